@@ -1,0 +1,53 @@
+// OpenDatabase runs before almost every database handler: it must not pay the
+// key derivation each time.
+#include "BenchSupport.h"
+
+#include "app/Shared.h"
+#include "platform/Interaction.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class SilentUi : public lv::Interaction {
+public:
+    lv::MsgResult Message(const QString&, lv::MsgIcon, lv::MsgButtons, const QString&, QWidget*) override
+    {
+        return lv::MsgResult::Ok;
+    }
+    QString OpenFile(const QString&, const QString&, QWidget*) override { return {}; }
+    QString BrowseFolder(const QString&, QWidget*) override { return {}; }
+    void OpenInShell(const QString&) override {}
+    void EndProgram(int) override {}
+};
+
+void BM_OpenDatabase(benchmark::State& state)
+{
+    lv::bench::BenchFolder folder;
+    SilentUi ui;
+    lv::SetInteraction(&ui);
+    lv::OpenDatabase();
+    for (auto _ : state) {
+        lv::OpenDatabase();
+        benchmark::DoNotOptimize(lv::DbConnection->query(QStringLiteral("SELECT count(*) FROM tblusers")));
+    }
+    if (!lv::DbConnection->isOpen()) state.SkipWithError("database did not open");
+    lv::SetInteraction(nullptr);
+}
+BENCHMARK(BM_OpenDatabase)->Unit(benchmark::kMillisecond);
+
+// The first opening of a file, for comparison: what every call would cost
+// without the kept engine.
+void BM_FirstOpen(benchmark::State& state)
+{
+    lv::bench::BenchFolder folder;
+    for (auto _ : state) {
+        lv::ForgetDatabaseEngines();
+        benchmark::DoNotOptimize(lv::ConnectDatabase());
+    }
+}
+BENCHMARK(BM_FirstOpen)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

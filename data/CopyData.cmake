@@ -1,0 +1,12 @@
+# Copies the shipped support files from SRC into the program folder DST.
+file(GLOB entries RELATIVE ${SRC} ${SRC}/*)
+foreach(e IN LISTS entries)
+  if(e MATCHES "^(CMakeLists\\.txt|CopyData\\.cmake|README\\.md)$")
+    continue()
+  endif()
+  if(IS_DIRECTORY ${SRC}/${e})
+    file(COPY ${SRC}/${e} DESTINATION ${DST})
+  else()
+    file(COPY ${SRC}/${e} DESTINATION ${DST})
+  endif()
+endforeach()

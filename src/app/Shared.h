@@ -1,0 +1,62 @@
+#pragma once
+// The program-wide values every window shares: the database connection, the
+// shared result set and the logged-in member of staff.
+#include "platform/Database.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace lv {
+
+// One connection object. `OpenDatabase` replaces the shared one with a new
+// object; a closed or unopened object fails every statement.
+class Connection {
+public:
+    Connection() = default;
+    explicit Connection(std::shared_ptr<Database> db) : db_(std::move(db)) {}
+
+    bool isOpen() const { return db_ != nullptr; }
+    void close() { db_.reset(); }
+    // Re-opens this same object (the splash does so when it finds it closed).
+    void open();
+
+    // The engine behind an open connection; throws DbError when closed.
+    Database& db() const;
+    ResultSet query(const QString& sql, const Params& params = {}) const { return db().query(sql, params); }
+    int exec(const QString& sql, const Params& params = {}) const { return db().exec(sql, params); }
+
+private:
+    std::shared_ptr<Database> db_;
+};
+
+inline std::shared_ptr<Connection> DbConnection = std::make_shared<Connection>();
+// Left open by the login on its staff-account query; the flush closes it.
+inline std::optional<ResultSet> SharedRecordset;
+inline QString LoggedInUser;
+inline QString LoggedInDesig;
+
+// Full path of Velmar.accdb beside the program.
+QString DatabaseFilePath();
+
+// Opens the database file, or throws DbError with the engine's description.
+// Keying a file costs tens of milliseconds, so an engine already keyed for the
+// same unchanged file is handed out again instead of keying anew.
+std::shared_ptr<Database> ConnectDatabase();
+// Drops every kept engine (tests, and after the file was replaced).
+void ForgetDatabaseEngines();
+
+// Replaces DbConnection with a freshly opened connection object. On failure
+// shows "Startup exception!" titled "Connection" and leaves an unopened one.
+void OpenDatabase();
+
+// The start-up failure message, shared by Main and OpenDatabase.
+void ShowStartupException(const QString& description);
+
+// Opens a document or web address with the desktop; errors are ignored.
+void OpenInShell(const QString& target);
+
+// True when the designation marks an administrator ("ADMIN" in any case).
+inline bool IsAdminDesig(const QString& desig) { return desig.toUpper() == QLatin1String("ADMIN"); }
+
+}  // namespace lv

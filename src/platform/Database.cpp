@@ -1,0 +1,271 @@
+#include "platform/Database.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QFileInfo>
+
+namespace lv {
+
+namespace {
+
+QString engineMessage(sqlite3* db, int rc)
+{
+    if (db) return QString::fromUtf8(sqlite3_errmsg(db));
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+QVariant readColumn(sqlite3_stmt* stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(stmt, i)));
+    }
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, i));
+        return QVariant(QByteArray(p, sqlite3_column_bytes(stmt, i)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+}  // namespace
+
+ResultSet::ResultSet(QStringList columns, std::vector<std::vector<QVariant>> rows)
+    : columns_(std::move(columns)), rows_(std::move(rows))
+{
+}
+
+int ResultSet::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+const QVariant& ResultSet::value(int row, const QString& name) const
+{
+    const int c = columnIndex(name);
+    if (c < 0) throw DbError(QStringLiteral("Item cannot be found in the collection: %1").arg(name));
+    if (row < 0 || row >= size()) throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    return rows_[row][c];
+}
+
+QString ResultSet::text(int row, const QString& name) const
+{
+    const QVariant& v = value(row, name);
+    return v.isNull() ? QString() : v.toString();
+}
+
+qint64 ResultSet::integer(int row, const QString& name) const
+{
+    const QVariant& v = value(row, name);
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+bool ResultSet::isNull(int row, const QString& name) const { return value(row, name).isNull(); }
+
+Database::Database(sqlite3* handle, QString path) : db_(handle), path_(std::move(path)) {}
+
+Database::~Database()
+{
+    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+    sqlite3_close_v2(db_);
+}
+
+static std::shared_ptr<Database> openKeyed(const QString& path, const QString& key, int flags,
+                                           std::shared_ptr<Database> (*wrap)(sqlite3*, const QString&))
+{
+    sqlite3* raw = nullptr;
+    const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
+    int rc = sqlite3_open_v2(file.constData(), &raw, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = engineMessage(raw, rc);
+        sqlite3_close_v2(raw);
+        throw DbError(msg, rc);
+    }
+    auto db = wrap(raw, path);
+    // A build linked against plain SQLite would read and write the file in the clear.
+    if (db->cipherVersion().isEmpty())
+        throw DbError(QStringLiteral("The database engine has no encryption support (SQLCipher is not linked)."));
+    const QByteArray k = key.toUtf8();
+    rc = sqlite3_key(raw, k.constData(), k.size());
+    if (rc != SQLITE_OK) throw DbError(engineMessage(raw, rc), rc);
+    return db;
+}
+
+std::shared_ptr<Database> Database::Open(const QString& path, const QString& key)
+{
+    auto db = openKeyed(path, key, SQLITE_OPEN_READWRITE,
+                        [](sqlite3* h, const QString& p) { return std::shared_ptr<Database>(new Database(h, p)); });
+    // Probe: the first read decrypts page 1, so a wrong key or a foreign file fails now.
+    db->query(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    db->execScript(QStringLiteral("PRAGMA foreign_keys = OFF;"));
+    return db;
+}
+
+std::shared_ptr<Database> Database::Create(const QString& path, const QString& key)
+{
+    if (QFileInfo::exists(path)) throw DbError(QStringLiteral("The file already exists: %1").arg(path));
+    return openKeyed(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                     [](sqlite3* h, const QString& p) { return std::shared_ptr<Database>(new Database(h, p)); });
+}
+
+QString Database::cipherVersion()
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA cipher_version", -1, &stmt, nullptr) != SQLITE_OK) return {};
+    QString v;
+    if (sqlite3_step(stmt) == SQLITE_ROW) v = readColumn(stmt, 0).toString();
+    sqlite3_finalize(stmt);
+    return v;
+}
+
+void Database::fail(int rc) const { throw DbError(engineMessage(db_, rc), rc); }
+
+sqlite3_stmt* Database::prepared(const QString& sql)
+{
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db_, text.constData(), text.size(), &stmt, nullptr);
+    if (rc != SQLITE_OK) fail(rc);
+    if (!stmt) throw DbError(QStringLiteral("Empty statement"));
+    cache_.emplace(sql, stmt);
+    return stmt;
+}
+
+void Database::bindAll(sqlite3_stmt* stmt, const Params& params)
+{
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != static_cast<int>(params.size())) {
+        throw DbError(QStringLiteral("No value given for one or more required parameters (%1 expected, %2 given).")
+                          .arg(expected)
+                          .arg(params.size()));
+    }
+    for (int i = 0; i < expected; ++i) {
+        const QVariant& v = params[i];
+        int rc = SQLITE_OK;
+        if (v.isNull() || !v.isValid()) {
+            rc = sqlite3_bind_null(stmt, i + 1);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Long:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(stmt, i + 1, b.constData(), b.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt, i + 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc != SQLITE_OK) fail(rc);
+    }
+}
+
+namespace {
+// Leaves the statement reset and unbound whatever happens, so it holds no lock.
+struct StmtReset {
+    sqlite3_stmt* s;
+    ~StmtReset()
+    {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+};
+}  // namespace
+
+ResultSet Database::query(const QString& sql, const Params& params)
+{
+    sqlite3_stmt* stmt = prepared(sql);
+    StmtReset guard{stmt};
+    bindAll(stmt, params);
+    const int n = sqlite3_column_count(stmt);
+    QStringList cols;
+    for (int i = 0; i < n; ++i) cols << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    std::vector<std::vector<QVariant>> rows;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) fail(rc);
+        std::vector<QVariant> row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) row.push_back(readColumn(stmt, i));
+        rows.push_back(std::move(row));
+    }
+    return ResultSet(std::move(cols), std::move(rows));
+}
+
+int Database::exec(const QString& sql, const Params& params)
+{
+    sqlite3_stmt* stmt = prepared(sql);
+    StmtReset guard{stmt};
+    bindAll(stmt, params);
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) fail(rc);
+    }
+    return sqlite3_changes(db_);
+}
+
+void Database::execScript(const QString& sql)
+{
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : engineMessage(db_, rc);
+        sqlite3_free(err);
+        throw DbError(msg, rc);
+    }
+}
+
+qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+
+void Database::begin() { execScript(QStringLiteral("BEGIN IMMEDIATE")); }
+void Database::commit() { execScript(QStringLiteral("COMMIT")); }
+void Database::rollback()
+{
+    if (inTransaction()) execScript(QStringLiteral("ROLLBACK"));
+}
+bool Database::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+Transaction::Transaction(Database& db) : db_(db) { db_.begin(); }
+
+Transaction::~Transaction()
+{
+    if (!done_) {
+        try {
+            db_.rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    db_.commit();
+    done_ = true;
+}
+
+}  // namespace lv

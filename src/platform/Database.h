@@ -1,0 +1,113 @@
+#pragma once
+// The database layer: one SQLCipher file, keyed, read-write, never created here.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace lv {
+
+// Carries the engine's own description, which the windows show as it stands.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& description, int code = 0)
+        : std::runtime_error(description.toStdString()), code_(code) {}
+    QString description() const { return QString::fromStdString(what()); }
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
+using Params = std::vector<QVariant>;
+
+// A result read whole into memory; the statement behind it is already reset.
+class ResultSet {
+public:
+    ResultSet() = default;
+    ResultSet(QStringList columns, std::vector<std::vector<QVariant>> rows);
+
+    int size() const { return static_cast<int>(rows_.size()); }
+    bool empty() const { return rows_.empty(); }
+    const QStringList& columns() const { return columns_; }
+
+    // Field lookup ignores letter case; -1 when there is no such field.
+    int columnIndex(const QString& name) const;
+    bool hasColumn(const QString& name) const { return columnIndex(name) >= 0; }
+
+    // Throws DbError for an unknown field, as the engine would.
+    const QVariant& value(int row, const QString& name) const;
+    const QVariant& value(int row, int column) const { return rows_.at(row).at(column); }
+    QString text(int row, const QString& name) const;        // null reads ""
+    qint64 integer(int row, const QString& name) const;      // null reads 0
+    bool isNull(int row, const QString& name) const;
+
+    const std::vector<QVariant>& row(int r) const { return rows_.at(r); }
+
+private:
+    QStringList columns_;
+    std::vector<std::vector<QVariant>> rows_;
+};
+
+class Database {
+public:
+    // Opens an existing file read-write (a missing file is an error, never a new
+    // file), applies the key and probes it, so a wrong key fails here.
+    static std::shared_ptr<Database> Open(const QString& path, const QString& key);
+    // Makes a new keyed file; only the database-making command uses this.
+    static std::shared_ptr<Database> Create(const QString& path, const QString& key);
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    ResultSet query(const QString& sql, const Params& params = {});
+    // Runs a statement; returns the number of rows it changed.
+    int exec(const QString& sql, const Params& params = {});
+    // Runs a script of several statements without parameters (schema making).
+    void execScript(const QString& sql);
+    qint64 lastInsertRowId() const;
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    const QString& path() const { return path_; }
+
+    // The SQLCipher version the engine reports; empty when plain SQLite answers.
+    QString cipherVersion();
+
+private:
+    Database(sqlite3* handle, QString path);
+    sqlite3_stmt* prepared(const QString& sql);
+    void bindAll(sqlite3_stmt* stmt, const Params& params);
+    [[noreturn]] void fail(int rc) const;
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+    // Prepared statements are kept for reuse: loops run the same text thousands of times.
+    std::unordered_map<QString, sqlite3_stmt*> cache_;
+};
+
+// Groups work that belongs together; rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+}  // namespace lv

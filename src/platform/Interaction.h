@@ -1,0 +1,41 @@
+#pragma once
+// Everything that asks the operator something, opens something outside the
+// program or ends it goes through here, so tests can answer it.
+#include <QString>
+
+class QWidget;
+
+namespace lv {
+
+enum class MsgIcon { None, Information, Exclamation, Critical, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class MsgResult { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+class Interaction {
+public:
+    virtual ~Interaction() = default;
+
+    // Text may hold "\r\n" line breaks as the program writes them.
+    virtual MsgResult Message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title,
+                              QWidget* parent = nullptr) = 0;
+    // The chosen file's full path, or an empty text when cancelled.
+    virtual QString OpenFile(const QString& title, const QString& filter, QWidget* parent = nullptr) = 0;
+    // The chosen folder, or an empty text when cancelled.
+    virtual QString BrowseFolder(const QString& title, QWidget* parent = nullptr) = 0;
+    // Opens a document or web address; failures are swallowed.
+    virtual void OpenInShell(const QString& target) = 0;
+    // Ends the program at once: no window is asked.
+    virtual void EndProgram(int code = 0) = 0;
+};
+
+Interaction& Ui();
+// Installs the service (production or a test's); the caller keeps ownership.
+void SetInteraction(Interaction* service);
+
+inline MsgResult Msg(const QString& text, MsgIcon icon, const QString& title, MsgButtons buttons = MsgButtons::Ok,
+                     QWidget* parent = nullptr)
+{
+    return Ui().Message(text, icon, buttons, title, parent);
+}
+
+}  // namespace lv

@@ -1,0 +1,99 @@
+#include "platform/QtInteraction.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace lv {
+
+namespace {
+
+QMessageBox::StandardButtons qtButtons(MsgButtons b)
+{
+    switch (b) {
+    case MsgButtons::Ok: return QMessageBox::Ok;
+    case MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MsgButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    case MsgButtons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon qtIcon(MsgIcon i)
+{
+    switch (i) {
+    case MsgIcon::None: return QMessageBox::NoIcon;
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Exclamation: return QMessageBox::Warning;
+    case MsgIcon::Critical: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+MsgResult fromQt(int r)
+{
+    switch (r) {
+    case QMessageBox::Ok: return MsgResult::Ok;
+    case QMessageBox::Yes: return MsgResult::Yes;
+    case QMessageBox::No: return MsgResult::No;
+    case QMessageBox::Retry: return MsgResult::Retry;
+    case QMessageBox::Abort: return MsgResult::Abort;
+    case QMessageBox::Ignore: return MsgResult::Ignore;
+    default: return MsgResult::Cancel;
+    }
+}
+
+// The dialog filter "Text file | *.txt" becomes Qt's "Text file (*.txt)".
+QString qtFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), parts[i + 1].trimmed().replace(QLatin1Char(';'), QLatin1Char(' ')));
+    return out.isEmpty() ? filter : out.join(QStringLiteral(";;"));
+}
+
+}  // namespace
+
+MsgResult QtInteraction::Message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title,
+                                 QWidget* parent)
+{
+    if (!parent) parent = QApplication::activeWindow();
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QMessageBox box(qtIcon(icon), title, shown, qtButtons(buttons), parent);
+    return fromQt(box.exec());
+}
+
+QString QtInteraction::OpenFile(const QString& title, const QString& filter, QWidget* parent)
+{
+    return QFileDialog::getOpenFileName(parent, title, QString(), qtFilter(filter));
+}
+
+QString QtInteraction::BrowseFolder(const QString& title, QWidget* parent)
+{
+    return QFileDialog::getExistingDirectory(parent, title);
+}
+
+void QtInteraction::OpenInShell(const QString& target)
+{
+    const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target);
+    QDesktopServices::openUrl(url);
+}
+
+void QtInteraction::EndProgram(int code)
+{
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+}  // namespace lv

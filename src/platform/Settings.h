@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+
+namespace lv {
+
+// Settings from larkvane.ini beside the program. A missing file, an unknown
+// key or an empty value leaves the default in force.
+namespace Settings {
+QString DatabasePassword();
+QString SupplierWebAddress();
+QString SupplierPhone();
+QString SupplierEmail();
+// Any other setting by name, with its default.
+QString Value(const QString& key, const QString& fallback);
+QString FilePath();
+}  // namespace Settings
+
+inline const char* const kDefaultDatabasePassword = "hQUOL#RTX847362";
+
+}  // namespace lv

@@ -1,0 +1,118 @@
+#include "platform/Database.h"
+
+#include "support/ProgramFixture.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lv;
+
+namespace {
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name = QStringLiteral("t.db")) const { return dir.path() + QLatin1Char('/') + name; }
+    std::shared_ptr<Database> fresh()
+    {
+        auto db = Database::Create(path(), QStringLiteral("k3y"));
+        db->execScript(QStringLiteral("CREATE TABLE t (Name TEXT COLLATE NOCASE, n INTEGER);"));
+        return db;
+    }
+};
+
+TEST_F(DatabaseTest, MissingFileIsAnErrorAndNothingIsCreated)
+{
+    EXPECT_THROW(Database::Open(path(QStringLiteral("none.db")), QStringLiteral("k")), DbError);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("none.db"))));
+}
+
+TEST_F(DatabaseTest, WrongKeyFailsAtOpenWithTheEngineText)
+{
+    fresh().reset();
+    const QByteArray before = [&] { QFile f(path()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    try {
+        Database::Open(path(), QStringLiteral("wrong"));
+        FAIL() << "opened with a wrong key";
+    } catch (const DbError& e) {
+        EXPECT_FALSE(e.description().isEmpty());
+    }
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(DatabaseTest, PlainSqliteAndForeignFilesAreRefused)
+{
+    // A plain SQLite file: made without a key.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path(QStringLiteral("plain.db")).toUtf8().constData(), &raw), SQLITE_OK);
+    sqlite3_exec(raw, "CREATE TABLE x(a); INSERT INTO x VALUES (1);", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    EXPECT_THROW(Database::Open(path(QStringLiteral("plain.db")), QStringLiteral("k")), DbError);
+
+    QFile junk(path(QStringLiteral("junk.db")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(5000, 'x'));
+    junk.close();
+    EXPECT_THROW(Database::Open(path(QStringLiteral("junk.db")), QStringLiteral("k")), DbError);
+}
+
+TEST_F(DatabaseTest, RoundTripsWithBoundParametersAndCaseFreeFieldNames)
+{
+    auto db = fresh();
+    const QString tricky = QStringLiteral("O'Brien \"quoted\"; DROP TABLE t; --");
+    db->exec(QStringLiteral("INSERT INTO t (Name, n) VALUES (?, ?)"), {tricky, 7});
+    const ResultSet rs = db->query(QStringLiteral("SELECT Name AS UserName, n FROM t WHERE name = ?"), {tricky.toUpper()});
+    ASSERT_EQ(rs.size(), 1);
+    EXPECT_EQ(rs.text(0, QStringLiteral("USERNAME")), tricky);
+    EXPECT_EQ(rs.integer(0, QStringLiteral("N")), 7);
+    EXPECT_THROW(rs.value(0, QStringLiteral("missing")), DbError);
+}
+
+TEST_F(DatabaseTest, ReopensWithTheRightKeyAndKeepsData)
+{
+    {
+        auto db = fresh();
+        db->exec(QStringLiteral("INSERT INTO t VALUES ('a', 1)"));
+    }
+    auto db = Database::Open(path(), QStringLiteral("k3y"));
+    EXPECT_EQ(db->query(QStringLiteral("SELECT count(*) AS c FROM t")).integer(0, QStringLiteral("c")), 1);
+    EXPECT_FALSE(db->cipherVersion().isEmpty());
+}
+
+TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
+{
+    auto db = fresh();
+    {
+        Transaction tx(*db);
+        db->exec(QStringLiteral("INSERT INTO t VALUES ('a', 1)"));
+    }
+    EXPECT_EQ(db->query(QStringLiteral("SELECT * FROM t")).size(), 0);
+    {
+        Transaction tx(*db);
+        db->exec(QStringLiteral("INSERT INTO t VALUES ('a', 1)"));
+        tx.commit();
+    }
+    EXPECT_EQ(db->query(QStringLiteral("SELECT * FROM t")).size(), 1);
+}
+
+TEST_F(DatabaseTest, WrongParameterCountAndBadSqlAreErrors)
+{
+    auto db = fresh();
+    EXPECT_THROW(db->exec(QStringLiteral("INSERT INTO t VALUES (?, ?)"), {1}), DbError);
+    EXPECT_THROW(db->query(QStringLiteral("SELECT nope FROM t")), DbError);
+    // A failed statement leaves the engine usable.
+    EXPECT_EQ(db->exec(QStringLiteral("INSERT INTO t VALUES (?, ?)"), {QStringLiteral("x"), 1}), 1);
+}
+
+TEST_F(DatabaseTest, CreateRefusesAnExistingFile)
+{
+    fresh().reset();
+    EXPECT_THROW(Database::Create(path(), QStringLiteral("k3y")), DbError);
+}
+
+}  // namespace

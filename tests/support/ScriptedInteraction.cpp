@@ -1,0 +1,62 @@
+#include "support/ScriptedInteraction.h"
+
+namespace lv::test {
+
+namespace {
+MsgResult firstButton(MsgButtons b)
+{
+    switch (b) {
+    case MsgButtons::Ok:
+    case MsgButtons::OkCancel: return MsgResult::Ok;
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel: return MsgResult::Yes;
+    case MsgButtons::RetryCancel: return MsgResult::Retry;
+    case MsgButtons::AbortRetryIgnore: return MsgResult::Abort;
+    }
+    return MsgResult::Ok;
+}
+}  // namespace
+
+MsgResult ScriptedInteraction::Message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title,
+                                       QWidget*)
+{
+    shown.push_back({text, icon, buttons, title});
+    if (answers.empty()) return firstButton(buttons);
+    const MsgResult r = answers.front();
+    answers.pop_front();
+    return r;
+}
+
+QString ScriptedInteraction::OpenFile(const QString&, const QString& filter, QWidget*)
+{
+    fileFilters << filter;
+    if (files.empty()) return {};
+    const QString f = files.front();
+    files.pop_front();
+    return f;
+}
+
+QString ScriptedInteraction::BrowseFolder(const QString&, QWidget*)
+{
+    if (folders.empty()) return {};
+    const QString f = folders.front();
+    folders.pop_front();
+    return f;
+}
+
+void ScriptedInteraction::OpenInShell(const QString& target) { opened << target; }
+
+void ScriptedInteraction::EndProgram(int code)
+{
+    ended = true;
+    endCode = code;
+}
+
+QStringList ScriptedInteraction::texts() const
+{
+    QStringList out;
+    for (const auto& m : shown) out << m.text;
+    return out;
+}
+
+}  // namespace lv::test

@@ -1,0 +1,48 @@
+#pragma once
+#include "platform/Interaction.h"
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+namespace lv::test {
+
+struct ShownMessage {
+    QString text;
+    MsgIcon icon;
+    MsgButtons buttons;
+    QString title;
+};
+
+// Answers the program's questions from a script and records what was shown.
+// With no answer queued, a message box is answered with its first button and
+// a file or folder dialog is cancelled.
+class ScriptedInteraction : public Interaction {
+public:
+    MsgResult Message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title,
+                      QWidget* parent) override;
+    QString OpenFile(const QString& title, const QString& filter, QWidget* parent) override;
+    QString BrowseFolder(const QString& title, QWidget* parent) override;
+    void OpenInShell(const QString& target) override;
+    void EndProgram(int code) override;
+
+    void AnswerNext(MsgResult answer) { answers.push_back(answer); }
+    void ChooseFile(const QString& path) { files.push_back(path); }
+    void ChooseFolder(const QString& path) { folders.push_back(path); }
+
+    // The texts of every message shown so far, in order.
+    QStringList texts() const;
+    const ShownMessage& last() const { return shown.back(); }
+
+    std::deque<MsgResult> answers;
+    std::deque<QString> files;
+    std::deque<QString> folders;
+    std::vector<ShownMessage> shown;
+    QStringList fileFilters;
+    QStringList opened;
+    bool ended = false;
+    int endCode = -1;
+};
+
+}  // namespace lv::test

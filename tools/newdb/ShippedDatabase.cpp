@@ -1,0 +1,110 @@
+#include "ShippedDatabase.h"
+
+#include "platform/Database.h"
+#include "platform/Passwords.h"
+
+#include <QFile>
+#include <QStringList>
+
+namespace lv {
+
+namespace {
+
+// Slot columns: slot 0 without suffix, slots 1..n-1 with the digit appended.
+QStringList slotColumns(int slots)
+{
+    QStringList cols;
+    for (int k = 0; k < slots; ++k) {
+        const QString s = k == 0 ? QString() : QString::number(k);
+        cols << QStringLiteral("indexno%1 TEXT COLLATE NOCASE").arg(s)
+             << QStringLiteral("RPin%1 TEXT").arg(s)
+             << QStringLiteral("serial%1 TEXT").arg(s)
+             << QStringLiteral("ldate%1 TEXT").arg(s)
+             << QStringLiteral("ltime%1 TEXT").arg(s)
+             << QStringLiteral("denom%1 TEXT").arg(s)
+             << QStringLiteral("loadby%1 TEXT COLLATE NOCASE").arg(s)
+             << QStringLiteral("counta%1 INTEGER").arg(s)
+             << QStringLiteral("pstatus%1 TEXT COLLATE NOCASE").arg(s);
+    }
+    return cols;
+}
+
+QString voucherTable(const QString& name, int slots)
+{
+    QStringList cols;
+    cols << QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")
+         << QStringLiteral("tnetwork TEXT COLLATE NOCASE NOT NULL")
+         << QStringLiteral("indexrt TEXT COLLATE NOCASE NOT NULL")
+         << QStringLiteral("lstatus TEXT COLLATE NOCASE")
+         << QStringLiteral("printedby TEXT COLLATE NOCASE")
+         << QStringLiteral("rprintedby TEXT COLLATE NOCASE")
+         << QStringLiteral("printedby1 TEXT COLLATE NOCASE");
+    if (slots == 2) cols << QStringLiteral("RPrintedby1 TEXT COLLATE NOCASE");
+    cols << slotColumns(slots);
+    QString sql = QStringLiteral("CREATE TABLE %1 (\n  %2\n);\n").arg(name, cols.join(QStringLiteral(",\n  ")));
+    // Printing selects unprinted rows of a network in running order; re-printing
+    // and flushing select by batch; the counters group by network and status.
+    sql += QStringLiteral("CREATE INDEX %1_net_status ON %1 (tnetwork, pstatus, counta);\n").arg(name);
+    sql += QStringLiteral("CREATE INDEX %1_net_index ON %1 (tnetwork, indexrt, pstatus, counta);\n").arg(name);
+    sql += QStringLiteral("CREATE INDEX %1_status ON %1 (pstatus);\n").arg(name);
+    sql += QStringLiteral("CREATE INDEX %1_index ON %1 (indexrt);\n").arg(name);
+    if (slots == 2) {
+        sql += QStringLiteral("CREATE INDEX %1_net_status1 ON %1 (tnetwork, pstatus1, counta1);\n").arg(name);
+        sql += QStringLiteral("CREATE INDEX %1_net_lstatus ON %1 (tnetwork, lstatus);\n").arg(name);
+        // The batch index check compares the trimmed index without regard to case.
+        sql += QStringLiteral("CREATE INDEX %1_index_trim ON %1 (trim(indexrt) COLLATE NOCASE);\n").arg(name);
+    }
+    return sql;
+}
+
+}  // namespace
+
+QString ShippedSchema()
+{
+    QString sql;
+    sql += voucherTable(QStringLiteral("LoadedPin"), 2);
+    sql += voucherTable(QStringLiteral("LoadedPin_Suppl"), 3);
+    sql += voucherTable(QStringLiteral("LoadedPin_Suppl_2"), 4);
+    sql += QStringLiteral(
+        "CREATE TABLE tblusers (\n"
+        "  id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+        "  username TEXT COLLATE NOCASE NOT NULL,\n"
+        "  pasword TEXT NOT NULL,\n"
+        "  desig TEXT COLLATE NOCASE NOT NULL\n"
+        ");\n"
+        "CREATE INDEX tblusers_username ON tblusers (username);\n"
+        "CREATE TABLE institution (\n"
+        "  cname TEXT,\n"
+        "  clocation TEXT\n"
+        ");\n"
+        "CREATE TABLE Vorna (\n"
+        "  stat_agree TEXT COLLATE NOCASE\n"
+        ");\n");
+    return sql;
+}
+
+void CreateShippedDatabase(const QString& path, const QString& key, const ShippedRows& rows)
+{
+    if (QFile::exists(path)) throw DbError(QStringLiteral("%1 already exists; it is left as it is.").arg(path));
+    if (rows.zavPassword.isEmpty() || rows.koVrenPassword.isEmpty())
+        throw DbError(QStringLiteral("Both account passwords must be given."));
+    bool made = false;
+    try {
+        auto db = Database::Create(path, key);
+        made = true;
+        Transaction tx(*db);
+        db->execScript(ShippedSchema());
+        const QString insertUser = QStringLiteral("INSERT INTO tblusers (username, pasword, desig) VALUES (?, ?, ?)");
+        db->exec(insertUser, {QStringLiteral("ZAV"), HashPassword(rows.zavPassword), QStringLiteral("Admin")});
+        db->exec(insertUser, {QStringLiteral("Ko-Vren"), HashPassword(rows.koVrenPassword), rows.koVrenDesig});
+        db->exec(QStringLiteral("INSERT INTO institution (cname, clocation) VALUES (?, ?)"),
+                 {rows.companyName, rows.companyLocation});
+        tx.commit();
+    } catch (...) {
+        // Leave no half-made file behind.
+        if (made) QFile::remove(path);
+        throw;
+    }
+}
+
+}  // namespace lv

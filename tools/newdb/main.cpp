@@ -1,0 +1,89 @@
+// larkvane-newdb: makes the database file the program ships with.
+#include "ShippedDatabase.h"
+
+#include "platform/Database.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+QString askPassword(const QString& prompt)
+{
+    std::fprintf(stderr, "%s", prompt.toLocal8Bit().constData());
+    std::fflush(stderr);
+    termios old{};
+    const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old) == 0;
+    if (tty) {
+        termios quiet = old;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &old);
+        std::fprintf(stderr, "\n");
+    }
+    return QString::fromStdString(line);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("larkvane-newdb"));
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral(
+        "Makes Velmar.accdb, the database Larkvane works on, keyed with the DatabasePassword of larkvane.ini "
+        "beside it. Passwords not given as options are asked for."));
+    cli.addHelpOption();
+    QCommandLineOption folderOpt(QStringLiteral("folder"), QStringLiteral("The program folder (default: this command's folder)."),
+                                 QStringLiteral("dir"));
+    QCommandLineOption zavOpt(QStringLiteral("zav-password"), QStringLiteral("Password of the ZAV administrator account."),
+                              QStringLiteral("password"));
+    QCommandLineOption koOpt(QStringLiteral("kovren-password"), QStringLiteral("Password of the Ko-Vren account."),
+                             QStringLiteral("password"));
+    QCommandLineOption nameOpt(QStringLiteral("company"), QStringLiteral("Company name printed on the cards."),
+                               QStringLiteral("name"));
+    QCommandLineOption placeOpt(QStringLiteral("location"), QStringLiteral("Company location printed on the cards."),
+                                QStringLiteral("place"));
+    cli.addOptions({folderOpt, zavOpt, koOpt, nameOpt, placeOpt});
+    cli.process(app);
+
+    if (cli.isSet(folderOpt)) lv::SetProgramFolder(QDir(cli.value(folderOpt)).absolutePath());
+    const QString path = lv::BesideProgram(QStringLiteral("Velmar.accdb"));
+    if (QFileInfo::exists(path)) {
+        std::fprintf(stderr, "%s already exists; it is left as it is.\n", qPrintable(path));
+        return 1;
+    }
+
+    lv::ShippedRows rows;
+    rows.zavPassword = cli.isSet(zavOpt) ? cli.value(zavOpt) : askPassword(QStringLiteral("Password for ZAV: "));
+    rows.koVrenPassword = cli.isSet(koOpt) ? cli.value(koOpt) : askPassword(QStringLiteral("Password for Ko-Vren: "));
+    if (cli.isSet(nameOpt)) rows.companyName = cli.value(nameOpt);
+    if (cli.isSet(placeOpt)) rows.companyLocation = cli.value(placeOpt);
+    if (rows.zavPassword.size() < 6 || rows.koVrenPassword.size() < 6) {
+        std::fprintf(stderr, "Passwords must have at least 6 characters.\n");
+        return 2;
+    }
+    try {
+        lv::CreateShippedDatabase(path, lv::Settings::DatabasePassword(), rows);
+    } catch (const lv::DbError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    std::printf("Made %s\n", qPrintable(path));
+    return 0;
+}
