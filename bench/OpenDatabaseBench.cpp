@@ -4,6 +4,7 @@
 
 #include "app/Shared.h"
 #include "platform/Interaction.h"
+#include "platform/report/ReportModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,7 @@ public:
     QString BrowseFolder(const QString&, QWidget*) override { return {}; }
     void OpenInShell(const QString&) override {}
     void EndProgram(int) override {}
+    lv::PreviewOutcome PreviewReport(const lv::report::ReportRun&, QWidget*) override { return lv::PreviewOutcome::Closed; }
 };
 
 void BM_OpenDatabase(benchmark::State& state)

@@ -7,6 +7,13 @@ class QWidget;
 
 namespace lv {
 
+namespace report {
+struct ReportRun;
+}
+
+// What became of a run shown in the preview.
+enum class PreviewOutcome { Closed, Printed, Exported };
+
 enum class MsgIcon { None, Information, Exclamation, Critical, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 enum class MsgResult { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
@@ -26,6 +33,9 @@ public:
     virtual void OpenInShell(const QString& target) = 0;
     // Ends the program at once: no window is asked.
     virtual void EndProgram(int code = 0) = 0;
+    // Shows a run in the preview, modally; says whether it was printed or
+    // exported before the preview closed.
+    virtual PreviewOutcome PreviewReport(const report::ReportRun& run, QWidget* parent = nullptr) = 0;
 };
 
 Interaction& Ui();

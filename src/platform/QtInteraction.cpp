@@ -1,4 +1,5 @@
 #include "platform/QtInteraction.h"
+#include "platform/report/ReportModel.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -88,6 +89,12 @@ void QtInteraction::OpenInShell(const QString& target)
 {
     const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target);
     QDesktopServices::openUrl(url);
+}
+
+PreviewOutcome QtInteraction::PreviewReport(const report::ReportRun&, QWidget*)
+{
+    // The preview window takes this over.
+    return PreviewOutcome::Closed;
 }
 
 void QtInteraction::EndProgram(int code)

@@ -12,6 +12,7 @@ public:
     QString BrowseFolder(const QString& title, QWidget* parent) override;
     void OpenInShell(const QString& target) override;
     void EndProgram(int code) override;
+    PreviewOutcome PreviewReport(const report::ReportRun& run, QWidget* parent) override;
 };
 
 }  // namespace lv

@@ -52,6 +52,15 @@ void ScriptedInteraction::EndProgram(int code)
     endCode = code;
 }
 
+PreviewOutcome ScriptedInteraction::PreviewReport(const report::ReportRun& run, QWidget*)
+{
+    previewed.push_back(run);
+    if (previewOutcomes.empty()) return PreviewOutcome::Closed;
+    const PreviewOutcome o = previewOutcomes.front();
+    previewOutcomes.pop_front();
+    return o;
+}
+
 QStringList ScriptedInteraction::texts() const
 {
     QStringList out;

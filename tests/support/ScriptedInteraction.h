@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Interaction.h"
+#include "platform/report/ReportModel.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,10 +27,13 @@ public:
     QString BrowseFolder(const QString& title, QWidget* parent) override;
     void OpenInShell(const QString& target) override;
     void EndProgram(int code) override;
+    // Records the run and answers with the next queued outcome (Closed when none).
+    PreviewOutcome PreviewReport(const report::ReportRun& run, QWidget* parent) override;
 
     void AnswerNext(MsgResult answer) { answers.push_back(answer); }
     void ChooseFile(const QString& path) { files.push_back(path); }
     void ChooseFolder(const QString& path) { folders.push_back(path); }
+    void PreviewThen(PreviewOutcome outcome) { previewOutcomes.push_back(outcome); }
 
     // The texts of every message shown so far, in order.
     QStringList texts() const;
@@ -39,6 +43,8 @@ public:
     std::deque<QString> files;
     std::deque<QString> folders;
     std::vector<ShownMessage> shown;
+    std::deque<PreviewOutcome> previewOutcomes;
+    std::vector<report::ReportRun> previewed;
     QStringList fileFilters;
     QStringList opened;
     bool ended = false;

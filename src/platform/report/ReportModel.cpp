@@ -1,0 +1,19 @@
+#include "platform/report/ReportModel.h"
+
+namespace lv::report {
+
+namespace {
+template <class L>
+auto* findControl(L& layout, const QString& name)
+{
+    for (auto* band : {&layout.pageHeader, &layout.detail, &layout.pageFooter})
+        for (auto& c : band->controls)
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0) return &c;
+    return static_cast<decltype(&layout.detail.controls.front())>(nullptr);
+}
+}  // namespace
+
+Control* Layout::control(const QString& name) { return findControl(*this, name); }
+const Control* Layout::control(const QString& name) const { return findControl(*this, name); }
+
+}  // namespace lv::report

@@ -1,0 +1,81 @@
+#pragma once
+// A card layout is data: bands of controls placed in twips, filled from the
+// rows of a run by field name. One renderer draws it on any paged device.
+#include "platform/Database.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace lv::report {
+
+struct FontSpec {
+    QString family = QStringLiteral("Arial");
+    double points = 8.0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+};
+
+enum class ControlKind {
+    Label,    // fixed caption
+    TextBox,  // takes a field of the row by name (letter case ignored)
+    Image,    // picture
+    Line,     // straight line from the rect's top-left to its bottom-right
+    Shape,    // rectangle outline / fill
+};
+
+struct Control {
+    QString name;  // as the layout names it; looked up without regard to case
+    ControlKind kind = ControlKind::Label;
+    QRectF twips;  // left, top, width, height within its band
+    QString caption;
+    QString field;
+    FontSpec font;
+    QColor foreColor = Qt::black;
+    QColor backColor = Qt::white;
+    bool backTransparent = true;
+    bool border = false;
+    double lineWidthTwips = 15;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
+    QImage picture;
+    bool stretchPicture = true;
+    bool visible = true;
+};
+
+struct Band {
+    QString name;
+    double heightTwips = 0;
+    std::vector<Control> controls;
+};
+
+struct Layout {
+    QString name;     // "DUser", "DUser2", ...
+    QString caption;  // the run's title
+    QString table;    // the voucher table it is bound to
+    double leftMarginTwips = 0;
+    double rightMarginTwips = 0;
+    double topMarginTwips = 0;
+    double bottomMarginTwips = 0;
+    double widthTwips = 0;  // the report's width
+    bool landscape = false;
+    int rowsPerPage = 0;    // whole card rows a page holds; 0 = as many as fit
+    Band pageHeader;
+    Band detail;            // one card row per voucher-table row
+    Band pageFooter;
+
+    // Every control of every band, found without regard to case; nullptr when absent.
+    Control* control(const QString& name);
+    const Control* control(const QString& name) const;
+};
+
+// A run: a fresh copy of a layout bound to the rows it prints.
+struct ReportRun {
+    Layout layout;
+    ResultSet rows;
+};
+
+}  // namespace lv::report
