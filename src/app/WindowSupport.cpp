@@ -1,0 +1,77 @@
+#include "app/WindowSupport.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+namespace lv {
+
+namespace {
+
+class CloseWatcher : public QObject {
+public:
+    CloseWatcher(QWidget* window, QObject* context, std::function<void()> closed)
+        : QObject(window), context_(context), hasContext_(context != nullptr), closed_(std::move(closed))
+    {
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, this, [this] { fire(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && watched == parent()) fire();
+        return false;
+    }
+
+private:
+    void fire()
+    {
+        if (fired_) return;
+        fired_ = true;
+        if (hasContext_ && !context_) return;
+        if (closed_) closed_();
+    }
+
+    QPointer<QObject> context_;
+    bool hasContext_;
+    std::function<void()> closed_;
+    bool fired_ = false;
+};
+
+}  // namespace
+
+void WhenClosed(QWidget* window, QObject* context, std::function<void()> closed)
+{
+    if (!window) return;
+    new CloseWatcher(window, context, std::move(closed));
+}
+
+void ShowModal(QWidget* window, QObject* context, std::function<void()> closed)
+{
+    window->setWindowModality(Qt::ApplicationModal);
+    if (closed) WhenClosed(window, context, std::move(closed));
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void CentreOnScreen(QWidget* window)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect avail = screen->availableGeometry();
+    const QSize size = window->frameGeometry().size();
+    window->move(avail.left() + (avail.width() - size.width()) / 2, avail.top() + (avail.height() - size.height()) / 2);
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Q_EMIT Click();
+    QLabel::mouseReleaseEvent(e);
+}
+
+}  // namespace lv
