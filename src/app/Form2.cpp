@@ -84,6 +84,9 @@ Form2::Form2(QWidget* parent) : QMainWindow(parent)
     updateAvailability();
 }
 
+// Children closing while the window goes away must not reach a half-destroyed window.
+Form2::~Form2() { destroying_ = true; }
+
 void Form2::buildMenus()
 {
     QMenuBar* bar = menuBar();
@@ -323,6 +326,7 @@ void Form2::resizeEvent(QResizeEvent* e)
 
 void Form2::Form_Activate()
 {
+    if (destroying_) return;
     refreshCounters();
     adm->menuAction()->setEnabled(IsAdminDesig(LoggedInDesig));
     updateAvailability();

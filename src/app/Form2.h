@@ -19,6 +19,7 @@ class Form2 : public QMainWindow {
     Q_OBJECT
 public:
     explicit Form2(QWidget* parent = nullptr);
+    ~Form2() override;
 
     // Recounts the counters and sets the administrator gate and the items
     // whose windows exist. Runs on first show and after each modal child
@@ -79,6 +80,7 @@ private:
     void popupMenu(QMenu* menu, int xTwips);
 
     StockCounts counts_;
+    bool destroying_ = false;
 };
 
 // The main window of the run, made on first use; shown maximised and

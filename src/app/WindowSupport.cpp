@@ -1,5 +1,6 @@
 #include "app/WindowSupport.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -16,6 +17,12 @@ public:
     CloseWatcher(QWidget* window, QObject* context, std::function<void()> closed)
         : QObject(window), context_(context), hasContext_(context != nullptr), closed_(std::move(closed))
     {
+        // A dialog is closed when it finishes; being destroyed with its parent
+        // is no close. Other windows count as closed once hidden or destroyed.
+        if (auto* dialog = qobject_cast<QDialog*>(window)) {
+            connect(dialog, &QDialog::finished, this, [this] { fire(); });
+            return;
+        }
         window->installEventFilter(this);
         connect(window, &QObject::destroyed, this, [this] { fire(); });
     }
