@@ -17,14 +17,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Log in :: Larkvane");
 
-QFont face(const char* family, double pt, bool bold = false)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setPointSizeF(pt);
-    f.setBold(bold);
-    return f;
-}
-
 // The log-in and close pictures: a round badge with an arrow or a cross.
 QPixmap badge(bool cross)
 {
@@ -66,19 +58,9 @@ Form1::Form1(QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kTitle);
     setAttribute(Qt::WA_DeleteOnClose);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    WhiteBackground(this);
     setFixedSize(TwipsToPixels(5370), TwipsToPixels(3525));
 
-    const auto label = [](QWidget* in, const char* name, const QString& text, const QRect& r, const QFont& f) {
-        auto* l = new QLabel(text, in);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setGeometry(r);
-        l->setFont(f);
-        return l;
-    };
     const auto clickable = [](QWidget* in, const char* name, const QRect& r) {
         auto* l = new ClickLabel(in);
         l->setObjectName(QString::fromLatin1(name));
@@ -87,46 +69,46 @@ Form1::Form1(QWidget* parent)
         return l;
     };
 
-    Image16 = label(this, "Image16", QString(), TwipsRect(-960, -240, 14205, 1155), font());
+    Image16 = NamedLabel(this, "Image16", QString(), TwipsRect(-960, -240, 14205, 1155), font());
     Image16->setPixmap(banner(Image16->size()));
-    Label1 = label(this, "Label1", QStringLiteral("Administrator/Users'"), TwipsRect(240, 120, 4455, 375),
-                   face("Tahoma", 9, true));
+    Label1 = NamedLabel(this, "Label1", QStringLiteral("Administrator/Users'"), TwipsRect(240, 120, 4455, 375),
+                   Face("Tahoma", 9, true));
     Label1->setStyleSheet(QStringLiteral("color: palette(dark);"));
-    Label11 = label(this, "Label11", QStringLiteral("Enter your username and password in the spaces provided below."),
-                    TwipsRect(240, 360, 3315, 465), face("Tahoma", 8.25));
+    Label11 = NamedLabel(this, "Label11", QStringLiteral("Enter your username and password in the spaces provided below."),
+                    TwipsRect(240, 360, 3315, 465), Face("Tahoma", 8.25));
     Label11->setWordWrap(true);
-    Image3 = label(this, "Image3", QString(), TwipsRect(4680, 120, 510, 645), font());
+    Image3 = NamedLabel(this, "Image3", QString(), TwipsRect(4680, 120, 510, 645), font());
     Image3->setPixmap(badge(false).scaled(Image3->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
     Frame1 = new QGroupBox(QStringLiteral("Login"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(TwipsRect(120, 1080, 5055, 1815));
-    Frame1->setFont(face("Tahoma", 9));
-    Label5 = label(Frame1, "Label5", QStringLiteral("Username"), TwipsRect(120, 360, 1335, 255), face("Tahoma", 9));
+    Frame1->setFont(Face("Tahoma", 9));
+    Label5 = NamedLabel(Frame1, "Label5", QStringLiteral("Username"), TwipsRect(120, 360, 1335, 255), Face("Tahoma", 9));
     const auto box = [&](const char* name, const QRect& r) {
         auto* e = new QLineEdit(Frame1);
         e->setObjectName(QString::fromLatin1(name));
         e->setGeometry(r);
-        e->setFont(face("Verdana", 9));
+        e->setFont(Face("Verdana", 9));
         e->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(255, 255, 192); color: black; "
                                         "lineedit-password-character: 42; }"));
         return e;
     };
     TUser = box("TUser", TwipsRect(120, 600, 3855, 315));
-    Label6 = label(Frame1, "Label6", QStringLiteral("Password"), TwipsRect(120, 1035, 1335, 255), face("Tahoma", 9));
+    Label6 = NamedLabel(Frame1, "Label6", QStringLiteral("Password"), TwipsRect(120, 1035, 1335, 255), Face("Tahoma", 9));
     TPass = box("TPass", TwipsRect(120, 1320, 3855, 315));
     TPass->setEchoMode(QLineEdit::Password);
     command1 = clickable(Frame1, "command1", TwipsRect(3960, 1230, 480, 480));
     command1->setPixmap(badge(false));
     Label2 = clickable(Frame1, "Label2", TwipsRect(4440, 1335, 735, 255));
     Label2->setText(QStringLiteral("Log in"));
-    Label2->setFont(face("Tahoma", 9));
+    Label2->setFont(Face("Tahoma", 9));
 
     cmdclose = clickable(this, "cmdclose", TwipsRect(4080, 3000, 480, 480));
     cmdclose->setPixmap(badge(true));
     Label8 = clickable(this, "Label8", TwipsRect(4560, 3120, 735, 255));
     Label8->setText(QStringLiteral("Close"));
-    Label8->setFont(face("Tahoma", 9));
+    Label8->setFont(Face("Tahoma", 9));
     Label8->setStyleSheet(QStringLiteral("color: rgb(64, 64, 64);"));
 
     connect(command1, &ClickLabel::Click, this, &Form1::LoginAttempt);

@@ -29,14 +29,6 @@ QPointer<Form2>& mainWindow()
     return w;
 }
 
-QFont trebuchet(double pt, bool bold)
-{
-    QFont f(QStringLiteral("Trebuchet MS"));
-    f.setPointSizeF(pt);
-    f.setBold(bold);
-    return f;
-}
-
 QAction* item(QMenu* menu, const char* caption, const char* name, bool shown = true)
 {
     QAction* a = menu->addAction(QString::fromLatin1(caption));
@@ -69,13 +61,10 @@ Form2::Form2(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Hallvorn - Larkvane 2.0"));
-    setFont(trebuchet(9.75, false));
+    setFont(Face("Trebuchet MS", 9.75, false));
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
-    client->setAutoFillBackground(true);
-    QPalette pal = client->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    client->setPalette(pal);
+    WhiteBackground(client);
     setCentralWidget(client);
     buildMenus();
     buildCounters();
@@ -182,14 +171,14 @@ void Form2::buildMenus()
             afterChild(reprint ? OpenReprintWindow(this, net) : OpenPrintWindow(this, net));
         });
     };
-    const std::pair<QAction*, const char*> printItems[] = {{airtel, "AIRTEL"}, {eti, "ETISALAT"}, {glo, "GLO"},
-                                                           {mtn, "MTN"},       {mtnn, "MTNN"},    {star, "STARCOMMS"},
-                                                           {visa, "VISAFONE"}};
-    for (const auto& [a, code] : printItems) network(a, code, false);
-    const std::pair<QAction*, const char*> reprintItems[] = {{air1, "AIRTEL"}, {eti1, "ETISALAT"}, {glo1, "GLO"},
-                                                             {mtn1, "MTN"},    {mtnn1, "MTNN"},    {star1, "STARCOMMS"},
-                                                             {v1, "VISAFONE"}};
-    for (const auto& [a, code] : reprintItems) network(a, code, true);
+    // Each network's print and re-print items hand its code on.
+    const std::tuple<QAction*, QAction*, const char*> networks[] = {
+        {airtel, air1, "AIRTEL"}, {eti, eti1, "ETISALAT"},    {glo, glo1, "GLO"},      {mtn, mtn1, "MTN"},
+        {mtnn, mtnn1, "MTNN"},    {star, star1, "STARCOMMS"}, {visa, v1, "VISAFONE"}};
+    for (const auto& [print, reprint, code] : networks) {
+        network(print, code, false);
+        network(reprint, code, true);
+    }
 
     connect(cdet, &QAction::triggered, this, [this] { afterChild(OpenCompanyWindow(this)); });
     connect(nu, &QAction::triggered, this, [this] { afterChild(OpenStaffWindow(this, QString())); });
@@ -226,7 +215,7 @@ void Form2::buildCounters()
     Picture1->setGeometry(TwipsRect(120, 480, 5055, 1215));
     auto* logo = new QLabel(QStringLiteral("Larkvane"), Picture1);
     logo->setObjectName(QStringLiteral("logo"));
-    logo->setFont(trebuchet(24, true));
+    logo->setFont(Face("Trebuchet MS", 24, true));
     logo->setStyleSheet(QStringLiteral("color: #8b0000;"));
     logo->setGeometry(TwipsRect(120, 60, 4800, 900));
     Label1 = new QLabel(QStringLiteral("Larkvane 2.0 is the property of Hallvorn. All rights reserved."), Picture1);
@@ -238,7 +227,7 @@ void Form2::buildCounters()
     const auto frame = [&](const char* name, const char* caption) {
         auto* f = new QGroupBox(QString::fromLatin1(caption), client);
         f->setObjectName(QString::fromLatin1(name));
-        f->setFont(trebuchet(11.25, true));
+        f->setFont(Face("Trebuchet MS", 11.25, true));
         f->resize(TwipsToPixels(kFrameWidthTwips), TwipsToPixels(1095));
         return f;
     };
@@ -276,8 +265,8 @@ void Form2::buildCounters()
         return l;
     };
     for (const Column& c : columns) {
-        const QFont numberFont = trebuchet(18, true);
-        const QFont captionFont = trebuchet(QLatin1String(c.caption) == QLatin1String("STARCOMMS") ? 11.25 : 12, true);
+        const QFont numberFont = Face("Trebuchet MS", 18, true);
+        const QFont captionFont = Face("Trebuchet MS", QLatin1String(c.caption) == QLatin1String("STARCOMMS") ? 11.25 : 12, true);
         const QString caption = QString::fromLatin1(c.caption);
         *c.unprinted = label(frmprinted, c.unprintedName, QStringLiteral("0"), TwipsRect(c.left, 240, c.numberWidth, 495),
                              numberFont, c.colour);

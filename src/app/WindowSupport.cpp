@@ -1,5 +1,7 @@
 #include "app/WindowSupport.h"
 
+#include "controls/kvbutton/KvButton.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
@@ -73,6 +75,40 @@ void CentreOnScreen(QWidget* window)
     const QRect avail = screen->availableGeometry();
     const QSize size = window->frameGeometry().size();
     window->move(avail.left() + (avail.width() - size.width()) / 2, avail.top() + (avail.height() - size.height()) / 2);
+}
+
+QFont Face(const char* family, double pt, bool bold)
+{
+    QFont f(QString::fromLatin1(family));
+    f.setPointSizeF(pt);
+    f.setBold(bold);
+    return f;
+}
+
+void WhiteBackground(QWidget* w)
+{
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    w->setPalette(pal);
+}
+
+QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text, const QRect& r, const QFont& f)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(r);
+    l->setFont(f);
+    return l;
+}
+
+KvButton* NamedButton(QWidget* parent, const char* name, const char* caption, const QRect& r, const QFont& f)
+{
+    auto* b = new KvButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(r);
+    b->setFont(f);
+    return b;
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* e)

@@ -19,14 +19,6 @@ namespace lv {
 
 namespace {
 
-QFont face(const char* family, double pt, bool bold = false)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setPointSizeF(pt);
-    f.setBold(bold);
-    return f;
-}
-
 const char* const kAgreementText =
     "This agreement is between you and Hallvorn, the maker of Larkvane. By choosing \"I Agree\" you accept it.\n\n"
     "1. Licence. You may install and use Larkvane in your own business to load, keep, count and print recharge "
@@ -47,27 +39,17 @@ eula::eula()
     setObjectName(QStringLiteral("eula"));
     setWindowTitle(QStringLiteral("End User License Agreement :: QVX"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    WhiteBackground(this);
     setFixedSize(TwipsToPixels(7515), TwipsToPixels(6000));
 
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(TwipsRect(0, 0, 8175, 735));
     Shape1->setStyleSheet(QStringLiteral("background: white;"));
-    const auto label = [this](const char* name, const QString& text, const QRect& r, const QFont& f) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setGeometry(r);
-        l->setFont(f);
-        return l;
-    };
-    Label3 = label("Label3", QStringLiteral("License Agreement"), TwipsRect(240, 120, 2295, 375), face("Tahoma", 8.25, true));
-    Label4 = label("Label4", QStringLiteral("Please read the following important information before continuing."),
-                   TwipsRect(480, 360, 6255, 375), face("Tahoma", 8.25));
-    Image1 = label("Image1", QString(), TwipsRect(6840, 0, 615, 615), font());
+    Label3 = NamedLabel(this, "Label3", QStringLiteral("License Agreement"), TwipsRect(240, 120, 2295, 375), Face("Tahoma", 8.25, true));
+    Label4 = NamedLabel(this, "Label4", QStringLiteral("Please read the following important information before continuing."),
+                   TwipsRect(480, 360, 6255, 375), Face("Tahoma", 8.25));
+    Image1 = NamedLabel(this, "Image1", QString(), TwipsRect(6840, 0, 615, 615), font());
     {
         QPixmap pm(Image1->size());
         pm.fill(Qt::white);
@@ -77,7 +59,7 @@ eula::eula()
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(pm.rect().adjusted(6, 6, -6, -6), 6, 6);
         p.setPen(Qt::white);
-        p.setFont(face("Trebuchet MS", 14, true));
+        p.setFont(Face("Trebuchet MS", 14, true));
         p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("L"));
         Image1->setPixmap(pm);
     }
@@ -85,19 +67,19 @@ eula::eula()
     Line1->setObjectName(QStringLiteral("Line1"));
     Line1->setFrameShape(QFrame::HLine);
     Line1->setGeometry(TwipsRect(-120, 705, 8040, 30));
-    Label5 = label("Label5",
+    Label5 = NamedLabel(this, "Label5",
                    QStringLiteral("Please read the following License Agreement. You must accept the terms of this "
                                   "agreement before continuing with installation."),
-                   TwipsRect(120, 840, 6615, 495), face("Tahoma", 8.25));
+                   TwipsRect(120, 840, 6615, 495), Face("Tahoma", 8.25));
     Label5->setWordWrap(true);
     // The text starts below the heading that lies over its top.
-    Label1 = label("Label1", QStringLiteral("\n\n") + QString::fromLatin1(kAgreementText), TwipsRect(120, 1320, 7335, 3495),
-                   face("Microsoft Sans Serif", 9));
+    Label1 = NamedLabel(this, "Label1", QStringLiteral("\n\n") + QString::fromLatin1(kAgreementText), TwipsRect(120, 1320, 7335, 3495),
+                   Face("Microsoft Sans Serif", 9));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label1->setStyleSheet(QStringLiteral("QLabel { background: palette(base); border: 1px solid palette(dark); padding: 2px; }"));
-    Label2 = label("Label2", QStringLiteral("END USER LICENSE AGREEMENT FOR VORNA SOFTWARE."), TwipsRect(120, 1320, 7335, 375),
-                   face("Tahoma", 9, true));
+    Label2 = NamedLabel(this, "Label2", QStringLiteral("END USER LICENSE AGREEMENT FOR VORNA SOFTWARE."), TwipsRect(120, 1320, 7335, 375),
+                   Face("Tahoma", 9, true));
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setStyleSheet(QStringLiteral("QLabel { background: palette(base); border: 1px solid palette(dark); }"));
 
@@ -105,7 +87,7 @@ eula::eula()
         auto* o = new QRadioButton(QString::fromLatin1(caption), this);
         o->setObjectName(QString::fromLatin1(name));
         o->setGeometry(r);
-        o->setFont(face("Tahoma", 8.25, true));
+        o->setFont(Face("Tahoma", 8.25, true));
         return o;
     };
     Option4 = option("Option4", "I Agree", TwipsRect(120, 4920, 1215, 375));
@@ -116,15 +98,8 @@ eula::eula()
     Frame3->setGeometry(TwipsRect(-600, 5280, 8295, 1215));
     Frame3->setAutoFillBackground(true);
     Frame3->setBackgroundRole(QPalette::Base);
-    const auto button = [this](const char* name, const char* caption, const QRect& r) {
-        auto* b = new KvButton(QString::fromLatin1(caption), Frame3);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(r);
-        b->setFont(face("Tahoma", 8.25, true));
-        return b;
-    };
-    cmdAgree = button("cmdAgree", "Agree", TwipsRect(5520, 240, 1215, 375));
-    cmdDecline = button("cmdDecline", "Decline", TwipsRect(6840, 240, 1215, 375));
+    cmdAgree = NamedButton(Frame3, "cmdAgree", "Agree", TwipsRect(5520, 240, 1215, 375), Face("Tahoma", 8.25, true));
+    cmdDecline = NamedButton(Frame3, "cmdDecline", "Decline", TwipsRect(6840, 240, 1215, 375), Face("Tahoma", 8.25, true));
 
     // Agree follows the choice however it was made (mouse, arrows, code).
     connect(Option4, &QRadioButton::toggled, cmdAgree, &KvButton::setEnabled);

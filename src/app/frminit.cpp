@@ -22,14 +22,6 @@ namespace {
 const QString kCaption = QStringLiteral("Initializing System :: QVX");
 const QString kPackage = QStringLiteral("VornaSoft Package");
 
-QFont tahoma(double pt, bool bold)
-{
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSizeF(pt);
-    f.setBold(bold);
-    return f;
-}
-
 }  // namespace
 
 frminit::frminit(splashh* splash)
@@ -39,16 +31,13 @@ frminit::frminit(splashh* splash)
     setObjectName(QStringLiteral("frminit"));
     setWindowTitle(kCaption);
     setAttribute(Qt::WA_DeleteOnClose);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    WhiteBackground(this);
     setFixedSize(TwipsToPixels(5445), TwipsToPixels(1395));
 
     Label2 = new QLabel(QStringLiteral("Select or Enter the folder directory"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(TwipsRect(120, 120, 4695, 255));
-    Label2->setFont(tahoma(9, false));
+    Label2->setFont(Face("Tahoma", 9, false));
     text1 = new QLineEdit(this);
     text1->setObjectName(QStringLiteral("text1"));
     text1->setGeometry(TwipsRect(120, 360, 4815, 285));
@@ -57,16 +46,9 @@ frminit::frminit(splashh* splash)
     sans.setBold(true);
     text1->setFont(sans);
 
-    const auto button = [this](const char* name, const char* caption, const QRect& r, const QFont& f) {
-        auto* b = new KvButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(r);
-        b->setFont(f);
-        return b;
-    };
-    cmdLoadPicture = button("cmdLoadPicture", ". . .", TwipsRect(4965, 360, 375, 295), tahoma(8.25, true));
-    cmdOK = button("cmdOK", "&OK", TwipsRect(3240, 960, 975, 375), tahoma(9, false));
-    cmdCancel = button("cmdCancel", "&Cancel", TwipsRect(4320, 960, 975, 375), tahoma(9, false));
+    cmdLoadPicture = NamedButton(this, "cmdLoadPicture", ". . .", TwipsRect(4965, 360, 375, 295), Face("Tahoma", 8.25, true));
+    cmdOK = NamedButton(this, "cmdOK", "&OK", TwipsRect(3240, 960, 975, 375), Face("Tahoma", 9, false));
+    cmdCancel = NamedButton(this, "cmdCancel", "&Cancel", TwipsRect(4320, 960, 975, 375), Face("Tahoma", 9, false));
     connect(cmdLoadPicture, &KvButton::Click, this, [this] { cmdLoadPicture_Click(0); });
     connect(cmdOK, &KvButton::Click, this, &frminit::OkClicked);
     connect(cmdCancel, &KvButton::Click, this, &frminit::CancelClicked);

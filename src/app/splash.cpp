@@ -15,14 +15,6 @@ namespace lv {
 
 namespace {
 
-QFont face(const char* family, double pt, bool bold = false)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setPointSizeF(pt);
-    f.setBold(bold);
-    return f;
-}
-
 QPixmap picture(const QSize& size, const std::function<void(QPainter&, const QRect&)>& draw)
 {
     QPixmap pm(size);
@@ -40,10 +32,7 @@ splash::splash(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
     setObjectName(QStringLiteral("splash"));
     setWindowTitle(QStringLiteral("About Vorna Software"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    WhiteBackground(this);
     setFixedSize(TwipsToPixels(5370), TwipsToPixels(3975));
 
     auto* panel = new QFrame(this);
@@ -62,19 +51,19 @@ splash::splash(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(r.adjusted(4, 4, -4, -4), 6, 6);
         p.setPen(Qt::white);
-        p.setFont(face("Trebuchet MS", 16, true));
+        p.setFont(Face("Trebuchet MS", 16, true));
         p.drawText(r, Qt::AlignCenter, QStringLiteral("H"));
     }));
     auto* rule = new QFrame(this);
     rule->setFrameShape(QFrame::VLine);
     rule->setGeometry(TwipsRect(1425, 135, 30, 600));
 
-    lblTitle = label(QStringLiteral("Hallvorn"), TwipsRect(1560, 60, 2535, 375), face("Trebuchet MS", 9.75, true));
+    lblTitle = label(QStringLiteral("Hallvorn"), TwipsRect(1560, 60, 2535, 375), Face("Trebuchet MS", 9.75, true));
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     const QString host = QUrl(Settings::SupplierWebAddress()).host();
-    label(host.isEmpty() ? Settings::SupplierWebAddress() : host, TwipsRect(1560, 315, 3975, 255), face("Tahoma", 8.25));
+    label(host.isEmpty() ? Settings::SupplierWebAddress() : host, TwipsRect(1560, 315, 3975, 255), Face("Tahoma", 8.25));
     label(Settings::SupplierEmail() + QStringLiteral("  |  ") + Settings::SupplierPhone(), TwipsRect(1560, 600, 3735, 255),
-          face("Tahoma", 8.25));
+          Face("Tahoma", 8.25));
     auto* strip = label(QString(), TwipsRect(0, 840, 5220, 255), font());
     strip->setPixmap(picture(QSize(346, 17), [](QPainter& p, const QRect& r) {
         QLinearGradient g(r.topLeft(), r.topRight());
@@ -85,29 +74,22 @@ splash::splash(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
     auto* banner = label(QString(), TwipsRect(120, 1200, 4575, 1215), font());
     banner->setPixmap(picture(QSize(256, 77), [](QPainter& p, const QRect& r) {
         p.setPen(QColor(150, 20, 20));
-        p.setFont(face("Trebuchet MS", 20, true));
+        p.setFont(Face("Trebuchet MS", 20, true));
         p.drawText(r.adjusted(0, 0, 0, -22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Larkvane"));
     }));
     label(QStringLiteral("Copyright (c) Hallvorn. All rights reserved."), TwipsRect(600, 960, 3015, 320),
-          face("Arial", 8.25), banner);
+          Face("Arial", 8.25), banner);
     auto* warning = new QFrame(this);
     warning->setGeometry(TwipsRect(120, 2520, 5055, 855));
     warning->setFrameShape(QFrame::Box);
     warning->setStyleSheet(QStringLiteral("QFrame { color: palette(dark); }"));
-    label(QString(), TwipsRect(240, 2520, 4815, 255), face("Tahoma", 8.25));
-    label(QString(), TwipsRect(200, 2760, 4935, 615), face("Tahoma", 8.25))->setWordWrap(true);
-    lblVersion = label(QStringLiteral("Version 2.0"), TwipsRect(120, 3480, 975, 255), face("Tahoma", 8.25));
+    label(QString(), TwipsRect(240, 2520, 4815, 255), Face("Tahoma", 8.25));
+    label(QString(), TwipsRect(200, 2760, 4935, 615), Face("Tahoma", 8.25))->setWordWrap(true);
+    lblVersion = label(QStringLiteral("Version 2.0"), TwipsRect(120, 3480, 975, 255), Face("Tahoma", 8.25));
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
 
-    const auto button = [this](const char* name, const char* caption, const QRect& r) {
-        auto* b = new KvButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(r);
-        b->setFont(face("Tahoma", 8.25, true));
-        return b;
-    };
-    cmdSysInfo = button("cmdSysInfo", "&System Info", TwipsRect(2640, 3480, 1215, 375));
-    cmdOK = button("cmdOK", "&OK", TwipsRect(3960, 3480, 1215, 375));
+    cmdSysInfo = NamedButton(this, "cmdSysInfo", "&System Info", TwipsRect(2640, 3480, 1215, 375), Face("Tahoma", 8.25, true));
+    cmdOK = NamedButton(this, "cmdOK", "&OK", TwipsRect(3960, 3480, 1215, 375), Face("Tahoma", 8.25, true));
     connect(cmdSysInfo, &KvButton::Click, this, &splash::StartSysInfo);
     connect(cmdOK, &KvButton::Click, this, &QDialog::accept);
     CentreOnScreen(this);

@@ -21,13 +21,6 @@ namespace lv {
 
 namespace {
 
-QFont face(const char* family, double pt)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setPointSizeF(pt);
-    return f;
-}
-
 // Makes sure the shared connection is open; a failure is left to the query.
 void ensureConnection()
 {
@@ -46,22 +39,15 @@ splashh::splashh() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(TwipsToPixels(7440), TwipsToPixels(3885));
 
-    const auto label = [this](const char* name, const QString& text, const QRect& r, const QFont& f) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setGeometry(r);
-        l->setFont(f);
-        return l;
-    };
-    Label1 = label("Label1", QStringLiteral("Initializing..."), TwipsRect(120, 2640, 7575, 255), face("Verdana", 8.25));
+    Label1 = NamedLabel(this, "Label1", QStringLiteral("Initializing..."), TwipsRect(120, 2640, 7575, 255), Face("Verdana", 8.25));
     Label1->setStyleSheet(QStringLiteral("color: rgb(128, 128, 128);"));
-    Label2 = label("Label2",
+    Label2 = NamedLabel(this, "Label2",
                    QStringLiteral("User must Agree with the License Agreement and Terms and Conditions of this product "
                                   "as issued by the Company."),
-                   TwipsRect(120, 3080, 5295, 495), face("Tahoma", 8.25));
+                   TwipsRect(120, 3080, 5295, 495), Face("Tahoma", 8.25));
     Label2->setWordWrap(true);
-    Label11 = label("Label11", QStringLiteral("Larkvane is a product of Hallvorn."), TwipsRect(120, 3560, 3855, 255),
-                    face("Tahoma", 8.25));
+    Label11 = NamedLabel(this, "Label11", QStringLiteral("Larkvane is a product of Hallvorn."), TwipsRect(120, 3560, 3855, 255),
+                    Face("Tahoma", 8.25));
     // The progress itself is never seen: it sits below the client area.
     P = new QProgressBar(this);
     P->setObjectName(QStringLiteral("P"));
@@ -69,7 +55,7 @@ splashh::splashh() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     P->setValue(0);
     P->setGeometry(TwipsRect(960, 4800, 5295, 255));
     P->hide();
-    Label3 = label("Label3", QStringLiteral("Label3"), TwipsRect(3480, 5160, 735, 375), font());
+    Label3 = NamedLabel(this, "Label3", QStringLiteral("Label3"), TwipsRect(3480, 5160, 735, 375), font());
     Label3->hide();
 
     Timer4 = new QTimer(this);

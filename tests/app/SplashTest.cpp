@@ -21,6 +21,17 @@ namespace {
 
 class SplashTest : public ShellFixture {
 protected:
+    // A started splash on an accepted database with its support files, its
+    // timer stopped so the test steps it.
+    splashh* startComplete()
+    {
+        addAgreement();
+        writeFile(QStringLiteral("fc.avi"), "RIFF");
+        QDir().mkpath(file(QStringLiteral("tools")));
+        splashh* s = ShowSplash();
+        s->Timer4->stop();
+        return s;
+    }
     // Ticks until the progress reads `value` (or the splash is gone).
     void tickTo(splashh* s, int value)
     {
@@ -84,11 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SplashTest, TickTableSetsTheStatusTexts)
 {
-    addAgreement();
-    installSupportFiles();
-    writeFile(QStringLiteral("fc.avi"), "RIFF");
-    splashh* s = ShowSplash();
-    s->Timer4->stop();
+    splashh* s = startComplete();
     const std::pair<int, const char*> steps[] = {
         {1, "Initializing..."},
         {29, "Initializing..."},
@@ -113,11 +120,7 @@ TEST_F(SplashTest, TickTableSetsTheStatusTexts)
 
 TEST_F(SplashTest, MissingDatabaseAloneChangesNothingAt65)
 {
-    addAgreement();
-    writeFile(QStringLiteral("fc.avi"), "RIFF");
-    QDir().mkpath(file(QStringLiteral("tools")));
-    splashh* s = ShowSplash();
-    s->Timer4->stop();
+    splashh* s = startComplete();
     tickTo(s, 64);
     QFile::remove(file(QStringLiteral("Velmar.accdb")));
     s->Timer4_Timer();
@@ -127,11 +130,7 @@ TEST_F(SplashTest, MissingDatabaseAloneChangesNothingAt65)
 
 TEST_F(SplashTest, AgreementRemovedWhileRunningLeadsToTheAgreementAt100)
 {
-    addAgreement();
-    writeFile(QStringLiteral("fc.avi"), "RIFF");
-    QDir().mkpath(file(QStringLiteral("tools")));
-    splashh* s = ShowSplash();
-    s->Timer4->stop();
+    splashh* s = startComplete();
     tickTo(s, 99);
     db().exec(QStringLiteral("DELETE FROM Vorna"));
     s->Timer4_Timer();
@@ -141,11 +140,7 @@ TEST_F(SplashTest, AgreementRemovedWhileRunningLeadsToTheAgreementAt100)
 
 TEST_F(SplashTest, AnUnreadableAgreementAtTheEndStillOpensTheMainWindow)
 {
-    addAgreement();
-    writeFile(QStringLiteral("fc.avi"), "RIFF");
-    QDir().mkpath(file(QStringLiteral("tools")));
-    splashh* s = ShowSplash();
-    s->Timer4->stop();
+    splashh* s = startComplete();
     tickTo(s, 99);
     db().exec(QStringLiteral("DROP TABLE Vorna"));
     s->Timer4_Timer();
