@@ -45,6 +45,9 @@ std::shared_ptr<Database> ConnectDatabase()
     }
     ForgetDatabaseEngines();
     auto db = Database::Open(path, key);
+    // Every page read is decrypted; a cache that holds the voucher indexes keeps
+    // the counters' refresh from decrypting them again on each activation.
+    db->execScript(QStringLiteral("PRAGMA cache_size = -32768;"));
     k.path = path;
     k.key = key;
     k.dev = st.st_dev;

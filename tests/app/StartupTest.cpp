@@ -1,7 +1,7 @@
 #include "app/Shared.h"
 #include "app/Startup.h"
 
-#include "support/ProgramFixture.h"
+#include "ShellFixture.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -14,7 +14,7 @@ using namespace lv;
 
 namespace {
 
-class StartupTest : public lv::test::ProgramFixture {
+class StartupTest : public lv::test::ShellFixture {
 protected:
     QStringList folderEntries() const { return QDir(folder()).entryList(QDir::Files | QDir::NoDotAndDotDot); }
     void expectStartupFailure()

@@ -51,6 +51,10 @@ QString voucherTable(const QString& name, int slots)
     if (slots == 2) {
         sql += QStringLiteral("CREATE INDEX %1_net_status1 ON %1 (tnetwork, pstatus1, counta1);\n").arg(name);
         sql += QStringLiteral("CREATE INDEX %1_net_lstatus ON %1 (tnetwork, lstatus);\n").arg(name);
+        // The counters count each row as two vouchers of its slot-0 status and
+        // correct from the few rows where slot 1 is empty or differs.
+        sql += QStringLiteral("CREATE INDEX %1_slot1_odd ON %1 (tnetwork) WHERE counta1 = 0 OR pstatus1 IS NOT pstatus;\n")
+                   .arg(name);
         // The batch index check compares the trimmed index without regard to case.
         sql += QStringLiteral("CREATE INDEX %1_index_trim ON %1 (trim(indexrt) COLLATE NOCASE);\n").arg(name);
     }

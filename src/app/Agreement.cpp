@@ -1,0 +1,18 @@
+#include "app/Agreement.h"
+
+#include "app/Shared.h"
+
+namespace lv {
+
+bool AgreementAccepted(const Connection& connection)
+{
+    return !connection.query(QStringLiteral("SELECT * FROM Vorna WHERE stat_agree = 'Agreed'")).empty();
+}
+
+void RecordAgreement(const Connection& connection)
+{
+    if (AgreementAccepted(connection)) return;
+    connection.exec(QStringLiteral("INSERT INTO Vorna (stat_agree) VALUES ('Agreed')"));
+}
+
+}  // namespace lv

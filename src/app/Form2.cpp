@@ -1,0 +1,479 @@
+#include "app/Form2.h"
+
+#include "app/Form1.h"
+#include "app/MainToolbarSettings.h"
+#include "app/MainWindowOpeners.h"
+#include "app/Shared.h"
+#include "app/WindowSupport.h"
+#include "app/splash.h"
+#include "platform/ClassRegistry.h"
+#include "platform/Interaction.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
+#include "platform/Twips.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUrl>
+
+namespace lv {
+
+namespace {
+
+QPointer<Form2>& mainWindow()
+{
+    static QPointer<Form2> w;
+    return w;
+}
+
+QAction* item(QMenu* menu, const char* caption, const char* name, bool shown = true)
+{
+    QAction* a = menu->addAction(QString::fromLatin1(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    a->setVisible(shown);
+    return a;
+}
+
+QAction* separator(QMenu* menu, const char* name, bool shown = true)
+{
+    QAction* a = menu->addSeparator();
+    a->setObjectName(QString::fromLatin1(name));
+    a->setVisible(shown);
+    return a;
+}
+
+QMenu* submenu(QMenu* menu, const char* caption, const char* name)
+{
+    QMenu* m = menu->addMenu(QString::fromLatin1(caption));
+    m->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setObjectName(QString::fromLatin1(name));
+    return m;
+}
+
+constexpr int kFrameWidthTwips = 6735;
+
+}  // namespace
+
+Form2::Form2(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Hallvorn - Larkvane 2.0"));
+    setFont(Face("Trebuchet MS", 9.75, false));
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    WhiteBackground(client);
+    setCentralWidget(client);
+    buildMenus();
+    buildCounters();
+    createToolbar();
+    resize(TwipsToPixels(13800), TwipsToPixels(8160));
+    updateAvailability();
+}
+
+// Children closing while the window goes away must not reach a half-destroyed window.
+Form2::~Form2() { destroying_ = true; }
+
+void Form2::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    const auto top = [&](const char* caption, const char* name) {
+        QMenu* m = bar->addMenu(QString::fromLatin1(caption));
+        m->setObjectName(QString::fromLatin1(name));
+        m->menuAction()->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+
+    fl = top("&File    ", "fl");
+    impx = item(fl, "Import Pins", "impx", false);
+    imp = item(fl, "Import PIN File", "imp");
+    xcx = separator(fl, "xcx");
+    isdmt = item(fl, "Import PIN File (17 Digits MTN)", "isdmt", false);
+    vbv = separator(fl, "vbv", false);
+    cpw = item(fl, "Change Password", "cpw");
+    qwe = separator(fl, "qwe");
+    li = item(fl, "List of Index", "li");
+    jhh = separator(fl, "jhh");
+    xt = submenu(fl, "Exit Application", "xt");
+    lcapp = item(xt, "Lock Application", "lcapp");
+    der = separator(xt, "der");
+    sapp = item(xt, "Shutdown Application", "sapp");
+
+    prnt = top("&Print Options    ", "prnt");
+    pvc = submenu(prnt, "Print Vouchers", "pvc");
+    airtel = item(pvc, "Airtel", "airtel");
+    ads = separator(pvc, "ads");
+    eti = item(pvc, "9Mobile", "eti");
+    eds = separator(pvc, "eds");
+    glo = item(pvc, "Glo", "glo");
+    gds = separator(pvc, "gds");
+    mtn = item(pvc, "MTN", "mtn");
+    mds = separator(pvc, "mds");
+    mtnn = item(pvc, "MTN 10 Digits", "mtnn");
+    star = item(pvc, "Starcomms", "star", false);
+    sds = separator(pvc, "sds", false);
+    visa = item(pvc, "Visafone", "visa", false);
+    rprnt = submenu(prnt, "Re-print Vouchers", "rprnt");
+    air1 = item(rprnt, "Airtel", "air1");
+    a1 = separator(rprnt, "a1");
+    eti1 = item(rprnt, "9Mobile", "eti1");
+    e1 = separator(rprnt, "e1");
+    glo1 = item(rprnt, "Glo", "glo1");
+    g1 = separator(rprnt, "g1");
+    mtn1 = item(rprnt, "MTN", "mtn1");
+    s1 = separator(rprnt, "s1");
+    mtnn1 = item(rprnt, "MTN 10 Digits", "mtnn1");
+    star1 = item(rprnt, "Starcomms", "star1", false);
+    m1 = separator(rprnt, "m1", false);
+    v1 = item(rprnt, "Visafone", "v1", false);
+
+    adm = top("&Admin Options    ", "adm");
+    sup = submenu(adm, "Setup", "sup");
+    cdet = item(sup, "Company Settings", "cdet");
+    cc = separator(sup, "cc");
+    nu = item(sup, "New Staff", "nu");
+    fpin = submenu(adm, "Flush PINs", "fpin");
+    ppin = item(fpin, "Printed PINs", "ppin");
+    pp = separator(fpin, "pp");
+    ldp = item(fpin, "Loaded PINs", "ldp");
+    delU = item(adm, "Delete Staff", "delU");
+
+    hlp = top("&Help", "hlp");
+    qvx = item(hlp, "About Larkvane", "qvx");
+
+    mor = top("More", "mor");
+    // Opening this submenu downloads nothing; its items do.
+    dpgp = submenu(mor, "Download PGP Software", "dpgp");
+    pgtt = item(dpgp, "32-bit PGP Software (38 MB)", "pgtt");
+    pgttsp = separator(dpgp, "pgttsp");
+    pgpsf = item(dpgp, "64-bit PGP Software (49 MB)", "pgpsf");
+    pgsfsp = separator(dpgp, "pgsfsp");
+    pgpcomb = item(dpgp, "32-bit/64-bit PGP Software (84 MB)", "pgpcomb");
+    pgsp = separator(mor, "pgsp");
+    pbp = item(mor, "Purchase Bulk Pins", "pbp");
+    bkpsp = separator(mor, "bkpsp");
+    uman = item(mor, "User Manual/Guide", "uman");
+    spspsp = separator(mor, "spspsp");
+    cust = item(mor, "Get a Customized Version", "cust");
+
+    connect(imp, &QAction::triggered, this, [this] { afterChild(OpenLoadingWindow(this)); });
+    connect(isdmt, &QAction::triggered, this, [this] { afterChild(OpenLoading17Window(this)); });
+    connect(cpw, &QAction::triggered, this, [this] { ChangePassword(); });
+    connect(li, &QAction::triggered, this, [this] { afterChild(OpenBatchListWindow(this)); });
+    connect(lcapp, &QAction::triggered, this, [this] { LockApplication(); });
+    connect(sapp, &QAction::triggered, this, [this] { ShutdownApplication(); });
+
+    const auto network = [this](QAction* a, const char* code, bool reprint) {
+        const QString net = QString::fromLatin1(code);
+        connect(a, &QAction::triggered, this, [this, net, reprint] {
+            afterChild(reprint ? OpenReprintWindow(this, net) : OpenPrintWindow(this, net));
+        });
+    };
+    // Each network's print and re-print items hand its code on.
+    const std::tuple<QAction*, QAction*, const char*> networks[] = {
+        {airtel, air1, "AIRTEL"}, {eti, eti1, "ETISALAT"},    {glo, glo1, "GLO"},      {mtn, mtn1, "MTN"},
+        {mtnn, mtnn1, "MTNN"},    {star, star1, "STARCOMMS"}, {visa, v1, "VISAFONE"}};
+    for (const auto& [print, reprint, code] : networks) {
+        network(print, code, false);
+        network(reprint, code, true);
+    }
+
+    connect(cdet, &QAction::triggered, this, [this] { afterChild(OpenCompanyWindow(this)); });
+    connect(nu, &QAction::triggered, this, [this] { afterChild(OpenStaffWindow(this, QString())); });
+    connect(ppin, &QAction::triggered, this, [this] {
+        afterChild(OpenFlushWindow(this, QStringLiteral("Printed"), QStringLiteral("Flush Printed Vouchers")));
+    });
+    connect(ldp, &QAction::triggered, this, [this] {
+        afterChild(OpenFlushWindow(this, QStringLiteral("Loaded"), QStringLiteral("Flush Loaded Vouchers")));
+    });
+    connect(delU, &QAction::triggered, this, [this] { afterChild(OpenUsersWindow(this)); });
+    connect(qvx, &QAction::triggered, this, [this] {
+        auto* box = new splash(this);
+        afterChild(box);
+        ShowModal(box);
+    });
+
+    const auto web = [this](QAction* a, const char* path) {
+        const QString p = QString::fromLatin1(path);
+        connect(a, &QAction::triggered, this, [p] { OpenInShell(Settings::SupplierWebAddress() + p); });
+    };
+    web(pgtt, "/PGP/PGP32.exe");
+    web(pgpsf, "/PGP/PGP64.exe");
+    web(pgpcomb, "/PGP/SecuredPGPInstaller.exe");
+    web(pbp, "/bulkpins");
+    connect(uman, &QAction::triggered, this, [] { OpenInShell(BesideProgram(QStringLiteral("ZAVPellarineManual.pdf"))); });
+    connect(cust, &QAction::triggered, this, [this] { customizedSoftware(); });
+}
+
+void Form2::buildCounters()
+{
+    QWidget* client = centralWidget();
+    Picture1 = new QWidget(client);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setGeometry(TwipsRect(120, 480, 5055, 1215));
+    auto* logo = new QLabel(QStringLiteral("Larkvane"), Picture1);
+    logo->setObjectName(QStringLiteral("logo"));
+    logo->setFont(Face("Trebuchet MS", 24, true));
+    logo->setStyleSheet(QStringLiteral("color: #8b0000;"));
+    logo->setGeometry(TwipsRect(120, 60, 4800, 900));
+    Label1 = new QLabel(QStringLiteral("Larkvane 2.0 is the property of Hallvorn. All rights reserved."), Picture1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    Label1->move(TwipsToPixels(120), TwipsToPixels(960));
+    Label1->adjustSize();
+
+    const auto frame = [&](const char* name, const char* caption) {
+        auto* f = new QGroupBox(QString::fromLatin1(caption), client);
+        f->setObjectName(QString::fromLatin1(name));
+        f->setFont(Face("Trebuchet MS", 11.25, true));
+        f->resize(TwipsToPixels(kFrameWidthTwips), TwipsToPixels(1095));
+        return f;
+    };
+    frmprinted = frame("frmprinted", "UNPRINTED VOUCHERS");
+    frmunprinted = frame("frmunprinted", "PRINTED VOUCHERS");
+
+    struct Column {
+        const char* caption;
+        int left, numberWidth, captionWidth;
+        quint32 colour;
+        QLabel** unprinted;
+        QLabel** unprintedCaption;
+        QLabel** printed;
+        QLabel** printedCaption;
+        const char *unprintedName, *unprintedCaptionName, *printedName, *printedCaptionName;
+    };
+    const Column columns[] = {
+        {"STARCOMMS", 120, 1335, 1335, 0x400040, &Label4, &Label5, &Label23, &Label22, "Label4", "Label5", "Label23", "Label22"},
+        {"MTN 10", 1560, 1095, 1095, 0x0080FF, &Label6, &Label7, &Label21, &Label20, "Label6", "Label7", "Label21", "Label20"},
+        {"9MOBILE", 2760, 855, 975, 0x004000, &Label8, &Label9, &Label19, &Label18, "Label8", "Label9", "Label19", "Label18"},
+        {"AIRTEL", 3840, 855, 855, 0x0000FF, &Label10, &Label11, &Label17, &Label16, "Label10", "Label11", "Label17", "Label16"},
+        {"GLO", 4800, 855, 855, 0x008000, &Label12, &Label13, &Label15, &Label14, "Label12", "Label13", "Label15", "Label14"},
+        {"MTN", 5760, 855, 855, 0x0080FF, &Label2, &Label3, &Label25, &Label24, "Label2", "Label3", "Label25", "Label24"},
+    };
+    const auto label = [](QGroupBox* in, const char* name, const QString& text, const QRect& r, const QFont& f,
+                          quint32 colour) {
+        auto* l = new QLabel(text, in);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setGeometry(r);
+        l->setFont(f);
+        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, OleColor(colour));
+        l->setPalette(p);
+        return l;
+    };
+    for (const Column& c : columns) {
+        const QFont numberFont = Face("Trebuchet MS", 18, true);
+        const QFont captionFont = Face("Trebuchet MS", QLatin1String(c.caption) == QLatin1String("STARCOMMS") ? 11.25 : 12, true);
+        const QString caption = QString::fromLatin1(c.caption);
+        *c.unprinted = label(frmprinted, c.unprintedName, QStringLiteral("0"), TwipsRect(c.left, 240, c.numberWidth, 495),
+                             numberFont, c.colour);
+        *c.unprintedCaption = label(frmprinted, c.unprintedCaptionName, caption,
+                                    TwipsRect(c.left, 720, c.captionWidth, 615), captionFont, c.colour);
+        *c.printed = label(frmunprinted, c.printedName, QStringLiteral("0"), TwipsRect(c.left, 240, c.numberWidth, 495),
+                           numberFont, c.colour);
+        *c.printedCaption = label(frmunprinted, c.printedCaptionName, caption,
+                                  TwipsRect(c.left, 720, c.captionWidth, 615), captionFont, c.colour);
+    }
+}
+
+void Form2::createToolbar()
+{
+    auto* factory = qobject_cast<OvToolBarFactory*>(CreateObjectByClassId(kOvToolBarClassId));
+    if (!factory) return;  // without the library the window has its menus alone
+    OvToolBar1 = factory->CreateOvToolBar(MainToolbarProperties(), centralWidget());
+    if (!OvToolBar1) return;
+    OvToolBar1->setObjectName(QStringLiteral("OvToolBar1"));
+    OvToolBar1->setGeometry(0, 0, centralWidget()->width(), TwipsToPixels(480));
+    connect(OvToolBar1, SIGNAL(Click(int)), this, SLOT(OvToolBar1_Click(int)));
+    OvToolBar1->show();
+}
+
+void Form2::placeFrames()
+{
+    // Both frames stay whole inside the client area, right-aligned with 200
+    // twips to spare and 50 between them, as far as the logo allows; on a
+    // 1366-pixel-wide screen the maximised window shows both entirely.
+    const int width = centralWidget()->width();
+    const int frameWidth = TwipsToPixels(kFrameWidthTwips);
+    const int gap = TwipsToPixels(50);
+    const int minLeft = Picture1->geometry().right() + TwipsToPixels(120);
+    const int printedLeft = std::max(minLeft, width - TwipsToPixels(200) - 2 * frameWidth - gap);
+    const int top = TwipsToPixels(500);
+    frmunprinted->move(printedLeft, top);
+    frmprinted->move(printedLeft + frameWidth + gap, top);
+    if (OvToolBar1) OvToolBar1->resize(width, OvToolBar1->height());
+}
+
+void Form2::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    placeFrames();
+}
+
+void Form2::Form_Activate()
+{
+    if (destroying_) return;
+    refreshCounters();
+    adm->menuAction()->setEnabled(IsAdminDesig(LoggedInDesig));
+    updateAvailability();
+}
+
+void Form2::refreshCounters()
+{
+    OpenDatabase();
+    try {
+        counts_ = CountStock(DbConnection->db());
+    } catch (const DbError&) {
+        counts_.clear();
+    }
+    const std::pair<const char*, std::pair<QLabel*, QLabel*>> labels[] = {
+        {"MTN", {Label2, Label25}}, {"AIRTEL", {Label10, Label17}}, {"ETISALAT", {Label8, Label19}},
+        {"GLO", {Label12, Label15}}, {"MTNN", {Label6, Label21}},  {"STARCOMMS", {Label4, Label23}}};
+    for (const auto& [code, pair] : labels) {
+        const QString net = QString::fromLatin1(code);
+        pair.first->setText(QString::number(GetUnVouchers(net, QStringLiteral("Unused"))));
+        pair.second->setText(QString::number(GetVouchers(net, QStringLiteral("Printed"))));
+    }
+}
+
+qint64 Form2::GetUnVouchers(const QString& network, const QString& status) const
+{
+    if (status != QLatin1String("Unused")) return 0;
+    const auto it = counts_.find(network.toUpper());
+    return it == counts_.end() ? 0 : it->second.unused;
+}
+
+qint64 Form2::GetVouchers(const QString& network, const QString& status) const
+{
+    if (status != QLatin1String("Printed")) return 0;
+    const auto it = counts_.find(network.toUpper());
+    return it == counts_.end() ? 0 : it->second.printed;
+}
+
+void Form2::updateAvailability()
+{
+    const MainWindowOpeners& o = Openers();
+    imp->setEnabled(bool(o.loading));
+    isdmt->setEnabled(bool(o.loading17));
+    li->setEnabled(bool(o.batchList));
+    // An administrator only gets the refusal, which needs no window.
+    cpw->setEnabled(bool(o.staff) || IsAdminDesig(LoggedInDesig));
+    for (QAction* a : {airtel, eti, glo, mtn, mtnn, star, visa}) a->setEnabled(bool(o.print));
+    for (QAction* a : {air1, eti1, glo1, mtn1, mtnn1, star1, v1}) a->setEnabled(bool(o.reprint));
+    cdet->setEnabled(bool(o.company));
+    nu->setEnabled(bool(o.staff));
+    ppin->setEnabled(bool(o.flush));
+    ldp->setEnabled(bool(o.flush));
+    delU->setEnabled(bool(o.users));
+}
+
+void Form2::afterChild(QWidget* child)
+{
+    if (child)
+        WhenClosed(child, this, [this] { Form_Activate(); });
+    else
+        Form_Activate();
+}
+
+void Form2::OvToolBar1_Click(int)
+{
+    // The control says which button through Button_Index; a control that
+    // cannot tell ends the handling silently.
+    QObject* control = sender() ? sender() : OvToolBar1;
+    if (!control) return;
+    const QVariant index = control->property("Button_Index");
+    bool ok = false;
+    const int i = index.toInt(&ok);
+    if (!index.isValid() || !ok) return;
+    ToolbarClick(i);
+}
+
+void Form2::popupMenu(QMenu* menu, int xTwips)
+{
+    menu->popup(centralWidget()->mapToGlobal(QPoint(TwipsToPixels(xTwips), TwipsToPixels(500))));
+}
+
+void Form2::ToolbarClick(int index)
+{
+    switch (index) {
+    case 1: popupMenu(fl, 0); break;
+    case 3: popupMenu(prnt, 1700); break;
+    case 5:
+        if (IsAdminDesig(LoggedInDesig)) popupMenu(adm, 3400);
+        break;
+    case 7: popupMenu(hlp, 5100); break;
+    case 9: popupMenu(mor, 6900); break;
+    case 11: LockApplication(); break;
+    case 13: ShutdownApplication(); break;
+    default: break;
+    }
+}
+
+void Form2::ChangePassword()
+{
+    if (IsAdminDesig(LoggedInDesig)) {
+        Msg(QStringLiteral("Operation Denied! Administrator's password cannot be changed."), MsgIcon::Critical,
+            QStringLiteral("Admin Password"), MsgButtons::Ok, this);
+        return;
+    }
+    if (!Openers().staff) return;
+    afterChild(OpenStaffWindow(this, LoggedInUser));
+}
+
+Form1* Form2::ShowLogin()
+{
+    auto* login = new Form1(this);
+    ShowModal(login, this, [this] { Form_Activate(); });
+    return login;
+}
+
+void Form2::LockApplication()
+{
+    LoggedInUser.clear();
+    LoggedInDesig.clear();
+    adm->menuAction()->setEnabled(false);
+    ShowLogin();
+}
+
+void Form2::ShutdownApplication()
+{
+    if (Msg(QStringLiteral("Are you sure you want to exit the system?"), MsgIcon::Question, QStringLiteral("Exit"),
+            MsgButtons::YesNo, this) == MsgResult::Yes)
+        Ui().EndProgram(0);
+}
+
+void Form2::closeEvent(QCloseEvent* e)
+{
+    // Closing never just hides the main window: the program ends or goes on.
+    e->ignore();
+    if (Msg(QStringLiteral("Are you sure you want to terminate the Application?"), MsgIcon::Question,
+            QStringLiteral("Hallvorn"), MsgButtons::YesNo, this) == MsgResult::Yes)
+        Ui().EndProgram(0);
+}
+
+void Form2::customizedSoftware()
+{
+    const QString host = QUrl(Settings::SupplierWebAddress()).host();
+    const QString text =
+        QStringLiteral("Order a copy of Larkvane that carries your own company details and contacts.") +
+        QStringLiteral("\r\n\r\n") + QStringLiteral("Phone: ") + Settings::SupplierPhone() + QStringLiteral("\r\n") +
+        QStringLiteral("E-mail: ") + Settings::SupplierEmail() + QStringLiteral("\r\n") + QStringLiteral("Website: ") +
+        (host.isEmpty() ? Settings::SupplierWebAddress() : host);
+    Msg(text, MsgIcon::Information, QStringLiteral("Customized Software"), MsgButtons::Ok, this);
+}
+
+Form1* ShowMainWindowAndLogin()
+{
+    QPointer<Form2>& w = mainWindow();
+    if (!w) w = new Form2();
+    w->showMaximized();
+    w->Form_Activate();
+    return w->ShowLogin();
+}
+
+Form2* MainWindow() { return mainWindow(); }
+
+}  // namespace lv

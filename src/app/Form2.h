@@ -1,0 +1,92 @@
+#pragma once
+#include "app/StockCounters.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+
+namespace lv {
+
+class Form1;
+
+// The main window: menus, the toolbar (when its library is there), the stock
+// counters. It lives for the whole run.
+class Form2 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Form2(QWidget* parent = nullptr);
+    ~Form2() override;
+
+    // Recounts the counters and sets the administrator gate and the items
+    // whose windows exist. Runs on first show and after each modal child
+    // closes, not on every focus change.
+    void Form_Activate();
+
+    // The counts of the last refresh: unprinted for status "Unused" only,
+    // printed for status "Printed" only, 0 otherwise.
+    qint64 GetUnVouchers(const QString& network, const QString& status) const;
+    qint64 GetVouchers(const QString& network, const QString& status) const;
+
+    // What a click on toolbar button `index` does.
+    void ToolbarClick(int index);
+    void LockApplication();
+    void ShutdownApplication();
+    void ChangePassword();
+
+    // Shows the login modally over this window; recounts when it closes.
+    Form1* ShowLogin();
+
+    // The menu bar.
+    QMenu *fl, *xt, *prnt, *pvc, *rprnt, *adm, *sup, *fpin, *hlp, *mor, *dpgp;
+    QAction *impx, *imp, *xcx, *isdmt, *vbv, *cpw, *qwe, *li, *jhh, *lcapp, *der, *sapp;
+    QAction *airtel, *ads, *eti, *eds, *glo, *gds, *mtn, *mds, *mtnn, *star, *sds, *visa;
+    QAction *air1, *a1, *eti1, *e1, *glo1, *g1, *mtn1, *s1, *mtnn1, *star1, *m1, *v1;
+    QAction *cdet, *cc, *nu, *ppin, *pp, *ldp, *delU, *qvx;
+    QAction *pgtt, *pgttsp, *pgpsf, *pgsfsp, *pgpcomb, *pgsp, *pbp, *bkpsp, *uman, *spspsp, *cust;
+
+    // Null when the toolbar library is not beside the program.
+    QWidget* OvToolBar1 = nullptr;
+    QWidget* Picture1;
+    QLabel* Label1;
+    QGroupBox* frmprinted;    // "UNPRINTED VOUCHERS"
+    QGroupBox* frmunprinted;  // "PRINTED VOUCHERS"
+    QLabel *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10, *Label11, *Label12,
+        *Label13;
+    QLabel *Label14, *Label15, *Label16, *Label17, *Label18, *Label19, *Label20, *Label21, *Label22, *Label23,
+        *Label24, *Label25;
+
+public Q_SLOTS:
+    // The toolbar's Click event; the index is read back from Button_Index.
+    void OvToolBar1_Click(int index);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void buildMenus();
+    void buildCounters();
+    void createToolbar();
+    void placeFrames();
+    void refreshCounters();
+    void updateAvailability();
+    // Recounts once `child` (shown modally) closes; at once when it is null.
+    void afterChild(QWidget* child);
+    void customizedSoftware();
+    void popupMenu(QMenu* menu, int xTwips);
+
+    StockCounts counts_;
+    bool destroying_ = false;
+};
+
+// The main window of the run, made on first use; shown maximised and
+// activated, with the login over it. Returns the login window.
+Form1* ShowMainWindowAndLogin();
+// The main window when it exists.
+Form2* MainWindow();
+
+}  // namespace lv

@@ -1,0 +1,43 @@
+#include "app/MainWindowOpeners.h"
+
+namespace lv {
+
+namespace {
+
+// Wire each window here as it lands, e.g.
+//   o.print = [](QWidget* parent, const QString& network) -> QWidget* {
+//       auto* w = new Form3(parent); w->Label9->setText(network); ShowModal(w); return w; };
+MainWindowOpeners programOpeners()
+{
+    MainWindowOpeners o;
+    return o;
+}
+
+template <class F, class... A>
+QWidget* call(const F& f, A&&... a)
+{
+    return f ? f(std::forward<A>(a)...) : nullptr;
+}
+
+}  // namespace
+
+MainWindowOpeners& Openers()
+{
+    static MainWindowOpeners o = programOpeners();
+    return o;
+}
+
+QWidget* OpenLoadingWindow(QWidget* parent) { return call(Openers().loading, parent); }
+QWidget* OpenLoading17Window(QWidget* parent) { return call(Openers().loading17, parent); }
+QWidget* OpenPrintWindow(QWidget* parent, const QString& network) { return call(Openers().print, parent, network); }
+QWidget* OpenReprintWindow(QWidget* parent, const QString& network) { return call(Openers().reprint, parent, network); }
+QWidget* OpenFlushWindow(QWidget* parent, const QString& mode, const QString& heading)
+{
+    return call(Openers().flush, parent, mode, heading);
+}
+QWidget* OpenStaffWindow(QWidget* parent, const QString& presetUser) { return call(Openers().staff, parent, presetUser); }
+QWidget* OpenUsersWindow(QWidget* parent) { return call(Openers().users, parent); }
+QWidget* OpenCompanyWindow(QWidget* parent) { return call(Openers().company, parent); }
+QWidget* OpenBatchListWindow(QWidget* parent) { return call(Openers().batchList, parent); }
+
+}  // namespace lv

@@ -1,0 +1,30 @@
+#pragma once
+// Per-network stock of the main window's counters: true counts of vouchers in
+// LoadedPin (slots 0 and 1) by status, over all batches.
+#include <QString>
+#include <QStringList>
+#include <map>
+
+namespace lv {
+
+class Database;
+
+struct NetworkStock {
+    qint64 unused = 0;
+    qint64 printed = 0;
+    bool operator==(const NetworkStock&) const = default;
+};
+
+// The networks that have counters, in the order the main window refreshes
+// them. Visafone has none.
+QStringList CountedNetworks();
+
+// Counts of every counted network, keyed by its code in capitals.
+using StockCounts = std::map<QString, NetworkStock>;
+
+// Slot 0 is counted by pstatus, slot 1 by pstatus1 where it holds a voucher
+// (an empty slot has counta1 = 0, whatever its status column says). Throws
+// DbError.
+StockCounts CountStock(Database& db);
+
+}  // namespace lv

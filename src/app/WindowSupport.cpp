@@ -1,0 +1,120 @@
+#include "app/WindowSupport.h"
+
+#include "controls/kvbutton/KvButton.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+namespace lv {
+
+namespace {
+
+class CloseWatcher : public QObject {
+public:
+    CloseWatcher(QWidget* window, QObject* context, std::function<void()> closed)
+        : QObject(window), context_(context), hasContext_(context != nullptr), closed_(std::move(closed))
+    {
+        // A dialog is closed when it finishes; being destroyed with its parent
+        // is no close. Other windows count as closed once hidden or destroyed.
+        if (auto* dialog = qobject_cast<QDialog*>(window)) {
+            connect(dialog, &QDialog::finished, this, [this] { fire(); });
+            return;
+        }
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, this, [this] { fire(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && watched == parent()) fire();
+        return false;
+    }
+
+private:
+    void fire()
+    {
+        if (fired_) return;
+        fired_ = true;
+        if (hasContext_ && !context_) return;
+        if (closed_) closed_();
+    }
+
+    QPointer<QObject> context_;
+    bool hasContext_;
+    std::function<void()> closed_;
+    bool fired_ = false;
+};
+
+}  // namespace
+
+void WhenClosed(QWidget* window, QObject* context, std::function<void()> closed)
+{
+    if (!window) return;
+    new CloseWatcher(window, context, std::move(closed));
+}
+
+void ShowModal(QWidget* window, QObject* context, std::function<void()> closed)
+{
+    window->setWindowModality(Qt::ApplicationModal);
+    if (closed) WhenClosed(window, context, std::move(closed));
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void CentreOnScreen(QWidget* window)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect avail = screen->availableGeometry();
+    const QSize size = window->frameGeometry().size();
+    window->move(avail.left() + (avail.width() - size.width()) / 2, avail.top() + (avail.height() - size.height()) / 2);
+}
+
+QFont Face(const char* family, double pt, bool bold)
+{
+    QFont f(QString::fromLatin1(family));
+    f.setPointSizeF(pt);
+    f.setBold(bold);
+    return f;
+}
+
+void WhiteBackground(QWidget* w)
+{
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    w->setPalette(pal);
+}
+
+QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text, const QRect& r, const QFont& f)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(r);
+    l->setFont(f);
+    return l;
+}
+
+KvButton* NamedButton(QWidget* parent, const char* name, const char* caption, const QRect& r, const QFont& f)
+{
+    auto* b = new KvButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(r);
+    b->setFont(f);
+    return b;
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Q_EMIT Click();
+    QLabel::mouseReleaseEvent(e);
+}
+
+}  // namespace lv

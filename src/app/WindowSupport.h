@@ -1,0 +1,48 @@
+#pragma once
+// Small helpers the shell's windows share.
+#include <QColor>
+#include <QLabel>
+#include <functional>
+
+class QWidget;
+
+namespace lv {
+
+// Runs `closed` once when `window` is hidden (closed) or destroyed, unless
+// `context` is gone by then.
+void WhenClosed(QWidget* window, QObject* context, std::function<void()> closed);
+
+// Shows a window application-modal without a nested event loop: the caller
+// goes on at once and learns of the close through `closed`.
+void ShowModal(QWidget* window, QObject* context = nullptr, std::function<void()> closed = {});
+
+// Centres a window on the screen it is on (the primary one before it shows).
+void CentreOnScreen(QWidget* window);
+
+class KvButton;
+
+// A font of the given face and size.
+QFont Face(const char* family, double pt, bool bold = false);
+// The white background most of the shell's windows have.
+void WhiteBackground(QWidget* w);
+// A label or button placed on `parent`, named as its window names it.
+QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text, const QRect& r, const QFont& f);
+KvButton* NamedButton(QWidget* parent, const char* name, const char* caption, const QRect& r, const QFont& f);
+
+// An OLE colour value &H00BBGGRR.
+inline QColor OleColor(quint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+// A label or picture that answers a left click.
+class ClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+Q_SIGNALS:
+    void Click();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+}  // namespace lv

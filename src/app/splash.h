@@ -1,0 +1,26 @@
+#pragma once
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+
+namespace lv {
+
+class KvButton;
+
+// The about box.
+class splash : public QDialog {
+    Q_OBJECT
+public:
+    explicit splash(QWidget* parent = nullptr);
+
+    // There is no system-information tool on this platform.
+    void StartSysInfo();
+
+    QLabel* lblTitle;
+    QLabel* lblVersion;
+    KvButton* cmdSysInfo;
+    KvButton* cmdOK;
+};
+
+}  // namespace lv

@@ -1,0 +1,181 @@
+#include "app/splashh.h"
+
+#include "app/Agreement.h"
+#include "app/Form2.h"
+#include "app/Shared.h"
+#include "app/Startup.h"
+#include "app/SupportFiles.h"
+#include "app/WindowSupport.h"
+#include "app/eula.h"
+#include "app/frminit.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Twips.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace lv {
+
+namespace {
+
+// Makes sure the shared connection is open; a failure is left to the query.
+void ensureConnection()
+{
+    if (DbConnection->isOpen()) return;
+    try {
+        DbConnection->open();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+splashh::splashh() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("splashh"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(TwipsToPixels(7440), TwipsToPixels(3885));
+
+    Label1 = NamedLabel(this, "Label1", QStringLiteral("Initializing..."), TwipsRect(120, 2640, 7575, 255), Face("Verdana", 8.25));
+    Label1->setStyleSheet(QStringLiteral("color: rgb(128, 128, 128);"));
+    Label2 = NamedLabel(this, "Label2",
+                   QStringLiteral("User must Agree with the License Agreement and Terms and Conditions of this product "
+                                  "as issued by the Company."),
+                   TwipsRect(120, 3080, 5295, 495), Face("Tahoma", 8.25));
+    Label2->setWordWrap(true);
+    Label11 = NamedLabel(this, "Label11", QStringLiteral("Larkvane is a product of Hallvorn."), TwipsRect(120, 3560, 3855, 255),
+                    Face("Tahoma", 8.25));
+    // The progress itself is never seen: it sits below the client area.
+    P = new QProgressBar(this);
+    P->setObjectName(QStringLiteral("P"));
+    P->setRange(0, 100);
+    P->setValue(0);
+    P->setGeometry(TwipsRect(960, 4800, 5295, 255));
+    P->hide();
+    Label3 = NamedLabel(this, "Label3", QStringLiteral("Label3"), TwipsRect(3480, 5160, 735, 375), font());
+    Label3->hide();
+
+    Timer4 = new QTimer(this);
+    Timer4->setObjectName(QStringLiteral("Timer4"));
+    Timer4->setInterval(100);
+    connect(Timer4, &QTimer::timeout, this, &splashh::Timer4_Timer);
+    Timer4->start();
+}
+
+void splashh::paintEvent(QPaintEvent*)
+{
+    // The product's picture: a plain band with its name over white.
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    const QRect band(0, 0, 500, 160);
+    QLinearGradient g(band.topLeft(), band.bottomLeft());
+    g.setColorAt(0, QColor(120, 10, 10));
+    g.setColorAt(1, QColor(220, 90, 40));
+    p.fillRect(band, g);
+    p.setPen(Qt::white);
+    QFont big(QStringLiteral("Trebuchet MS"));
+    big.setPointSize(30);
+    big.setBold(true);
+    p.setFont(big);
+    p.drawText(band.adjusted(24, 0, 0, -30), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("Larkvane"));
+    big.setPointSize(11);
+    big.setBold(false);
+    p.setFont(big);
+    p.drawText(band.adjusted(28, 0, 0, -12), Qt::AlignLeft | Qt::AlignBottom,
+               QStringLiteral("Recharge card printing, version 2.0"));
+}
+
+void splashh::Form_Load()
+{
+    CentreOnScreen(this);
+    ShowOnTop(this, true);
+}
+
+void splashh::closeEvent(QCloseEvent* e)
+{
+    Timer4->stop();
+    QWidget::closeEvent(e);
+}
+
+void splashh::closeAndShowAgreement()
+{
+    Timer4->stop();
+    close();
+    ShowAgreement();
+}
+
+void splashh::Form_Activate()
+{
+    ensureConnection();
+    bool accepted = false;
+    try {
+        accepted = AgreementAccepted(*DbConnection);
+    } catch (...) {
+        // Unreadable counts as not accepted here.
+    }
+    if (!accepted) closeAndShowAgreement();
+}
+
+void splashh::Timer4_Timer()
+{
+    const int value = P->value() + 1;
+    P->setValue(value);
+    Label3->setText(QString::number(value));
+    switch (value) {
+    case 30: Label1->setText(QStringLiteral("Preparing your system for startup use, verifying components...")); break;
+    case 45: Label1->setText(QStringLiteral("Checking for vital files and folders...")); break;
+    case 65: checkSupportFiles(); break;
+    case 85: Label1->setText(QStringLiteral("Performing final verifications on Application Initialization...")); break;
+    case 95: Label1->setText(QStringLiteral("Ready...")); break;
+    case 100: finish(); break;
+    default: break;
+    }
+}
+
+void splashh::checkSupportFiles()
+{
+    const SupportFilesPresent files = CheckSupportFiles(ProgramFolder());
+    if (files.needFirstRun()) {
+        Label1->setText(QStringLiteral("Creating vital System Objects for first time use..."));
+        Timer4->stop();
+        auto* w = new frminit(this);
+        w->Form_Load();
+        return;
+    }
+    // A missing database alone is not reported here: start-up already failed on it.
+    if (files.database)
+        Label1->setText(QStringLiteral("Authenticating System Objects for safe running of Application..."));
+}
+
+void splashh::finish()
+{
+    Timer4->stop();
+    ensureConnection();
+    bool accepted = true;
+    try {
+        accepted = AgreementAccepted(*DbConnection);
+    } catch (...) {
+        // Unreadable at the end: the start goes on as accepted.
+    }
+    if (!accepted) {
+        closeAndShowAgreement();
+        return;
+    }
+    close();
+    ShowMainWindowAndLogin();
+}
+
+splashh* ShowSplash()
+{
+    auto* s = new splashh();
+    s->Form_Load();
+    s->Form_Activate();
+    return s;
+}
+
+void ShowAgreement() { ShowModal(new eula()); }
+
+}  // namespace lv

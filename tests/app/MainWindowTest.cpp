@@ -1,0 +1,342 @@
+#include "ShellFixture.h"
+
+#include "app/Form1.h"
+#include "app/Form2.h"
+#include "app/MainWindowOpeners.h"
+#include "app/Shared.h"
+#include "app/splash.h"
+#include "controls/kvbutton/KvButton.h"
+#include "platform/Settings.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace lv;
+using namespace lv::test;
+
+namespace {
+
+class MainWindowTest : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        main = new Form2();
+        main->show();
+        main->Form_Activate();
+    }
+    void loginAs(const QString& user, const QString& desig)
+    {
+        LoggedInUser = user;
+        LoggedInDesig = desig;
+        main->Form_Activate();
+    }
+    bool adminTitleEnabled() const { return main->adm->menuAction()->isEnabled(); }
+    QMenu* openPopup() const
+    {
+        for (QMenu* m : {main->fl, main->prnt, main->adm, main->hlp, main->mor})
+            if (m->isVisible()) return m;
+        return nullptr;
+    }
+    void closePopups() const
+    {
+        for (QMenu* m : {main->fl, main->prnt, main->adm, main->hlp, main->mor}) m->hide();
+    }
+    // A stand-in for a window of another part: records what it was handed.
+    QWidget* fakeWindow(const QString& name)
+    {
+        auto* w = new QWidget();
+        w->setObjectName(name);
+        w->show();
+        return w;
+    }
+
+    Form2* main = nullptr;
+};
+
+struct MenuItem {
+    const char* name;
+    const char* caption;
+    const char* in;  // the menu that holds it
+    bool shown;
+};
+
+TEST_F(MainWindowTest, MenuTreeAsDesigned)
+{
+    const MenuItem items[] = {
+        {"impx", "Import Pins", "fl", false}, {"imp", "Import PIN File", "fl", true},
+        {"isdmt", "Import PIN File (17 Digits MTN)", "fl", false}, {"cpw", "Change Password", "fl", true},
+        {"li", "List of Index", "fl", true}, {"xt", "Exit Application", "fl", true},
+        {"lcapp", "Lock Application", "xt", true}, {"sapp", "Shutdown Application", "xt", true},
+        {"pvc", "Print Vouchers", "prnt", true}, {"airtel", "Airtel", "pvc", true}, {"eti", "9Mobile", "pvc", true},
+        {"glo", "Glo", "pvc", true}, {"mtn", "MTN", "pvc", true}, {"mtnn", "MTN 10 Digits", "pvc", true},
+        {"star", "Starcomms", "pvc", false}, {"visa", "Visafone", "pvc", false},
+        {"rprnt", "Re-print Vouchers", "prnt", true}, {"air1", "Airtel", "rprnt", true},
+        {"eti1", "9Mobile", "rprnt", true}, {"glo1", "Glo", "rprnt", true}, {"mtn1", "MTN", "rprnt", true},
+        {"mtnn1", "MTN 10 Digits", "rprnt", true}, {"star1", "Starcomms", "rprnt", false},
+        {"v1", "Visafone", "rprnt", false}, {"sup", "Setup", "adm", true}, {"cdet", "Company Settings", "sup", true},
+        {"nu", "New Staff", "sup", true}, {"fpin", "Flush PINs", "adm", true}, {"ppin", "Printed PINs", "fpin", true},
+        {"ldp", "Loaded PINs", "fpin", true}, {"delU", "Delete Staff", "adm", true},
+        {"qvx", "About Larkvane", "hlp", true}, {"dpgp", "Download PGP Software", "mor", true},
+        {"pgtt", "32-bit PGP Software (38 MB)", "dpgp", true}, {"pgpsf", "64-bit PGP Software (49 MB)", "dpgp", true},
+        {"pgpcomb", "32-bit/64-bit PGP Software (84 MB)", "dpgp", true}, {"pbp", "Purchase Bulk Pins", "mor", true},
+        {"uman", "User Manual/Guide", "mor", true}, {"cust", "Get a Customized Version", "mor", true},
+    };
+    for (const MenuItem& it : items) {
+        auto* menu = main->findChild<QMenu*>(QString::fromLatin1(it.in));
+        ASSERT_NE(menu, nullptr) << it.in;
+        QAction* found = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String(it.name)) found = a;
+        ASSERT_NE(found, nullptr) << it.name;
+        EXPECT_EQ(found->text(), QString::fromLatin1(it.caption)) << it.name;
+        EXPECT_EQ(found->isVisible(), it.shown) << it.name;
+    }
+    QStringList titles;
+    for (QAction* a : main->menuBar()->actions()) titles << a->text();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("&File    "), QStringLiteral("&Print Options    "),
+                                   QStringLiteral("&Admin Options    "), QStringLiteral("&Help"), QStringLiteral("More")}));
+    // Separators keep their names and places too.
+    const std::pair<const char*, bool> separators[] = {{"xcx", true}, {"vbv", false}, {"sds", false},
+                                                       {"m1", false}, {"pgsp", true}, {"pgttsp", true}};
+    for (const auto& [name, shown] : separators) {
+        auto* a = main->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_TRUE(a->isSeparator()) << name;
+        EXPECT_EQ(a->isVisible(), shown) << name;
+    }
+}
+
+TEST_F(MainWindowTest, AdministratorGateOnMenuAndToolbarFollowsEveryLogin)
+{
+    const std::pair<const char*, bool> designations[] = {
+        {"Admin", true}, {"admin", true}, {"ADMIN", true}, {"User", false}, {"", false}, {" Admin", false}};
+    for (const auto& [desig, admin] : designations) {
+        loginAs(QStringLiteral("someone"), QString::fromLatin1(desig));
+        EXPECT_EQ(adminTitleEnabled(), admin) << desig;
+        main->ToolbarClick(5);
+        EXPECT_EQ(main->adm->isVisible(), admin) << desig;
+        closePopups();
+    }
+}
+
+TEST_F(MainWindowTest, LockClearsTheUserAndTheGateFollowsTheNextLogin)
+{
+    loginAs(QStringLiteral("ZAV"), QStringLiteral("Admin"));
+    ASSERT_TRUE(adminTitleEnabled());
+    main->lcapp->trigger();
+    EXPECT_TRUE(LoggedInUser.isEmpty());
+    EXPECT_TRUE(LoggedInDesig.isEmpty());
+    EXPECT_FALSE(adminTitleEnabled());
+    auto* login = shown<Form1>("Form1");
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(login->TUser->text().isEmpty());
+    EXPECT_TRUE(login->TPass->text().isEmpty());
+
+    login->TUser->setText(QStringLiteral("Ko-Vren"));
+    login->TPass->setText(kKoVrenPassword);
+    login->LoginAttempt();
+    EXPECT_EQ(LoggedInUser, QStringLiteral("Ko-Vren"));
+    EXPECT_FALSE(adminTitleEnabled());
+
+    main->ToolbarClick(11);  // the toolbar's Lock
+    login = shown<Form1>("Form1");
+    ASSERT_NE(login, nullptr);
+    login->TUser->setText(QStringLiteral("zav"));
+    login->TPass->setText(kZavPassword);
+    login->LoginAttempt();
+    EXPECT_TRUE(adminTitleEnabled());
+}
+
+TEST_F(MainWindowTest, ToolbarButtonsPopTheirMenusAndTheRestDoNothing)
+{
+    loginAs(QStringLiteral("ZAV"), QStringLiteral("Admin"));
+    const std::pair<int, QMenu*> pops[] = {{1, main->fl}, {3, main->prnt}, {5, main->adm}, {7, main->hlp}, {9, main->mor}};
+    for (const auto& [index, menu] : pops) {
+        main->ToolbarClick(index);
+        EXPECT_EQ(openPopup(), menu) << index;
+        closePopups();
+    }
+    for (int index : {-1, 0, 2, 4, 6, 8, 10, 12, 14, 15}) {
+        main->ToolbarClick(index);
+        EXPECT_EQ(openPopup(), nullptr) << index;
+        EXPECT_TRUE(ui.shown.empty()) << index;
+        EXPECT_EQ(shown<Form1>("Form1"), nullptr) << index;
+    }
+}
+
+TEST_F(MainWindowTest, ShutdownAsksAndOnlyYesEnds)
+{
+    ui.AnswerNext(MsgResult::No);
+    main->ToolbarClick(13);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.last().text, QStringLiteral("Are you sure you want to exit the system?"));
+    EXPECT_EQ(ui.last().title, QStringLiteral("Exit"));
+    EXPECT_EQ(ui.last().icon, MsgIcon::Question);
+    EXPECT_FALSE(ui.ended);
+    ui.AnswerNext(MsgResult::Yes);
+    main->sapp->trigger();
+    EXPECT_TRUE(ui.ended);
+}
+
+TEST_F(MainWindowTest, ClosingAsksAndNoKeepsTheWindow)
+{
+    ui.AnswerNext(MsgResult::No);
+    main->close();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.last().text, QStringLiteral("Are you sure you want to terminate the Application?"));
+    EXPECT_EQ(ui.last().title, QStringLiteral("Hallvorn"));
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(ui.ended);
+    ui.AnswerNext(MsgResult::Yes);
+    main->close();
+    EXPECT_TRUE(ui.ended);
+}
+
+TEST_F(MainWindowTest, ItemsOfWindowsNotThereAreDisabled)
+{
+    loginAs(QStringLiteral("Ko-Vren"), QStringLiteral("User"));
+    for (QAction* a : {main->imp, main->li, main->cpw, main->airtel, main->mtnn, main->air1, main->mtnn1, main->cdet,
+                       main->nu, main->ppin, main->ldp, main->delU})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    for (QAction* a : {main->lcapp, main->sapp, main->qvx, main->pgtt, main->pbp, main->uman, main->cust})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+TEST_F(MainWindowTest, EachItemHandsItsValueAndTheCountersFollowTheClose)
+{
+    QStringList handed;
+    QPointer<QWidget> child;
+    Openers().print = [&](QWidget*, const QString& network) {
+        handed << QStringLiteral("print ") + network;
+        return child = fakeWindow(QStringLiteral("Form3"));
+    };
+    Openers().reprint = [&](QWidget*, const QString& network) {
+        handed << QStringLiteral("reprint ") + network;
+        return child = fakeWindow(QStringLiteral("RPrint"));
+    };
+    Openers().flush = [&](QWidget*, const QString& mode, const QString& heading) {
+        handed << mode + QStringLiteral(" / ") + heading;
+        return child = fakeWindow(QStringLiteral("FrmDel"));
+    };
+    main->Form_Activate();
+    const std::pair<QAction*, const char*> items[] = {
+        {main->airtel, "print AIRTEL"},   {main->eti, "print ETISALAT"},     {main->glo, "print GLO"},
+        {main->mtn, "print MTN"},         {main->mtnn, "print MTNN"},        {main->air1, "reprint AIRTEL"},
+        {main->eti1, "reprint ETISALAT"}, {main->glo1, "reprint GLO"},       {main->mtn1, "reprint MTN"},
+        {main->mtnn1, "reprint MTNN"},
+        {main->ppin, "Printed / Flush Printed Vouchers"}, {main->ldp, "Loaded / Flush Loaded Vouchers"},
+    };
+    int vouchers = 0;
+    for (const auto& [action, expected] : items) {
+        handed.clear();
+        ASSERT_TRUE(action->isEnabled()) << expected;
+        action->trigger();
+        EXPECT_EQ(handed, QStringList{QString::fromLatin1(expected)});
+        // Stock changes while the child is open; the close brings the recount.
+        InsertBatch(db(), QStringLiteral("GLO"), QStringLiteral("G%1").arg(vouchers), QStringLiteral("Latest"), 2, 0);
+        vouchers += 2;
+        EXPECT_EQ(main->Label12->text(), QString::number(vouchers - 2));
+        ASSERT_TRUE(child);
+        child->close();
+        EXPECT_EQ(main->Label12->text(), QString::number(vouchers)) << expected;
+        delete child.data();
+    }
+}
+
+TEST_F(MainWindowTest, AChildThatRanToItsEndRecountsAtOnce)
+{
+    Openers().loading = [&](QWidget*) -> QWidget* {
+        InsertBatch(db(), QStringLiteral("MTN"), QStringLiteral("M1"), QStringLiteral("Latest"), 5, 0);
+        return nullptr;
+    };
+    main->Form_Activate();
+    main->imp->trigger();
+    EXPECT_EQ(main->Label2->text(), QStringLiteral("5"));
+}
+
+TEST_F(MainWindowTest, ChangePasswordRefusesAdministratorsAndPresetsTheUser)
+{
+    QStringList presets;
+    Openers().staff = [&](QWidget*, const QString& preset) -> QWidget* {
+        presets << preset;
+        return nullptr;
+    };
+    loginAs(QStringLiteral("ZAV"), QStringLiteral("admin"));
+    main->cpw->trigger();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.last().text, QStringLiteral("Operation Denied! Administrator's password cannot be changed."));
+    EXPECT_EQ(ui.last().title, QStringLiteral("Admin Password"));
+    EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
+    EXPECT_TRUE(presets.isEmpty());
+
+    loginAs(QStringLiteral("Ko-Vren"), QStringLiteral("User"));
+    main->cpw->trigger();
+    main->nu->trigger();
+    EXPECT_EQ(presets, (QStringList{QStringLiteral("Ko-Vren"), QString()}));
+}
+
+TEST_F(MainWindowTest, WebLinksManualAndTheCustomizedVersion)
+{
+    writeFile(QStringLiteral("larkvane.ini"), "[General]\nSupplierWebAddress=https://shop.example.ng/\n"
+                                              "SupplierPhone=0800 123\nSupplierEmail=ask@shop.example.ng\n");
+    // Opening the PGP submenu downloads nothing.
+    main->mor->popup(QPoint(0, 0));
+    main->dpgp->popup(QPoint(0, 0));
+    Q_EMIT main->dpgp->aboutToShow();
+    EXPECT_TRUE(ui.opened.isEmpty());
+    closePopups();
+    main->dpgp->hide();
+
+    for (QAction* a : {main->pgtt, main->pgpsf, main->pgpcomb, main->pbp, main->uman}) a->trigger();
+    EXPECT_EQ(ui.opened, (QStringList{QStringLiteral("https://shop.example.ng/PGP/PGP32.exe"),
+                                      QStringLiteral("https://shop.example.ng/PGP/PGP64.exe"),
+                                      QStringLiteral("https://shop.example.ng/PGP/SecuredPGPInstaller.exe"),
+                                      QStringLiteral("https://shop.example.ng/bulkpins"),
+                                      file(QStringLiteral("ZAVPellarineManual.pdf"))}));
+    main->cust->trigger();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.last().title, QStringLiteral("Customized Software"));
+    EXPECT_EQ(ui.last().icon, MsgIcon::Information);
+    EXPECT_TRUE(ui.last().text.endsWith(QStringLiteral(
+        "\r\n\r\nPhone: 0800 123\r\nE-mail: ask@shop.example.ng\r\nWebsite: shop.example.ng")))
+        << ui.last().text.toStdString();
+}
+
+TEST_F(MainWindowTest, BothCounterFramesAreWholeOnA1366By768Screen)
+{
+    main->resize(1366, 768 - 40);
+    const QRect client = main->centralWidget()->rect();
+    const QRect unprinted = main->frmprinted->geometry();
+    const QRect printed = main->frmunprinted->geometry();
+    EXPECT_TRUE(client.contains(unprinted)) << unprinted.x() << "," << unprinted.right();
+    EXPECT_TRUE(client.contains(printed));
+    EXPECT_FALSE(unprinted.intersects(printed));
+    EXPECT_FALSE(printed.intersects(main->Picture1->geometry()));
+    EXPECT_LT(printed.left(), unprinted.left());  // printed stock on the left, as designed
+    EXPECT_EQ(main->frmprinted->title(), QStringLiteral("UNPRINTED VOUCHERS"));
+    EXPECT_EQ(main->frmunprinted->title(), QStringLiteral("PRINTED VOUCHERS"));
+}
+
+TEST_F(MainWindowTest, AboutBoxHasNoSystemInformationToolAndClosesToARecount)
+{
+    main->qvx->trigger();
+    auto* box = main->findChild<splash*>(QStringLiteral("splash"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->lblVersion->text(), QStringLiteral("Version 2.0"));
+    box->cmdSysInfo->Click();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.last().text, QStringLiteral("System Information Is Unavailable At This Time"));
+    EXPECT_EQ(ui.last().icon, MsgIcon::None);
+    EXPECT_EQ(ui.last().title, QStringLiteral("Larkvane"));
+    EXPECT_TRUE(box->isVisible());
+    InsertBatch(db(), QStringLiteral("AIRTEL"), QStringLiteral("A1"), QStringLiteral("Latest"), 3, 0);
+    box->cmdOK->Click();
+    EXPECT_EQ(main->Label10->text(), QStringLiteral("3"));
+}
+
+}  // namespace

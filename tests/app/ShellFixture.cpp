@@ -1,0 +1,67 @@
+#include "ShellFixture.h"
+
+#include "app/MainWindowOpeners.h"
+#include "app/Startup.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QPointer>
+
+namespace lv::test {
+
+void ShellFixture::TearDown()
+{
+    // Windows with a parent (the login, menus) go with it.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != SkinWindow() && !w->parentWidget()) windows << w;
+    for (const auto& w : windows) delete w.data();
+    settle();
+    Openers() = MainWindowOpeners{};
+    ProgramFixture::TearDown();
+}
+
+QStringList ShellFixture::shownWindows() const
+{
+    QStringList names;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->objectName().isEmpty() && !qobject_cast<QMenu*>(w)) names << w->objectName();
+    names.sort();
+    return names;
+}
+
+void ShellFixture::addAgreement() const
+{
+    db().exec(QStringLiteral("INSERT INTO Vorna (stat_agree) VALUES ('Agreed')"));
+}
+
+void ShellFixture::settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+void InsertPinRow(Database& db, const PinRow& r)
+{
+    const bool empty1 = r.counta1 == 0;
+    db.exec(QStringLiteral("INSERT INTO LoadedPin (tnetwork, indexrt, lstatus, printedby, rprintedby, indexno, RPin, "
+                           "serial, counta, pstatus, indexno1, RPin1, serial1, counta1, pstatus1) "
+                           "VALUES (?, ?, ?, 'Nil', 'Nil', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {r.network, r.indexrt, r.lstatus, r.indexrt + QLatin1Char('-') + QString::number(r.counta),
+             QStringLiteral("1234-5678-%1").arg(r.counta), QStringLiteral("SN%1").arg(r.counta), r.counta, r.pstatus,
+             empty1 ? QVariant() : QVariant(r.indexrt + QLatin1Char('-') + QString::number(r.counta1)),
+             empty1 ? QStringLiteral(" ") : QStringLiteral("1234-5678-%1").arg(r.counta1),
+             empty1 ? QStringLiteral(" ") : QStringLiteral("SN%1").arg(r.counta1), r.counta1, r.pstatus1});
+}
+
+void InsertBatch(Database& db, const QString& network, const QString& indexrt, const QString& lstatus, int vouchers,
+                 int printedUpTo)
+{
+    for (int a = 1; a <= vouchers; a += 2) {
+        const bool printed = a <= printedUpTo;
+        const QString status = printed ? QStringLiteral("Printed") : QStringLiteral("Unused");
+        const bool hasSecond = a + 1 <= vouchers;
+        // Printing marks pstatus1 even where slot 1 is empty.
+        InsertPinRow(db, {network, indexrt, lstatus, a, status, hasSecond ? a + 1 : 0,
+                          hasSecond || printed ? QVariant(status) : QVariant()});
+    }
+}
+
+}  // namespace lv::test
