@@ -131,6 +131,14 @@ TEST_F(CardRender, PagePixelsShowLogosAndCutLines)
                 EXPECT_EQ(isLogo(seen), printed) << c.name.toStdString() << " row " << row;
             }
         }
+        // Between a card's edge and its captions nothing is drawn, on any row.
+        if (r.layout.name == QLatin1String("DUserRpt")) {
+            for (int row = 0; row < r.layout.rowsPerPage; ++row)
+                for (double y = 450; y < 1000; y += 10)
+                    for (double x = 310; x < 425; x += 10)
+                        EXPECT_GT(pixel(page, place, QPointF(x, y + row * band)).lightness(), 240)
+                            << "stray mark at " << x << "," << y << " row " << row;
+        }
         for (const auto& [layout, line] : cutLines) {
             if (r.layout.name != QLatin1String(layout)) continue;
             const auto* l = r.layout.control(QString::fromLatin1(line));

@@ -2,12 +2,21 @@
 
 #include "platform/report/Fonts.h"
 
+#include <QGlyphRun>
+#include <QHash>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <mutex>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace lv::report {
 
@@ -44,7 +53,72 @@ int fallbackRowsPerPage(const Layout& layout)
     return std::max(1, static_cast<int>(usable / layout.detail.heightTwips));
 }
 
+// Qt's PDF engine reads every finished page through buffers of 16 MB. Left to
+// its defaults glibc maps, faults in and trims that buffer anew for each
+// page, which doubles the time of a long run; keep it in the heap instead.
+void keepPageBuffers()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    });
+#endif
+}
+
 }  // namespace
+
+// Card texts are nearly all plain ASCII (PINs, serials, references, dates):
+// their glyphs and advances are looked up once per font, so a row is laid
+// out and measured without shaping each text anew.
+struct PageRenderer::AsciiFace {
+    static constexpr int kFirst = 32, kCount = 95;
+    QRawFont raw;
+    std::array<quint32, kCount> glyphs{};
+    std::array<qreal, kCount> advances{};
+    bool usable = false;
+
+    explicit AsciiFace(const QFont& font) : raw(QRawFont::fromFont(font))
+    {
+        if (!raw.isValid()) return;
+        QString chars;
+        for (int c = kFirst; c < kFirst + kCount; ++c) chars += QChar(c);
+        const QList<quint32> indexes = raw.glyphIndexesForString(chars);
+        if (indexes.size() != kCount) return;
+        const QList<QPointF> steps = raw.advancesForGlyphIndexes(indexes, QRawFont::UseDesignMetrics);
+        for (int i = 0; i < kCount; ++i) {
+            // A face without a glyph for a letter or digit leaves the text to Qt's fallback.
+            if (indexes[i] == 0 && QChar(kFirst + i).isLetterOrNumber()) return;
+            glyphs[i] = indexes[i];
+            advances[i] = steps[i].x();
+        }
+        usable = true;
+    }
+
+    static bool plain(const QString& text)
+    {
+        for (QChar c : text)
+            if (c.unicode() < kFirst || c.unicode() >= kFirst + kCount) return false;
+        return true;
+    }
+    // How many characters from the start fit in `room`.
+    qsizetype fitting(const QString& text, qreal room) const
+    {
+        qreal x = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            x += advances[text[i].unicode() - kFirst];
+            if (x > room) return i;
+        }
+        return text.size();
+    }
+    qreal width(const QString& text) const
+    {
+        qreal x = 0;
+        for (QChar c : text) x += advances[c.unicode() - kFirst];
+        return x;
+    }
+};
 
 PagePlacement PlacePage(const Layout& layout, const QSizeF& paperTwips, const QRectF& printableTwips)
 {
@@ -71,12 +145,17 @@ PageRenderer::PageRenderer(const ReportRun& run) : run_(run)
     const Layout& layout = run.layout;
     rowsPerPage_ = layout.rowsPerPage > 0 ? layout.rowsPerPage : fallbackRowsPerPage(layout);
     controls_.reserve(layout.detail.controls.size());
+    QHash<QString, std::shared_ptr<const AsciiFace>> faces;
     for (const Control& c : layout.detail.controls) {
         if (!c.visible) continue;
         const QFont font = TwipsFont(c.font);
-        Prepared p{&c, font, QFontMetricsF(font), -1, {}};
+        auto& face = faces[font.key()];
+        if (!face && (c.kind == ControlKind::Label || c.kind == ControlKind::TextBox))
+            face = std::make_shared<const AsciiFace>(font);
+        Prepared p{&c, font, QFontMetricsF(font), face, -1, {}, {}};
         if (c.kind == ControlKind::TextBox) p.column = run.rows.columnIndex(c.field);
         if (c.kind == ControlKind::Image) p.pictureRect = fittedPictureRect(c.picture, c.twips);
+        if (c.kind == ControlKind::Label) p.caption = fitted(p, oneLine(c.caption));
         controls_.push_back(std::move(p));
     }
 }
@@ -96,6 +175,7 @@ int PageRenderer::rowCount(int page) const
 QString PageRenderer::fitted(const Prepared& p, const QString& text) const
 {
     const double room = p.control->twips.width();
+    if (p.face && p.face->usable && AsciiFace::plain(text)) return text.left(p.face->fitting(text, room));
     if (p.metrics.horizontalAdvance(text) <= room) return text;
     // Cut at the box: the longest beginning that fits.
     int lo = 0, hi = static_cast<int>(text.size());
@@ -117,7 +197,7 @@ std::vector<DrawItem> PageRenderer::drawList(int row) const
         const Control& c = *p.control;
         DrawItem item{&c, c.name, c.kind, c.twips, {}};
         if (c.kind == ControlKind::Label) {
-            item.text = fitted(p, oneLine(c.caption));
+            item.text = p.caption;
         } else if (c.kind == ControlKind::TextBox && p.column >= 0 && row >= 0 && row < run_.rows.size()) {
             const QVariant& v = run_.rows.value(row, p.column);
             if (!v.isNull()) item.text = fitted(p, oneLine(v.toString()));
@@ -152,15 +232,41 @@ void PageRenderer::drawRow(QPainter& painter, int row) const
         const Prepared& p = controls_[i];
         const Control& c = *p.control;
         if (!c.backTransparent) painter.fillRect(c.twips, c.backColor);
-        double x = c.twips.left();
-        if (c.alignment & (Qt::AlignHCenter | Qt::AlignRight)) {
-            const double spare = c.twips.width() - p.metrics.horizontalAdvance(item.text);
-            x += (c.alignment & Qt::AlignRight) ? spare : spare / 2;
-        }
-        painter.setFont(p.font);
-        painter.setPen(c.foreColor);
-        painter.drawText(QPointF(x, c.twips.top() + p.metrics.ascent()), item.text);
+        drawText(painter, p, item.text);
     }
+}
+
+void PageRenderer::drawText(QPainter& painter, const Prepared& p, const QString& text) const
+{
+    const Control& c = *p.control;
+    // Qt misplaces the strike-out line of a glyph run; struck texts go the long way.
+    const bool fast = p.face && p.face->usable && !p.font.strikeOut() && !p.font.underline() && AsciiFace::plain(text);
+    double x = c.twips.left();
+    if (c.alignment & (Qt::AlignHCenter | Qt::AlignRight)) {
+        const double spare = c.twips.width() - (fast ? p.face->width(text) : p.metrics.horizontalAdvance(text));
+        x += (c.alignment & Qt::AlignRight) ? spare : spare / 2;
+    }
+    const QPointF baseline(x, c.twips.top() + p.metrics.ascent());
+    painter.setPen(c.foreColor);
+    if (!fast) {
+        painter.setFont(p.font);
+        painter.drawText(baseline, text);
+        return;
+    }
+    QList<quint32> glyphs(text.size());
+    QList<QPointF> positions(text.size());
+    qreal at = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int k = text[i].unicode() - AsciiFace::kFirst;
+        glyphs[i] = p.face->glyphs[k];
+        positions[i] = QPointF(at, 0);
+        at += p.face->advances[k];
+    }
+    QGlyphRun run;
+    run.setRawFont(p.face->raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter.drawGlyphRun(baseline, run);
 }
 
 void PageRenderer::drawPage(QPainter& painter, int page, const PagePlacement& placement) const
@@ -202,6 +308,7 @@ bool PageRenderer::render(QPagedPaintDevice& device, int first, int last) const
     first = std::clamp(first, 0, pages - 1);
     last = last < 0 ? pages - 1 : std::clamp(last, first, pages - 1);
 
+    keepPageBuffers();
     QPainter painter;
     if (!painter.begin(&device)) return false;
     const PagePlacement placement = PlacePage(run_.layout, PaperTwips(device), PrintableTwips(device));

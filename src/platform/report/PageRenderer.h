@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -65,15 +66,20 @@ public:
     static QSizeF PaperTwips(const QPagedPaintDevice& device);
     static QRectF PrintableTwips(const QPagedPaintDevice& device);
 
+    struct AsciiFace;
+
 private:
     struct Prepared {
         const Control* control;
         QFont font;
         QFontMetricsF metrics;
+        std::shared_ptr<const AsciiFace> face;  // fast path for plain ASCII texts
         int column;          // field's column in the rows, -1 when unbound
         QRectF pictureRect;  // the picture fitted to its box
+        QString caption;     // a label's caption as drawn: the same on every row
     };
     QString fitted(const Prepared& p, const QString& text) const;
+    void drawText(QPainter& painter, const Prepared& p, const QString& text) const;
     void drawRow(QPainter& painter, int row) const;
 
     const ReportRun& run_;
