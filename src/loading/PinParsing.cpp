@@ -34,6 +34,23 @@ QString paddedAmount(const QString& field, int from, int to)
     return head.mid(zeros) + tail;
 }
 
+// The cut amount as a number written back in plain digits (000000100 is 100).
+// Plain digit runs, the usual case, skip the general number reading.
+QString amountValue(const QString& cut)
+{
+    qsizetype first = 0;
+    for (; first < cut.size(); ++first) {
+        const ushort u = cut[first].unicode();
+        if (u < '0' || u > '9') return NumberText(NumericValue(cut));
+        if (u != '0') break;
+    }
+    for (qsizetype i = first; i < cut.size(); ++i) {
+        const ushort u = cut[i].unicode();
+        if (u < '0' || u > '9' || cut.size() - first > 15) return NumberText(NumericValue(cut));
+    }
+    return first == cut.size() ? QStringLiteral("0") : cut.mid(first);
+}
+
 struct DelimitedLayout {
     int pinLength;
     std::array<int, 4> groups;
@@ -86,7 +103,7 @@ std::optional<ParsedVoucher> ParseMtnnLine(const QString& item, QString& loadden
     ParsedVoucher v;
     v.serial = CutText(s, 1, 10);
     v.pin = GroupPin(CutText(s, 11, 20), {3, 4, 3});
-    v.denom = NumberText(NumericValue(CutText(s, 21, s.size() == 26 ? 24 : 23)));
+    v.denom = amountValue(CutText(s, 21, s.size() == 26 ? 24 : 23));
     loaddenom = v.denom;
     return v;
 }
@@ -109,7 +126,7 @@ std::optional<ParsedVoucher> ParseMtnLine(const QString& item, QString& loaddeno
         v.pin = GroupPin(CutText(s, 18, 34), {4, 4, 4, 5});
         v.denom = CutText(s, 35, 43);
     }
-    v.denom = NumberText(NumericValue(v.denom));
+    v.denom = amountValue(v.denom);
     loaddenom = v.denom;
     return v;
 }
