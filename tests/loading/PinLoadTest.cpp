@@ -3,6 +3,7 @@
 #include "LoadingSupport.h"
 #include "support/ProgramFixture.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace lv;
@@ -173,6 +174,30 @@ TEST_F(PinLoadTest, IndexAndStockChecks)
     load(QStringLiteral("GLO"), QStringLiteral("  "),
          "X,end_date=\"31/12/2027\",pin=\"12345\",scnum=\"6789012345\",senum=\"000000000000001\",SCRPREF=\"200\"\n");
     EXPECT_TRUE(IndexInUse(db(), QStringLiteral(" ")));
+}
+
+}  // namespace
+
+namespace {
+
+// The demo files shipped beside the program load whole under their network.
+TEST_F(PinLoadTest, EveryDemoFileLoadsWhole)
+{
+    const std::pair<const char*, const char*> files[] = {
+        {"mtn-10-digit.txt", "MTNN"},         {"mtn-16-digit-pin.txt", "MTN"},
+        {"mtn-17-digit-pin.txt", "MTN"},      {"mtn-17-digit-pin-long-serial.txt", "MTN"},
+        {"airtel.txt", "AIRTEL"},             {"9mobile.txt", "ETISALAT"},
+        {"glo.txt", "GLO"},                   {"visafone.txt", "VISAFONE"},
+    };
+    int batch = 0;
+    for (const auto& [name, network] : files) {
+        QFile demo(lv::test::SourceFolder() + QStringLiteral("/data/pins/") + QLatin1String(name));
+        ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << name;
+        const Outcome o = load(QLatin1String(network), QStringLiteral("DEMO%1").arg(++batch), demo.readAll());
+        EXPECT_EQ(o.error, QString()) << name;
+        EXPECT_EQ(o.stored, 12) << name;
+        EXPECT_EQ(o.loadcount, 12) << name;
+    }
 }
 
 }  // namespace
