@@ -314,39 +314,27 @@ void frmcreate::ModeStep()
     if (!Check1->isChecked()) Check2->setChecked(true);
 }
 
-void frmcreate::UpDownF_UpClick()
+void frmcreate::StepUp(QLineEdit* box, double step)
 {
-    TextF->setText(NumberText(NumericValue(TextF->text()) + 1));
+    box->setText(NumberText(NumericValue(box->text()) + step));
     ModeStep();
 }
 
-void frmcreate::UpDownF_DownClick()
+void frmcreate::StepDown(QLineEdit* box, double step, const QString& floor)
 {
-    const double v = NumericValue(TextF->text());
+    const double v = NumericValue(box->text());
     if (v > 1) {
-        TextF->setText(NumberText(v - 1));
+        box->setText(NumberText(v - step));
         ModeStep();
     } else {
-        TextF->setText(QStringLiteral("1"));
+        box->setText(floor);
     }
 }
 
-void frmcreate::UpDownT_UpClick()
-{
-    TextT->setText(NumberText(NumericValue(TextT->text()) + 10));
-    ModeStep();
-}
-
-void frmcreate::UpDownT_DownClick()
-{
-    const double v = NumericValue(TextT->text());
-    if (v > 1) {
-        TextT->setText(NumberText(v - 10));
-        ModeStep();
-    } else {
-        TextT->setText(NumberText(NumericValue(TextF->text()) + 1));
-    }
-}
+void frmcreate::UpDownF_UpClick() { StepUp(TextF, 1); }
+void frmcreate::UpDownF_DownClick() { StepDown(TextF, 1, QStringLiteral("1")); }
+void frmcreate::UpDownT_UpClick() { StepUp(TextT, 10); }
+void frmcreate::UpDownT_DownClick() { StepDown(TextT, 10, NumberText(NumericValue(TextF->text()) + 1)); }
 
 void frmcreate::LoadPinFile()
 {

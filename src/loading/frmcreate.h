@@ -82,6 +82,8 @@ private:
     void TextT_Change();
     void RangeGotFocus();
     void ModeStep();
+    void StepUp(QLineEdit* box, double step);
+    void StepDown(QLineEdit* box, double step, const QString& floor);
     void UpDownF_UpClick();
     void UpDownF_DownClick();
     void UpDownT_UpClick();
