@@ -149,6 +149,8 @@ void Database::bindAll(sqlite3_stmt* stmt, const Params& params)
                           .arg(expected)
                           .arg(params.size()));
     }
+    boundTexts_.clear();
+    boundTexts_.reserve(params.size());
     for (int i = 0; i < expected; ++i) {
         const QVariant& v = params[i];
         int rc = SQLITE_OK;
@@ -174,8 +176,8 @@ void Database::bindAll(sqlite3_stmt* stmt, const Params& params)
                 break;
             }
             default: {
-                const QByteArray t = v.toString().toUtf8();
-                rc = sqlite3_bind_text(stmt, i + 1, t.constData(), t.size(), SQLITE_TRANSIENT);
+                const QByteArray& t = boundTexts_.emplace_back(v.toString().toUtf8());
+                rc = sqlite3_bind_text(stmt, i + 1, t.constData(), static_cast<int>(t.size()), SQLITE_STATIC);
             }
             }
         }

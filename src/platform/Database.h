@@ -94,6 +94,9 @@ private:
     QString path_;
     // Prepared statements are kept for reuse: loops run the same text thousands of times.
     std::unordered_map<QString, sqlite3_stmt*> cache_;
+    // The UTF-8 texts bound to the statement running now, kept alive until
+    // it is reset so the engine need not copy them.
+    std::vector<QByteArray> boundTexts_;
 };
 
 // Groups work that belongs together; rolls back unless committed.
