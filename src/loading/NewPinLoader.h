@@ -1,0 +1,62 @@
+#pragma once
+// The read loops of the 17-digit loading window: every accepted record of a
+// PIN file, or those of a range of running numbers, stored two to a
+// `LoadedPin` row as one batch. The other voucher tables get nothing.
+#include "loading/NewPinParser.h"
+#include "platform/Database.h"
+
+#include <QString>
+#include <functional>
+
+namespace lv {
+
+class TextLineReader;
+
+// Gives the next record of the file; false at its end.
+using NewPinRecordSource = std::function<bool(QString& record)>;
+// MTN files are read item by item, the comma networks line by line.
+NewPinRecordSource NewPinSource(const QString& network, TextLineReader& file);
+
+struct NewPinBatch {
+    QString network;  // tnetwork
+    QString indexrt;  // as typed, blanks included
+    QString ldate;
+    QString ltime;
+    QString loadby;
+};
+
+struct NewPinResult {
+    qint64 loadcount = 0;  // accepted records of the whole file
+    qint64 stored = 0;     // vouchers actually written
+    bool stopped = false;  // ended by a failure that this network does not pass over
+    QString error;         // the failure's description when stopped
+};
+
+enum class NewPinStatement { MarkOlder, NewRow, FillSlot1 };
+
+class NewPinLoader {
+public:
+    explicit NewPinLoader(Database& db) : db_(db) {}
+
+    // Runs before every statement with the ordinal it stores (0 for marking
+    // older); a test makes the database refuse a statement by throwing DbError.
+    std::function<void(NewPinStatement, qint64 ordinal)> beforeStatement;
+
+    // One transaction: what was written before a failure that stops the load
+    // stays written. `loaddenom` is the window's value, updated by the records.
+    NewPinResult LoadAllPins(const NewPinRecordSource& next, const NewPinBatch& batch, QString& loaddenom);
+    NewPinResult LoadPinRange(const NewPinRecordSource& next, const NewPinBatch& batch, qint64 from, qint64 to,
+                              QString& loaddenom);
+
+private:
+    NewPinResult run(const NewPinRecordSource& next, const NewPinBatch& batch, NewPinMode mode, qint64 from,
+                     qint64 to, QString& loaddenom);
+    int exec(NewPinStatement which, qint64 ordinal, const QString& sql, const Params& params);
+    void store(const NewPinBatch& batch, const NewPinVoucher& v, qint64 ordinal);
+
+    Database& db_;
+    qint64 openRowId_ = 0;       // the row this load started last, while its slot 1 is empty
+    qint64 openRowOrdinal_ = 0;  // the ordinal in its slot 0
+};
+
+}  // namespace lv
