@@ -30,20 +30,6 @@ std::optional<NewPinRefusal> FirstNewPinRefusal(const NewPinInputs& in)
     return std::nullopt;
 }
 
-bool NewPinIndexInUse(Database& db, const QString& index)
-{
-    return !db.query(QStringLiteral("SELECT 1 FROM LoadedPin WHERE trim(indexrt) COLLATE NOCASE = ? LIMIT 1"),
-                     {index.trimmed()})
-                .empty();
-}
-
-bool NewPinHasUnprinted(Database& db, const QString& network)
-{
-    return !db.query(QStringLiteral("SELECT 1 FROM LoadedPin WHERE tnetwork = ? AND pstatus = ? LIMIT 1"),
-                     {network, QStringLiteral("Unused")})
-                .empty();
-}
-
 QString NewPinIndexInUseText(const QString& index)
 {
     return QStringLiteral("Index Number: ") + index.toUpper() + QStringLiteral(" is already in use! Try another Index No.");

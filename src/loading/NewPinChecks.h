@@ -1,8 +1,6 @@
 #pragma once
 // The checks of a 17-digit load run before anything is written, and the texts
 // the run shows.
-#include "platform/Database.h"
-
 #include <QString>
 #include <optional>
 
@@ -33,12 +31,6 @@ struct NewPinRefusal {
 
 // The first input check that refuses, in the order the run makes them.
 std::optional<NewPinRefusal> FirstNewPinRefusal(const NewPinInputs& in);
-
-// True when a load already took this index: compared without regard to case
-// or to blanks at either end, as the index is compared everywhere else.
-bool NewPinIndexInUse(Database& db, const QString& index);
-// True when a row of the network still has its first voucher unprinted.
-bool NewPinHasUnprinted(Database& db, const QString& network);
 
 QString NewPinIndexInUseText(const QString& index);
 QString NewPinStockText(const QString& network);

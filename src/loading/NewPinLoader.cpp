@@ -1,6 +1,7 @@
 #include "loading/NewPinLoader.h"
 
-#include "platform/TextLines.h"
+#include "loading/PinReading.h"
+#include "loading/VoucherPacking.h"
 
 namespace lv {
 
@@ -39,18 +40,22 @@ struct Stop {
 
 }  // namespace
 
-NewPinRecordSource NewPinSource(const QString& network, TextLineReader& file)
+NewPinRecordSource NewPinSource(const QString& network, PinFile& file)
 {
-    Q_UNUSED(network);
-    return [&file](QString& record) { return file.nextLine(record); };
+    const bool byItem = network == QLatin1String("MTN");
+    return [&file, byItem](QString& record) {
+        if (file.AtEnd()) return false;
+        record = byItem ? file.ReadMtnItem() : file.ReadPinLine();
+        return true;
+    };
 }
 
-NewPinResult NewPinLoader::LoadAllPins(const NewPinRecordSource& next, const NewPinBatch& batch, QString& loaddenom)
+NewPinResult NewPinLoader::LoadAllPins(const NewPinRecordSource& next, const LoadBatch& batch, QString& loaddenom)
 {
     return run(next, batch, NewPinMode::LoadAll, 0, 0, loaddenom);
 }
 
-NewPinResult NewPinLoader::LoadPinRange(const NewPinRecordSource& next, const NewPinBatch& batch, qint64 from,
+NewPinResult NewPinLoader::LoadPinRange(const NewPinRecordSource& next, const LoadBatch& batch, qint64 from,
                                         qint64 to, QString& loaddenom)
 {
     return run(next, batch, NewPinMode::LoadRange, from, to, loaddenom);
@@ -62,7 +67,7 @@ int NewPinLoader::exec(NewPinStatement which, qint64 ordinal, const QString& sql
     return db_.exec(sql, params);
 }
 
-void NewPinLoader::store(const NewPinBatch& batch, const NewPinVoucher& v, qint64 ordinal)
+void NewPinLoader::store(const LoadBatch& batch, const ParsedVoucher& v, qint64 ordinal)
 {
     const QString ref = batch.indexrt + QLatin1Char('-') + QString::number(ordinal);
     const bool fill = ordinal % 2 == 0 && openRowId_ != 0 && openRowOrdinal_ == ordinal - 1;
@@ -83,7 +88,7 @@ void NewPinLoader::store(const NewPinBatch& batch, const NewPinVoucher& v, qint6
     openRowOrdinal_ = ordinal;
 }
 
-NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const NewPinBatch& batch, NewPinMode mode,
+NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& batch, NewPinMode mode,
                                qint64 from, qint64 to, QString& loaddenom)
 {
     NewPinResult result;
@@ -128,7 +133,8 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const NewPinBatch
         result.stopped = true;
         result.error = stop.description;
     }
-    if (db_.inTransaction()) tx.commit();
+    // Nothing stored: the earlier batches keep their recency too.
+    if (result.stored > 0 && db_.inTransaction()) tx.commit();
     return result;
 }
 

@@ -10,20 +10,13 @@
 
 namespace lv {
 
-class TextLineReader;
+class PinFile;
+struct LoadBatch;
 
 // Gives the next record of the file; false at its end.
 using NewPinRecordSource = std::function<bool(QString& record)>;
 // MTN files are read item by item, the comma networks line by line.
-NewPinRecordSource NewPinSource(const QString& network, TextLineReader& file);
-
-struct NewPinBatch {
-    QString network;  // tnetwork
-    QString indexrt;  // as typed, blanks included
-    QString ldate;
-    QString ltime;
-    QString loadby;
-};
+NewPinRecordSource NewPinSource(const QString& network, PinFile& file);
 
 struct NewPinResult {
     qint64 loadcount = 0;  // accepted records of the whole file
@@ -43,16 +36,18 @@ public:
     std::function<void(NewPinStatement, qint64 ordinal)> beforeStatement;
 
     // One transaction: what was written before a failure that stops the load
-    // stays written. `loaddenom` is the window's value, updated by the records.
-    NewPinResult LoadAllPins(const NewPinRecordSource& next, const NewPinBatch& batch, QString& loaddenom);
-    NewPinResult LoadPinRange(const NewPinRecordSource& next, const NewPinBatch& batch, qint64 from, qint64 to,
+    // stays written; a load that stores nothing changes nothing, the earlier
+    // batches' recency included. `loaddenom` is the window's value, updated
+    // by the records.
+    NewPinResult LoadAllPins(const NewPinRecordSource& next, const LoadBatch& batch, QString& loaddenom);
+    NewPinResult LoadPinRange(const NewPinRecordSource& next, const LoadBatch& batch, qint64 from, qint64 to,
                               QString& loaddenom);
 
 private:
-    NewPinResult run(const NewPinRecordSource& next, const NewPinBatch& batch, NewPinMode mode, qint64 from,
+    NewPinResult run(const NewPinRecordSource& next, const LoadBatch& batch, NewPinMode mode, qint64 from,
                      qint64 to, QString& loaddenom);
     int exec(NewPinStatement which, qint64 ordinal, const QString& sql, const Params& params);
-    void store(const NewPinBatch& batch, const NewPinVoucher& v, qint64 ordinal);
+    void store(const LoadBatch& batch, const ParsedVoucher& v, qint64 ordinal);
 
     Database& db_;
     qint64 openRowId_ = 0;       // the row this load started last, while its slot 1 is empty

@@ -3,14 +3,11 @@
 #include "platform/TextValue.h"
 
 #include <QStringList>
+#include <array>
 
 namespace lv {
 
 namespace {
-
-// Character positions count from 1, both ends included; a cut past the end
-// gives what is there.
-QString cut(const QString& text, int first, int last) { return text.mid(first - 1, last - first + 1); }
 
 constexpr int kMinLineLength = 30;
 constexpr int kMinMtnLength = 44;
@@ -23,9 +20,9 @@ NewPinRecord parseMtn(const QString& rec)
     // Only an accepted record is cut, so only it leaves a denomination.
     if (rec.size() < kMinMtnLength) return r;
     r.accepted = true;
-    r.voucher.serial = cut(rec, 1, 16);
-    r.voucher.pin = GroupPin(cut(rec, 17, 33), {4, 4, 4, 5});
-    r.voucher.denom = NumberText(NumericValue(cut(rec, 34, 42)));
+    r.voucher.serial = CutText(rec, 1, 16);
+    r.voucher.pin = GroupPin(CutText(rec, 17, 33), {4, 4, 4, 5});
+    r.voucher.denom = NumberText(NumericValue(CutText(rec, 34, 42)));
     r.denom = r.voucher.denom;
     return r;
 }
@@ -34,19 +31,19 @@ NewPinRecord parseGlo(const QString& rec)
 {
     NewPinRecord r;
     const QStringList f = rec.split(QLatin1Char(','));
-    if (f.size() > 5) r.denom = cut(f[5], 10, 12);
+    if (f.size() > 5) r.denom = CutText(f[5], 10, 12);
     // A record without every field it is cut from is refused: it must never
     // be stored with another record's PIN or serial.
     if (rec.size() < kMinLineLength || f.size() <= 5) return r;
     r.accepted = true;
-    r.voucher.serial = cut(f[4], 8, 22);
-    r.voucher.pin = GroupPin(cut(f[3], 8, 17) + cut(f[2], 6, 10), {3, 4, 4, 4});
+    r.voucher.serial = CutText(f[4], 8, 22);
+    r.voucher.pin = GroupPin(CutText(f[3], 8, 17) + CutText(f[2], 6, 10), {3, 4, 4, 4});
     r.voucher.denom = *r.denom;
     return r;
 }
 
 struct DelimitedRule {
-    int denomFirst;          // within field 2, three characters
+    int denomFirst;  // within field 2, three characters
     std::array<int, 4> groups;
 };
 
@@ -54,8 +51,9 @@ NewPinRecord parseDelimited(const QString& rec, const DelimitedRule& rule, bool 
 {
     NewPinRecord r;
     const QStringList f = rec.split(QLatin1Char(','));
-    if (f.size() > 2) r.denom = cut(f[2], rule.denomFirst, rule.denomFirst + 2);
-    const QString pin = GroupPin(f[0], rule.groups);
+    if (f.size() > 2) r.denom = CutText(f[2], rule.denomFirst, rule.denomFirst + 2);
+    const auto& g = rule.groups;
+    const QString pin = GroupPin(f[0], {g[0], g[1], g[2], g[3]});
     const bool passes = testPinOnly ? pin.size() >= kMinStarcommsGrouped : rec.size() >= kMinLineLength;
     if (!passes || f.size() <= 2) return r;
     r.accepted = true;
@@ -75,33 +73,9 @@ bool IsNewPinNetwork(const QString& code)
     return codes.contains(code);
 }
 
-QString CleanNewPinRecord(const QString& record)
-{
-    QString s = record;
-    s.remove(QLatin1Char('\t'));
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b] == QLatin1Char(' ')) ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
-    return s.mid(b, e - b);
-}
-
-QString GroupPin(const QString& raw, const std::array<int, 4>& widths)
-{
-    QString out;
-    out.reserve(raw.size() + 3);
-    int pos = 0;
-    for (int g = 0; g < 4; ++g) {
-        if (g > 0) out += QLatin1Char('-');
-        out += raw.mid(pos, widths[g]);
-        pos += widths[g];
-    }
-    return out;
-}
-
 NewPinRecord ParseNewPinRecord(const QString& network, const QString& record, NewPinMode mode)
 {
-    const QString rec = CleanNewPinRecord(record);
+    const QString rec = CleanUnit(record);
     if (network == QLatin1String("MTN")) return parseMtn(rec);
     if (network == QLatin1String("GLO")) return parseGlo(rec);
     if (network == QLatin1String("AIRTEL")) return parseDelimited(rec, {5, {4, 4, 4, 4}}, false);

@@ -3,16 +3,16 @@
 #include "app/Shared.h"
 #include "controls/kvbutton/KvButton.h"
 #include "loading/NewPinChecks.h"
+#include "loading/PinLoad.h"
+#include "loading/PinReading.h"
 #include "platform/Animation.h"
 #include "platform/DateText.h"
 #include "platform/Interaction.h"
 #include "platform/ProgramFolder.h"
-#include "platform/TextLines.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -392,19 +392,19 @@ void frmNewPin::LoadPinFile()
     auto fail = [this](const QString& description) {
         Msg(description, MsgIcon::Critical, kTitle, MsgButtons::Ok, this);
     };
-    if (net->text() == QLatin1String("9MOBILE")) net->setText(QStringLiteral("ETISALAT"));
+    net->setText(NetworkCodeOf(net->text()));
     const QString network = net->text();
     loadcount = 0;
     try {
         OpenDatabase();
         Database& db = DbConnection->db();
-        if (NewPinIndexInUse(db, Text2->text())) {
+        if (IndexInUse(db, Text2->text())) {
             Msg(NewPinIndexInUseText(Text2->text()), MsgIcon::Exclamation, kNewPinCaption, MsgButtons::Ok, this);
             Text2->selectAll();
             Text2->setFocus();
             return;
         }
-        if (NewPinHasUnprinted(db, network)) {
+        if (HasUnprintedStock(db, network)) {
             Msg(NewPinStockText(network), MsgIcon::Exclamation, kNewPinCaption, MsgButtons::Ok, this);
             return;
         }
@@ -415,19 +415,15 @@ void frmNewPin::LoadPinFile()
     if (Msg(kNewPinConfirmText, MsgIcon::Question, kNewPinCaption, MsgButtons::YesNo, this) != MsgResult::Yes) return;
 
     const QString path = Text1->text();
-    TextLineReader file(path);
+    PinFile file(path);
     if (!file.isOpen()) {
         fail(file.error());
-        return;
-    }
-    if (QFileInfo(path).isDir()) {
-        fail(QStringLiteral("Is a directory"));
         return;
     }
     NewPinResult result;
     try {
         OpenDatabase();
-        const NewPinBatch batch{network, Text2->text(), LoadDateText(QDate::currentDate()),
+        const LoadBatch batch{network, Text2->text(), LoadDateText(QDate::currentDate()),
                                 LoadTimeText(QTime::currentTime()), LoggedInUser};
         NewPinLoader loader(DbConnection->db());
         loader.beforeStatement = StatementHook;
@@ -458,7 +454,7 @@ void frmNewPin::Timer1_Timer()
     fl->hide();
     // The units loaded are the vouchers this run actually stored.
     loadcount = stored_;
-    if (net->text() == QLatin1String("ETISALAT")) net->setText(QStringLiteral("9MOBILE"));
+    net->setText(NetworkChoiceOf(net->text()));
     Msg(NewPinCompletionText(net->text(), loadcount, loaddenom), MsgIcon::Information, kTitle, MsgButtons::Ok, this);
     kvbutton->setEnabled(true);
 }

@@ -1,7 +1,8 @@
 #include "support/ProgramFixture.h"
 
 #include "loading/NewPinLoader.h"
-#include "platform/TextLines.h"
+#include "loading/PinReading.h"
+#include "loading/VoucherPacking.h"
 
 #include <utility>
 #include <vector>
@@ -32,7 +33,7 @@ using Pair = std::pair<qint64, qint64>;  // counta, counta1 (0 = empty slot 1)
 
 class NewPinLoaderTest : public lv::test::ProgramFixture {
 protected:
-    NewPinBatch batch(const QString& network, const QString& index = QStringLiteral("B1")) const
+    LoadBatch batch(const QString& network, const QString& index = QStringLiteral("B1")) const
     {
         return {network, index, QStringLiteral("14/12/2026"), QStringLiteral("03:15:40 PM"), QStringLiteral("ZAV")};
     }
@@ -41,7 +42,7 @@ protected:
                       const QString& index = QStringLiteral("B1"))
     {
         const QString path = writeFile(QStringLiteral("pins.txt"), bytes);
-        TextLineReader file(path);
+        PinFile file(path);
         NewPinLoader loader(db());
         loader.beforeStatement = fault;
         const auto source = NewPinSource(network, file);
@@ -120,7 +121,7 @@ TEST_F(NewPinLoaderTest, MarksOnlyTheNetworksEarlierRowsOlderAndNeverFillsTheirS
     EXPECT_EQ(loaddenom, QStringLiteral("200"));
 }
 
-TEST_F(NewPinLoaderTest, FileWithoutAcceptedRecordStoresNothingYetMarksOlder)
+TEST_F(NewPinLoaderTest, FileWithoutAcceptedRecordChangesNothing)
 {
     seedRow(QStringLiteral("VISAFONE"), QStringLiteral("OLD"));
     loaddenom = QStringLiteral("500");
@@ -129,7 +130,24 @@ TEST_F(NewPinLoaderTest, FileWithoutAcceptedRecordStoresNothingYetMarksOlder)
     EXPECT_EQ(r.stored, 0);
     EXPECT_TRUE(pairs().empty());
     EXPECT_EQ(loaddenom, QStringLiteral("500"));
-    EXPECT_EQ(db().query(QStringLiteral("SELECT lstatus FROM LoadedPin")).text(0, "lstatus"), QStringLiteral("Older"));
+    // The earlier batch stays the newest: no load took its place.
+    EXPECT_EQ(db().query(QStringLiteral("SELECT lstatus FROM LoadedPin")).text(0, "lstatus"), QStringLiteral("Latest"));
+}
+
+TEST_F(NewPinLoaderTest, MtnLinesYieldOneRecordPerCommaSeparatedItem)
+{
+    const QByteArray quoted = "\"" + mtnLine(3).left(20) + "," + mtnLine(3).mid(20) + "\"";
+    const NewPinResult r =
+        load(QStringLiteral("MTN"), mtnLine(1) + "," + mtnLine(2) + ",short\r\n" + "\t" + mtnLine(4) + "\r\n");
+    EXPECT_EQ(r.loadcount, 3);
+    EXPECT_EQ(pairs(), (std::vector<Pair>{{1, 2}, {3, 0}}));
+    EXPECT_EQ(db().query(QStringLiteral("SELECT serial FROM LoadedPin WHERE counta = 3")).text(0, "serial"),
+              QStringLiteral("0000000000000004"));
+
+    // A quoted item is one record, its comma included.
+    load(QStringLiteral("MTN"), quoted + "\n", 0, 0, QStringLiteral("B2"));
+    EXPECT_EQ(db().query(QStringLiteral("SELECT RPin FROM LoadedPin WHERE indexrt = 'B2'")).text(0, "RPin"),
+              QStringLiteral("1000-,000-0000-00000"));
 }
 
 TEST_F(NewPinLoaderTest, IndexIsStoredAsTyped)

@@ -108,18 +108,5 @@ TEST_P(NewPinParserTable, AcceptsOrRefusesAndCuts)
 INSTANTIATE_TEST_SUITE_P(Records, NewPinParserTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(NewPinGroupPin, GroupsByWidthsAndKeepsEveryDash)
-{
-    EXPECT_EQ(GroupPin(QString(), {4, 4, 4, 5}), QStringLiteral("---"));
-    EXPECT_EQ(GroupPin(QStringLiteral("12345"), {3, 4, 4, 4}), QStringLiteral("123-45--"));
-    EXPECT_EQ(GroupPin(QStringLiteral("123456789012345678"), {4, 4, 4, 5}), QStringLiteral("1234-5678-9012-34567"));
-}
-
-TEST(NewPinClean, RemovesTabsEverywhereAndBlanksAtTheEnds)
-{
-    EXPECT_EQ(CleanNewPinRecord(QStringLiteral(" \t a\tb c \t ")), QStringLiteral("ab c"));
-    EXPECT_EQ(CleanNewPinRecord(QStringLiteral("   ")), QString());
-}
-
 }  // namespace
 }  // namespace lv

@@ -1,0 +1,39 @@
+#pragma once
+// Cutting the units of a network's PIN file into vouchers. Each parser takes
+// one unit (an MTN item or a whole line of the other networks) and returns the
+// voucher it holds, or nothing when the unit is refused. `loaddenom` is the
+// loading window's last denomination; the parsers update it as they read.
+#include <QString>
+#include <initializer_list>
+#include <optional>
+
+namespace lv {
+
+struct ParsedVoucher {
+    QString serial;  // cut from the unit unaltered
+    QString pin;     // grouped with "-" by the network's pattern
+    QString denom;   // face value as text
+};
+
+// Characters from..to of a text, counted from 1 with both ends included; a
+// range beyond the text yields what exists there, possibly nothing.
+QString CutText(const QString& text, int from, int to);
+// Every tab removed, then blanks trimmed at both ends (inner blanks stay).
+QString CleanUnit(const QString& unit);
+// The PIN cut into groups of the given widths joined by "-". Characters past
+// the last group are dropped; the dashes always stand.
+QString GroupPin(const QString& raw, std::initializer_list<int> widths);
+
+// "MTNN" (ten-digit MTN): 23 to 26 characters of serial, PIN, denomination.
+std::optional<ParsedVoucher> ParseMtnnLine(const QString& item, QString& loaddenom);
+// "MTN": fixed-width records of 43, 44 or 45 characters.
+std::optional<ParsedVoucher> ParseMtnLine(const QString& item, QString& loaddenom);
+// "AIRTEL", "ETISALAT", "GLO", "VISAFONE": comma-separated lines.
+std::optional<ParsedVoucher> ParseDelimitedLine(const QString& network, const QString& line, QString& loaddenom);
+
+// MTN and MTNN files are read item by item (cut at commas); the others line by line.
+bool ReadsByItem(const QString& network);
+// The parser of the network for one unit.
+std::optional<ParsedVoucher> ParseUnit(const QString& network, const QString& unit, QString& loaddenom);
+
+}  // namespace lv

@@ -1,0 +1,123 @@
+#include "loading/VoucherPacking.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <optional>
+
+namespace lv {
+
+namespace {
+
+const QString kUnused = QStringLiteral("Unused");
+const QString kNil = QStringLiteral("Nil");
+const QString kLatest = QStringLiteral("Latest");
+const QString kEmptyMarker = QStringLiteral(" ");
+
+QString insertSql(const QString& table, int slots)
+{
+    QStringList cols{QStringLiteral("tnetwork"), QStringLiteral("indexrt"), QStringLiteral("printedby"),
+                     QStringLiteral("rprintedby"), QStringLiteral("lstatus")};
+    for (int k = 0; k < slots; ++k) {
+        const QString s = k == 0 ? QString() : QString::number(k);
+        for (const char* c : {"indexno", "RPin", "serial", "ldate", "ltime", "denom", "loadby", "counta", "pstatus"})
+            cols << QLatin1String(c) + s;
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
+VoucherPacker::VoucherPacker(Database& db) : db_(db) {}
+
+void VoucherPacker::BeginLoadBatch(const LoadBatch& batch, Tables tables)
+{
+    batch_ = batch;
+    tables_.clear();
+    tables_.push_back({insertSql(QStringLiteral("LoadedPin"), 2), 2, {}});
+    if (tables == Tables::AllThree) {
+        tables_.push_back({insertSql(QStringLiteral("LoadedPin_Suppl"), 3), 3, {}});
+        tables_.push_back({insertSql(QStringLiteral("LoadedPin_Suppl_2"), 4), 4, {}});
+    }
+    missing_.clear();
+    settled_ = 0;
+    written_ = 0;
+}
+
+void VoucherPacker::PackVoucher(const ParsedVoucher& voucher, qint64 loadcount)
+{
+    const qint64 seq = packed();
+    missing_.push_back(0);
+    std::optional<DbError> refused;
+    for (Table& t : tables_) {
+        t.open.push_back({voucher, loadcount, seq});
+        if (static_cast<int>(t.open.size()) < t.slots) continue;
+        try {
+            writeRow(t);
+        } catch (const DbError& e) {
+            if (!refused) refused = e;
+        }
+    }
+    // Every voucher before the oldest still open slot has all its rows settled.
+    qint64 oldestOpen = packed();
+    for (const Table& t : tables_)
+        if (!t.open.empty()) oldestOpen = std::min(oldestOpen, t.open.front().seq);
+    settle(oldestOpen);
+    if (refused) throw *refused;
+}
+
+void VoucherPacker::FinishLoadBatch()
+{
+    std::optional<DbError> refused;
+    for (Table& t : tables_) {
+        if (t.open.empty()) continue;
+        try {
+            writeRow(t);
+        } catch (const DbError& e) {
+            if (!refused) refused = e;
+        }
+    }
+    settle(packed());
+    if (refused) throw *refused;
+}
+
+void VoucherPacker::writeRow(Table& t)
+{
+    params_.clear();
+    params_.reserve(5 + 9 * t.slots);
+    params_.insert(params_.end(), {batch_.network, batch_.indexrt, kNil, kNil, kLatest});
+    for (int k = 0; k < t.slots; ++k) {
+        if (k < static_cast<int>(t.open.size())) {
+            const Slot& s = t.open[k];
+            params_.insert(params_.end(), {batch_.indexrt + QLatin1Char('-') + QString::number(s.loadcount),
+                                           s.voucher.pin, s.voucher.serial, batch_.ldate, batch_.ltime,
+                                           s.voucher.denom, batch_.loadby, s.loadcount, kUnused});
+        } else {
+            params_.insert(params_.end(), {QVariant(), kEmptyMarker, kEmptyMarker, QVariant(), QVariant(), QVariant(),
+                                           QVariant(), qint64(0), QVariant()});
+        }
+    }
+    try {
+        db_.exec(t.insertSql, params_);
+    } catch (const DbError&) {
+        markMissing(t);
+        t.open.clear();
+        throw;
+    }
+    t.open.clear();
+}
+
+void VoucherPacker::markMissing(const Table& t)
+{
+    for (const Slot& s : t.open) missing_[static_cast<size_t>(s.seq)] = 1;
+}
+
+void VoucherPacker::settle(qint64 upToSeq)
+{
+    for (; settled_ < upToSeq; ++settled_)
+        if (!missing_[static_cast<size_t>(settled_)]) ++written_;
+}
+
+}  // namespace lv

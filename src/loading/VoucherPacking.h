@@ -1,0 +1,74 @@
+#pragma once
+// Storing the vouchers of one load in the voucher tables: LoadedPin (two to a
+// row), LoadedPin_Suppl (three) and LoadedPin_Suppl_2 (four). The k-th voucher
+// packed lies in slot (k-1) mod N of the load's row (k-1) div N + 1; only a
+// load's last row can have empty slots, and no load ever fills another's row.
+//
+// Rows are written whole: the open row of each table is kept here until its
+// last slot is packed (or the load finishes), then inserted with one
+// statement. An empty slot holds " " in RPin and serial, 0 in counta and
+// nothing in its other columns. The caller runs the load in a transaction.
+#include "loading/PinParsing.h"
+#include "platform/Database.h"
+
+#include <QString>
+#include <array>
+#include <vector>
+
+namespace lv {
+
+struct LoadBatch {
+    QString network;  // tnetwork
+    QString indexrt;  // the index exactly as typed
+    QString ldate;    // "dd/mm/yyyy"
+    QString ltime;    // "hh:mm:ss AM"
+    QString loadby;   // the loading user
+};
+
+class VoucherPacker {
+public:
+    enum class Tables { AllThree, LoadedPinOnly };
+
+    explicit VoucherPacker(Database& db);
+
+    // Starts a load: remembers the batch; no row is open.
+    void BeginLoadBatch(const LoadBatch& batch, Tables tables = Tables::AllThree);
+    // Packs one accepted voucher with its running number into every table.
+    // When the database refuses a row, the vouchers of that row are missing
+    // from that table only, the other tables still get this voucher, and the
+    // first refusal is then thrown (DbError) for the caller to carry on or stop.
+    void PackVoucher(const ParsedVoucher& voucher, qint64 loadcount);
+    // Writes the load's half-filled last rows. Throws the first refusal.
+    void FinishLoadBatch();
+
+    // Vouchers handed to PackVoucher in this load.
+    qint64 packed() const { return static_cast<qint64>(missing_.size()); }
+    // Vouchers written to every table, so far.
+    qint64 stored() const { return written_; }
+
+private:
+    struct Slot {
+        ParsedVoucher voucher;
+        qint64 loadcount = 0;
+        qint64 seq = 0;  // place in this load's packing order
+    };
+    struct Table {
+        QString insertSql;
+        int slots = 0;
+        std::vector<Slot> open;  // the open row's filled slots
+    };
+
+    void writeRow(Table& table);
+    void markMissing(const Table& table);
+    void settle(qint64 upToSeq);
+
+    Database& db_;
+    LoadBatch batch_;
+    std::vector<Table> tables_;
+    std::vector<char> missing_;  // per packed voucher: missing from some table
+    qint64 settled_ = 0;         // vouchers whose rows are all written or refused
+    qint64 written_ = 0;
+    Params params_;
+};
+
+}  // namespace lv

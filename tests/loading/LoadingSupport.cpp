@@ -1,0 +1,31 @@
+#include "LoadingSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace lv::test {
+
+QStringList RowsOf(Database& db, const QString& table, int slots)
+{
+    const ResultSet r = db.query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+    QStringList rows;
+    for (int i = 0; i < r.size(); ++i) {
+        QStringList cells;
+        for (int k = 0; k < slots; ++k) {
+            const QString s = k ? QString::number(k) : QString();
+            const QString pin = r.text(i, QStringLiteral("RPin") + s);
+            if (pin == QLatin1String(" ")) {
+                EXPECT_EQ(r.text(i, QStringLiteral("serial") + s), QStringLiteral(" ")) << table.toStdString();
+                EXPECT_EQ(r.integer(i, QStringLiteral("counta") + s), 0) << table.toStdString();
+                for (const char* c : {"indexno", "ldate", "ltime", "denom", "loadby", "pstatus"})
+                    EXPECT_TRUE(r.isNull(i, QLatin1String(c) + s)) << table.toStdString() << " " << c << s.toStdString();
+                cells << QStringLiteral("-");
+            } else {
+                cells << QString::number(r.integer(i, QStringLiteral("counta") + s));
+            }
+        }
+        rows << cells.join(QLatin1Char(' '));
+    }
+    return rows;
+}
+
+}  // namespace lv::test

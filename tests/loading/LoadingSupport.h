@@ -1,0 +1,46 @@
+#pragma once
+// Helpers shared by the loading tests: made-up PIN file lines and a compact
+// view of the voucher tables.
+#include "platform/Database.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace lv::test {
+
+// An AIRTEL line whose PIN and serial carry the number n.
+inline QByteArray AirtelLine(int n, const char* amount = "0000100")
+{
+    return QStringLiteral("%1,SN%2,%3,00000,31/12/2027")
+        .arg(n, 16, 10, QLatin1Char('7'))
+        .arg(n, 12, 10, QLatin1Char('0'))
+        .arg(QLatin1String(amount))
+        .toLatin1();
+}
+
+// A 44-character MTN record whose serial and PIN carry the number n.
+inline QByteArray MtnRecord(int n, const char* amount = "000000100")
+{
+    return QStringLiteral("%1%2%3DP")
+        .arg(n, 16, 10, QLatin1Char('0'))
+        .arg(n, 17, 10, QLatin1Char('5'))
+        .arg(QLatin1String(amount))
+        .toLatin1();
+}
+
+// Lines 1..count joined with the given line end.
+template <typename F>
+QByteArray Lines(int from, int to, F line, const char* end = "\r\n")
+{
+    QByteArray out;
+    for (int n = from; n <= to; ++n) out += line(n) + end;
+    return out;
+}
+
+// Each row of a voucher table in id order as the running numbers of its
+// slots, "-" for an empty slot: {"1 2", "3 -"}. An empty slot must hold the
+// marker exactly (" " PIN and serial, 0 running number, nothing else).
+QStringList RowsOf(Database& db, const QString& table, int slots);
+
+}  // namespace lv::test

@@ -1,0 +1,178 @@
+#include "loading/PinLoad.h"
+
+#include "LoadingSupport.h"
+#include "support/ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace lv;
+using lv::test::AirtelLine;
+using lv::test::Lines;
+using lv::test::MtnRecord;
+using lv::test::RowsOf;
+
+namespace {
+
+class PinLoadTest : public lv::test::ProgramFixture {
+protected:
+    struct Outcome {
+        qint64 stored = -1;
+        qint64 loadcount = -1;
+        QString denom;
+        QString error;
+    };
+    Outcome load(const QString& network, const QString& index, const QByteArray& bytes, bool range = false,
+                 qint64 from = 1, qint64 to = 0)
+    {
+        PinFile f(writeFile(QStringLiteral("pins.txt"), bytes));
+        PinLoadRequest req;
+        req.batch = {network, index, QStringLiteral("14/12/2025"), QStringLiteral("09:30:00 AM"), QStringLiteral("ZAV")};
+        req.range = range;
+        req.from = from;
+        req.to = to;
+        Outcome o;
+        try {
+            o.stored = LoadPinFile(db(), f, req, o.loadcount, o.denom);
+        } catch (const DbError& e) {
+            o.error = e.description();
+        }
+        return o;
+    }
+    QStringList recency(const QString& table)
+    {
+        const ResultSet r = db().query(QStringLiteral("SELECT tnetwork || ':' || indexrt || ':' || lstatus AS s FROM %1 ORDER BY rowid").arg(table));
+        QStringList out;
+        for (int i = 0; i < r.size(); ++i) out << r.text(i, QStringLiteral("s"));
+        return out;
+    }
+    // The database refuses the rows of a table that start with these running numbers.
+    void refuseInsert(const char* table, const char* countas)
+    {
+        db().execScript(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1 WHEN NEW.counta IN (%2) "
+                                       "BEGIN SELECT RAISE(ABORT, 'row refused'); END;")
+                            .arg(QLatin1String(table), QLatin1String(countas)));
+    }
+};
+
+TEST_F(PinLoadTest, LoadAllStoresEveryAcceptedUnitAndAgesTheNetworksEarlierBatch)
+{
+    load(QStringLiteral("AIRTEL"), QStringLiteral("A1"), Lines(1, 3, [](int n) { return AirtelLine(n); }));
+    load(QStringLiteral("GLO"), QStringLiteral("G1"), QByteArray(
+        "X,end_date=\"31/12/2027\",pin=\"12345\",scnum=\"6789012345\",senum=\"000000000000001\",SCRPREF=\"200\",S=\"0\";\n"));
+    // LF line ends, a refused line in the middle and no end after the last line.
+    const QByteArray file = AirtelLine(1) + "\n" + "short\n" + AirtelLine(2) + "\n" + AirtelLine(3, "0001000");
+    const Outcome o = load(QStringLiteral("AIRTEL"), QStringLiteral("A2"), file);
+    EXPECT_EQ(o.error, QString());
+    EXPECT_EQ(o.stored, 3);
+    EXPECT_EQ(o.loadcount, 3);
+    EXPECT_EQ(o.denom, QStringLiteral("1000"));
+    EXPECT_EQ(recency(QStringLiteral("LoadedPin")),
+              QStringList({"AIRTEL:A1:Older", "AIRTEL:A1:Older", "GLO:G1:Latest", "AIRTEL:A2:Latest", "AIRTEL:A2:Latest"}));
+    EXPECT_EQ(recency(QStringLiteral("LoadedPin_Suppl")), QStringList({"AIRTEL:A1:Latest", "GLO:G1:Latest", "AIRTEL:A2:Latest"}));
+    const ResultSet r = db().query(QStringLiteral("SELECT * FROM LoadedPin WHERE indexrt = 'A2' ORDER BY rowid"));
+    EXPECT_EQ(r.text(0, QStringLiteral("indexno1")), QStringLiteral("A2-2"));
+    EXPECT_EQ(r.text(0, QStringLiteral("RPin1")), QStringLiteral("7777-7777-7777-7772"));
+    EXPECT_EQ(r.text(1, QStringLiteral("denom")), QStringLiteral("1000"));
+    EXPECT_EQ(r.text(1, QStringLiteral("loadby")), QStringLiteral("ZAV"));
+}
+
+TEST_F(PinLoadTest, ALoadThatStoresNothingChangesNothing)
+{
+    load(QStringLiteral("MTN"), QStringLiteral("M1"), Lines(1, 2, [](int n) { return MtnRecord(n); }));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool range;
+        qint64 from, to;
+        qint64 loadcount;
+    } cases[] = {
+        {"empty file", QByteArray(), false, 1, 0, 0},
+        {"only refused units", "TOTAL,2\r\n\r\nabc", false, 1, 0, 0},
+        {"binary", QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16) + QByteArray(500, '\0'), false, 1, 0, 0},
+        {"range past the end", Lines(1, 4, [](int n) { return MtnRecord(n); }), true, 5, 10, 4},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = load(QStringLiteral("MTN"), QStringLiteral("M2"), c.bytes, c.range, c.from, c.to);
+        EXPECT_EQ(o.error, QString()) << c.name;
+        EXPECT_EQ(o.stored, 0) << c.name;
+        EXPECT_EQ(o.loadcount, c.loadcount) << c.name;
+        EXPECT_EQ(recency(QStringLiteral("LoadedPin")), QStringList({"MTN:M1:Latest"})) << c.name;
+    }
+}
+
+TEST_F(PinLoadTest, RangeStoresOnlyItsRunningNumbersButReadsTheWholeFile)
+{
+    const QByteArray file = MtnRecord(1) + "\r\n" + "junk," + MtnRecord(2) + "\r\n" +
+                            Lines(3, 10, [](int n) { return MtnRecord(n, n == 10 ? "000000500" : "000000100"); });
+    const Outcome o = load(QStringLiteral("MTN"), QStringLiteral("R"), file, true, 3, 5);
+    EXPECT_EQ(o.stored, 3);
+    EXPECT_EQ(o.loadcount, 10);
+    EXPECT_EQ(o.denom, QStringLiteral("500"));
+    EXPECT_EQ(RowsOf(db(), QStringLiteral("LoadedPin"), 2), QStringList({"3 4", "5 -"}));
+    EXPECT_EQ(db().query(QStringLiteral("SELECT indexno FROM LoadedPin_Suppl")).text(0, QStringLiteral("indexno")),
+              QStringLiteral("R-3"));
+}
+
+TEST_F(PinLoadTest, RefusedRowStopsAnMtnRangeLoadAndKeepsWhatItWrote)
+{
+    refuseInsert("LoadedPin", "5");
+    const Outcome o = load(QStringLiteral("MTN"), QStringLiteral("R"), Lines(1, 10, [](int n) { return MtnRecord(n); }),
+                           true, 3, 8);
+    EXPECT_EQ(o.error, QStringLiteral("row refused"));
+    EXPECT_EQ(o.loadcount, 6);
+    EXPECT_EQ(RowsOf(db(), QStringLiteral("LoadedPin"), 2), QStringList({"3 4"}));
+    EXPECT_EQ(RowsOf(db(), QStringLiteral("LoadedPin_Suppl"), 3), QStringList({"3 4 5", "6 - -"}));
+    EXPECT_EQ(RowsOf(db(), QStringLiteral("LoadedPin_Suppl_2"), 4), QStringList({"3 4 5 6"}));
+}
+
+TEST_F(PinLoadTest, RefusedRowIsPassedOverElsewhereAndNotCountedAsLoaded)
+{
+    refuseInsert("LoadedPin_Suppl_2", "5, 6");
+    Outcome o = load(QStringLiteral("AIRTEL"), QStringLiteral("A"), Lines(1, 10, [](int n) { return AirtelLine(n); }), true, 2, 9);
+    EXPECT_EQ(o.error, QString());
+    EXPECT_EQ(o.stored, 4);  // 6 to 9 went missing from one table
+    EXPECT_EQ(RowsOf(db(), QStringLiteral("LoadedPin_Suppl_2"), 4), QStringList({"2 3 4 5"}));
+    EXPECT_EQ(RowsOf(db(), QStringLiteral("LoadedPin"), 2).size(), 4);
+
+    o = load(QStringLiteral("MTN"), QStringLiteral("M"), Lines(1, 6, [](int n) { return MtnRecord(n); }));
+    EXPECT_EQ(o.error, QString());
+    EXPECT_EQ(o.stored, 4);
+    EXPECT_EQ(RowsOf(db(), QStringLiteral("LoadedPin"), 2).size(), 4 + 3);
+}
+
+TEST_F(PinLoadTest, FailingRecencyUpdateEndsTheLoadExceptAnMtnLoadAll)
+{
+    load(QStringLiteral("AIRTEL"), QStringLiteral("A0"), AirtelLine(1));
+    load(QStringLiteral("MTNN"), QStringLiteral("M0"), "ABCDEFGHIJ0123456789100\n");
+    db().execScript(QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON LoadedPin "
+                                   "BEGIN SELECT RAISE(ABORT, 'update refused'); END;"));
+    Outcome o = load(QStringLiteral("AIRTEL"), QStringLiteral("A"), Lines(1, 2, [](int n) { return AirtelLine(n); }));
+    EXPECT_EQ(o.error, QStringLiteral("update refused"));
+    o = load(QStringLiteral("MTNN"), QStringLiteral("M"), "ABCDEFGHIJ0123456789100\n", true, 1, 1);
+    EXPECT_EQ(o.error, QStringLiteral("update refused"));
+    EXPECT_EQ(recency(QStringLiteral("LoadedPin")), QStringList({"AIRTEL:A0:Latest", "MTNN:M0:Latest"}));
+    o = load(QStringLiteral("MTNN"), QStringLiteral("M"), "ABCDEFGHIJ0123456789100\n");
+    EXPECT_EQ(o.error, QString());
+    EXPECT_EQ(o.stored, 1);
+    EXPECT_EQ(recency(QStringLiteral("LoadedPin")), QStringList({"AIRTEL:A0:Latest", "MTNN:M0:Latest", "MTNN:M:Latest"}));
+}
+
+TEST_F(PinLoadTest, IndexAndStockChecks)
+{
+    load(QStringLiteral("ETISALAT"), QStringLiteral(" Ab.1 "),
+         "123456789012345,SN123456789,0000000200,00000,31/12/2027\n");
+    EXPECT_TRUE(IndexInUse(db(), QStringLiteral("aB.1")));
+    EXPECT_TRUE(IndexInUse(db(), QStringLiteral("  AB.1")));
+    EXPECT_FALSE(IndexInUse(db(), QStringLiteral("Ab.12")));
+    EXPECT_FALSE(IndexInUse(db(), QStringLiteral("   ")));
+    EXPECT_TRUE(HasUnprintedStock(db(), QStringLiteral("ETISALAT")));
+    EXPECT_FALSE(HasUnprintedStock(db(), QStringLiteral("GLO")));
+    db().exec(QStringLiteral("UPDATE LoadedPin SET pstatus = 'Printed'"));
+    EXPECT_FALSE(HasUnprintedStock(db(), QStringLiteral("ETISALAT")));
+
+    load(QStringLiteral("GLO"), QStringLiteral("  "),
+         "X,end_date=\"31/12/2027\",pin=\"12345\",scnum=\"6789012345\",senum=\"000000000000001\",SCRPREF=\"200\"\n");
+    EXPECT_TRUE(IndexInUse(db(), QStringLiteral(" ")));
+}
+
+}  // namespace

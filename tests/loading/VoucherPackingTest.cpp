@@ -1,0 +1,144 @@
+#include "loading/VoucherPacking.h"
+
+#include "LoadingSupport.h"
+#include "support/ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace lv;
+using lv::test::RowsOf;
+
+namespace {
+
+class VoucherPackingTest : public lv::test::ProgramFixture {
+protected:
+    LoadBatch batch(const QString& network = QStringLiteral("MTN"), const QString& index = QStringLiteral("B7"))
+    {
+        return {network, index, QStringLiteral("14/12/2025"), QStringLiteral("03:04:05 PM"), QStringLiteral("ZAV")};
+    }
+    static ParsedVoucher voucher(qint64 n)
+    {
+        return {QStringLiteral("S%1").arg(n), QStringLiteral("P%1").arg(n), QStringLiteral("100")};
+    }
+    // Packs running numbers from..to as one load.
+    qint64 pack(qint64 from, qint64 to, const LoadBatch& b)
+    {
+        VoucherPacker p(db());
+        p.BeginLoadBatch(b);
+        for (qint64 n = from; n <= to; ++n) p.PackVoucher(voucher(n), n);
+        p.FinishLoadBatch();
+        return p.stored();
+    }
+    void expectTables(const QStringList& pairs, const QStringList& threes, const QStringList& fours)
+    {
+        EXPECT_EQ(RowsOf(db(), QStringLiteral("LoadedPin"), 2), pairs);
+        EXPECT_EQ(RowsOf(db(), QStringLiteral("LoadedPin_Suppl"), 3), threes);
+        EXPECT_EQ(RowsOf(db(), QStringLiteral("LoadedPin_Suppl_2"), 4), fours);
+    }
+};
+
+TEST_F(VoucherPackingTest, FiveVouchersFillRowsInPackingOrder)
+{
+    EXPECT_EQ(pack(1, 5, batch()), 5);
+    expectTables({"1 2", "3 4", "5 -"}, {"1 2 3", "4 5 -"}, {"1 2 3 4", "5 - - -"});
+
+    // Every slot of every table carries the same values for a voucher.
+    for (const char* table : {"LoadedPin", "LoadedPin_Suppl", "LoadedPin_Suppl_2"}) {
+        const ResultSet r = db().query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
+        EXPECT_EQ(r.text(0, QStringLiteral("tnetwork")), QStringLiteral("MTN"));
+        EXPECT_EQ(r.text(0, QStringLiteral("indexrt")), QStringLiteral("B7"));
+        EXPECT_EQ(r.text(0, QStringLiteral("lstatus")), QStringLiteral("Latest"));
+        EXPECT_EQ(r.text(0, QStringLiteral("printedby")), QStringLiteral("Nil"));
+        EXPECT_EQ(r.text(0, QStringLiteral("rprintedby")), QStringLiteral("Nil"));
+        EXPECT_TRUE(r.isNull(0, QStringLiteral("printedby1")));
+        EXPECT_EQ(r.text(0, QStringLiteral("indexno1")), QStringLiteral("B7-2"));
+        EXPECT_EQ(r.text(0, QStringLiteral("RPin1")), QStringLiteral("P2"));
+        EXPECT_EQ(r.text(0, QStringLiteral("serial1")), QStringLiteral("S2"));
+        EXPECT_EQ(r.text(0, QStringLiteral("ldate1")), QStringLiteral("14/12/2025"));
+        EXPECT_EQ(r.text(0, QStringLiteral("ltime1")), QStringLiteral("03:04:05 PM"));
+        EXPECT_EQ(r.text(0, QStringLiteral("denom1")), QStringLiteral("100"));
+        EXPECT_EQ(r.text(0, QStringLiteral("loadby1")), QStringLiteral("ZAV"));
+        EXPECT_EQ(r.value(0, QStringLiteral("counta1")).typeId(), QMetaType::LongLong);
+        EXPECT_EQ(r.text(0, QStringLiteral("pstatus1")), QStringLiteral("Unused"));
+        EXPECT_EQ(r.text(r.size() - 1, QStringLiteral("indexno")), QStringLiteral("B7-%1").arg(r.integer(r.size() - 1, QStringLiteral("counta"))));
+    }
+}
+
+TEST_F(VoucherPackingTest, RowShapesForLoadsAndRanges)
+{
+    const struct {
+        qint64 from, to;
+        QStringList pairs, threes, fours;
+    } cases[] = {
+        {1, 1, {"1 -"}, {"1 - -"}, {"1 - - -"}},
+        {1, 6, {"1 2", "3 4", "5 6"}, {"1 2 3", "4 5 6"}, {"1 2 3 4", "5 6 - -"}},
+        {2, 5, {"2 3", "4 5"}, {"2 3 4", "5 - -"}, {"2 3 4 5"}},
+        {11, 20, {"11 12", "13 14", "15 16", "17 18", "19 20"}, {"11 12 13", "14 15 16", "17 18 19", "20 - -"},
+         {"11 12 13 14", "15 16 17 18", "19 20 - -"}},
+    };
+    for (const auto& c : cases) {
+        db().exec(QStringLiteral("DELETE FROM LoadedPin"));
+        db().exec(QStringLiteral("DELETE FROM LoadedPin_Suppl"));
+        db().exec(QStringLiteral("DELETE FROM LoadedPin_Suppl_2"));
+        EXPECT_EQ(pack(c.from, c.to, batch()), c.to - c.from + 1);
+        expectTables(c.pairs, c.threes, c.fours);
+    }
+}
+
+TEST_F(VoucherPackingTest, LaterLoadsNeverFillEarlierRows)
+{
+    pack(1, 3, batch(QStringLiteral("MTN"), QStringLiteral("A")));
+    pack(1, 2, batch(QStringLiteral("GLO"), QStringLiteral("B")));
+    pack(1, 3, batch(QStringLiteral("MTN"), QStringLiteral("C")));
+    expectTables({"1 2", "3 -", "1 2", "1 2", "3 -"}, {"1 2 3", "1 2 -", "1 2 3"}, {"1 2 3 -", "1 2 - -", "1 2 3 -"});
+    const ResultSet r = db().query(QStringLiteral("SELECT indexrt FROM LoadedPin ORDER BY rowid"));
+    QStringList indexes;
+    for (int i = 0; i < r.size(); ++i) indexes << r.text(i, QStringLiteral("indexrt"));
+    EXPECT_EQ(indexes, QStringList({"A", "A", "B", "C", "C"}));
+}
+
+TEST_F(VoucherPackingTest, ValuesAreStoredExactlyAsGiven)
+{
+    VoucherPacker p(db());
+    p.BeginLoadBatch(batch(QStringLiteral("AIRTEL"), QStringLiteral(" O'Hara 1 ")));
+    p.PackVoucher({QStringLiteral("S'1 \"x\""), QStringLiteral("12'4- -"), QString()}, 1);
+    p.FinishLoadBatch();
+    const ResultSet r = db().query(QStringLiteral("SELECT * FROM LoadedPin_Suppl_2"));
+    ASSERT_EQ(r.size(), 1);
+    EXPECT_EQ(r.text(0, QStringLiteral("indexrt")), QStringLiteral(" O'Hara 1 "));
+    EXPECT_EQ(r.text(0, QStringLiteral("indexno")), QStringLiteral(" O'Hara 1 -1"));
+    EXPECT_EQ(r.text(0, QStringLiteral("serial")), QStringLiteral("S'1 \"x\""));
+    EXPECT_EQ(r.text(0, QStringLiteral("RPin")), QStringLiteral("12'4- -"));
+    EXPECT_FALSE(r.isNull(0, QStringLiteral("denom")));
+    EXPECT_EQ(r.text(0, QStringLiteral("denom")), QString());
+}
+
+TEST_F(VoucherPackingTest, ARefusedRowIsMissingFromThatTableOnly)
+{
+    db().execScript(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON LoadedPin_Suppl WHEN NEW.counta = 4 "
+                                   "BEGIN SELECT RAISE(ABORT, 'row refused'); END;"));
+    VoucherPacker p(db());
+    p.BeginLoadBatch(batch());
+    for (int n = 1; n <= 5; ++n) p.PackVoucher(voucher(n), n);
+    try {
+        p.FinishLoadBatch();
+        FAIL() << "the refusal is not reported";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.description(), QStringLiteral("row refused"));
+    }
+    expectTables({"1 2", "3 4", "5 -"}, {"1 2 3"}, {"1 2 3 4", "5 - - -"});
+    EXPECT_EQ(p.packed(), 5);
+    EXPECT_EQ(p.stored(), 3);
+}
+
+TEST_F(VoucherPackingTest, LoadedPinOnlyLeavesTheOtherTables)
+{
+    VoucherPacker p(db());
+    p.BeginLoadBatch(batch(), VoucherPacker::Tables::LoadedPinOnly);
+    for (int n = 1; n <= 3; ++n) p.PackVoucher(voucher(n), n);
+    p.FinishLoadBatch();
+    expectTables({"1 2", "3 -"}, {}, {});
+    EXPECT_EQ(p.stored(), 3);
+}
+
+}  // namespace
