@@ -5,6 +5,7 @@
 #include "loading/NewPinChecks.h"
 #include "loading/PinLoad.h"
 #include "loading/PinReading.h"
+#include "loading/UpDown.h"
 #include "platform/Animation.h"
 #include "platform/DateText.h"
 #include "platform/Interaction.h"
@@ -21,8 +22,6 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 namespace lv {
 
@@ -97,26 +96,6 @@ bool indexKey(QChar c)
 bool rangeKey(QChar c) { return isDigitKey(c) || c == QChar(8); }
 
 }  // namespace
-
-NewPinUpDown::NewPinUpDown(QWidget* parent) : QWidget(parent)
-{
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(0);
-    auto* up = new QToolButton(this);
-    up->setObjectName(QStringLiteral("up"));
-    up->setArrowType(Qt::UpArrow);
-    auto* down = new QToolButton(this);
-    down->setObjectName(QStringLiteral("down"));
-    down->setArrowType(Qt::DownArrow);
-    for (QToolButton* b : {up, down}) {
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        b->setAutoRepeat(true);
-        box->addWidget(b);
-    }
-    connect(up, &QToolButton::clicked, this, &NewPinUpDown::UpClick);
-    connect(down, &QToolButton::clicked, this, &NewPinUpDown::DownClick);
-}
 
 frmNewPin::frmNewPin(QWidget* parent) : QDialog(parent)
 {
@@ -204,11 +183,11 @@ void frmNewPin::build()
     for (QCheckBox* c : {Check1, Check2}) c->setFont(designFont("Trebuchet MS", 9, true));
     Check1->setChecked(true);
     TextF = place(new QLineEdit(QStringLiteral("1"), this), "TextF", 2160, 4920, 855, 285);
-    UpDownF = place(new NewPinUpDown(this), "UpDownF", 3000, 4920, 255, 285);
+    UpDownF = place(new UpDown(this), "UpDownF", 3000, 4920, 255, 285);
     Label2 = place(new QLabel(QStringLiteral("TO"), this), "Label2", 3360, 4920, 255, 255);
     Label2->setFont(designFont("Tahoma", 8.25, true));
     TextT = place(new QLineEdit(QStringLiteral("10"), this), "TextT", 3720, 4920, 855, 285);
-    UpDownT = place(new NewPinUpDown(this), "UpDownT", 4560, 4920, 255, 285);
+    UpDownT = place(new UpDown(this), "UpDownT", 4560, 4920, 255, 285);
     for (QLineEdit* t : {TextF, TextT}) {
         t->setAlignment(Qt::AlignCenter);
         t->setFont(designFont("Verdana", 8.25));
@@ -241,11 +220,11 @@ void frmNewPin::build()
     connect(Check2, &QCheckBox::toggled, this, &frmNewPin::check2Click);
     connect(TextF, &QLineEdit::textChanged, this, &frmNewPin::clampFrom);
     connect(TextT, &QLineEdit::textChanged, this, &frmNewPin::clampTo);
-    connect(UpDownF, &NewPinUpDown::UpClick, this, [this] {
+    connect(UpDownF, &UpDown::UpClick, this, [this] {
         TextF->setText(NumberText(NumericValue(TextF->text()) + 1));
         modeStep();
     });
-    connect(UpDownF, &NewPinUpDown::DownClick, this, [this] {
+    connect(UpDownF, &UpDown::DownClick, this, [this] {
         const double v = NumericValue(TextF->text());
         if (v > 1) {
             TextF->setText(NumberText(v - 1));
@@ -254,11 +233,11 @@ void frmNewPin::build()
             TextF->setText(QStringLiteral("1"));
         }
     });
-    connect(UpDownT, &NewPinUpDown::UpClick, this, [this] {
+    connect(UpDownT, &UpDown::UpClick, this, [this] {
         TextT->setText(NumberText(NumericValue(TextT->text()) + 10));
         modeStep();
     });
-    connect(UpDownT, &NewPinUpDown::DownClick, this, [this] {
+    connect(UpDownT, &UpDown::DownClick, this, [this] {
         const double v = NumericValue(TextT->text());
         if (v > 1) {
             TextT->setText(NumberText(v - 10));
@@ -272,10 +251,6 @@ void frmNewPin::build()
     connect(kvbutton, &KvButton::Click, this, &frmNewPin::done_);
     connect(Timer1, &QTimer::timeout, this, &frmNewPin::Timer1_Timer);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{kvbutton2, Text1, kvbutton, kvbutton1, Text2, Check1, Check2,
-                                                      TextF, UpDownF, TextT, UpDownT, OptAir, OptEti, OptGlo, OptMtn,
-                                                      OptStar, OptVisa, kvbutton3})
-        w->setFocusPolicy(w->focusPolicy() == Qt::NoFocus ? Qt::StrongFocus : w->focusPolicy());
     QWidget* order[] = {kvbutton2, Text1, kvbutton, kvbutton1, Text2, Check1, Check2, TextF, UpDownF,
                         TextT,     UpDownT, OptAir, OptEti, OptGlo, OptMtn, OptStar, OptVisa, kvbutton3};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
@@ -480,6 +455,12 @@ void ShowNewPinWindow(QWidget* parent)
 {
     auto* w = new frmNewPin(parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
+    if (NewPinWindowOpened) {
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+        NewPinWindowOpened(w);
+        return;
+    }
     w->exec();
 }
 

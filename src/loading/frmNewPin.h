@@ -18,17 +18,7 @@ namespace lv {
 
 class AnimationView;
 class KvButton;
-
-// An up-down pair of arrows without a buddy box: the window decides what a
-// click does.
-class NewPinUpDown : public QWidget {
-    Q_OBJECT
-public:
-    explicit NewPinUpDown(QWidget* parent = nullptr);
-Q_SIGNALS:
-    void UpClick();
-    void DownClick();
-};
+class UpDown;
 
 class frmNewPin : public QDialog {
     Q_OBJECT
@@ -86,10 +76,10 @@ private:
     QCheckBox* Check1;
     QCheckBox* Check2;
     QLineEdit* TextF;
-    NewPinUpDown* UpDownF;
+    UpDown* UpDownF;
     QLabel* Label2;
     QLineEdit* TextT;
-    NewPinUpDown* UpDownT;
+    UpDown* UpDownT;
     AnimationView* fl;
     KvButton* kvbutton1;
     KvButton* kvbutton3;
@@ -101,7 +91,11 @@ private:
     qint64 stored_ = 0;       // vouchers the last run of this window wrote
 };
 
-// Shows the 17-digit loading window modally; returns when it is closed.
+// "Import PIN File (17 Digits MTN)": shows frmNewPin modally and returns when
+// Done closes it, or when Refresh leaves a fresh modeless window open.
 void ShowNewPinWindow(QWidget* parent);
+// When set (tests), ShowNewPinWindow shows the window modal without waiting
+// and hands it here.
+inline std::function<void(frmNewPin*)> NewPinWindowOpened;
 
 }  // namespace lv

@@ -1,6 +1,7 @@
 #include "support/ProgramFixture.h"
 
 #include "controls/kvbutton/KvButton.h"
+#include "loading/UpDown.h"
 #include "loading/frmNewPin.h"
 #include "platform/Animation.h"
 
@@ -308,7 +309,8 @@ TEST_F(NewPinWindowTest, RangeBoxesClampFilterAndStep)
     from->setText(QStringLiteral("1"));
 
     auto press = [&](const char* updown, const char* arrow) {
-        c(updown)->findChild<QToolButton*>(QString::fromLatin1(arrow))->click();
+        auto* u = c<UpDown>(updown);
+        (QLatin1String(arrow) == QLatin1String("up") ? u->upButton() : u->downButton())->click();
     };
     c<QCheckBox>("Check2")->click();
     EXPECT_FALSE(c<QCheckBox>("Check1")->isChecked());
@@ -387,6 +389,19 @@ TEST_F(NewPinWindowTest, RefreshBuildsAFreshModelessWindowAndDropsThePendingComp
     EXPECT_EQ(frmNewPin::loadcount, 2);
     EXPECT_EQ(ui.shown.size(), 1u);  // the confirmation only
     delete fresh;
+}
+
+TEST_F(NewPinWindowTest, ShowNewPinWindowOpensItModal)
+{
+    frmNewPin* opened = nullptr;
+    NewPinWindowOpened = [&](frmNewPin* f) { opened = f; };
+    ShowNewPinWindow(nullptr);
+    NewPinWindowOpened = nullptr;
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->isModal());
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_TRUE(opened->testAttribute(Qt::WA_DeleteOnClose));
+    delete opened;
 }
 
 TEST_F(NewPinWindowTest, DoneClosesAndDropsThePendingCompletion)

@@ -1,0 +1,29 @@
+#pragma once
+// A pair of arrow buttons without a buddy box: the window decides what a
+// click changes.
+#include <QWidget>
+
+class QToolButton;
+
+namespace lv {
+
+class UpDown : public QWidget {
+    Q_OBJECT
+public:
+    explicit UpDown(QWidget* parent = nullptr);
+    QToolButton* upButton() const { return up_; }
+    QToolButton* downButton() const { return down_; }
+
+Q_SIGNALS:
+    void UpClick();
+    void DownClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    QToolButton* up_;
+    QToolButton* down_;
+};
+
+}  // namespace lv

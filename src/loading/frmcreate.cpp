@@ -1,0 +1,466 @@
+#include "loading/frmcreate.h"
+
+#include "app/Shared.h"
+#include "controls/kvbutton/KvButton.h"
+#include "loading/PinLoad.h"
+#include "loading/UpDown.h"
+#include "platform/Animation.h"
+#include "platform/DateText.h"
+#include "platform/Interaction.h"
+#include "platform/ProgramFolder.h"
+#include "platform/TextValue.h"
+#include "platform/Twips.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace lv {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Larkvane");
+const QString kPathPlaceholder = QStringLiteral("Select destination path name...");
+const QColor kWorkspaceColour(0xAB, 0xAB, 0xAB);  // system application workspace
+const QColor kShadowColour(0xA0, 0xA0, 0xA0);     // system button shadow
+
+template <typename W>
+W* make(QWidget* parent, const char* name, double l, double t, double w, double h)
+{
+    auto* widget = new W(parent);
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(TwipsRect(l, t, w, h));
+    return widget;
+}
+
+KvButton* button(QWidget* parent, const char* name, const QString& caption, double l, double t, double w, double h,
+                 bool bold = true)
+{
+    auto* b = make<KvButton>(parent, name, l, t, w, h);
+    b->setCaption(caption);
+    b->setFont(QFont(QStringLiteral("Trebuchet MS"), 10, bold ? QFont::Bold : QFont::Normal));
+    return b;
+}
+
+void setTextColour(QLineEdit* box, const QColor& colour)
+{
+    QPalette p = box->palette();
+    p.setColor(QPalette::Text, colour);
+    box->setPalette(p);
+}
+
+// Focus that comes back from a popup or another window is no "got focus".
+bool isOwnFocus(QEvent* event)
+{
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+bool isCharacterKey(QKeyEvent* k) { return !k->text().isEmpty(); }
+
+bool indexKeyAllowed(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == '.' ||
+           u == ' ' || u == 8;
+}
+
+bool rangeKeyAllowed(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || u == 8;
+}
+
+}  // namespace
+
+frmcreate::frmcreate(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmcreate"));
+    setWindowTitle(QStringLiteral("PIN Loading Window - All MTN Digits"));
+    // Fixed single border, no maximise button, no close button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(TwipsToPixels(6090), TwipsToPixels(6915));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
+    setPalette(pal);
+
+    Picture1 = make<QLabel>(this, "Picture1", 360, 240, 1095, 1215);
+    Picture1->setFrameShape(QFrame::StyledPanel);
+
+    Label4 = make<QLabel>(this, "Label4", 1800, 600, 4095, 495);
+    Label4->setText(QStringLiteral("Load New Vouchers"));
+    QFont headingFont(QStringLiteral("Arial"), 18, QFont::Bold);
+    headingFont.setItalic(true);
+    Label4->setFont(headingFont);
+    Label4->setStyleSheet(QStringLiteral("color: #000080; background: transparent;"));
+
+    Text1 = make<QLineEdit>(this, "Text1", 360, 1560, 4815, 330);
+    Text1->setFont(QFont(QStringLiteral("Trebuchet MS"), 10, QFont::Bold));
+    Text1->setText(kPathPlaceholder);
+    setTextColour(Text1, kWorkspaceColour);
+
+    kvbutton2 = make<KvButton>(this, "kvbutton2", 5160, 1545, 480, 345);
+    kvbutton2->setCaption(QStringLiteral(". . ."));
+    kvbutton2->setFont(QFont(QStringLiteral("Tahoma"), 8, QFont::Bold));
+
+    Frame1 = make<QGroupBox>(this, "Frame1", 360, 2040, 5295, 1335);
+    Frame1->setTitle(QStringLiteral("Select Network"));
+    Frame1->setFont(QFont(QStringLiteral("Times New Roman"), 9, QFont::Bold));
+    auto option = [this](const char* name, const char* caption, double l, double t, double w, double h) {
+        auto* o = make<QRadioButton>(Frame1, name, l, t, w, h);
+        o->setText(QLatin1String(caption));
+        o->setFont(QFont(QStringLiteral("Trebuchet MS"), 10, QFont::Bold));
+        o->setStyleSheet(QStringLiteral("color: #800000;"));
+        return o;
+    };
+    OptAir = option("OptAir", "AIRTEL", 120, 360, 1215, 255);
+    OptEti = option("OptEti", "9MOBILE", 1680, 360, 1215, 315);
+    OptGlo = option("OptGlo", "GLO", 3720, 360, 1215, 255);
+    OptMtn = option("OptMtn", "MTN", 120, 840, 1215, 315);
+    OptMT10 = option("OptMT10", "MTN 10 Digits", 1680, 840, 1695, 270);
+    OptVisa = option("OptVisa", "VISAFONE", 3720, 840, 1335, 255);
+    OptStar = option("OptStar", "STARCOMMS", 1680, 840, 1575, 255);
+    OptStar->setVisible(false);
+
+    Label1 = make<QLabel>(this, "Label1", 480, 3765, 1335, 255);
+    Label1->setText(QStringLiteral("Index N&o:"));
+    Text2 = make<QLineEdit>(this, "Text2", 2040, 3720, 2775, 320);
+    Text2->setFont(QFont(QStringLiteral("Verdana"), 9));
+    Label1->setBuddy(Text2);
+
+    Check1 = make<QCheckBox>(this, "Check1", 600, 4440, 1335, 270);
+    Check1->setText(QStringLiteral("LOAD ALL"));
+    Check1->setChecked(true);
+    Check2 = make<QCheckBox>(this, "Check2", 600, 4920, 1575, 270);
+    Check2->setText(QStringLiteral("LOAD RANGE"));
+
+    const QFont rangeFont(QStringLiteral("Verdana"), 8);
+    TextF = make<QLineEdit>(this, "TextF", 2160, 4920, 855, 285);
+    TextF->setText(QStringLiteral("1"));
+    TextF->setAlignment(Qt::AlignCenter);
+    TextF->setFont(rangeFont);
+    UpDownF = make<UpDown>(this, "UpDownF", 3000, 4920, 255, 285);
+    Label2 = make<QLabel>(this, "Label2", 3360, 4920, 255, 255);
+    Label2->setText(QStringLiteral("TO"));
+    Label2->setFont(QFont(QStringLiteral("Tahoma"), 8, QFont::Bold));
+    TextT = make<QLineEdit>(this, "TextT", 3720, 4920, 855, 285);
+    TextT->setText(QStringLiteral("10"));
+    TextT->setAlignment(Qt::AlignCenter);
+    TextT->setFont(rangeFont);
+    UpDownT = make<UpDown>(this, "UpDownT", 4560, 4920, 255, 285);
+    for (QWidget* w : std::initializer_list<QWidget*>{TextF, UpDownF, TextT, UpDownT}) w->setEnabled(false);
+
+    fl = make<AnimationView>(this, "fl", 1680, 5520, 255, 255);
+
+    kvbutton1 = button(this, "kvbutton1", QStringLiteral("&Load PINs"), 480, 5760, 1095, 375);
+    kvbutton3 = button(this, "kvbutton3", QStringLiteral("&Refresh"), 3600, 6480, 975, 375);
+    kvbutton = button(this, "kvbutton", QStringLiteral("&Done"), 4680, 6480, 975, 375, false);
+
+    // Below the visible area: holds the chosen network's text.
+    net = make<QLabel>(this, "net", 2040, 7200, 495, 255);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(2500);
+    Timer1->setSingleShot(false);
+
+    const QList<QWidget*> tabs{kvbutton2, Text1,  kvbutton, kvbutton1, Text2,  Check1,  Check2,    TextF,  UpDownF,
+                               TextT,     UpDownT, OptAir,   OptEti,    OptGlo, OptMtn, OptVisa, kvbutton3, OptMT10};
+    for (qsizetype i = 1; i < tabs.size(); ++i) QWidget::setTabOrder(tabs[i - 1], tabs[i]);
+
+    connect(kvbutton1, &KvButton::Click, this, &frmcreate::LoadPinFile);
+    connect(kvbutton2, &KvButton::Click, this, &frmcreate::kvbutton2_Click);
+    connect(kvbutton3, &KvButton::Click, this, &frmcreate::kvbutton3_Click);
+    connect(kvbutton, &KvButton::Click, this, &frmcreate::kvbutton_Click);
+    connect(Timer1, &QTimer::timeout, this, &frmcreate::Timer1_Timer);
+    connect(Check1, &QCheckBox::toggled, this, &frmcreate::Check1_Click);
+    connect(Check2, &QCheckBox::toggled, this, &frmcreate::Check2_Click);
+    connect(Text1, &QLineEdit::textChanged, this, &frmcreate::Text1_Change);
+    connect(TextF, &QLineEdit::textChanged, this, &frmcreate::TextF_Change);
+    connect(TextT, &QLineEdit::textChanged, this, &frmcreate::TextT_Change);
+    connect(UpDownF, &UpDown::UpClick, this, &frmcreate::UpDownF_UpClick);
+    connect(UpDownF, &UpDown::DownClick, this, &frmcreate::UpDownF_DownClick);
+    connect(UpDownT, &UpDown::UpClick, this, &frmcreate::UpDownT_UpClick);
+    connect(UpDownT, &UpDown::DownClick, this, &frmcreate::UpDownT_DownClick);
+    const std::pair<QRadioButton*, QString> options[] = {
+        {OptAir, QStringLiteral("AIRTEL")}, {OptEti, QStringLiteral("9MOBILE")}, {OptGlo, QStringLiteral("GLO")},
+        {OptMtn, QStringLiteral("MTN")},    {OptMT10, QStringLiteral("MTNN")},   {OptVisa, QStringLiteral("VISAFONE")},
+        {OptStar, QStringLiteral("STARCOMMS")}};
+    for (const auto& [opt, code] : options)
+        connect(opt, &QRadioButton::toggled, this, [this, code](bool on) {
+            if (on) net->setText(code);
+        });
+    for (QWidget* w : std::initializer_list<QWidget*>{Text1, Text2, TextF, TextT}) w->installEventFilter(this);
+
+    kvbutton2->setFocus();
+    Form_Load();
+}
+
+void frmcreate::Form_Load()
+{
+    // Centred on the reference area of the main window.
+    move(TwipsToPixels((19110 - PixelsToTwips(width())) / 2), TwipsToPixels((9480 - PixelsToTwips(height())) / 2));
+    try {
+        DbConnection->close();
+    } catch (...) {
+    }
+    Timer1->stop();
+}
+
+bool frmcreate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && isOwnFocus(event)) {
+        if (watched == Text1) Text1_GotFocus();
+        else if (watched == TextF || watched == TextT) RangeGotFocus();
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Backspace || !isCharacterKey(k)) return QDialog::eventFilter(watched, event);
+        const QChar c = k->text().at(0);
+        if (watched == Text2 && !indexKeyAllowed(c)) return true;
+        if ((watched == TextF || watched == TextT) && !rangeKeyAllowed(c)) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmcreate::keyPressEvent(QKeyEvent* e)
+{
+    // The window has no close box; Escape does not close it either.
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void frmcreate::closeEvent(QCloseEvent* e)
+{
+    Timer1->stop();
+    QDialog::closeEvent(e);
+}
+
+void frmcreate::Check1_Click()
+{
+    if (Check1->isChecked()) Check2->setChecked(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{TextF, UpDownF, TextT, UpDownT}) w->setEnabled(false);
+}
+
+void frmcreate::Check2_Click()
+{
+    if (Check2->isChecked()) Check1->setChecked(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{TextF, UpDownF, TextT, UpDownT}) w->setEnabled(true);
+}
+
+void frmcreate::kvbutton2_Click()
+{
+    try {
+        const QString chosen = Ui().OpenFile(QString(), QStringLiteral("Text file (*.txt)"), this);
+        if (!chosen.isEmpty()) dialogFileName_ = chosen;
+        Text1->setText(dialogFileName_);
+    } catch (const std::exception& e) {
+        Msg(QString::fromUtf8(e.what()), MsgIcon::Critical, kTitle);
+    }
+}
+
+void frmcreate::kvbutton3_Click()
+{
+    auto* fresh = new frmcreate(parentWidget());
+    fresh->setAttribute(Qt::WA_DeleteOnClose);
+    fresh->setModal(false);
+    fresh->show();
+    Q_EMIT Reopened(fresh);
+    Timer1->stop();
+    done(QDialog::Rejected);
+}
+
+void frmcreate::kvbutton_Click()
+{
+    Timer1->stop();
+    done(QDialog::Accepted);
+}
+
+void frmcreate::Text1_GotFocus()
+{
+    if (Text1->text() == kPathPlaceholder) Text1->clear();
+    setTextColour(Text1, Qt::black);
+}
+
+void frmcreate::Text1_Change()
+{
+    setTextColour(Text1, Text1->text() == kPathPlaceholder ? kShadowColour : QColor(Qt::black));
+}
+
+void frmcreate::TextF_Change()
+{
+    if (NumericValue(TextF->text()) <= 1) TextF->setText(QStringLiteral("1"));
+}
+
+void frmcreate::TextT_Change()
+{
+    if (NumericValue(TextT->text()) <= 1) TextT->setText(NumberText(NumericValue(TextF->text()) + 1));
+}
+
+void frmcreate::RangeGotFocus() { ModeStep(); }
+
+void frmcreate::ModeStep()
+{
+    if (!Check1->isChecked()) Check2->setChecked(true);
+}
+
+void frmcreate::UpDownF_UpClick()
+{
+    TextF->setText(NumberText(NumericValue(TextF->text()) + 1));
+    ModeStep();
+}
+
+void frmcreate::UpDownF_DownClick()
+{
+    const double v = NumericValue(TextF->text());
+    if (v > 1) {
+        TextF->setText(NumberText(v - 1));
+        ModeStep();
+    } else {
+        TextF->setText(QStringLiteral("1"));
+    }
+}
+
+void frmcreate::UpDownT_UpClick()
+{
+    TextT->setText(NumberText(NumericValue(TextT->text()) + 10));
+    ModeStep();
+}
+
+void frmcreate::UpDownT_DownClick()
+{
+    const double v = NumericValue(TextT->text());
+    if (v > 1) {
+        TextT->setText(NumberText(v - 10));
+        ModeStep();
+    } else {
+        TextT->setText(NumberText(NumericValue(TextF->text()) + 1));
+    }
+}
+
+void frmcreate::LoadPinFile()
+{
+    auto refuse = [](const QString& text, const QString& title) { Msg(text, MsgIcon::Exclamation, title); };
+
+    if (fl->isHidden()) {
+        refuse(QStringLiteral("You need to Refresh to load new PINs."), kTitle);
+        kvbutton3->setFocus();
+        return;
+    }
+    const QString path = Text1->text();
+    const QString trimmedPath = path.trimmed();
+    if (trimmedPath.isEmpty() || trimmedPath == kPathPlaceholder) {
+        refuse(QStringLiteral("Select Decrypted PIN file."), kTitle);
+        kvbutton2->setFocus();
+        return;
+    }
+    const bool chosen = OptAir->isChecked() || OptEti->isChecked() || OptGlo->isChecked() || OptMtn->isChecked() ||
+                        OptMT10->isChecked() || OptVisa->isChecked();
+    if (!chosen) {
+        refuse(QStringLiteral("Select Network for which PIN is to be Loaded."), kTitle);
+        return;
+    }
+    if (Text2->text().isEmpty()) {
+        refuse(QStringLiteral("Enter Index No. for PIN"), kTitle);
+        Text2->setFocus();
+        return;
+    }
+    if (Check2->isChecked() && NumericValue(TextF->text()) > NumericValue(TextT->text())) {
+        refuse(QStringLiteral("Invalid input! Increase value."), caption());
+        TextT->selectAll();
+        TextT->setFocus();
+        return;
+    }
+    if (path.right(4).toUpper() != QLatin1String(".TXT")) {
+        refuse(QStringLiteral("Invalid file format selected."), kTitle);
+        kvbutton2->setFocus();
+        return;
+    }
+    if (!Check1->isChecked() && !Check2->isChecked()) {
+        refuse(QStringLiteral("Select Quantity to Load [LOAD ALL/LOAD RANGE]."), caption());
+        Check1->setChecked(true);
+        return;
+    }
+
+    net->setText(NetworkCodeOf(net->text()));
+    const QString network = net->text();
+    const QString index = Text2->text();
+    try {
+        loadcount = 0;
+        OpenDatabase();
+        if (IndexInUse(DbConnection->db(), index)) {
+            refuse(QStringLiteral("Index Number: ") + index.toUpper() + QStringLiteral(" is already in use! Try another Index No."),
+                   caption());
+            Text2->selectAll();
+            Text2->setFocus();
+            return;
+        }
+        if (HasUnprintedStock(DbConnection->db(), network)) {
+            refuse(QStringLiteral("You are not allowed to load more ") + network +
+                       QStringLiteral(" Vouchers! You need to print remaining unprinted ") + network +
+                       QStringLiteral(" vouchers."),
+                   caption());
+            return;
+        }
+        if (Msg(QStringLiteral("Are you sure you want to Load PINs from selected file?"), MsgIcon::Question, caption(),
+                MsgButtons::YesNo, this) != MsgResult::Yes)
+            return;
+
+        PinFile file(path);
+        if (!file.isOpen()) throw DbError(file.error());
+        OpenDatabase();
+        const QDateTime now = QDateTime::currentDateTime();
+        PinLoadRequest request;
+        request.batch = {network, index, LoadDateText(now.date()), LoadTimeText(now.time()), LoggedInUser};
+        request.range = !Check1->isChecked();
+        request.from = NumericInteger(TextF->text());
+        request.to = NumericInteger(TextT->text());
+        storedByLoad_ = lv::LoadPinFile(DbConnection->db(), file, request, loadcount, loaddenom);
+    } catch (const DbError& e) {
+        Msg(e.description(), MsgIcon::Critical, kTitle);
+        return;
+    }
+
+    Timer1->start();
+    // The animation is only decoration: a missing or unreadable file shows nothing.
+    if (fl->Open(BesideProgram(QStringLiteral("fc.avi")))) fl->Play();
+}
+
+void frmcreate::Timer1_Timer()
+{
+    Timer1->stop();
+    fl->Stop();
+    fl->hide();
+    // The vouchers the load stored, not the lines it read or the range asked for.
+    loadcount = storedByLoad_;
+    if (net->text() == QLatin1String("ETISALAT")) net->setText(NetworkChoiceOf(net->text()));
+    Msg(net->text() + QStringLiteral(" PINs loaded successfully.\r\n\r\nUnits Loaded: ") + QString::number(loadcount) +
+            QStringLiteral("\r\nDenomination: N") + NumberText(NumericValue(loaddenom)),
+        MsgIcon::Information, kTitle);
+    kvbutton->setEnabled(true);
+}
+
+void ShowLoadingWindow(QWidget* parent)
+{
+    auto* w = new frmcreate(parent);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    if (LoadingWindowOpened) {
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+        LoadingWindowOpened(w);
+        return;
+    }
+    w->exec();
+}
+
+}  // namespace lv
