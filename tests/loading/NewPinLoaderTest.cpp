@@ -270,5 +270,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, 2}, {3, 4}, {6, 0}, {7, 8}, {9, 10}}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(NewPinLoaderTest, ShippedDemoFileLoadsWhole)
+{
+    QFile demo(lv::test::SourceFolder() + QStringLiteral("/data/pins/MTN_17digit_demo.txt"));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    const NewPinResult r = load(QStringLiteral("MTN"), demo.readAll());
+    EXPECT_EQ(r.stored, 50);
+    EXPECT_EQ(loaddenom, QStringLiteral("100"));
+}
+
 }  // namespace
 }  // namespace lv
