@@ -36,9 +36,22 @@ QString mtnFile(int records)
     return path;
 }
 
-std::shared_ptr<lv::Database> openBenchDatabase(const lv::bench::BenchFolder& folder)
+// Runs `load` once per iteration on a freshly made database, timing only the load.
+template <typename Load>
+void onFreshDatabases(benchmark::State& state, int records, Load load)
 {
-    return lv::Database::Open(folder.file(QStringLiteral("Velmar.accdb")), lv::Settings::DatabasePassword());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto folder = std::make_unique<lv::bench::BenchFolder>();
+        auto db = lv::Database::Open(folder->file(QStringLiteral("Velmar.accdb")), lv::Settings::DatabasePassword());
+        state.ResumeTiming();
+        load(*db);
+        state.PauseTiming();
+        db.reset();
+        folder.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * records);
 }
 
 const lv::LoadBatch kBatch{QStringLiteral("MTN"), QStringLiteral("BENCH"), QStringLiteral("14/12/2026"),
@@ -48,24 +61,13 @@ void BM_NewPinLoadAll(benchmark::State& state)
 {
     const int records = static_cast<int>(state.range(0));
     const QString path = mtnFile(records);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto folder = std::make_unique<lv::bench::BenchFolder>();
-        auto db = openBenchDatabase(*folder);
-        state.ResumeTiming();
-
+    onFreshDatabases(state, records, [&](lv::Database& db) {
         lv::PinFile file(path);
-        lv::NewPinLoader loader(*db);
+        lv::NewPinLoader loader(db);
         QString loaddenom;
         const lv::NewPinResult r = loader.LoadAllPins(lv::NewPinSource(kBatch.network, file), kBatch, loaddenom);
         if (r.stored != records) state.SkipWithError("not every record was stored");
-
-        state.PauseTiming();
-        db.reset();
-        folder.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * records);
+    });
 }
 BENCHMARK(BM_NewPinLoadAll)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -77,17 +79,12 @@ void BM_BareLoadedPinInsert(benchmark::State& state)
         "INSERT INTO LoadedPin (tnetwork, indexrt, indexno, RPin, serial, ldate, ltime, denom, loadby, counta, "
         "pstatus, printedby, rprintedby, lstatus, indexno1, RPin1, serial1, ldate1, ltime1, denom1, loadby1, counta1, "
         "pstatus1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto folder = std::make_unique<lv::bench::BenchFolder>();
-        auto db = openBenchDatabase(*folder);
-        state.ResumeTiming();
-
-        lv::Transaction tx(*db);
+    onFreshDatabases(state, records, [&](lv::Database& db) {
+        lv::Transaction tx(db);
         for (int k = 1; k <= records; k += 2) {
             const QString pin = QStringLiteral("1000-0000-0000-00001");
             const QString serial = QStringLiteral("1000000000000001");
-            db->exec(sql, {kBatch.network, kBatch.indexrt, QStringLiteral("BENCH-%1").arg(k), pin, serial,
+            db.exec(sql, {kBatch.network, kBatch.indexrt, QStringLiteral("BENCH-%1").arg(k), pin, serial,
                            kBatch.ldate, kBatch.ltime, QStringLiteral("100"), kBatch.loadby, k,
                            QStringLiteral("Unused"), QStringLiteral("Nil"), QStringLiteral("Nil"),
                            QStringLiteral("Latest"), QStringLiteral("BENCH-%1").arg(k + 1), pin, serial,
@@ -95,13 +92,7 @@ void BM_BareLoadedPinInsert(benchmark::State& state)
                            QStringLiteral("Unused")});
         }
         tx.commit();
-
-        state.PauseTiming();
-        db.reset();
-        folder.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * records);
+    });
 }
 BENCHMARK(BM_BareLoadedPinInsert)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->Iterations(2);
 

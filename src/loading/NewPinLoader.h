@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace lv {
 
@@ -44,14 +45,30 @@ public:
                               QString& loaddenom);
 
 private:
+    struct Stop;
+    struct Pending {
+        ParsedVoucher voucher;
+        qint64 ordinal = 0;
+    };
+
     NewPinResult run(const NewPinRecordSource& next, const LoadBatch& batch, NewPinMode mode, qint64 from,
                      qint64 to, QString& loaddenom);
-    int exec(NewPinStatement which, qint64 ordinal, const QString& sql, const Params& params);
-    void store(const LoadBatch& batch, const ParsedVoucher& v, qint64 ordinal);
+    void check(NewPinStatement which, qint64 ordinal) const;
+    QString reference(qint64 ordinal) const;
+    // A refusal the network passes over costs its statement; one it does not
+    // pass over ends the run (Stop), keeping what was written before it.
+    void refused(const DbError& e);
+    template <typename Step>
+    bool attempt(Step&& step);
+    qint64 startRow(const ParsedVoucher& v, qint64 ordinal);
+    void fillSlot1(qint64 rowId, const ParsedVoucher& v, qint64 ordinal);
+    void storeAlone(const ParsedVoucher& v, qint64 ordinal);
+    void storePair(const Pending& first, const ParsedVoucher& second, qint64 ordinal);
 
     Database& db_;
-    qint64 openRowId_ = 0;       // the row this load started last, while its slot 1 is empty
-    qint64 openRowOrdinal_ = 0;  // the ordinal in its slot 0
+    const LoadBatch* batch_ = nullptr;
+    NewPinResult* result_ = nullptr;
+    bool passing_ = false;
 };
 
 }  // namespace lv
