@@ -270,6 +270,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, 2}, {3, 4}, {6, 0}, {7, 8}, {9, 10}}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(NewPinLoaderTest, RowTheEngineItselfRefusesCostsOnlyItsVoucher)
+{
+    db().execScript(QStringLiteral("CREATE TRIGGER refuse5 BEFORE INSERT ON LoadedPin WHEN NEW.counta = 5 "
+                                   "BEGIN SELECT RAISE(ABORT, 'row refused'); END;"));
+    NewPinResult r = load(QStringLiteral("AIRTEL"), fileOf(10, airtelLine));
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.stored, 9);
+    EXPECT_EQ(pairs(), (std::vector<Pair>{{1, 2}, {3, 4}, {6, 0}, {7, 8}, {9, 10}}));
+
+    r = load(QStringLiteral("MTN"), fileOf(10, mtnLine), 1, 10, QStringLiteral("B2"));
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.error, QStringLiteral("row refused"));
+    EXPECT_EQ(pairs(QStringLiteral("B2")), (std::vector<Pair>{{1, 2}, {3, 4}}));
+    EXPECT_FALSE(db().inTransaction());
+}
+
 TEST_F(NewPinLoaderTest, ShippedDemoFileLoadsWhole)
 {
     QFile demo(lv::test::SourceFolder() + QStringLiteral("/data/pins/MTN_17digit_demo.txt"));
