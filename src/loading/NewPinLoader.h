@@ -32,8 +32,10 @@ class NewPinLoader {
 public:
     explicit NewPinLoader(Database& db) : db_(db) {}
 
-    // Runs before every statement with the ordinal it stores (0 for marking
-    // older); a test makes the database refuse a statement by throwing DbError.
+    // Runs before the database gets each step: marking older (ordinal 0), a
+    // voucher's row start or its fill of slot 1 (both when one statement
+    // writes a whole row); a test makes the database refuse the step by
+    // throwing DbError.
     std::function<void(NewPinStatement, qint64 ordinal)> beforeStatement;
 
     // One transaction: what was written before a failure that stops the load
