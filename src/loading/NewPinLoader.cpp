@@ -1,0 +1,202 @@
+#include "loading/NewPinLoader.h"
+
+#include "loading/PinReading.h"
+#include "loading/VoucherPacking.h"
+
+namespace lv {
+
+namespace {
+
+const QString kMarkOlder = QStringLiteral("UPDATE LoadedPin SET lstatus = ? WHERE tnetwork = ?");
+const QString kNewRow = QStringLiteral(
+    "INSERT INTO LoadedPin (tnetwork, indexrt, indexno, RPin, serial, ldate, ltime, denom, loadby, counta, "
+    "pstatus, RPin1, serial1, printedby, rprintedby, lstatus, counta1) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+// The row just started is reached by its id; the empty-slot test keeps a
+// filled slot from ever being written over.
+const QString kFillSlot1 = QStringLiteral(
+    "UPDATE LoadedPin SET indexno1 = ?, RPin1 = ?, serial1 = ?, ldate1 = ?, ltime1 = ?, denom1 = ?, loadby1 = ?, "
+    "counta1 = ?, pstatus1 = ? WHERE id = ? AND RPin1 = ? AND serial1 = ?");
+
+const QString kPairRow = QStringLiteral(
+    "INSERT INTO LoadedPin (tnetwork, indexrt, indexno, RPin, serial, ldate, ltime, denom, loadby, counta, "
+    "pstatus, printedby, rprintedby, lstatus, indexno1, RPin1, serial1, ldate1, ltime1, denom1, loadby1, counta1, "
+    "pstatus1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+const QString kBlank = QStringLiteral(" ");
+const QString kUnused = QStringLiteral("Unused");
+const QString kNil = QStringLiteral("Nil");
+const QString kLatest = QStringLiteral("Latest");
+
+// Where a network starts to pass failures over instead of ending the run.
+enum class PassOver { FromLoopStart, FromFirstRead, FromFirstCleaning, Never };
+
+PassOver regimeOf(const QString& network, NewPinMode mode)
+{
+    const bool mtn = network == QLatin1String("MTN");
+    if (mode == NewPinMode::LoadRange) return mtn ? PassOver::Never : PassOver::FromFirstCleaning;
+    if (mtn) return PassOver::FromLoopStart;
+    if (network == QLatin1String("ETISALAT") || network == QLatin1String("STARCOMMS")) return PassOver::FromFirstRead;
+    return PassOver::FromFirstCleaning;
+}
+
+}  // namespace
+
+// Raised to end the run through the window's error handler.
+struct NewPinLoader::Stop {
+    QString description;
+};
+
+NewPinRecordSource NewPinSource(const QString& network, PinFile& file)
+{
+    const bool byItem = network == QLatin1String("MTN");
+    return [&file, byItem](QString& record) {
+        if (file.AtEnd()) return false;
+        record = byItem ? file.ReadMtnItem() : file.ReadPinLine();
+        return true;
+    };
+}
+
+NewPinResult NewPinLoader::LoadAllPins(const NewPinRecordSource& next, const LoadBatch& batch, QString& loaddenom)
+{
+    return run(next, batch, NewPinMode::LoadAll, 0, 0, loaddenom);
+}
+
+NewPinResult NewPinLoader::LoadPinRange(const NewPinRecordSource& next, const LoadBatch& batch, qint64 from,
+                                        qint64 to, QString& loaddenom)
+{
+    return run(next, batch, NewPinMode::LoadRange, from, to, loaddenom);
+}
+
+void NewPinLoader::check(NewPinStatement which, qint64 ordinal) const
+{
+    if (beforeStatement) beforeStatement(which, ordinal);
+}
+
+QString NewPinLoader::reference(qint64 ordinal) const
+{
+    return batch_->indexrt + QLatin1Char('-') + QString::number(ordinal);
+}
+
+void NewPinLoader::refused(const DbError& e)
+{
+    if (!db_.inTransaction()) {
+        // The engine gave up the whole transaction: nothing is stored.
+        result_->stored = 0;
+        throw Stop{e.description()};
+    }
+    if (!passing_) throw Stop{e.description()};
+}
+
+template <typename Step>
+bool NewPinLoader::attempt(Step&& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const DbError& e) {
+        refused(e);
+        return false;
+    }
+}
+
+qint64 NewPinLoader::startRow(const ParsedVoucher& v, qint64 ordinal)
+{
+    check(NewPinStatement::NewRow, ordinal);
+    const LoadBatch& b = *batch_;
+    db_.exec(kNewRow, {b.network, b.indexrt, reference(ordinal), v.pin, v.serial, b.ldate, b.ltime, v.denom, b.loadby,
+                       ordinal, kUnused, kBlank, kBlank, kNil, kNil, kLatest, 0});
+    return db_.lastInsertRowId();
+}
+
+void NewPinLoader::fillSlot1(qint64 rowId, const ParsedVoucher& v, qint64 ordinal)
+{
+    check(NewPinStatement::FillSlot1, ordinal);
+    const LoadBatch& b = *batch_;
+    db_.exec(kFillSlot1, {reference(ordinal), v.pin, v.serial, b.ldate, b.ltime, v.denom, b.loadby, ordinal, kUnused,
+                          rowId, kBlank, kBlank});
+}
+
+void NewPinLoader::storeAlone(const ParsedVoucher& v, qint64 ordinal)
+{
+    if (attempt([&] { startRow(v, ordinal); })) ++result_->stored;
+}
+
+void NewPinLoader::storePair(const Pending& first, const ParsedVoucher& second, qint64 ordinal)
+{
+    // Both vouchers of a row go in with one statement: half the work of a
+    // row start followed by its fill.
+    try {
+        check(NewPinStatement::NewRow, first.ordinal);
+        check(NewPinStatement::FillSlot1, ordinal);
+        const LoadBatch& b = *batch_;
+        const ParsedVoucher& v = first.voucher;
+        db_.exec(kPairRow, {b.network, b.indexrt, reference(first.ordinal), v.pin, v.serial, b.ldate, b.ltime, v.denom,
+                            b.loadby, first.ordinal, kUnused, kNil, kNil, kLatest, reference(ordinal), second.pin,
+                            second.serial, b.ldate, b.ltime, second.denom, b.loadby, ordinal, kUnused});
+        result_->stored += 2;
+        return;
+    } catch (const DbError& e) {
+        if (!db_.inTransaction()) refused(e);
+    }
+    // Refused: one statement per voucher, so a refusal costs only its own
+    // voucher. A voucher whose row could not be started leaves the next one
+    // to start a row of its own rather than be lost too.
+    qint64 rowId = 0;
+    if (attempt([&] { rowId = startRow(first.voucher, first.ordinal); })) {
+        ++result_->stored;
+        if (attempt([&] { fillSlot1(rowId, second, ordinal); })) ++result_->stored;
+    } else {
+        storeAlone(second, ordinal);
+    }
+}
+
+NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& batch, NewPinMode mode,
+                               qint64 from, qint64 to, QString& loaddenom)
+{
+    NewPinResult result;
+    batch_ = &batch;
+    result_ = &result;
+    const PassOver regime = regimeOf(batch.network, mode);
+    passing_ = regime == PassOver::FromLoopStart;
+
+    Transaction tx(db_);
+    try {
+        attempt([&] {
+            check(NewPinStatement::MarkOlder, 0);
+            db_.exec(kMarkOlder, {QStringLiteral("Older"), batch.network});
+        });
+        // An odd ordinal waits for the next one to share its row.
+        std::optional<Pending> pending;
+        QString record;
+        for (;;) {
+            if (regime == PassOver::FromFirstRead) passing_ = true;
+            if (!next(record)) break;
+            if (regime == PassOver::FromFirstCleaning) passing_ = true;
+            NewPinRecord parsed = ParseNewPinRecord(batch.network, record, mode);
+            if (parsed.denom) loaddenom = *parsed.denom;
+            if (!parsed.accepted) continue;
+            const qint64 ordinal = ++result.loadcount;
+            if (mode == NewPinMode::LoadRange && (ordinal < from || ordinal > to)) continue;
+            if (ordinal % 2 == 1) {
+                pending = Pending{std::move(parsed.voucher), ordinal};
+            } else if (pending) {
+                storePair(*pending, parsed.voucher, ordinal);
+                pending.reset();
+            } else {
+                // A range that starts on an even ordinal keeps its first
+                // voucher in a row of its own, slot 1 left empty.
+                storeAlone(parsed.voucher, ordinal);
+            }
+        }
+        if (pending) storeAlone(pending->voucher, pending->ordinal);
+    } catch (const Stop& stop) {
+        result.stopped = true;
+        result.error = stop.description;
+    }
+    // Nothing stored: the earlier batches keep their recency too.
+    if (result.stored > 0 && db_.inTransaction()) tx.commit();
+    return result;
+}
+
+}  // namespace lv

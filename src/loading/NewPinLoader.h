@@ -1,0 +1,76 @@
+#pragma once
+// The read loops of the 17-digit loading window: every accepted record of a
+// PIN file, or those of a range of running numbers, stored two to a
+// `LoadedPin` row as one batch. The other voucher tables get nothing.
+#include "loading/NewPinParser.h"
+#include "platform/Database.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace lv {
+
+class PinFile;
+struct LoadBatch;
+
+// Gives the next record of the file; false at its end.
+using NewPinRecordSource = std::function<bool(QString& record)>;
+// MTN files are read item by item, the comma networks line by line.
+NewPinRecordSource NewPinSource(const QString& network, PinFile& file);
+
+struct NewPinResult {
+    qint64 loadcount = 0;  // accepted records of the whole file
+    qint64 stored = 0;     // vouchers actually written
+    bool stopped = false;  // ended by a failure that this network does not pass over
+    QString error;         // the failure's description when stopped
+};
+
+enum class NewPinStatement { MarkOlder, NewRow, FillSlot1 };
+
+class NewPinLoader {
+public:
+    explicit NewPinLoader(Database& db) : db_(db) {}
+
+    // Runs before the database gets each step: marking older (ordinal 0), a
+    // voucher's row start or its fill of slot 1 (both when one statement
+    // writes a whole row); a test makes the database refuse the step by
+    // throwing DbError.
+    std::function<void(NewPinStatement, qint64 ordinal)> beforeStatement;
+
+    // One transaction: what was written before a failure that stops the load
+    // stays written; a load that stores nothing changes nothing, the earlier
+    // batches' recency included. `loaddenom` is the window's value, updated
+    // by the records.
+    NewPinResult LoadAllPins(const NewPinRecordSource& next, const LoadBatch& batch, QString& loaddenom);
+    NewPinResult LoadPinRange(const NewPinRecordSource& next, const LoadBatch& batch, qint64 from, qint64 to,
+                              QString& loaddenom);
+
+private:
+    struct Stop;
+    struct Pending {
+        ParsedVoucher voucher;
+        qint64 ordinal = 0;
+    };
+
+    NewPinResult run(const NewPinRecordSource& next, const LoadBatch& batch, NewPinMode mode, qint64 from,
+                     qint64 to, QString& loaddenom);
+    void check(NewPinStatement which, qint64 ordinal) const;
+    QString reference(qint64 ordinal) const;
+    // A refusal the network passes over costs its statement; one it does not
+    // pass over ends the run (Stop), keeping what was written before it.
+    void refused(const DbError& e);
+    template <typename Step>
+    bool attempt(Step&& step);
+    qint64 startRow(const ParsedVoucher& v, qint64 ordinal);
+    void fillSlot1(qint64 rowId, const ParsedVoucher& v, qint64 ordinal);
+    void storeAlone(const ParsedVoucher& v, qint64 ordinal);
+    void storePair(const Pending& first, const ParsedVoucher& second, qint64 ordinal);
+
+    Database& db_;
+    const LoadBatch* batch_ = nullptr;
+    NewPinResult* result_ = nullptr;
+    bool passing_ = false;
+};
+
+}  // namespace lv

@@ -1,0 +1,467 @@
+#include "loading/frmNewPin.h"
+
+#include "app/Shared.h"
+#include "controls/kvbutton/KvButton.h"
+#include "loading/NewPinChecks.h"
+#include "loading/PinLoad.h"
+#include "loading/PinReading.h"
+#include "loading/UpDown.h"
+#include "platform/Animation.h"
+#include "platform/DateText.h"
+#include "platform/Interaction.h"
+#include "platform/ProgramFolder.h"
+#include "platform/TextValue.h"
+#include "platform/Twips.h"
+
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace lv {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Larkvane");
+// The area both loading windows centre on, in twips.
+constexpr int kAreaWidth = 19110;
+constexpr int kAreaHeight = 9480;
+constexpr int kWidth = 6060;
+constexpr int kHeight = 6915;
+
+template <typename W>
+W* place(W* w, const char* name, int left, int top, int width, int height)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(TwipsRect(left, top, width, height));
+    return w;
+}
+
+QFont designFont(const char* family, double points, bool bold = false, bool italic = false)
+{
+    QFont f(QString::fromLatin1(family));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+void setTextColour(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Text, c);
+    p.setColor(QPalette::WindowText, c);
+    w->setPalette(p);
+}
+
+QFrame* line(QWidget* parent, const char* name, QFrame::Shape shape, const QRect& r, QPalette::ColorRole role)
+{
+    auto* f = new QFrame(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setFrameShape(shape);
+    f->setGeometry(r);
+    QPalette p = f->palette();
+    p.setColor(QPalette::WindowText, p.color(role));
+    f->setPalette(p);
+    return f;
+}
+
+QPixmap cardPicture(QSize size)
+{
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(pm.rect()).adjusted(4, size.height() * 0.25, -4, -size.height() * 0.25);
+    p.setBrush(QColor(0xFF, 0xCC, 0x00));
+    p.setPen(QPen(QColor(0x80, 0x00, 0x00), 2));
+    p.drawRoundedRect(card, 6, 6);
+    p.setBrush(QColor(0x80, 0x00, 0x00));
+    p.drawRect(QRectF(card.left() + 6, card.center().y() - 3, card.width() - 12, 6));
+    return pm;
+}
+
+bool isDigitKey(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool indexKey(QChar c)
+{
+    return isDigitKey(c) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('_') || c == QLatin1Char('.') ||
+           c == QLatin1Char(' ') || c == QChar(8);
+}
+bool rangeKey(QChar c) { return isDigitKey(c) || c == QChar(8); }
+
+}  // namespace
+
+frmNewPin::frmNewPin(QWidget* parent) : QDialog(parent)
+{
+    build();
+    // Opening: centred on the reference area; the shared connection is closed
+    // so the next database step opens it afresh; no completion pending.
+    move(TwipsToPixels((kAreaWidth - kWidth) / 2.0), TwipsToPixels((kAreaHeight - kHeight) / 2.0));
+    try {
+        DbConnection->close();
+    } catch (...) {
+    }
+    Timer1->stop();
+}
+
+void frmNewPin::build()
+{
+    setObjectName(QStringLiteral("frmNewPin"));
+    setWindowTitle(kNewPinCaption);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(TwipsToPixels(kWidth), TwipsToPixels(kHeight));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Base));
+    setPalette(pal);
+
+    Picture1 = place(new QLabel(this), "Picture1", 360, 240, 1095, 1215);
+    Picture1->setPixmap(cardPicture(Picture1->size()));
+    Label4 = place(new QLabel(QStringLiteral("Load New Vouchers"), this), "Label4", 1800, 600, 4215, 495);
+    Label4->setFont(designFont("Arial", 18, true, true));
+    setTextColour(Label4, QColor(0xFF, 0x80, 0x00));
+
+    Text1 = place(new QLineEdit(kPathPlaceholder, this), "Text1", 360, 1560, 4815, 330);
+    Text1->setFont(designFont("Trebuchet MS", 9.75, true));
+    setTextColour(Text1, palette().color(QPalette::Dark));
+    kvbutton2 = place(new KvButton(QStringLiteral(". . ."), this), "kvbutton2", 5160, 1545, 480, 345);
+    kvbutton2->setFont(designFont("Tahoma", 8.25, true));
+
+    Frame1 = place(new QGroupBox(QStringLiteral("Select Network"), this), "Frame1", 360, 2040, 5295, 1335);
+    Frame1->setFont(designFont("Times New Roman", 9, true));
+    const struct {
+        QRadioButton** slot;
+        const char* name;
+        const char* caption;
+        int left, top, width, height;
+    } options[] = {
+        {&OptAir, "OptAir", "AIRTEL", 120, 360, 1215, 255},   {&OptEti, "OptEti", "9MOBILE", 1680, 360, 1215, 315},
+        {&OptGlo, "OptGlo", "GLO", 3720, 360, 1215, 255},     {&OptMtn, "OptMtn", "MTN", 120, 840, 1215, 315},
+        {&OptStar, "OptStar", "STARCOMMS", 1680, 840, 1575, 255},
+        {&OptVisa, "OptVisa", "VISAFONE", 3720, 840, 1335, 255},
+    };
+    for (const auto& o : options) {
+        auto* opt = place(new QRadioButton(QString::fromLatin1(o.caption), Frame1), o.name, o.left, o.top, o.width,
+                          o.height);
+        opt->setFont(designFont("Trebuchet MS", 9.75, true));
+        setTextColour(opt, QColor(0x80, 0x00, 0x00));
+        // Each option names its network by its own caption.
+        connect(opt, &QRadioButton::toggled, this, [this, opt](bool on) {
+            if (on) net->setText(opt->text());
+        });
+        *o.slot = opt;
+    }
+    line(Frame1, "Line2", QFrame::VLine, TwipsRect(1440, 360, 15, 720), QPalette::Dark);
+    line(Frame1, "Line3", QFrame::VLine, TwipsRect(3480, 360, 15, 720), QPalette::Dark);
+    line(this, "Line1", QFrame::HLine, TwipsRect(360, 3120, 5280, 15), QPalette::PlaceholderText);
+
+    auto* shape3 = place(new QFrame(this), "Shape3", 360, 3600, 5295, 615);
+    shape3->setAutoFillBackground(true);
+    QPalette sp = shape3->palette();
+    sp.setColor(QPalette::Window, sp.color(QPalette::Midlight));
+    shape3->setPalette(sp);
+    for (const auto& [name, top, height] : {std::tuple{"Shape1", 3600, 1815}, std::tuple{"Shape2", 5400, 855}}) {
+        auto* s = place(new QFrame(this), name, 360, top, 5295, height);
+        s->setFrameShape(QFrame::Box);
+        s->setLineWidth(3);
+    }
+
+    Label1 = place(new QLabel(QStringLiteral("Index N&o:"), this), "Label1", 480, 3765, 1335, 255);
+    Label1->setFont(designFont("Trebuchet MS", 9.75, true));
+    Text2 = place(new QLineEdit(this), "Text2", 2040, 3720, 2775, 320);
+    Text2->setFont(designFont("Verdana", 9));
+    Label1->setBuddy(Text2);
+
+    Check1 = place(new QCheckBox(QStringLiteral("LOAD ALL"), this), "Check1", 600, 4440, 1335, 270);
+    Check2 = place(new QCheckBox(QStringLiteral("LOAD RANGE"), this), "Check2", 600, 4920, 1575, 270);
+    for (QCheckBox* c : {Check1, Check2}) c->setFont(designFont("Trebuchet MS", 9, true));
+    Check1->setChecked(true);
+    TextF = place(new QLineEdit(QStringLiteral("1"), this), "TextF", 2160, 4920, 855, 285);
+    UpDownF = place(new UpDown(this), "UpDownF", 3000, 4920, 255, 285);
+    Label2 = place(new QLabel(QStringLiteral("TO"), this), "Label2", 3360, 4920, 255, 255);
+    Label2->setFont(designFont("Tahoma", 8.25, true));
+    TextT = place(new QLineEdit(QStringLiteral("10"), this), "TextT", 3720, 4920, 855, 285);
+    UpDownT = place(new UpDown(this), "UpDownT", 4560, 4920, 255, 285);
+    for (QLineEdit* t : {TextF, TextT}) {
+        t->setAlignment(Qt::AlignCenter);
+        t->setFont(designFont("Verdana", 8.25));
+    }
+    setRangeEnabled(false);
+
+    fl = place(new AnimationView(this), "fl", 1680, 5520, 255, 255);
+    kvbutton1 = place(new KvButton(QStringLiteral("&Load PINs"), this), "kvbutton1", 480, 5760, 1095, 375);
+    kvbutton3 = place(new KvButton(QStringLiteral("&Refresh"), this), "kvbutton3", 3600, 6480, 975, 375);
+    kvbutton = place(new KvButton(QStringLiteral("&Done"), this), "kvbutton", 4680, 6480, 975, 375);
+    for (KvButton* b : {kvbutton1, kvbutton3}) b->setFont(designFont("Trebuchet MS", 9.75, true));
+    kvbutton->setFont(designFont("Trebuchet MS", 9.75));
+    // Below the client area: never seen, it carries the chosen network.
+    net = place(new QLabel(this), "net", 2040, 7200, 495, 255);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(2500);
+    Timer1->setSingleShot(true);
+
+    for (QWidget* w : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(Text2), static_cast<QWidget*>(TextF),
+                       static_cast<QWidget*>(TextT)})
+        w->installEventFilter(this);
+
+    connect(kvbutton2, &KvButton::Click, this, &frmNewPin::pickFile);
+    connect(Text1, &QLineEdit::textChanged, this, [this](const QString& t) {
+        setTextColour(Text1, t == kPathPlaceholder ? palette().color(QPalette::Dark) : QColor(Qt::black));
+    });
+    connect(Check1, &QCheckBox::toggled, this, &frmNewPin::check1Click);
+    connect(Check2, &QCheckBox::toggled, this, &frmNewPin::check2Click);
+    connect(TextF, &QLineEdit::textChanged, this, &frmNewPin::clampFrom);
+    connect(TextT, &QLineEdit::textChanged, this, &frmNewPin::clampTo);
+    connect(UpDownF, &UpDown::UpClick, this, [this] {
+        TextF->setText(NumberText(NumericValue(TextF->text()) + 1));
+        modeStep();
+    });
+    connect(UpDownF, &UpDown::DownClick, this, [this] {
+        const double v = NumericValue(TextF->text());
+        if (v > 1) {
+            TextF->setText(NumberText(v - 1));
+            modeStep();
+        } else {
+            TextF->setText(QStringLiteral("1"));
+        }
+    });
+    connect(UpDownT, &UpDown::UpClick, this, [this] {
+        TextT->setText(NumberText(NumericValue(TextT->text()) + 10));
+        modeStep();
+    });
+    connect(UpDownT, &UpDown::DownClick, this, [this] {
+        const double v = NumericValue(TextT->text());
+        if (v > 1) {
+            TextT->setText(NumberText(v - 10));
+            modeStep();
+        } else {
+            TextT->setText(NumberText(NumericValue(TextF->text()) + 1));
+        }
+    });
+    connect(kvbutton1, &KvButton::Click, this, &frmNewPin::LoadPinFile);
+    connect(kvbutton3, &KvButton::Click, this, &frmNewPin::refresh);
+    connect(kvbutton, &KvButton::Click, this, &frmNewPin::done_);
+    connect(Timer1, &QTimer::timeout, this, &frmNewPin::Timer1_Timer);
+
+    QWidget* order[] = {kvbutton2, Text1, kvbutton, kvbutton1, Text2, Check1, Check2, TextF, UpDownF,
+                        TextT,     UpDownT, OptAir, OptEti, OptGlo, OptMtn, OptStar, OptVisa, kvbutton3};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    kvbutton2->setFocus();
+}
+
+bool frmNewPin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        // Keys that make no character (arrows, Delete) pass every filter.
+        if (!text.isEmpty() && key->key() != Qt::Key_Delete) {
+            const QChar c = key->key() == Qt::Key_Backspace ? QChar(8) : text.front();
+            if (watched == Text2 && !indexKey(c)) return true;
+            if ((watched == TextF || watched == TextT) && !rangeKey(c)) return true;
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        // Focus coming back from a popup or another window is not the operator's move.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            if (watched == Text1) {
+                if (Text1->text() == kPathPlaceholder) Text1->clear();
+                setTextColour(Text1, Qt::black);
+            } else if (watched == TextF || watched == TextT) {
+                modeStep();
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmNewPin::pickFile()
+{
+    try {
+        const QString chosen = Ui().OpenFile(QString(), QStringLiteral("Text file | *.txt"), this);
+        // A cancel leaves the dialog's last file name, and that is what the box shows.
+        if (!chosen.isEmpty()) dialogFileName_ = chosen;
+        Text1->setText(dialogFileName_);
+    } catch (const std::exception& e) {
+        Msg(QString::fromLocal8Bit(e.what()), MsgIcon::Critical, kTitle, MsgButtons::Ok, this);
+    }
+}
+
+void frmNewPin::setRangeEnabled(bool on)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{TextF, UpDownF, TextT, UpDownT}) w->setEnabled(on);
+}
+
+void frmNewPin::check1Click()
+{
+    if (Check1->isChecked()) Check2->setChecked(false);
+    setRangeEnabled(false);
+}
+
+void frmNewPin::check2Click()
+{
+    if (Check2->isChecked()) Check1->setChecked(false);
+    setRangeEnabled(true);
+}
+
+void frmNewPin::modeStep()
+{
+    if (!Check1->isChecked()) Check2->setChecked(true);
+}
+
+void frmNewPin::clampFrom()
+{
+    if (NumericValue(TextF->text()) <= 1 && TextF->text() != QLatin1String("1")) TextF->setText(QStringLiteral("1"));
+}
+
+void frmNewPin::clampTo()
+{
+    if (NumericValue(TextT->text()) <= 1) {
+        const QString to = NumberText(NumericValue(TextF->text()) + 1);
+        if (TextT->text() != to) TextT->setText(to);
+    }
+}
+
+NewPinInputs frmNewPin::inputs() const
+{
+    NewPinInputs in;
+    in.animationVisible = !fl->isHidden();
+    in.path = Text1->text();
+    in.networkChosen = OptAir->isChecked() || OptEti->isChecked() || OptGlo->isChecked() || OptMtn->isChecked() ||
+                       OptStar->isChecked() || OptVisa->isChecked();
+    in.index = Text2->text();
+    in.loadAll = Check1->isChecked();
+    in.loadRange = Check2->isChecked();
+    in.from = TextF->text();
+    in.to = TextT->text();
+    return in;
+}
+
+void frmNewPin::LoadPinFile()
+{
+    if (const auto refusal = FirstNewPinRefusal(inputs())) {
+        Msg(refusal->message, MsgIcon::Exclamation, refusal->title, MsgButtons::Ok, this);
+        switch (refusal->check) {
+        case NewPinCheck::NeedsRefresh: kvbutton3->setFocus(); break;
+        case NewPinCheck::NoFile:
+        case NewPinCheck::BadFormat: kvbutton2->setFocus(); break;
+        case NewPinCheck::NoIndex: Text2->setFocus(); break;
+        case NewPinCheck::BadRange:
+            TextT->selectAll();
+            TextT->setFocus();
+            break;
+        case NewPinCheck::NoMode: Check1->setChecked(true); break;
+        case NewPinCheck::NoNetwork: break;
+        }
+        return;
+    }
+
+    auto fail = [this](const QString& description) {
+        Msg(description, MsgIcon::Critical, kTitle, MsgButtons::Ok, this);
+    };
+    net->setText(NetworkCodeOf(net->text()));
+    const QString network = net->text();
+    loadcount = 0;
+    try {
+        OpenDatabase();
+        Database& db = DbConnection->db();
+        if (IndexInUse(db, Text2->text())) {
+            Msg(NewPinIndexInUseText(Text2->text()), MsgIcon::Exclamation, kNewPinCaption, MsgButtons::Ok, this);
+            Text2->selectAll();
+            Text2->setFocus();
+            return;
+        }
+        if (HasUnprintedStock(db, network)) {
+            Msg(NewPinStockText(network), MsgIcon::Exclamation, kNewPinCaption, MsgButtons::Ok, this);
+            return;
+        }
+    } catch (const DbError& e) {
+        fail(e.description());
+        return;
+    }
+    if (Msg(kNewPinConfirmText, MsgIcon::Question, kNewPinCaption, MsgButtons::YesNo, this) != MsgResult::Yes) return;
+
+    const QString path = Text1->text();
+    PinFile file(path);
+    if (!file.isOpen()) {
+        fail(file.error());
+        return;
+    }
+    NewPinResult result;
+    try {
+        OpenDatabase();
+        const LoadBatch batch{network, Text2->text(), LoadDateText(QDate::currentDate()),
+                                LoadTimeText(QTime::currentTime()), LoggedInUser};
+        NewPinLoader loader(DbConnection->db());
+        loader.beforeStatement = StatementHook;
+        const NewPinRecordSource source = NewPinSource(network, file);
+        result = Check1->isChecked()
+                     ? loader.LoadAllPins(source, batch, loaddenom)
+                     : loader.LoadPinRange(source, batch, NumericInteger(TextF->text()), NumericInteger(TextT->text()),
+                                           loaddenom);
+    } catch (const DbError& e) {
+        fail(e.description());
+        return;
+    }
+    loadcount = result.loadcount;
+    stored_ = result.stored;
+    if (result.stopped) {
+        fail(result.error);
+        return;
+    }
+    Timer1->start();
+    // Without a readable animation the control simply shows nothing.
+    if (fl->Open(BesideProgram(QStringLiteral("fc.avi")))) fl->Play();
+}
+
+void frmNewPin::Timer1_Timer()
+{
+    Timer1->stop();
+    fl->Stop();
+    fl->hide();
+    // The units loaded are the vouchers this run actually stored.
+    loadcount = stored_;
+    net->setText(NetworkChoiceOf(net->text()));
+    Msg(NewPinCompletionText(net->text(), loadcount, loaddenom), MsgIcon::Information, kTitle, MsgButtons::Ok, this);
+    kvbutton->setEnabled(true);
+}
+
+void frmNewPin::refresh()
+{
+    Timer1->stop();
+    auto* fresh = new frmNewPin(parentWidget());
+    fresh->setAttribute(Qt::WA_DeleteOnClose);
+    Q_EMIT Refreshed(fresh);
+    done(0);
+    // Shown again without the modal flag: the main window can be used beside it.
+    fresh->show();
+}
+
+void frmNewPin::done_()
+{
+    Timer1->stop();
+    done(0);
+}
+
+void ShowNewPinWindow(QWidget* parent)
+{
+    auto* w = new frmNewPin(parent);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    if (NewPinWindowOpened) {
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+        NewPinWindowOpened(w);
+        return;
+    }
+    w->exec();
+}
+
+}  // namespace lv

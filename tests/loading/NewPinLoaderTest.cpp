@@ -1,0 +1,299 @@
+#include "support/ProgramFixture.h"
+
+#include "loading/NewPinLoader.h"
+#include "loading/PinReading.h"
+#include "loading/VoucherPacking.h"
+
+#include <utility>
+#include <vector>
+
+namespace lv {
+namespace {
+
+// An AIRTEL line of 30 characters or more whose PIN and serial carry n.
+QByteArray airtelLine(int n)
+{
+    return QStringLiteral("%1,SER%2,ABCD100XYZ").arg(1000000000000000LL + n).arg(n, 8, 10, QLatin1Char('0')).toLatin1();
+}
+
+QByteArray mtnLine(int n)
+{
+    return QStringLiteral("%1%2").arg(n, 16, 10, QLatin1Char('0')).arg(10000000000000000LL + n).toLatin1() +
+           "000000200XY";
+}
+
+QByteArray fileOf(int count, QByteArray (*line)(int), const QByteArray& end = "\r\n")
+{
+    QByteArray b;
+    for (int i = 1; i <= count; ++i) b += line(i) + end;
+    return b;
+}
+
+using Pair = std::pair<qint64, qint64>;  // counta, counta1 (0 = empty slot 1)
+
+class NewPinLoaderTest : public lv::test::ProgramFixture {
+protected:
+    LoadBatch batch(const QString& network, const QString& index = QStringLiteral("B1")) const
+    {
+        return {network, index, QStringLiteral("14/12/2026"), QStringLiteral("03:15:40 PM"), QStringLiteral("ZAV")};
+    }
+
+    NewPinResult load(const QString& network, const QByteArray& bytes, qint64 from = 0, qint64 to = 0,
+                      const QString& index = QStringLiteral("B1"))
+    {
+        const QString path = writeFile(QStringLiteral("pins.txt"), bytes);
+        PinFile file(path);
+        NewPinLoader loader(db());
+        loader.beforeStatement = fault;
+        const auto source = NewPinSource(network, file);
+        return from == 0 ? loader.LoadAllPins(source, batch(network, index), loaddenom)
+                         : loader.LoadPinRange(source, batch(network, index), from, to, loaddenom);
+    }
+
+    std::vector<Pair> pairs(const QString& index = QStringLiteral("B1"))
+    {
+        const ResultSet rs =
+            db().query(QStringLiteral("SELECT counta, counta1 FROM LoadedPin WHERE indexrt = ? ORDER BY id"), {index});
+        std::vector<Pair> out;
+        for (int r = 0; r < rs.size(); ++r) out.emplace_back(rs.integer(r, "counta"), rs.integer(r, "counta1"));
+        return out;
+    }
+
+    void seedRow(const QString& network, const QString& index)
+    {
+        db().exec(QStringLiteral("INSERT INTO LoadedPin (tnetwork, indexrt, RPin, serial, RPin1, serial1, counta, "
+                                 "counta1, pstatus, lstatus) VALUES (?, ?, 'P', 'S', ' ', ' ', 1, 0, 'Printed', "
+                                 "'Latest')"),
+                  {network, index});
+    }
+
+    std::function<void(NewPinStatement, qint64)> fault;
+    QString loaddenom;
+};
+
+TEST_F(NewPinLoaderTest, LoadAllPairsAcceptedRecordsAndFillsEveryColumn)
+{
+    // A refused line between accepted ones takes no running number.
+    const NewPinResult r = load(QStringLiteral("AIRTEL"), airtelLine(1) + "\nshort,x,ABCD999\n" + airtelLine(2) +
+                                                              "\r" + airtelLine(3));
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.loadcount, 3);
+    EXPECT_EQ(r.stored, 3);
+    EXPECT_EQ(pairs(), (std::vector<Pair>{{1, 2}, {3, 0}}));
+    EXPECT_EQ(loaddenom, QStringLiteral("100"));
+
+    const ResultSet rs = db().query(QStringLiteral("SELECT * FROM LoadedPin ORDER BY id"));
+    ASSERT_EQ(rs.size(), 2);
+    const std::pair<const char*, const char*> first[] = {
+        {"tnetwork", "AIRTEL"}, {"indexrt", "B1"}, {"indexno", "B1-1"}, {"RPin", "1000-0000-0000-0001"},
+        {"serial", "SER00000001"}, {"ldate", "14/12/2026"}, {"ltime", "03:15:40 PM"}, {"denom", "100"},
+        {"loadby", "ZAV"}, {"pstatus", "Unused"}, {"printedby", "Nil"}, {"rprintedby", "Nil"},
+        {"lstatus", "Latest"}, {"indexno1", "B1-2"}, {"RPin1", "1000-0000-0000-0002"}, {"serial1", "SER00000002"},
+        {"ldate1", "14/12/2026"}, {"ltime1", "03:15:40 PM"}, {"denom1", "100"}, {"loadby1", "ZAV"},
+        {"pstatus1", "Unused"}};
+    for (const auto& [col, want] : first) EXPECT_EQ(rs.text(0, col), QString::fromLatin1(want)) << col;
+    EXPECT_TRUE(rs.isNull(0, "printedby1"));
+    EXPECT_TRUE(rs.isNull(0, "RPrintedby1"));
+    // The last row's slot 1 keeps the empty-slot marker and nothing else.
+    EXPECT_EQ(rs.text(1, "RPin1"), QStringLiteral(" "));
+    EXPECT_EQ(rs.text(1, "serial1"), QStringLiteral(" "));
+    EXPECT_EQ(rs.integer(1, "counta1"), 0);
+    for (const char* col : {"indexno1", "ldate1", "ltime1", "denom1", "loadby1", "pstatus1"})
+        EXPECT_TRUE(rs.isNull(1, col)) << col;
+
+    // The two larger tables are never written by this window.
+    EXPECT_TRUE(db().query(QStringLiteral("SELECT 1 FROM LoadedPin_Suppl")).empty());
+    EXPECT_TRUE(db().query(QStringLiteral("SELECT 1 FROM LoadedPin_Suppl_2")).empty());
+}
+
+TEST_F(NewPinLoaderTest, MarksOnlyTheNetworksEarlierRowsOlderAndNeverFillsTheirSlot)
+{
+    seedRow(QStringLiteral("MTN"), QStringLiteral("OLD"));
+    seedRow(QStringLiteral("GLO"), QStringLiteral("G"));
+    const NewPinResult r = load(QStringLiteral("MTN"), fileOf(3, mtnLine, "\n"));
+    EXPECT_EQ(r.stored, 3);
+    EXPECT_EQ(pairs(), (std::vector<Pair>{{1, 2}, {3, 0}}));
+    const ResultSet old = db().query(QStringLiteral("SELECT lstatus, RPin1 FROM LoadedPin WHERE indexrt = 'OLD'"));
+    EXPECT_EQ(old.text(0, "lstatus"), QStringLiteral("Older"));
+    EXPECT_EQ(old.text(0, "RPin1"), QStringLiteral(" "));
+    EXPECT_EQ(db().query(QStringLiteral("SELECT lstatus FROM LoadedPin WHERE indexrt = 'G'")).text(0, "lstatus"),
+              QStringLiteral("Latest"));
+    EXPECT_EQ(loaddenom, QStringLiteral("200"));
+}
+
+TEST_F(NewPinLoaderTest, FileWithoutAcceptedRecordChangesNothing)
+{
+    seedRow(QStringLiteral("VISAFONE"), QStringLiteral("OLD"));
+    loaddenom = QStringLiteral("500");
+    const NewPinResult r = load(QStringLiteral("VISAFONE"), "");
+    EXPECT_EQ(r.loadcount, 0);
+    EXPECT_EQ(r.stored, 0);
+    EXPECT_TRUE(pairs().empty());
+    EXPECT_EQ(loaddenom, QStringLiteral("500"));
+    // The earlier batch stays the newest: no load took its place.
+    EXPECT_EQ(db().query(QStringLiteral("SELECT lstatus FROM LoadedPin")).text(0, "lstatus"), QStringLiteral("Latest"));
+}
+
+TEST_F(NewPinLoaderTest, MtnLinesYieldOneRecordPerCommaSeparatedItem)
+{
+    const QByteArray quoted = "\"" + mtnLine(3).left(20) + "," + mtnLine(3).mid(20) + "\"";
+    const NewPinResult r =
+        load(QStringLiteral("MTN"), mtnLine(1) + "," + mtnLine(2) + ",short\r\n" + "\t" + mtnLine(4) + "\r\n");
+    EXPECT_EQ(r.loadcount, 3);
+    EXPECT_EQ(pairs(), (std::vector<Pair>{{1, 2}, {3, 0}}));
+    EXPECT_EQ(db().query(QStringLiteral("SELECT serial FROM LoadedPin WHERE counta = 3")).text(0, "serial"),
+              QStringLiteral("0000000000000004"));
+
+    // A quoted item is one record, its comma included.
+    load(QStringLiteral("MTN"), quoted + "\n", 0, 0, QStringLiteral("B2"));
+    EXPECT_EQ(db().query(QStringLiteral("SELECT RPin FROM LoadedPin WHERE indexrt = 'B2'")).text(0, "RPin"),
+              QStringLiteral("1000-,000-0000-00000"));
+}
+
+TEST_F(NewPinLoaderTest, IndexIsStoredAsTyped)
+{
+    load(QStringLiteral("AIRTEL"), fileOf(2, airtelLine), 0, 0, QStringLiteral(" O'Neil 7 "));
+    const ResultSet rs = db().query(QStringLiteral("SELECT indexrt, indexno, indexno1 FROM LoadedPin"));
+    EXPECT_EQ(rs.text(0, "indexrt"), QStringLiteral(" O'Neil 7 "));
+    EXPECT_EQ(rs.text(0, "indexno"), QStringLiteral(" O'Neil 7 -1"));
+    EXPECT_EQ(rs.text(0, "indexno1"), QStringLiteral(" O'Neil 7 -2"));
+}
+
+TEST_F(NewPinLoaderTest, RefusedLastLineStillLeavesItsDenominationForCommaNetworks)
+{
+    load(QStringLiteral("ETISALAT"), "123456789012345,SERIAL0002,ABCDEFG200XYZ\n1,2,ABCDEFG999\n");
+    EXPECT_EQ(loaddenom, QStringLiteral("999"));
+    load(QStringLiteral("MTN"), mtnLine(1) + "\n" + "0000000000000002100000000000000020000009990\n", 0, 0,
+         QStringLiteral("B2"));
+    EXPECT_EQ(loaddenom, QStringLiteral("200"));
+}
+
+struct RangeCase {
+    const char* name;
+    qint64 from, to;
+    std::vector<Pair> rows;
+    qint64 stored;
+};
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
+class NewPinRangeTest : public NewPinLoaderTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(NewPinRangeTest, StoresTheRangeUnderItsOrdinalsInTheWholeFile)
+{
+    const RangeCase& c = GetParam();
+    // 25 accepted records; a refused line early on takes no running number.
+    QByteArray bytes = fileOf(3, airtelLine) + "refused\n";
+    for (int i = 4; i <= 25; ++i) bytes += airtelLine(i) + "\n";
+    bytes += "1,2,ABCD050\n";
+    const NewPinResult r = load(QStringLiteral("AIRTEL"), bytes, c.from, c.to);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.loadcount, 25);
+    EXPECT_EQ(r.stored, c.stored);
+    EXPECT_EQ(pairs(), c.rows);
+    // The whole file was read: the last line's denomination is left.
+    EXPECT_EQ(loaddenom, QStringLiteral("050"));
+    if (!c.rows.empty()) {
+        const ResultSet rs = db().query(QStringLiteral("SELECT indexno, serial FROM LoadedPin ORDER BY id LIMIT 1"));
+        EXPECT_EQ(rs.text(0, "indexno"), QStringLiteral("B1-%1").arg(c.rows.front().first));
+        EXPECT_EQ(rs.text(0, "serial"), QStringLiteral("SER%1").arg(c.rows.front().first, 8, 10, QLatin1Char('0')));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, NewPinRangeTest,
+    ::testing::Values(RangeCase{"first10", 1, 10, {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}}, 10},
+                      RangeCase{"middle", 11, 20, {{11, 12}, {13, 14}, {15, 16}, {17, 18}, {19, 20}}, 10},
+                      RangeCase{"pastTheEnd", 21, 40, {{21, 22}, {23, 24}, {25, 0}}, 5},
+                      RangeCase{"beyondTheFile", 30, 40, {}, 0},
+                      RangeCase{"singleOdd", 7, 7, {{7, 0}}, 1},
+                      // An even start keeps its first voucher in a row of its own.
+                      RangeCase{"evenStart", 2, 5, {{2, 0}, {3, 4}, {5, 0}}, 4},
+                      RangeCase{"singleEven", 8, 8, {{8, 0}}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FaultCase {
+    const char* name;
+    const char* network;
+    bool range;  // 1 to 10 when set
+    NewPinStatement statement;
+    qint64 ordinal;
+    bool stopped;
+    std::vector<Pair> rows;
+    bool earlierOlder;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class NewPinFaultTest : public NewPinLoaderTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(NewPinFaultTest, EachNetworkPassesOverOrStopsAsItsRegimeSays)
+{
+    const FaultCase& c = GetParam();
+    const QString network = QString::fromLatin1(c.network);
+    seedRow(network, QStringLiteral("OLD"));
+    fault = [&](NewPinStatement s, qint64 ordinal) {
+        if (s == c.statement && ordinal == c.ordinal) throw DbError(QStringLiteral("disk I/O error"));
+    };
+    const QByteArray bytes = network == QLatin1String("MTN") ? fileOf(10, mtnLine) : fileOf(10, airtelLine);
+    const NewPinResult r = load(network, bytes, c.range ? 1 : 0, 10);
+    EXPECT_EQ(r.stopped, c.stopped);
+    EXPECT_EQ(r.error, c.stopped ? QStringLiteral("disk I/O error") : QString());
+    EXPECT_EQ(pairs(), c.rows);
+    qint64 count = 0;
+    for (const Pair& p : c.rows) count += (p.first ? 1 : 0) + (p.second ? 1 : 0);
+    EXPECT_EQ(r.stored, count);
+    EXPECT_EQ(db().query(QStringLiteral("SELECT lstatus FROM LoadedPin WHERE indexrt = 'OLD'")).text(0, "lstatus"),
+              c.earlierOlder ? QStringLiteral("Older") : QStringLiteral("Latest"));
+    EXPECT_FALSE(db().inTransaction());
+}
+
+const std::vector<Pair> kAll10{{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Regimes, NewPinFaultTest,
+    ::testing::Values(
+        FaultCase{"mtnAllPassesMarkOlder", "MTN", false, NewPinStatement::MarkOlder, 0, false, kAll10, false},
+        FaultCase{"airtelAllStopsOnMarkOlder", "AIRTEL", false, NewPinStatement::MarkOlder, 0, true, {}, false},
+        FaultCase{"starcommsAllStopsOnMarkOlder", "STARCOMMS", false, NewPinStatement::MarkOlder, 0, true, {}, false},
+        FaultCase{"mtnRangeStopsOnMarkOlder", "MTN", true, NewPinStatement::MarkOlder, 0, true, {}, false},
+        FaultCase{"gloRangeStopsOnMarkOlder", "AIRTEL", true, NewPinStatement::MarkOlder, 0, true, {}, false},
+        // A lost row start does not cost the next voucher its place.
+        FaultCase{"mtnAllPassesRowStart", "MTN", false, NewPinStatement::NewRow, 5, false,
+                  {{1, 2}, {3, 4}, {6, 0}, {7, 8}, {9, 10}}, true},
+        FaultCase{"airtelAllPassesFill", "AIRTEL", false, NewPinStatement::FillSlot1, 4, false,
+                  {{1, 2}, {3, 0}, {5, 6}, {7, 8}, {9, 10}}, true},
+        FaultCase{"mtnRangeStopsAndKeepsWhatItWrote", "MTN", true, NewPinStatement::NewRow, 5, true,
+                  {{1, 2}, {3, 4}}, true},
+        FaultCase{"mtnRangeStopsOnFill", "MTN", true, NewPinStatement::FillSlot1, 2, true, {{1, 0}}, true},
+        FaultCase{"airtelRangePassesRowStart", "AIRTEL", true, NewPinStatement::NewRow, 5, false,
+                  {{1, 2}, {3, 4}, {6, 0}, {7, 8}, {9, 10}}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NewPinLoaderTest, RowTheEngineItselfRefusesCostsOnlyItsVoucher)
+{
+    db().execScript(QStringLiteral("CREATE TRIGGER refuse5 BEFORE INSERT ON LoadedPin WHEN NEW.counta = 5 "
+                                   "BEGIN SELECT RAISE(ABORT, 'row refused'); END;"));
+    NewPinResult r = load(QStringLiteral("AIRTEL"), fileOf(10, airtelLine));
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(r.stored, 9);
+    EXPECT_EQ(pairs(), (std::vector<Pair>{{1, 2}, {3, 4}, {6, 0}, {7, 8}, {9, 10}}));
+
+    r = load(QStringLiteral("MTN"), fileOf(10, mtnLine), 1, 10, QStringLiteral("B2"));
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.error, QStringLiteral("row refused"));
+    EXPECT_EQ(pairs(QStringLiteral("B2")), (std::vector<Pair>{{1, 2}, {3, 4}}));
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(NewPinLoaderTest, ShippedDemoFileLoadsWhole)
+{
+    QFile demo(lv::test::SourceFolder() + QStringLiteral("/data/pins/MTN_17digit_demo.txt"));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    const NewPinResult r = load(QStringLiteral("MTN"), demo.readAll());
+    EXPECT_EQ(r.stored, 50);
+    EXPECT_EQ(loaddenom, QStringLiteral("100"));
+}
+
+}  // namespace
+}  // namespace lv

@@ -1,0 +1,112 @@
+#include "support/ProgramFixture.h"
+
+#include "loading/NewPinParser.h"
+
+namespace lv {
+namespace {
+
+struct Case {
+    const char* name;
+    const char* network;
+    NewPinMode mode;
+    QString record;
+    bool accepted;
+    const char* serial;
+    const char* pin;
+    const char* denom;      // of the voucher
+    const char* leftDenom;  // what the record leaves for the completion message; nullptr: nothing
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const QString kMtn = QStringLiteral("1234567890123456" "11112222333344445" "000000100");
+const QString kGlo = QStringLiteral(
+    "ref=\"R1\",batch=\"B\",pin=\"1234567890\",scnum=\"ABCDEFGHIJKLM\",senum=\"SERIALNUMBER12345\",SCRPREF=\"100XX\"");
+
+const Case kCases[] = {
+    {"mtn44", "MTN", NewPinMode::LoadAll, kMtn + "XY", true, "1234567890123456", "1111-2222-3333-44445", "100", "100"},
+    {"mtn43Refused", "MTN", NewPinMode::LoadAll, kMtn + "X", false, "", "", "", nullptr},
+    {"mtnBlanksTrimmed", "MTN", NewPinMode::LoadRange, "  " + kMtn + "XY  ", true, "1234567890123456",
+     "1111-2222-3333-44445", "100", "100"},
+    {"mtnBlanksDoNotCount", "MTN", NewPinMode::LoadAll, "  " + kMtn + "X  ", false, "", "", "", nullptr},
+    {"mtnTabRemoved", "MTN", NewPinMode::LoadAll, "12345678\t90123456" "11112222333344445" "000001500" "XY", true,
+     "1234567890123456", "1111-2222-3333-44445", "1500", "1500"},
+    {"mtnTabShortens", "MTN", NewPinMode::LoadAll, "\t" + kMtn + "X", false, "", "", "", nullptr},
+    {"mtnDenomNotANumber", "MTN", NewPinMode::LoadAll,
+     "1234567890123456" "11112222333344445" "ABCDEFGHI" "XY", true, "1234567890123456", "1111-2222-3333-44445",
+     "0", "0"},
+    {"mtnLetterPin", "MTN", NewPinMode::LoadAll,
+     "SSSSSSSSSSSSSSSS" "ABCDEFGHIJKLMNOPQ" "000000200" "01", true, "SSSSSSSSSSSSSSSS", "ABCD-EFGH-IJKL-MNOPQ",
+     "200", "200"},
+
+    {"airtel", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,SERIAL0001,ABCD100XYZ", true, "SERIAL0001",
+     "1234-5678-9012-3456", "100", "100"},
+    {"airtelLongPinCut", "AIRTEL", NewPinMode::LoadRange, "12345678901234567890,SERIAL0001,ABCD200XYZ", true,
+     "SERIAL0001", "1234-5678-9012-3456", "200", "200"},
+    {"airtelShortRefusedLeavesDenom", "AIRTEL", NewPinMode::LoadAll, "1234,S1,ABCD500", false, "", "", "", "500"},
+    {"airtelNoCommasRefused", "AIRTEL", NewPinMode::LoadAll, "123456789012345678901234567890AB", false, "", "", "",
+     nullptr},
+    {"airtelNoDenomFieldRefused", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,SERIAL000000001", false, "", "",
+     "", nullptr},
+    {"airtelShortDenomField", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,SERIAL0000000001,ABC", true,
+     "SERIAL0000000001", "1234-5678-9012-3456", "", ""},
+    {"airtelFieldsNotTrimmed", "AIRTEL", NewPinMode::LoadAll, "1234567890123456, SER'AL 01 ,ABCD100XYZ", true,
+     " SER'AL 01 ", "1234-5678-9012-3456", "100", "100"},
+
+    {"etisalat", "ETISALAT", NewPinMode::LoadAll, "123456789012345,SERIAL0002,ABCDEFG200XYZ", true, "SERIAL0002",
+     "1234-5678-9012-345", "200", "200"},
+    {"etisalatLeadingZeros", "ETISALAT", NewPinMode::LoadAll, "123456789012345,SERIAL0002,ABCDEFG050XYZ", true,
+     "SERIAL0002", "1234-5678-9012-345", "050", "050"},
+    {"visafone", "VISAFONE", NewPinMode::LoadAll, "12345678901234,SERIAL0003,ABCDEFG750XYZ", true, "SERIAL0003",
+     "1234-5678-9012-34", "750", "750"},
+    {"visafoneShortPin", "VISAFONE", NewPinMode::LoadAll, "12345,SERIAL000000000003,ABCDEFG750XYZ", true,
+     "SERIAL000000000003", "1234-5--", "750", "750"},
+
+    {"glo", "GLO", NewPinMode::LoadAll, kGlo, true, "SERIALNUMBER123", "ABC-DEFG-HIJ1-2345", "100", "100"},
+    {"gloMissingField5Refused", "GLO", NewPinMode::LoadAll,
+     "ref=\"R1\",batch=\"B\",pin=\"1234567890\",scnum=\"ABCDEFGHIJKLM\",senum=\"SERIALNUMBER12345\"", false, "", "",
+     "", nullptr},
+    {"gloShortRefusedLeavesDenom", "GLO", NewPinMode::LoadAll, "a,b,c,d,e,SCRPREF=\"200\"", false, "", "", "",
+     "200"},
+
+    {"starAllShortLineLongPin", "STARCOMMS", NewPinMode::LoadAll, "123456789012,S1,ABCDEFG050", true, "S1",
+     "1234-5678-9012-", "050", "050"},
+    {"starRangeShortLineRefused", "STARCOMMS", NewPinMode::LoadRange, "123456789012,S1,ABCDEFG050", false, "", "",
+     "", "050"},
+    {"starAllSevenCharPin", "STARCOMMS", NewPinMode::LoadAll, "1234567,S1,ABCDEFG100", true, "S1", "1234-567--",
+     "100", "100"},
+    {"starAllSixCharPinRefused", "STARCOMMS", NewPinMode::LoadAll, "123456,SERIAL0000000000004,ABCDEFG100", false,
+     "", "", "", "100"},
+    {"starRangeSixCharPinLongLine", "STARCOMMS", NewPinMode::LoadRange, "123456,SERIAL0000000000004,ABCDEFG100",
+     true, "SERIAL0000000000004", "1234-56--", "100", "100"},
+    {"starAllMissingFieldRefused", "STARCOMMS", NewPinMode::LoadAll, "1234567890123", false, "", "", "", nullptr},
+
+    {"emptyLine", "AIRTEL", NewPinMode::LoadAll, "", false, "", "", "", nullptr},
+    {"binaryBytes", "AIRTEL", NewPinMode::LoadAll, QString::fromLatin1("\x01\xff\xfe\x00,\x80\x81,\x90", 9), false,
+     "", "", "", ""},
+    {"unknownNetwork", "MTNN", NewPinMode::LoadAll, kMtn + "XY", false, "", "", "", nullptr},
+};
+
+class NewPinParserTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(NewPinParserTable, AcceptsOrRefusesAndCuts)
+{
+    const Case& c = GetParam();
+    const NewPinRecord r = ParseNewPinRecord(QString::fromLatin1(c.network), c.record, c.mode);
+    EXPECT_EQ(r.accepted, c.accepted);
+    if (c.accepted) {
+        EXPECT_EQ(r.voucher.serial, QString::fromLatin1(c.serial));
+        EXPECT_EQ(r.voucher.pin, QString::fromLatin1(c.pin));
+        EXPECT_EQ(r.voucher.denom, QString::fromLatin1(c.denom));
+    }
+    ASSERT_EQ(r.denom.has_value(), c.leftDenom != nullptr);
+    if (c.leftDenom) {
+        EXPECT_EQ(*r.denom, QString::fromLatin1(c.leftDenom));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, NewPinParserTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace lv
