@@ -1,15 +1,25 @@
 #include "app/MainWindowOpeners.h"
 
+#include "loading/frmNewPin.h"
+#include "loading/frmcreate.h"
+
 namespace lv {
 
 namespace {
 
-// Wire each window here as it lands, e.g.
-//   o.print = [](QWidget* parent, const QString& network) -> QWidget* {
-//       auto* w = new Form3(parent); w->Label9->setText(network); ShowModal(w); return w; };
+// The windows below run their own modal loop and have closed when the call
+// returns, so the main window recounts at once.
 MainWindowOpeners programOpeners()
 {
     MainWindowOpeners o;
+    o.loading = [](QWidget* parent) -> QWidget* {
+        ShowLoadingWindow(parent);
+        return nullptr;
+    };
+    o.loading17 = [](QWidget* parent) -> QWidget* {
+        ShowNewPinWindow(parent);
+        return nullptr;
+    };
     return o;
 }
 

@@ -10,6 +10,13 @@
 
 namespace lv::test {
 
+void ShellFixture::SetUp()
+{
+    ProgramFixture::SetUp();
+    // Tests choose which windows exist; none of the program's is opened for real.
+    Openers() = MainWindowOpeners{};
+}
+
 void ShellFixture::TearDown()
 {
     // Windows with a parent (the login, menus) go with it.

@@ -9,6 +9,7 @@ namespace lv::test {
 // A program folder plus clean-up of every window a test opened.
 class ShellFixture : public ProgramFixture {
 protected:
+    void SetUp() override;
     void TearDown() override;
 
     // The visible top-level window of that class and name, or null.
