@@ -272,8 +272,10 @@ void Form3::Print()
         const printing::Refusal& r = *prepared.refusal;
         Msg(r.text, r.icon, kCaption, MsgButtons::Ok, this);
         if (r.focus == printing::RefusalFocus::PaperList) {
+            // Focus it already holds, or cannot take, raises no focus event.
+            const bool had = Combo2->hasFocus();
             Combo2->setFocus(Qt::OtherFocusReason);
-            if (!Combo2->hasFocus()) Combo2GotFocus();
+            if (had || !Combo2->hasFocus()) Combo2GotFocus();
         } else if (r.focus == printing::RefusalFocus::ToBox) {
             TextT->setFocus(Qt::OtherFocusReason);
             TextT->selectAll();
