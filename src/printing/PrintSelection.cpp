@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <numeric>
 
 namespace lv::printing {
 
@@ -58,7 +60,8 @@ ResultSet SelectRunRows(Database& db, const SelectionRequest& request)
     qint64 from = 0;
     qint64 to = 0;
     if (request.all) {
-        source = db.query(QStringLiteral("SELECT * FROM %1 WHERE tnetwork = ? AND %2 ORDER BY id").arg(table.name, unused),
+        source = db.query(QStringLiteral("SELECT * FROM %1 WHERE tnetwork = ? AND %2 ORDER BY indexrt, counta")
+                              .arg(UnprintedRows(table), unused),
                           {request.network});
     } else {
         from = Ceil(request.from);
@@ -66,18 +69,35 @@ ResultSet SelectRunRows(Database& db, const SelectionRequest& request)
         if (from > to) return {};
         source = db.query(QStringLiteral("SELECT * FROM %1 WHERE tnetwork = ? AND indexrt = ? AND counta BETWEEN ? AND ? "
                                          "AND %2 ORDER BY counta")
-                              .arg(table.name, unused),
+                              .arg(UnprintedRows(table), unused),
                           {request.network, request.batch, from - (table.slots - 1), to});
     }
     const auto groups = SlotColumns(source, table.slots);
     const int batchCol = source.columnIndex(QStringLiteral("indexrt"));
+    const int idCol = source.columnIndex(QStringLiteral("id"));
     const int countaPos = SlotNames().indexOf(QStringLiteral("counta"));
     const int statusPos = SlotNames().indexOf(QStringLiteral("pstatus"));
+
+    // Batches in the order they were loaded, each in running order.
+    std::vector<int> order(source.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (request.all) {
+        std::map<QString, qint64> firstId;
+        for (int r = 0; r < source.size(); ++r) {
+            const QString b = source.value(r, batchCol).toString();
+            const qint64 id = source.value(r, idCol).toLongLong();
+            auto [it, added] = firstId.emplace(b, id);
+            if (!added) it->second = std::min(it->second, id);
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return firstId[source.value(a, batchCol).toString()] < firstId[source.value(b, batchCol).toString()];
+        });
+    }
 
     std::vector<std::vector<QVariant>> out;
     int place = table.slots;  // next free slot of the row being filled
     QVariant rowBatch;
-    for (int r = 0; r < source.size(); ++r) {
+    for (int r : order) {
         const std::vector<QVariant>& in = source.row(r);
         for (int k = 0; k < table.slots; ++k) {
             const qint64 number = in[groups[k][countaPos]].toLongLong();
@@ -101,6 +121,61 @@ ResultSet SelectRunRows(Database& db, const SelectionRequest& request)
     return ResultSet(source.columns(), std::move(out));
 }
 
+BatchCount CountBatch(Database& db, const VoucherTable& table, const QString& network, const QString& batch)
+{
+    BatchCount count;
+    QStringList numbers;
+    QStringList statuses;
+    for (int k = 0; k < table.slots; ++k) {
+        numbers << SlotColumn(QStringLiteral("counta"), k);
+        statuses << SlotColumn(QStringLiteral("pstatus"), k);
+    }
+    // Slot 0 of a row is always filled, Unused or Printed: the ends of the
+    // batch are the ends of those two index ranges.
+    for (const QString& status : {kUnused, kPrinted}) {
+        const Params p{network, batch, status};
+        const QString ends = QStringLiteral("SELECT %1 FROM %2 WHERE tnetwork = ? AND indexrt = ? AND pstatus = ? "
+                                            "ORDER BY counta %3 LIMIT 1");
+        const ResultSet top = db.query(ends.arg(numbers.join(QStringLiteral(", ")), table.name, QStringLiteral("DESC")), p);
+        if (top.empty()) continue;
+        const ResultSet bottom = db.query(ends.arg(numbers.join(QStringLiteral(", ")), table.name, QStringLiteral("ASC")), p);
+        qint64 high = 0;
+        for (int k = 0; k < table.slots; ++k) high = std::max(high, top.value(0, k).toLongLong());
+        const qint64 low = bottom.value(0, 0).toLongLong();
+        count.highest = count.any ? std::max(count.highest, high) : high;
+        count.lowest = count.any ? std::min(count.lowest, low) : low;
+        count.any = true;
+    }
+    if (!count.any) return count;
+
+    const ResultSet head = db.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE tnetwork = ? AND indexrt = ? AND %4 "
+                                                   "ORDER BY counta LIMIT 1")
+                                        .arg(numbers.join(QStringLiteral(", ")), statuses.join(QStringLiteral(", ")),
+                                             UnprintedRows(table), AnyUnusedCondition(table.slots)),
+                                    {network, batch});
+    if (head.empty()) return count;
+    for (int k = 0; k < table.slots && !count.firstUnprinted; ++k)
+        if (IsUnused(head.value(0, table.slots + k))) count.firstUnprinted = head.value(0, k).toLongLong();
+
+    // A batch is numbered without gaps, so what is left is the stretch from
+    // the first unprinted voucher to the end, less what was printed inside it
+    // out of order (seldom more than a few rows).
+    QStringList above;
+    Params p;
+    for (int k = 0; k < table.slots; ++k) {
+        above << QStringLiteral("CASE WHEN %1 = 'Printed' AND counta + %2 >= ? THEN 1 ELSE 0 END").arg(statuses[k]).arg(k);
+        p.push_back(count.firstUnprinted);
+    }
+    p.insert(p.end(), {network, batch, count.firstUnprinted - (table.slots - 1)});
+    const ResultSet printed = db.query(QStringLiteral("SELECT SUM(%1) AS n FROM %2 WHERE tnetwork = ? AND indexrt = ? "
+                                                      "AND counta >= ? AND %3")
+                                           .arg(above.join(QStringLiteral(" + ")), PrintedRows(table),
+                                                AnyPrintedCondition(table.slots)),
+                                       p);
+    count.unprinted = count.highest - count.firstUnprinted + 1 - printed.integer(0, QStringLiteral("n"));
+    return count;
+}
+
 PrintStock CountPrintStock(Database& db, const QString& network)
 {
     PrintStock stock;
@@ -110,46 +185,17 @@ PrintStock CountPrintStock(Database& db, const QString& network)
         QStringLiteral("SELECT indexrt FROM LoadedPin WHERE tnetwork = ? AND lstatus = 'Latest' LIMIT 1"), {network});
     if (latest.empty()) return stock;
     stock.batch = latest.text(0, QStringLiteral("indexrt"));
-
-    // Slot 0 of a row is always filled, Unused or Printed: the ends of the
-    // batch are the ends of those two index ranges.
-    bool first = true;
-    for (const QString& status : {kUnused, kPrinted}) {
-        const Params p{network, stock.batch, status};
-        const ResultSet top = db.query(QStringLiteral("SELECT counta, counta1 FROM LoadedPin WHERE tnetwork = ? AND "
-                                                      "indexrt = ? AND pstatus = ? ORDER BY counta DESC LIMIT 1"),
-                                       p);
-        if (top.empty()) continue;
-        const ResultSet bottom = db.query(QStringLiteral("SELECT counta FROM LoadedPin WHERE tnetwork = ? AND "
-                                                         "indexrt = ? AND pstatus = ? ORDER BY counta LIMIT 1"),
-                                          p);
-        const qint64 high = std::max(top.integer(0, QStringLiteral("counta")), top.integer(0, QStringLiteral("counta1")));
-        const qint64 low = bottom.integer(0, QStringLiteral("counta"));
-        stock.allLoaded = first ? high : std::max(stock.allLoaded, high);
-        stock.lowest = first ? low : std::min(stock.lowest, low);
-        first = false;
-    }
-    const QString unused = AnyUnusedCondition(2);
-    const ResultSet head = db.query(QStringLiteral("SELECT counta, pstatus, counta1 FROM LoadedPin WHERE tnetwork = ? "
-                                                   "AND indexrt = ? AND %1 ORDER BY counta LIMIT 1")
-                                        .arg(unused),
-                                    {network, stock.batch});
-    if (!head.empty())
-        stock.firstUnprinted = IsUnused(head.value(0, QStringLiteral("pstatus"))) ? head.integer(0, QStringLiteral("counta"))
-                                                                                 : head.integer(0, QStringLiteral("counta1"));
-    stock.unprinted = CountUnprinted(db, VoucherTables().front(), network, stock.batch);
+    const BatchCount count = CountBatch(db, VoucherTables().front(), network, stock.batch);
+    stock.allLoaded = count.highest;
+    stock.lowest = count.lowest;
+    stock.firstUnprinted = count.firstUnprinted;
+    stock.unprinted = count.unprinted;
     return stock;
 }
 
 qint64 CountUnprinted(Database& db, const VoucherTable& table, const QString& network, const QString& batch)
 {
-    QStringList terms;
-    for (int k = 0; k < table.slots; ++k)
-        terms << QStringLiteral("CASE WHEN %1 = 'Unused' THEN 1 ELSE 0 END").arg(SlotColumn(QStringLiteral("pstatus"), k));
-    const ResultSet r = db.query(QStringLiteral("SELECT SUM(%1) AS n FROM %2 WHERE tnetwork = ? AND indexrt = ? AND %3")
-                                     .arg(terms.join(QStringLiteral(" + ")), table.name, AnyUnusedCondition(table.slots)),
-                                 {network, batch});
-    return r.integer(0, QStringLiteral("n"));
+    return CountBatch(db, table, network, batch).unprinted;
 }
 
 bool RangeHasPrinted(Database& db, const VoucherTable& table, const QString& network, const QString& batch,
@@ -161,16 +207,15 @@ bool RangeHasPrinted(Database& db, const VoucherTable& table, const QString& net
     QStringList terms;
     Params p{network, batch, lo - (table.slots - 1), hi};
     for (int k = 0; k < table.slots; ++k) {
-        terms << QStringLiteral("(%1 = 'Printed' AND %2 BETWEEN ? AND ?)")
-                     .arg(SlotColumn(QStringLiteral("pstatus"), k), SlotColumn(QStringLiteral("counta"), k));
+        terms << QStringLiteral("(%1 = 'Printed' AND counta + %2 BETWEEN ? AND ?)")
+                     .arg(SlotColumn(QStringLiteral("pstatus"), k))
+                     .arg(k);
         p.push_back(lo);
         p.push_back(hi);
     }
-    // Slot 0 is Unused or Printed in every row, which lets the batch index
-    // narrow the search to the rows of the range.
-    return !db.query(QStringLiteral("SELECT 1 FROM %1 WHERE tnetwork = ? AND indexrt = ? AND pstatus IN ('Unused', "
-                                    "'Printed') AND counta BETWEEN ? AND ? AND (%2) LIMIT 1")
-                         .arg(table.name, terms.join(QStringLiteral(" OR "))),
+    return !db.query(QStringLiteral("SELECT 1 FROM %1 WHERE tnetwork = ? AND indexrt = ? AND counta BETWEEN ? AND ? "
+                                    "AND %2 AND (%3) LIMIT 1")
+                         .arg(PrintedRows(table), AnyPrintedCondition(table.slots), terms.join(QStringLiteral(" OR "))),
                      p)
                 .empty();
 }

@@ -41,6 +41,16 @@ struct PrintStock {
     qint64 lastPrinted() const { return firstUnprinted > 0 ? firstUnprinted - 1 : allLoaded; }
 };
 
+// One batch in one table.
+struct BatchCount {
+    bool any = false;           // the table holds a row of the batch
+    qint64 lowest = 0;          // running numbers
+    qint64 highest = 0;
+    qint64 firstUnprinted = 0;  // 0 when none is left
+    qint64 unprinted = 0;
+};
+BatchCount CountBatch(Database& db, const VoucherTable& table, const QString& network, const QString& batch);
+
 // Counts from LoadedPin, as the window's counters do.
 PrintStock CountPrintStock(Database& db, const QString& network);
 // Unprinted vouchers of one batch held in `table`.

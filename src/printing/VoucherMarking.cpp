@@ -3,6 +3,7 @@
 #include "printing/VoucherTables.h"
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <set>
 
@@ -32,6 +33,23 @@ bool IsUnused(const QVariant& status)
     return status.toString().compare(kUnused, Qt::CaseInsensitive) == 0;
 }
 
+// The statement marking the slots of `mask` of one row.
+QString MarkStatement(const VoucherTable& table, unsigned mask)
+{
+    QStringList sets;
+    QStringList stillUnused;
+    for (int k = 0; k < table.slots; ++k) {
+        if (!(mask & (1u << k))) continue;
+        const QString status = SlotColumn(QStringLiteral("pstatus"), k);
+        sets << status + QStringLiteral(" = 'Printed'");
+        // Only slots 0 and 1 have a printed-by column.
+        if (k < 2) sets << SlotColumn(QStringLiteral("printedby"), k) + QStringLiteral(" = ?1");
+        stillUnused << status + QStringLiteral(" = 'Unused'");
+    }
+    return QStringLiteral("UPDATE %1 SET %2 WHERE id = ?2 AND %3")
+        .arg(table.name, sets.join(QStringLiteral(", ")), stillUnused.join(QStringLiteral(" AND ")));
+}
+
 int MarkTable(Database& db, const VoucherTable& table, const Batches& batches, const QString& user)
 {
     QStringList cols{QStringLiteral("id")};
@@ -40,26 +58,20 @@ int MarkTable(Database& db, const VoucherTable& table, const Batches& batches, c
     // A row holds consecutive running numbers from its slot 0 on, so the rows
     // of a batch's numbers lo..hi start at lo - (slots - 1) .. hi.
     const QString find = QStringLiteral("SELECT %1 FROM %2 WHERE tnetwork = ? AND indexrt = ? AND counta BETWEEN ? AND ? AND %3")
-                             .arg(cols.join(QStringLiteral(", ")), table.name, AnyUnusedCondition(table.slots));
-    std::vector<QString> mark(table.slots);
-    for (int k = 0; k < table.slots; ++k) {
-        const QString status = SlotColumn(QStringLiteral("pstatus"), k);
-        // Only slots 0 and 1 have a printed-by column.
-        const QString by = k < 2 ? QStringLiteral(", %1 = ?").arg(SlotColumn(QStringLiteral("printedby"), k)) : QString();
-        mark[k] = QStringLiteral("UPDATE %1 SET %2 = 'Printed'%3 WHERE id = ? AND %2 = 'Unused'").arg(table.name, status, by);
-    }
+                             .arg(cols.join(QStringLiteral(", ")), UnprintedRows(table), AnyUnusedCondition(table.slots));
     int marked = 0;
     for (const auto& [key, numbers] : batches) {
         const qint64 lo = *numbers.begin() - (table.slots - 1);
         const qint64 hi = *numbers.rbegin();
         const ResultSet rows = db.query(find, {key.first, key.second, lo, hi});
         for (int r = 0; r < rows.size(); ++r) {
+            unsigned mask = 0;
             for (int k = 0; k < table.slots; ++k) {
                 const qint64 number = rows.value(r, 1 + 2 * k).toLongLong();
-                if (number <= 0 || !numbers.count(number) || !IsUnused(rows.value(r, 2 + 2 * k))) continue;
-                const QVariant id = rows.value(r, 0);
-                marked += k < 2 ? db.exec(mark[k], {user, id}) : db.exec(mark[k], {id});
+                if (number > 0 && numbers.count(number) && IsUnused(rows.value(r, 2 + 2 * k))) mask |= 1u << k;
             }
+            if (!mask) continue;
+            if (db.exec(MarkStatement(table, mask), {user, rows.value(r, 0)}) > 0) marked += std::popcount(mask);
         }
     }
     return marked;

@@ -2,6 +2,18 @@
 
 namespace lv::printing {
 
+namespace {
+
+QString AnySlotIs(int slots, const QString& status)
+{
+    QStringList terms;
+    for (int k = 0; k < slots; ++k)
+        terms << SlotColumn(QStringLiteral("pstatus"), k) + QStringLiteral(" = '") + status + QLatin1Char('\'');
+    return QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+}  // namespace
+
 const QList<VoucherTable>& VoucherTables()
 {
     static const QList<VoucherTable> tables{
@@ -24,11 +36,17 @@ QString SlotColumn(const QString& column, int slot)
     return slot == 0 ? column : column + QString::number(slot);
 }
 
-QString AnyUnusedCondition(int slots)
+QString UnprintedRows(const VoucherTable& table)
 {
-    QStringList terms;
-    for (int k = 0; k < slots; ++k) terms << SlotColumn(QStringLiteral("pstatus"), k) + QStringLiteral(" = 'Unused'");
-    return QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    return QStringLiteral("%1 INDEXED BY %1_unprinted").arg(table.name);
 }
+
+QString PrintedRows(const VoucherTable& table)
+{
+    return QStringLiteral("%1 INDEXED BY %1_printed").arg(table.name);
+}
+
+QString AnyUnusedCondition(int slots) { return AnySlotIs(slots, kUnused); }
+QString AnyPrintedCondition(int slots) { return AnySlotIs(slots, kPrinted); }
 
 }  // namespace lv::printing

@@ -19,10 +19,15 @@ VoucherTable FindVoucherTable(const QString& name);
 
 // A slot's column: "counta" for slot 0, "counta1" for slot 1, ...
 QString SlotColumn(const QString& column, int slot);
-// "(pstatus = 'Unused' OR pstatus1 = 'Unused' ...)": the condition of the
-// table's index of rows with an unprinted slot. Queries that must use that
-// index carry this exact text.
-QString AnyUnusedCondition(int slots);
+
+// Each table has an index of the rows with an unprinted slot and one of the
+// rows with a printed slot, on (tnetwork, indexrt, counta, every pstatus).
+// A query reaches them with "<table> INDEXED BY <index>" and the index's
+// condition among its terms.
+QString UnprintedRows(const VoucherTable& table);  // "LoadedPin INDEXED BY LoadedPin_unprinted"
+QString PrintedRows(const VoucherTable& table);
+QString AnyUnusedCondition(int slots);   // "(pstatus = 'Unused' OR pstatus1 = 'Unused' ...)"
+QString AnyPrintedCondition(int slots);  // "(pstatus = 'Printed' OR ...)"
 
 inline const QString kUnused = QStringLiteral("Unused");
 inline const QString kPrinted = QStringLiteral("Printed");
