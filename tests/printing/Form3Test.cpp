@@ -3,6 +3,7 @@
 #include "VoucherFixture.h"
 #include "printing/Form3.h"
 #include "printing/FrmOut.h"
+#include "printing/LayoutPreparation.h"
 #include "printing/PaperTypes.h"
 #include "printing/PrintChecks.h"
 #include "printing/PrintHandover.h"
@@ -234,6 +235,9 @@ TEST_F(Form3Test, ARunOnEveryPaperTypeMarksWhatItShowed)
         ASSERT_EQ(ui.previewed.size(), 1u);
         const report::ReportRun& run = ui.previewed.front();
         EXPECT_EQ(run.layout.name, paper.layoutFor(range));
+        const report::Control* company = run.layout.control(paper.companyLabels.front());
+        ASSERT_NE(company, nullptr);
+        EXPECT_EQ(company->caption, kTestCompany + ", " + kTestLocation);
         QList<qint64> shown;
         for (const VoucherKey& k : RunVouchers(run.rows)) {
             EXPECT_EQ(k.batch, batch);
@@ -379,6 +383,26 @@ TEST_F(Form3Test, NoPaperChosen)
     EXPECT_EQ(ui.last().text, kSelectPaperType);
     EXPECT_FALSE(f->Check2->isChecked());
     EXPECT_EQ(f->Combo2->count(), 8);
+}
+
+TEST_F(Form3Test, PlainPaperWithoutCompanyDetailsEndsTheRun)
+{
+    LoadBatch(db(), "MTN", "B1", 1, 10);
+    db().exec("DELETE FROM institution");
+    auto f = open("MTN");
+    choosePaper(*f, "Plain Paper (20/page)");
+    setRange(*f, "1", "4");
+    f->kvbutton1->click();
+    EXPECT_EQ(f->outputWindow(), nullptr);
+    EXPECT_EQ(ui.last().text, NoCompanyDetailsMessage());
+    EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
+    // Pre-printed paper carries the company already.
+    choosePaper(*f, "Customized Paper (20/page)");
+    setRange(*f, "1", "4");
+    printAndProceed(*f, PreviewOutcome::Printed);
+    EXPECT_EQ(PrintedNumbers(db(), "LoadedPin", "B1"), QList<qint64>({1, 2, 3, 4}));
+    f->kvbutton2->click();
+    EXPECT_FALSE(f->isVisible());
 }
 
 TEST_F(Form3Test, ARecordingFailureIsToldAndMarksNothing)
