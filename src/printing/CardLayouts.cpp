@@ -293,51 +293,43 @@ Layout thirtyThreeAPage()
 {
     Layout l = page("DUser50", "LoadedPin_Suppl", 11610, 0, 5, 0, 0, 1365, 11);
     BandBuilder b(l.detail);
-    // Card 1: its captions begin with a blank
-    b.written("Label1", 60, 0, 3747, 250, kTahoma9BoldItalic, true);
-    b.label("Label13", 60, 220, 567, 240, " Ref.", kArialBold);
-    b.field("txtIndexNo", 636, 220, 2310, 240, "IndexNo", kReportFont);
-    b.label("Label15", 3020, 220, 285, 240, "N", kCurrency);
-    b.field("txtDenom", 3140, 220, 660, 240, "Denom", kTahomaBold);
-    b.label("Label3", 60, 450, 567, 240, " PIN:", kTahomaBold);
-    b.field("txtPIN", 636, 450, 3165, 285, "RPIN", kPin12);
-    b.label("Label2", 60, 710, 567, 240, " Serial", kTahomaBold);
-    b.field("txtSerial", 636, 710, 3165, 240, "Serial", kTahoma);
-    b.image("Image5", 3140, 760, 585, 570);
-    b.label("Label6", 60, 930, 567, 240, " Date:", kTahomaBold);
-    b.field("txtLDate", 636, 930, 1290, 240, "LDate", kTahoma);
-    b.field("txtLTime", 2016, 930, 1155, 240, "LTime", kTahoma);
-    b.written("Label4", 60, 1150, 3750, 190, kTahoma, true);
-    // Card 2
-    b.written("Labela", 3888, 0, 3747, 250, kTahoma9BoldItalic, true);
-    b.label("Label9", 3888, 220, 567, 240, "Ref.", kArialBold);
-    b.field("Text6", 4464, 220, 2310, 240, "IndexNo1", kReportFont);
-    b.label("Label10", 6840, 220, 285, 240, "N", kCurrency);
-    b.field("Text3", 6970, 220, 660, 240, "Denom1", kTahomaBold);
-    b.label("Label7", 3888, 450, 567, 240, "PIN:", kTahomaBold);
-    b.field("Text2", 4464, 450, 3165, 285, "RPIN1", kPin12);
-    b.label("Label5Ser", 3888, 710, 567, 240, "Serial:", kTahomaBold);
-    b.field("Text1", 4464, 710, 3165, 240, "Serial1", kTahoma);
-    b.image("Image1", 6988, 760, 585, 570);
-    b.label("Label8d", 3888, 930, 567, 240, "Date:", kTahomaBold);
-    b.field("Text4", 4464, 930, 1290, 240, "LDate1", kTahoma);
-    b.field("Text5", 5760, 930, 1155, 240, "LTime1", kTahoma);
-    b.written("Label18", 3888, 1150, 3750, 190, kTahoma, true);
-    // Card 3
-    b.written("Labelb", 7776, 0, 3747, 250, kTahoma9BoldItalic, true);
-    b.label("Label14", 7776, 220, 567, 240, "Ref.", kArialBold);
-    b.field("Text11", 8352, 220, 2310, 240, "IndexNo2", kReportFont);
-    b.label("Label16", 10728, 220, 285, 240, "N", kCurrency);
-    b.field("Text12", 10858, 220, 660, 240, "Denom2", kTahomaBold);
-    b.label("Label11", 7776, 450, 567, 240, "PIN:", kTahomaBold);
-    b.field("Text8", 8352, 450, 3165, 285, "RPIN2", kPin12);
-    b.label("LabelSer", 7776, 710, 567, 240, "Serial:", kTahomaBold);
-    b.field("Text7", 8352, 710, 3165, 240, "Serial2", kTahoma);
-    b.image("Image2", 10876, 760, 585, 570);
-    b.label("Label12", 7776, 930, 567, 240, "Date:", kTahomaBold);
-    b.field("Text9", 8352, 930, 1290, 240, "LDate2", kTahoma);
-    b.field("Text10", 9648, 930, 1155, 240, "LTime2", kTahoma);
-    b.written("Label17", 7776, 1150, 3747, 190, kTahoma, true);
+    struct Card {
+        const char *company, *refCaption, *index, *currency, *denom, *pinCaption, *pin, *serialCaption, *serial,
+            *logo, *dateCaption, *date, *time, *network;
+        const char *ref, *pinText, *serialText, *dateText;
+        double x, currencyX, denomX, logoX, timeX, networkWidth;
+    };
+    // Card 1's captions begin with a blank; cards 2 and 3 read "Serial:".
+    const Card cards[] = {
+        {"Label1", "Label13", "txtIndexNo", "Label15", "txtDenom", "Label3", "txtPIN", "Label2", "txtSerial",
+         "Image5", "Label6", "txtLDate", "txtLTime", "Label4", " Ref.", " PIN:", " Serial", " Date:",
+         60, 3020, 3140, 3140, 2016, 3750},
+        {"Labela", "Label9", "Text6", "Label10", "Text3", "Label7", "Text2", "Label5Ser", "Text1",
+         "Image1", "Label8d", "Text4", "Text5", "Label18", "Ref.", "PIN:", "Serial:", "Date:",
+         3888, 6840, 6970, 6988, 5760, 3750},
+        {"Labelb", "Label14", "Text11", "Label16", "Text12", "Label11", "Text8", "LabelSer", "Text7",
+         "Image2", "Label12", "Text9", "Text10", "Label17", "Ref.", "PIN:", "Serial:", "Date:",
+         7776, 10728, 10858, 10876, 9648, 3747},
+    };
+    for (int k = 0; k < 3; ++k) {
+        const Card& c = cards[k];
+        const QByteArray suffix = k == 0 ? QByteArray() : QByteArray::number(k);
+        const double fields = c.x + 576;
+        b.written(c.company, c.x, 0, 3747, 250, kTahoma9BoldItalic, true);
+        b.label(c.refCaption, c.x, 220, 567, 240, c.ref, kArialBold);
+        b.field(c.index, fields, 220, 2310, 240, ("IndexNo" + suffix).constData(), kReportFont);
+        b.label(c.currency, c.currencyX, 220, 285, 240, "N", kCurrency);
+        b.field(c.denom, c.denomX, 220, 660, 240, ("Denom" + suffix).constData(), kTahomaBold);
+        b.label(c.pinCaption, c.x, 450, 567, 240, c.pinText, kTahomaBold);
+        b.field(c.pin, fields, 450, 3165, 285, ("RPIN" + suffix).constData(), kPin12);
+        b.label(c.serialCaption, c.x, 710, 567, 240, c.serialText, kTahomaBold);
+        b.field(c.serial, fields, 710, 3165, 240, ("Serial" + suffix).constData(), kTahoma);
+        b.image(c.logo, c.logoX, 760, 585, 570);
+        b.label(c.dateCaption, c.x, 930, 567, 240, c.dateText, kTahomaBold);
+        b.field(c.date, fields, 930, 1290, 240, ("LDate" + suffix).constData(), kTahoma);
+        b.field(c.time, c.timeX, 930, 1155, 240, ("LTime" + suffix).constData(), kTahoma);
+        b.written(c.network, c.x, 1150, c.networkWidth, 190, kTahoma, true);
+    }
     // Cut line
     const Stroke strokes[] = {{"Line12", 288, 285},  {"Line13", 864, 570},  {"Line15", 1728, 570},
                               {"Line16", 2592, 570}, {"Line17", 3456, 570}, {"Line10", 4320, 420},
