@@ -22,21 +22,6 @@ using namespace lv::printing;
 constexpr qint64 kStock = 500000;
 constexpr qint64 kRun = 10000;
 
-class QuietUi : public lv::Interaction {
-public:
-    lv::MsgResult Message(const QString&, lv::MsgIcon, lv::MsgButtons, const QString&, QWidget*) override
-    {
-        return lv::MsgResult::Ok;
-    }
-    QString OpenFile(const QString&, const QString&, QWidget*) override { return {}; }
-    QString BrowseFolder(const QString&, QWidget*) override { return {}; }
-    void OpenInShell(const QString&) override {}
-    void EndProgram(int) override {}
-    lv::PreviewOutcome PreviewReport(const lv::report::ReportRun&, QWidget*) override
-    {
-        return lv::PreviewOutcome::Printed;
-    }
-};
 
 // One batch of `count` MTN vouchers in all three tables, the first `printed`
 // of them printed.
@@ -77,7 +62,7 @@ struct Fixture {
     }
     ~Fixture() { lv::SetInteraction(nullptr); }
     lv::bench::BenchFolder folder;
-    QuietUi ui;
+    lv::bench::QuietInteraction ui;
 };
 
 // A range run of 10,000 on the paper's table, then its marking in all three.

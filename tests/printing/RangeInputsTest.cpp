@@ -56,6 +56,22 @@ struct Step {
     bool ticked;
 };
 
+template <size_t N>
+void RunSteps(RangeRules rules, const Step (&steps)[N])
+{
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        FakeRange f(rules);
+        f.lastPrinted = s.lastPrinted;
+        f.start = s.start;
+        f.end = s.end;
+        s.act(f);
+        EXPECT_EQ(f.start, s.startAfter);
+        EXPECT_EQ(f.end, s.endAfter);
+        EXPECT_EQ(f.rangeTicked, s.ticked);
+    }
+}
+
 TEST(RangeInputsTest, PrintingWindowBounds)
 {
     const Step steps[] = {
@@ -80,17 +96,7 @@ TEST(RangeInputsTest, PrintingWindowBounds)
         {"end up", "0", "1", "10", [](FakeRange& f) { f.inputs.EndUp(); }, "1", "11", true},
         {"end up at upper", "0", "1", "500", [](FakeRange& f) { f.inputs.EndUp(); }, "1", "500", false},
     };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.name);
-        FakeRange f(RangeRules::Printing);
-        f.lastPrinted = s.lastPrinted;
-        f.start = s.start;
-        f.end = s.end;
-        s.act(f);
-        EXPECT_EQ(f.start, s.startAfter);
-        EXPECT_EQ(f.end, s.endAfter);
-        EXPECT_EQ(f.rangeTicked, s.ticked);
-    }
+    RunSteps(RangeRules::Printing, steps);
 }
 
 TEST(RangeInputsTest, ReprintingWindowBounds)
@@ -105,17 +111,7 @@ TEST(RangeInputsTest, ReprintingWindowBounds)
         {"end down below start", "300", "5", "3", [](FakeRange& f) { f.inputs.EndDown(); }, "5", "6", false},
         {"end down", "300", "1", "10", [](FakeRange& f) { f.inputs.EndDown(); }, "1", "9", true},
     };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.name);
-        FakeRange f(RangeRules::Reprinting);
-        f.lastPrinted = s.lastPrinted;
-        f.start = s.start;
-        f.end = s.end;
-        s.act(f);
-        EXPECT_EQ(f.start, s.startAfter);
-        EXPECT_EQ(f.end, s.endAfter);
-        EXPECT_EQ(f.rangeTicked, s.ticked);
-    }
+    RunSteps(RangeRules::Reprinting, steps);
 }
 
 TEST(RangeInputsTest, CountLabelFollowsTheBoxes)
