@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/Interaction.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -15,6 +17,18 @@ public:
 
 private:
     QTemporaryDir dir_;
+};
+
+// Answers every question with its first button, cancels every dialog and
+// reports every preview as printed.
+class QuietInteraction : public Interaction {
+public:
+    MsgResult Message(const QString&, MsgIcon, MsgButtons, const QString&, QWidget*) override { return MsgResult::Ok; }
+    QString OpenFile(const QString&, const QString&, QWidget*) override { return {}; }
+    QString BrowseFolder(const QString&, QWidget*) override { return {}; }
+    void OpenInShell(const QString&) override {}
+    void EndProgram(int) override {}
+    PreviewOutcome PreviewReport(const report::ReportRun&, QWidget*) override { return PreviewOutcome::Printed; }
 };
 
 }  // namespace lv::bench

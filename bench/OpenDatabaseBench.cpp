@@ -10,23 +10,11 @@
 
 namespace {
 
-class SilentUi : public lv::Interaction {
-public:
-    lv::MsgResult Message(const QString&, lv::MsgIcon, lv::MsgButtons, const QString&, QWidget*) override
-    {
-        return lv::MsgResult::Ok;
-    }
-    QString OpenFile(const QString&, const QString&, QWidget*) override { return {}; }
-    QString BrowseFolder(const QString&, QWidget*) override { return {}; }
-    void OpenInShell(const QString&) override {}
-    void EndProgram(int) override {}
-    lv::PreviewOutcome PreviewReport(const lv::report::ReportRun&, QWidget*) override { return lv::PreviewOutcome::Closed; }
-};
 
 void BM_OpenDatabase(benchmark::State& state)
 {
     lv::bench::BenchFolder folder;
-    SilentUi ui;
+    lv::bench::QuietInteraction ui;
     lv::SetInteraction(&ui);
     lv::OpenDatabase();
     for (auto _ : state) {

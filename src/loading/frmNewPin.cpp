@@ -5,7 +5,7 @@
 #include "loading/NewPinChecks.h"
 #include "loading/PinLoad.h"
 #include "loading/PinReading.h"
-#include "loading/UpDown.h"
+#include "controls/updown/UpDown.h"
 #include "platform/Animation.h"
 #include "platform/DateText.h"
 #include "platform/Interaction.h"

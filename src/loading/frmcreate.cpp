@@ -3,7 +3,7 @@
 #include "app/Shared.h"
 #include "controls/kvbutton/KvButton.h"
 #include "loading/PinLoad.h"
-#include "loading/UpDown.h"
+#include "controls/updown/UpDown.h"
 #include "platform/Animation.h"
 #include "platform/DateText.h"
 #include "platform/Interaction.h"

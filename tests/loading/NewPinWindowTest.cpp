@@ -1,7 +1,7 @@
 #include "support/ProgramFixture.h"
 
 #include "controls/kvbutton/KvButton.h"
-#include "loading/UpDown.h"
+#include "controls/updown/UpDown.h"
 #include "loading/frmNewPin.h"
 #include "platform/Animation.h"
 

@@ -2,7 +2,7 @@
 
 #include "LoadingSupport.h"
 #include "controls/kvbutton/KvButton.h"
-#include "loading/UpDown.h"
+#include "controls/updown/UpDown.h"
 #include "platform/Animation.h"
 #include "platform/DateText.h"
 #include "support/ProgramFixture.h"

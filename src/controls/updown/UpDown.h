@@ -13,6 +13,8 @@ public:
     explicit UpDown(QWidget* parent = nullptr);
     QToolButton* upButton() const { return up_; }
     QToolButton* downButton() const { return down_; }
+    void clickUp() { Q_EMIT UpClick(); }
+    void clickDown() { Q_EMIT DownClick(); }
 
 Q_SIGNALS:
     void UpClick();

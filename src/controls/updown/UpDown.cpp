@@ -1,4 +1,4 @@
-#include "loading/UpDown.h"
+#include "controls/updown/UpDown.h"
 
 #include <QKeyEvent>
 #include <QToolButton>

@@ -1,0 +1,223 @@
+#include "printing/PrintSelection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+
+namespace lv::printing {
+
+namespace {
+
+const QStringList& SlotNames()
+{
+    static const QStringList names{QStringLiteral("indexno"), QStringLiteral("RPin"),   QStringLiteral("serial"),
+                                   QStringLiteral("ldate"),   QStringLiteral("ltime"),  QStringLiteral("denom"),
+                                   QStringLiteral("loadby"),  QStringLiteral("counta"), QStringLiteral("pstatus")};
+    return names;
+}
+
+// Column positions of one slot's group in the table's result, in SlotNames order.
+std::vector<std::vector<int>> SlotColumns(const ResultSet& rows, int slots)
+{
+    std::vector<std::vector<int>> groups(slots);
+    for (int k = 0; k < slots; ++k)
+        for (const QString& n : SlotNames()) groups[k].push_back(rows.columnIndex(SlotColumn(n, k)));
+    return groups;
+}
+
+bool IsUnused(const QVariant& status)
+{
+    return status.toString().compare(kUnused, Qt::CaseInsensitive) == 0;
+}
+
+void SetEmptySlot(std::vector<QVariant>& row, const std::vector<int>& group)
+{
+    for (int c : group)
+        if (c >= 0) row[c] = QVariant();
+    const QStringList& n = SlotNames();
+    auto set = [&](const QString& name, const QVariant& v) {
+        const int c = group[n.indexOf(name)];
+        if (c >= 0) row[c] = v;
+    };
+    set(QStringLiteral("RPin"), QStringLiteral(" "));
+    set(QStringLiteral("serial"), QStringLiteral(" "));
+    set(QStringLiteral("counta"), 0);
+}
+
+// Whole numbers only: running numbers compare with the bounds as the
+// operator means them (from 2.5 starts at 3).
+qint64 Ceil(double v) { return v > 9.0e18 ? qint64(9.0e18) : v < -9.0e18 ? -qint64(9.0e18) : qint64(std::ceil(v)); }
+qint64 Floor(double v) { return v > 9.0e18 ? qint64(9.0e18) : v < -9.0e18 ? -qint64(9.0e18) : qint64(std::floor(v)); }
+
+}  // namespace
+
+ResultSet SelectRunRows(Database& db, const SelectionRequest& request)
+{
+    const VoucherTable& table = request.table;
+    const QString unused = AnyUnusedCondition(table.slots);
+    ResultSet source;
+    qint64 from = 0;
+    qint64 to = 0;
+    if (request.all) {
+        source = db.query(QStringLiteral("SELECT * FROM %1 WHERE tnetwork = ? AND %2 ORDER BY indexrt, counta")
+                              .arg(UnprintedRows(table), unused),
+                          {request.network});
+    } else {
+        from = Ceil(request.from);
+        to = Floor(request.to);
+        if (from > to) return {};
+        source = db.query(QStringLiteral("SELECT * FROM %1 WHERE tnetwork = ? AND indexrt = ? AND counta BETWEEN ? AND ? "
+                                         "AND %2 ORDER BY counta")
+                              .arg(UnprintedRows(table), unused),
+                          {request.network, request.batch, from - (table.slots - 1), to});
+    }
+    const auto groups = SlotColumns(source, table.slots);
+    const int batchCol = source.columnIndex(QStringLiteral("indexrt"));
+    const int idCol = source.columnIndex(QStringLiteral("id"));
+    const int countaPos = SlotNames().indexOf(QStringLiteral("counta"));
+    const int statusPos = SlotNames().indexOf(QStringLiteral("pstatus"));
+
+    // Batches in the order they were loaded, each in running order.
+    std::vector<int> order(source.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (request.all) {
+        std::map<QString, qint64> firstId;
+        for (int r = 0; r < source.size(); ++r) {
+            const QString b = source.value(r, batchCol).toString();
+            const qint64 id = source.value(r, idCol).toLongLong();
+            auto [it, added] = firstId.emplace(b, id);
+            if (!added) it->second = std::min(it->second, id);
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return firstId[source.value(a, batchCol).toString()] < firstId[source.value(b, batchCol).toString()];
+        });
+    }
+
+    std::vector<std::vector<QVariant>> out;
+    int place = table.slots;  // next free slot of the row being filled
+    QVariant rowBatch;
+    for (int r : order) {
+        const std::vector<QVariant>& in = source.row(r);
+        for (int k = 0; k < table.slots; ++k) {
+            const qint64 number = in[groups[k][countaPos]].toLongLong();
+            if (number <= 0 || !IsUnused(in[groups[k][statusPos]])) continue;
+            if (!request.all && (number < from || number > to)) continue;
+            if (place == table.slots || in[batchCol] != rowBatch) {
+                if (!out.empty())
+                    for (int e = place; e < table.slots; ++e) SetEmptySlot(out.back(), groups[e]);
+                out.push_back(in);
+                rowBatch = in[batchCol];
+                place = 0;
+            }
+            std::vector<QVariant>& row = out.back();
+            for (size_t c = 0; c < groups[k].size(); ++c)
+                if (groups[place][c] >= 0 && groups[k][c] >= 0) row[groups[place][c]] = in[groups[k][c]];
+            ++place;
+        }
+    }
+    if (!out.empty())
+        for (int e = place; e < table.slots; ++e) SetEmptySlot(out.back(), groups[e]);
+    return ResultSet(source.columns(), std::move(out));
+}
+
+BatchCount CountBatch(Database& db, const VoucherTable& table, const QString& network, const QString& batch)
+{
+    BatchCount count;
+    QStringList numbers;
+    QStringList statuses;
+    for (int k = 0; k < table.slots; ++k) {
+        numbers << SlotColumn(QStringLiteral("counta"), k);
+        statuses << SlotColumn(QStringLiteral("pstatus"), k);
+    }
+    // Slot 0 of a row is always filled, Unused or Printed: the ends of the
+    // batch are the ends of those two index ranges.
+    for (const QString& status : {kUnused, kPrinted}) {
+        const Params p{network, batch, status};
+        const QString ends = QStringLiteral("SELECT %1 FROM %2 WHERE tnetwork = ? AND indexrt = ? AND pstatus = ? "
+                                            "ORDER BY counta %3 LIMIT 1");
+        const ResultSet top = db.query(ends.arg(numbers.join(QStringLiteral(", ")), table.name, QStringLiteral("DESC")), p);
+        if (top.empty()) continue;
+        const ResultSet bottom = db.query(ends.arg(numbers.join(QStringLiteral(", ")), table.name, QStringLiteral("ASC")), p);
+        qint64 high = 0;
+        for (int k = 0; k < table.slots; ++k) high = std::max(high, top.value(0, k).toLongLong());
+        const qint64 low = bottom.value(0, 0).toLongLong();
+        count.highest = count.any ? std::max(count.highest, high) : high;
+        count.lowest = count.any ? std::min(count.lowest, low) : low;
+        count.any = true;
+    }
+    if (!count.any) return count;
+
+    const ResultSet head = db.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE tnetwork = ? AND indexrt = ? AND %4 "
+                                                   "ORDER BY counta LIMIT 1")
+                                        .arg(numbers.join(QStringLiteral(", ")), statuses.join(QStringLiteral(", ")),
+                                             UnprintedRows(table), AnyUnusedCondition(table.slots)),
+                                    {network, batch});
+    if (head.empty()) return count;
+    for (int k = 0; k < table.slots && !count.firstUnprinted; ++k)
+        if (IsUnused(head.value(0, table.slots + k))) count.firstUnprinted = head.value(0, k).toLongLong();
+
+    // A batch is numbered without gaps, so what is left is the stretch from
+    // the first unprinted voucher to the end, less what was printed inside it
+    // out of order (seldom more than a few rows).
+    QStringList above;
+    Params p;
+    for (int k = 0; k < table.slots; ++k) {
+        above << QStringLiteral("CASE WHEN %1 = 'Printed' AND counta + %2 >= ? THEN 1 ELSE 0 END").arg(statuses[k]).arg(k);
+        p.push_back(count.firstUnprinted);
+    }
+    p.insert(p.end(), {network, batch, count.firstUnprinted - (table.slots - 1)});
+    const ResultSet printed = db.query(QStringLiteral("SELECT SUM(%1) AS n FROM %2 WHERE tnetwork = ? AND indexrt = ? "
+                                                      "AND counta >= ? AND %3")
+                                           .arg(above.join(QStringLiteral(" + ")), PrintedRows(table),
+                                                AnyPrintedCondition(table.slots)),
+                                       p);
+    count.unprinted = count.highest - count.firstUnprinted + 1 - printed.integer(0, QStringLiteral("n"));
+    return count;
+}
+
+PrintStock CountPrintStock(Database& db, const QString& network)
+{
+    PrintStock stock;
+    stock.anyVoucher = !db.query(QStringLiteral("SELECT 1 FROM LoadedPin WHERE tnetwork = ? LIMIT 1"), {network}).empty();
+    if (!stock.anyVoucher) return stock;
+    const ResultSet latest = db.query(
+        QStringLiteral("SELECT indexrt FROM LoadedPin WHERE tnetwork = ? AND lstatus = 'Latest' LIMIT 1"), {network});
+    if (latest.empty()) return stock;
+    stock.batch = latest.text(0, QStringLiteral("indexrt"));
+    const BatchCount count = CountBatch(db, VoucherTables().front(), network, stock.batch);
+    stock.allLoaded = count.highest;
+    stock.lowest = count.lowest;
+    stock.firstUnprinted = count.firstUnprinted;
+    stock.unprinted = count.unprinted;
+    return stock;
+}
+
+qint64 CountUnprinted(Database& db, const VoucherTable& table, const QString& network, const QString& batch)
+{
+    return CountBatch(db, table, network, batch).unprinted;
+}
+
+bool RangeHasPrinted(Database& db, const VoucherTable& table, const QString& network, const QString& batch,
+                     double from, double to)
+{
+    const qint64 lo = Ceil(from);
+    const qint64 hi = Floor(to);
+    if (lo > hi) return false;
+    QStringList terms;
+    Params p{network, batch, lo - (table.slots - 1), hi};
+    for (int k = 0; k < table.slots; ++k) {
+        terms << QStringLiteral("(%1 = 'Printed' AND counta + %2 BETWEEN ? AND ?)")
+                     .arg(SlotColumn(QStringLiteral("pstatus"), k))
+                     .arg(k);
+        p.push_back(lo);
+        p.push_back(hi);
+    }
+    return !db.query(QStringLiteral("SELECT 1 FROM %1 WHERE tnetwork = ? AND indexrt = ? AND counta BETWEEN ? AND ? "
+                                    "AND %2 AND (%3) LIMIT 1")
+                         .arg(PrintedRows(table), AnyPrintedCondition(table.slots), terms.join(QStringLiteral(" OR "))),
+                     p)
+                .empty();
+}
+
+}  // namespace lv::printing

@@ -1,0 +1,52 @@
+#include "printing/VoucherTables.h"
+
+namespace lv::printing {
+
+namespace {
+
+QString AnySlotIs(int slots, const QString& status)
+{
+    QStringList terms;
+    for (int k = 0; k < slots; ++k)
+        terms << SlotColumn(QStringLiteral("pstatus"), k) + QStringLiteral(" = '") + status + QLatin1Char('\'');
+    return QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+}  // namespace
+
+const QList<VoucherTable>& VoucherTables()
+{
+    static const QList<VoucherTable> tables{
+        {QStringLiteral("LoadedPin"), 2},
+        {QStringLiteral("LoadedPin_Suppl"), 3},
+        {QStringLiteral("LoadedPin_Suppl_2"), 4},
+    };
+    return tables;
+}
+
+VoucherTable FindVoucherTable(const QString& name)
+{
+    for (const VoucherTable& t : VoucherTables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0) return t;
+    return {};
+}
+
+QString SlotColumn(const QString& column, int slot)
+{
+    return slot == 0 ? column : column + QString::number(slot);
+}
+
+QString UnprintedRows(const VoucherTable& table)
+{
+    return QStringLiteral("%1 INDEXED BY %1_unprinted").arg(table.name);
+}
+
+QString PrintedRows(const VoucherTable& table)
+{
+    return QStringLiteral("%1 INDEXED BY %1_printed").arg(table.name);
+}
+
+QString AnyUnusedCondition(int slots) { return AnySlotIs(slots, kUnused); }
+QString AnyPrintedCondition(int slots) { return AnySlotIs(slots, kPrinted); }
+
+}  // namespace lv::printing

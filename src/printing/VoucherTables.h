@@ -1,0 +1,35 @@
+#pragma once
+// The three voucher tables and the columns of their slots, as printing and
+// marking address them.
+#include <QString>
+#include <QStringList>
+
+namespace lv::printing {
+
+struct VoucherTable {
+    QString name;
+    int slots = 0;  // vouchers a row
+};
+
+// LoadedPin (2 a row), LoadedPin_Suppl (3), LoadedPin_Suppl_2 (4), in the
+// order they are written.
+const QList<VoucherTable>& VoucherTables();
+// The table of that name (letter case ignored); slots 0 for an unknown name.
+VoucherTable FindVoucherTable(const QString& name);
+
+// A slot's column: "counta" for slot 0, "counta1" for slot 1, ...
+QString SlotColumn(const QString& column, int slot);
+
+// Each table has an index of the rows with an unprinted slot and one of the
+// rows with a printed slot, on (tnetwork, indexrt, counta, every pstatus).
+// A query reaches them with "<table> INDEXED BY <index>" and the index's
+// condition among its terms.
+QString UnprintedRows(const VoucherTable& table);  // "LoadedPin INDEXED BY LoadedPin_unprinted"
+QString PrintedRows(const VoucherTable& table);
+QString AnyUnusedCondition(int slots);   // "(pstatus = 'Unused' OR pstatus1 = 'Unused' ...)"
+QString AnyPrintedCondition(int slots);  // "(pstatus = 'Printed' OR ...)"
+
+inline const QString kUnused = QStringLiteral("Unused");
+inline const QString kPrinted = QStringLiteral("Printed");
+
+}  // namespace lv::printing

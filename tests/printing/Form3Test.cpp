@@ -1,0 +1,421 @@
+#include "support/ProgramFixture.h"
+
+#include "VoucherFixture.h"
+#include "printing/Form3.h"
+#include "printing/FrmOut.h"
+#include "printing/LayoutPreparation.h"
+#include "printing/PaperTypes.h"
+#include "printing/PrintChecks.h"
+#include "printing/PrintHandover.h"
+#include "printing/VoucherMarking.h"
+#include "printing/VoucherTables.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace lv::test {
+namespace {
+
+using namespace printing;
+
+const QString kCaption = QStringLiteral("Recharge Cards Printing Window");
+
+class Form3Test : public ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        LoggedInUser = QStringLiteral("ZAV");
+    }
+    void TearDown() override
+    {
+        OpenLoadingWindowHook = nullptr;
+        ProgramFixture::TearDown();
+    }
+    std::unique_ptr<Form3> open(const QString& network)
+    {
+        auto f = std::make_unique<Form3>();
+        f->Label9->setText(network);
+        f->show();
+        QCoreApplication::processEvents();  // the first activation
+        return f;
+    }
+    static void focus(QWidget* w)
+    {
+        QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    static void choosePaper(Form3& f, const QString& paper)
+    {
+        focus(f.Combo2);
+        f.Combo2->setCurrentIndex(f.Combo2->findText(paper));
+    }
+    static void setRange(Form3& f, const QString& from, const QString& to)
+    {
+        f.Check2->setChecked(true);
+        f.TextF->setText(from);
+        f.TextT->setText(to);
+    }
+    // Print, then Proceed in the output window; the preview answers `outcome`.
+    void printAndProceed(Form3& f, PreviewOutcome outcome)
+    {
+        ui.PreviewThen(outcome);
+        f.kvbutton1->click();
+        ASSERT_NE(f.outputWindow(), nullptr) << (ui.shown.empty() ? "" : ui.last().text.toStdString());
+        f.outputWindow()->kvbutton1->click();
+        QCoreApplication::processEvents();
+    }
+    QStringList previewedPins(size_t run) const
+    {
+        QStringList pins;
+        for (const VoucherKey& k : RunVouchers(ui.previewed.at(run).rows)) pins << PinOf(k.batch, k.number);
+        return pins;
+    }
+    void markPrinted(const QString& network, const QString& batch, qint64 from, qint64 to)
+    {
+        std::vector<VoucherKey> keys;
+        for (qint64 n = from; n <= to; ++n) keys.push_back({network, batch, n});
+        MarkVouchersPrinted(db(), keys, QStringLiteral("ZAV"));
+    }
+};
+
+TEST_F(Form3Test, FreshBatchShowsItsCountersAndTheDesignRange)
+{
+    LoadBatch(db(), "MTN", "B1", 1, 120);
+    auto f = open("MTN");
+    EXPECT_EQ(f->Label8->text(), " Voucher To Print: MTN");
+    EXPECT_EQ(f->Text2->text(), "120");
+    EXPECT_EQ(f->Text1->text(), "0");
+    EXPECT_EQ(f->Text3->text(), "120");
+    EXPECT_EQ(f->TextF->text(), "1");
+    EXPECT_EQ(f->TextT->text(), "10");
+    EXPECT_FALSE(f->Check1->isChecked());
+    EXPECT_FALSE(f->Check2->isChecked());
+    EXPECT_TRUE(f->Check1->isEnabled());
+    EXPECT_TRUE(f->Label10->text().isEmpty());
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(Form3Test, AfterAPartialPrintTheRangeMovesOn)
+{
+    LoadBatch(db(), "MTN", "B1", 1, 120);
+    markPrinted("MTN", "B1", 1, 40);
+    auto f = open("MTN");
+    EXPECT_EQ(f->Text1->text(), "40");
+    EXPECT_EQ(f->Text3->text(), "80");
+    EXPECT_EQ(f->TextF->text(), "41");
+    EXPECT_EQ(f->TextT->text(), "42");
+    EXPECT_TRUE(f->Check2->isChecked());
+    EXPECT_FALSE(f->Check1->isChecked());
+    EXPECT_FALSE(f->Check1->isEnabled());
+    EXPECT_EQ(f->Label10->text(), "2 vouchers");
+}
+
+TEST_F(Form3Test, ARangePrintedOutOfOrderLeavesTheGapOffered)
+{
+    LoadBatch(db(), "MTN", "B1", 1, 120);
+    markPrinted("MTN", "B1", 41, 60);
+    auto f = open("MTN");
+    EXPECT_EQ(f->Text1->text(), "0");
+    EXPECT_EQ(f->Text3->text(), "100");
+    EXPECT_EQ(f->TextF->text(), "1");
+}
+
+TEST_F(Form3Test, BatchLoadedFromARange)
+{
+    LoadBatch(db(), "GLO", "R", 100, 200);
+    auto f = open("GLO");
+    EXPECT_EQ(f->Text1->text(), "99");
+    EXPECT_FALSE(f->Check1->isEnabled());
+    EXPECT_EQ(f->TextF->text(), "100");
+    EXPECT_EQ(f->TextT->text(), "101");
+}
+
+TEST_F(Form3Test, BannerNamesTheNetworkTheOperatorKnows)
+{
+    LoadBatch(db(), "ETISALAT", "E", 1, 4);
+    LoadBatch(db(), "MTNN", "N", 1, 4);
+    EXPECT_EQ(open("ETISALAT")->Label8->text(), " Voucher To Print: 9MOBILE");
+    EXPECT_EQ(open("MTNN")->Label8->text(), " Voucher To Print: MTN 10 Digits");
+}
+
+TEST_F(Form3Test, NoVouchersOffersTheLoadingWindow)
+{
+    for (MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        ui.shown.clear();
+        QList<QWidget*> opened;
+        OpenLoadingWindowHook = [&](QWidget* parent) { opened << parent; };
+        QWidget owner;
+        Form3 f(&owner);
+        f.Label9->setText("AIRTEL");
+        ui.AnswerNext(answer);
+        f.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.last().text, "No AIRTEL PINs available for printing!\r\n\r\nWould you import AIRTEL PINs now?");
+        EXPECT_EQ(ui.last().icon, MsgIcon::Exclamation);
+        EXPECT_EQ(ui.last().buttons, MsgButtons::YesNo);
+        EXPECT_EQ(ui.last().title, kCaption);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(opened, answer == MsgResult::Yes ? QList<QWidget*>{&owner} : QList<QWidget*>{});
+    }
+}
+
+TEST_F(Form3Test, EverythingPrintedIsSaidOncePerActivation)
+{
+    LoadBatch(db(), "MTN", "B1", 1, 10);
+    markPrinted("MTN", "B1", 1, 10);
+    auto f = open("MTN");
+    ASSERT_EQ(ui.texts(), QStringList{kAllPrinted});
+    EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
+    EXPECT_EQ(f->Text3->text(), "0");
+    EXPECT_EQ(f->TextF->text(), f->Text1->text());
+    EXPECT_FALSE(f->Label10->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.shown.size(), 1u);
+}
+
+TEST_F(Form3Test, AllBatchesOlderCountsNothingLeft)
+{
+    LoadBatch(db(), "GLO", "G", 1, 10);
+    db().exec("UPDATE LoadedPin SET lstatus = 'Older'");
+    auto f = open("GLO");
+    EXPECT_EQ(f->Text2->text(), "0");
+    EXPECT_EQ(f->Text3->text(), "0");
+    EXPECT_EQ(ui.texts(), QStringList{kAllPrinted});
+}
+
+TEST_F(Form3Test, PaperListAndModes)
+{
+    LoadBatch(db(), "MTN", "B1", 1, 120);
+    markPrinted("MTN", "B1", 1, 2);
+    auto f = open("MTN");
+    ASSERT_FALSE(f->Check1->isEnabled());
+    choosePaper(*f, kPaper52);  // ticks PRINT ALL though it is disabled
+    EXPECT_TRUE(f->Check1->isChecked());
+    EXPECT_FALSE(f->Check2->isChecked());
+    EXPECT_FALSE(f->TextF->isEnabled());
+    EXPECT_EQ(f->Label10->text(), "120 vouchers");
+    focus(f->Combo2);  // entering the list again clears paper and modes
+    EXPECT_EQ(f->Combo2->currentIndex(), -1);
+    EXPECT_EQ(f->Combo2->count(), 8);
+    EXPECT_FALSE(f->Check1->isChecked());
+    EXPECT_FALSE(f->TextF->isEnabled());
+    choosePaper(*f, "Plain Paper (20/page)");
+    EXPECT_FALSE(f->Check1->isChecked());
+    focus(f->TextT);
+    EXPECT_TRUE(f->Check2->isChecked());
+    EXPECT_TRUE(f->TextF->isEnabled());
+    f->UpDownT->clickUp();
+    EXPECT_EQ(f->TextT->text(), "5");
+    EXPECT_EQ(f->Label10->text(), "3 vouchers");
+    f->TextT->setText("600");
+    EXPECT_EQ(f->TextT->text(), "120");
+}
+
+// One run per paper type: what the preview showed is what is marked, in all
+// three tables, and the layout is the paper's.
+TEST_F(Form3Test, ARunOnEveryPaperTypeMarksWhatItShowed)
+{
+    int batchNo = 0;
+    for (const PaperType& paper : PaperTypes()) {
+        SCOPED_TRACE(paper.name.toStdString());
+        const QString batch = QStringLiteral("B%1").arg(++batchNo);
+        LoadBatch(db(), "MTN", batch, 1, 24);
+        ui.previewed.clear();
+        auto f = open("MTN");
+        choosePaper(*f, paper.name);
+        const bool range = paper.printUnit == 2;
+        if (range) setRange(*f, "5", "16");
+        printAndProceed(*f, PreviewOutcome::Printed);
+        ASSERT_EQ(ui.previewed.size(), 1u);
+        const report::ReportRun& run = ui.previewed.front();
+        EXPECT_EQ(run.layout.name, paper.layoutFor(range));
+        const report::Control* company = run.layout.control(paper.companyLabels.front());
+        ASSERT_NE(company, nullptr);
+        EXPECT_EQ(company->caption, kTestCompany + ", " + kTestLocation);
+        QList<qint64> shown;
+        for (const VoucherKey& k : RunVouchers(run.rows)) {
+            EXPECT_EQ(k.batch, batch);
+            shown << k.number;
+        }
+        QList<qint64> expected;
+        for (qint64 n = range ? 5 : 1; n <= (range ? 16 : 24); ++n) expected << n;
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(run.layout.caption, QStringLiteral("MTN Vouchers @ N100.00 - %1 units.").arg(expected.size()));
+        EXPECT_EQ(PrintMode, range ? kPrintModeRange : kPrintModeAll);
+        for (const VoucherTable& t : VoucherTables()) EXPECT_EQ(PrintedNumbers(db(), t.name, batch), expected);
+        // The window came back with the new counts.
+        EXPECT_EQ(f->Text3->text(), QString::number(24 - expected.size()));
+        markPrinted("MTN", batch, 1, 24);  // nothing left over for the next paper
+    }
+}
+
+TEST_F(Form3Test, OnlyAPrintedOrExportedRunIsRecorded)
+{
+    struct Case {
+        const char* name;
+        bool proceed;
+        PreviewOutcome outcome;
+        bool marked;
+    } cases[] = {
+        {"printed", true, PreviewOutcome::Printed, true},
+        {"exported", true, PreviewOutcome::Exported, true},
+        {"preview closed", true, PreviewOutcome::Closed, false},
+        {"output window closed", false, PreviewOutcome::Closed, false},
+    };
+    int batchNo = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString batch = QStringLiteral("K%1").arg(++batchNo);
+        LoadBatch(db(), "GLO", batch, 1, 20);
+        ui.previewed.clear();
+        auto f = open("GLO");
+        choosePaper(*f, "Plain Paper (10/page)");
+        setRange(*f, "1", "10");
+        if (c.proceed) {
+            printAndProceed(*f, c.outcome);
+        } else {
+            f->kvbutton1->click();
+            ASSERT_NE(f->outputWindow(), nullptr);
+            f->outputWindow()->kvbutton2->click();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(ui.previewed.size(), c.proceed ? 1u : 0u);
+        EXPECT_EQ(PrintedNumbers(db(), "LoadedPin", batch).size(), c.marked ? 10 : 0);
+        // Unrecorded vouchers are offered again.
+        EXPECT_EQ(f->TextF->text(), c.marked ? "11" : "1");
+        EXPECT_EQ(f->outputWindow(), nullptr);
+    }
+}
+
+// A range on one paper and the rest on another: the PINs printed across
+// the runs are the PINs loaded, each once.
+TEST_F(Form3Test, RangeThenAnotherPaperPrintsEveryVoucherOnce)
+{
+    LoadBatch(db(), "MTN", "B1", 1, 47);
+    auto f = open("MTN");
+    choosePaper(*f, "Plain Paper (10/page)");
+    setRange(*f, "11", "20");
+    printAndProceed(*f, PreviewOutcome::Printed);
+    choosePaper(*f, "Customized Paper (40/page)");
+    setRange(*f, "1", "10");
+    printAndProceed(*f, PreviewOutcome::Exported);
+    choosePaper(*f, kPaper33);  // PRINT ALL
+    printAndProceed(*f, PreviewOutcome::Printed);
+    ASSERT_EQ(ui.previewed.size(), 3u);
+    QStringList printed = previewedPins(0) + previewedPins(1) + previewedPins(2);
+    QStringList loaded;
+    for (int n = 1; n <= 47; ++n) loaded << PinOf("B1", n);
+    printed.sort();
+    EXPECT_EQ(printed, loaded);
+    for (const VoucherTable& t : VoucherTables()) EXPECT_EQ(PrintedNumbers(db(), t.name, "B1").size(), 47);
+    EXPECT_EQ(ui.texts().last(), kAllPrinted);
+}
+
+TEST_F(Form3Test, OneCommandIsOneRun)
+{
+    LoadBatch(db(), "MTN", "B1", 1, 20);
+    auto f = open("MTN");
+    choosePaper(*f, "Plain Paper (20/page)");
+    f->Check1->setChecked(true);
+    printAndProceed(*f, PreviewOutcome::Printed);
+    EXPECT_EQ(ui.previewed.size(), 1u);
+    EXPECT_EQ(f->outputWindow(), nullptr);
+}
+
+TEST_F(Form3Test, SeventeenDigitVouchersAreNotOfferedOnThe33And52Papers)
+{
+    LoadBatch(db(), "MTN", "S17", 1, 12, /*pairTableOnly=*/true);
+    auto f = open("MTN");
+    for (const QString& paper : {kPaper33, kPaper52}) {
+        choosePaper(*f, paper);
+        f->kvbutton1->click();
+        EXPECT_EQ(f->outputWindow(), nullptr);
+        EXPECT_EQ(ui.last().text, kNoneForPaper);
+    }
+    choosePaper(*f, "Plain Paper (40/page)");
+    f->Check1->setChecked(true);
+    printAndProceed(*f, PreviewOutcome::Printed);
+    EXPECT_EQ(PrintedNumbers(db(), "LoadedPin", "S17").size(), 12);
+}
+
+TEST_F(Form3Test, BadRangesAreRefusedAndNothingRuns)
+{
+    LoadBatch(db(), "MTN", "B1", 1, 40);
+    markPrinted("MTN", "B1", 1, 4);
+    struct Case {
+        const char* name;
+        QString from;
+        QString to;
+        QString message;
+    } cases[] = {
+        {"reversed", "20", "11", kInvalidRange},
+        {"letters after the number", "5", "12a", kTypeMismatch},
+        {"start past the end", "300", "400", kInvalidRange},  // the end is held at 40
+        {"printed inside", "3", "10", kRangePrinted},
+        {"odd", "5", "9", "Vouchers can only be printed in units of (2) to avoid paper wastage! Increase value by 1 to make 6 vouchers."},
+    };
+    auto f = open("MTN");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        choosePaper(*f, "Plain Paper (10/page)");
+        setRange(*f, c.from, c.to);
+        f->kvbutton1->click();
+        EXPECT_EQ(f->outputWindow(), nullptr);
+        EXPECT_EQ(ui.last().text, c.message);
+        EXPECT_EQ(ui.last().title, kCaption);
+    }
+    EXPECT_TRUE(ui.previewed.empty());
+    EXPECT_EQ(PrintedNumbers(db(), "LoadedPin", "B1").size(), 4);
+}
+
+TEST_F(Form3Test, NoPaperChosen)
+{
+    LoadBatch(db(), "MTN", "B1", 1, 40);
+    auto f = open("MTN");
+    f->Check2->setChecked(true);
+    f->kvbutton1->click();
+    EXPECT_EQ(ui.last().text, kSelectPaperType);
+    EXPECT_FALSE(f->Check2->isChecked());
+    EXPECT_EQ(f->Combo2->count(), 8);
+}
+
+TEST_F(Form3Test, PlainPaperWithoutCompanyDetailsEndsTheRun)
+{
+    LoadBatch(db(), "MTN", "B1", 1, 10);
+    db().exec("DELETE FROM institution");
+    auto f = open("MTN");
+    choosePaper(*f, "Plain Paper (20/page)");
+    setRange(*f, "1", "4");
+    f->kvbutton1->click();
+    EXPECT_EQ(f->outputWindow(), nullptr);
+    EXPECT_EQ(ui.last().text, NoCompanyDetailsMessage());
+    EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
+    // Pre-printed paper carries the company already.
+    choosePaper(*f, "Customized Paper (20/page)");
+    setRange(*f, "1", "4");
+    printAndProceed(*f, PreviewOutcome::Printed);
+    EXPECT_EQ(PrintedNumbers(db(), "LoadedPin", "B1"), QList<qint64>({1, 2, 3, 4}));
+    f->kvbutton2->click();
+    EXPECT_FALSE(f->isVisible());
+}
+
+TEST_F(Form3Test, ARecordingFailureIsToldAndMarksNothing)
+{
+    LoadBatch(db(), "MTN", "B1", 1, 10);
+    auto f = open("MTN");
+    choosePaper(*f, "Plain Paper (10/page)");
+    setRange(*f, "1", "4");
+    db().execScript("CREATE TRIGGER fail_mark BEFORE UPDATE ON LoadedPin_Suppl BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+    printAndProceed(*f, PreviewOutcome::Printed);
+    EXPECT_TRUE(ui.texts().join("\n").contains("disk I/O error"));
+    for (const VoucherTable& t : VoucherTables()) EXPECT_TRUE(PrintedNumbers(db(), t.name, "B1").isEmpty());
+}
+
+}  // namespace
+}  // namespace lv::test
