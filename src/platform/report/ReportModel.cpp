@@ -16,4 +16,11 @@ auto* findControl(L& layout, const QString& name)
 Control* Layout::control(const QString& name) { return findControl(*this, name); }
 const Control* Layout::control(const QString& name) const { return findControl(*this, name); }
 
+Band* Layout::section(const QString& name)
+{
+    for (auto* band : {&pageHeader, &detail, &pageFooter})
+        if (band->name.compare(name, Qt::CaseInsensitive) == 0) return band;
+    return nullptr;
+}
+
 }  // namespace lv::report

@@ -18,7 +18,10 @@ struct FontSpec {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    bool strikeOut = false;
 };
+
+enum class LineStyle { Solid, DashDot };
 
 enum class ControlKind {
     Label,    // fixed caption
@@ -40,6 +43,7 @@ struct Control {
     bool backTransparent = true;
     bool border = false;
     double lineWidthTwips = 15;
+    LineStyle lineStyle = LineStyle::Solid;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     QImage picture;
     bool stretchPicture = true;
@@ -70,6 +74,8 @@ struct Layout {
     // Every control of every band, found without regard to case; nullptr when absent.
     Control* control(const QString& name);
     const Control* control(const QString& name) const;
+    // A band by name ("Section1" is the detail band), without regard to case.
+    Band* section(const QString& name);
 };
 
 // A run: a fresh copy of a layout bound to the rows it prints.

@@ -1,0 +1,96 @@
+#pragma once
+// Preparing a card layout for one print or re-print run: the layout for the
+// paper type and mode, the company line, the customized-paper hiding, and the
+// network's texts and logo. Plain functions, no widgets.
+#include "platform/Database.h"
+#include "platform/report/ReportModel.h"
+
+#include <QImage>
+#include <QString>
+#include <QVariant>
+#include <array>
+#include <optional>
+#include <stdexcept>
+
+namespace lv::printing {
+
+// ---- Company line -------------------------------------------------------
+
+// `cname`, ", ", `clocation`, as stored; a Null column reads as empty text.
+QString CompanyLine(const QVariant& cname, const QVariant& clocation);
+// From the first row "select cname,clocation from institution" returns;
+// nullopt when the table has no row. Database failures throw DbError.
+std::optional<QString> ReadCompanyLine(Database& db);
+
+// What the operator is told when a plain-paper run finds no company details.
+QString NoCompanyDetailsMessage();
+
+// Thrown by the plain-paper step when the company table has no row.
+class CompanyDetailsMissing : public std::runtime_error {
+public:
+    CompanyDetailsMissing() : std::runtime_error(NoCompanyDetailsMessage().toStdString()) {}
+    QString message() const { return NoCompanyDetailsMessage(); }
+};
+
+// ---- Network texts and logos ---------------------------------------------
+
+// The printing and re-printing windows write the same texts except VISAFONE's
+// first care line.
+enum class CardTexts { Printing, Reprinting };
+
+struct NetworkCardTexts {
+    QString code;        // tnetwork, matched exactly
+    QString dial;        // each card's dial line
+    QString firstCare;   // first card's care line (Label5)
+    QString secondCare;  // second card's care line (Label19)
+    bool thirdDialLine;  // the 33 a page third card's dial line (Label17)
+    QString logoFile;    // below the program folder, e.g. "tools/mtnS.jpg"
+};
+
+// nullptr when the code has no row (letter case counts).
+const NetworkCardTexts* FindNetworkCardTexts(const QString& code, CardTexts which = CardTexts::Printing);
+// The logo file of a row beside the program (programFolder empty: ProgramFolder()).
+QString NetworkLogoPath(const NetworkCardTexts& texts, const QString& programFolder = QString());
+// Reads a logo; a missing or unreadable file gives a null picture.
+QImage LoadNetworkLogo(const QString& path);
+
+// ---- The preparation of one run --------------------------------------------
+
+enum LogoSlot { LogoSlotA, LogoSlotB, LogoSlotC, LogoSlotD, LogoSlotE, LogoSlotF, LogoSlotG, LogoSlotH };
+
+// The state the preparation steps share during one run.
+struct CardPreparation {
+    report::Layout layout;              // ActiveReport: empty (no name) until a step chooses it
+    std::array<QString, 8> logoSlots;   // Image control each slot refers to; empty = unbound
+
+    bool hasLayout() const { return !layout.name.isEmpty(); }
+};
+
+// Plain paper: chooses the layout for the paper type and mode, writes the
+// company line into its company labels and binds LogoSlotA..D. Does nothing
+// for a customized or unknown paper type. Throws CompanyDetailsMissing when a
+// plain paper type meets no company line.
+void PlainPaperStep(CardPreparation& prep, const QString& paperType, bool range,
+                    const std::optional<QString>& companyLine);
+
+// Customized paper: chooses the layout, writes the company line (skipped when
+// there is none), binds LogoSlotA where the range layout asks for it and hides
+// the network texts, logos and "Date:" captions the pre-printed stock carries.
+// Does nothing for a plain or unknown paper type.
+void CustomizedPaperStep(CardPreparation& prep, const QString& paperType, bool range,
+                         const std::optional<QString>& companyLine);
+
+// Writes the network's dial, care and serial captions, binds the remaining
+// logo slots and gives every bound Image the logo, read once. A network
+// without a row changes nothing; a missing logo leaves the Images empty.
+void NetworkStep(CardPreparation& prep, const QString& network, const QString& paperType, bool range,
+                 CardTexts which = CardTexts::Printing, const QString& programFolder = QString());
+
+// The three steps in their order, on a fresh layout: what a print or re-print
+// run does before it binds its rows. Throws CompanyDetailsMissing as
+// PlainPaperStep does.
+CardPreparation PrepareCards(const QString& paperType, bool range, const QString& network,
+                             const std::optional<QString>& companyLine, CardTexts which = CardTexts::Printing,
+                             const QString& programFolder = QString());
+
+}  // namespace lv::printing
