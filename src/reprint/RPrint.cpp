@@ -6,6 +6,7 @@
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
 #include "reprint/ReprintCheck.h"
+#include "printing/PaperTypes.h"
 #include "reprint/ReprintCommand.h"
 #include "reprint/ReprintStock.h"
 #include "reprint/UpDown.h"
@@ -316,6 +317,23 @@ bool RPrint::PassesChecks()
 void RPrint::kvbutton1_Click()
 {
     if (!PassesChecks()) return;
+    reprint::ReprintRequest request;
+    request.network = Label9->text();
+    request.batch = Combo1->currentText();
+    request.paperType = Combo2->currentText();
+    request.range = Check2->isChecked() && !Check1->isChecked();
+    request.fromText = TextF->text();
+    request.toText = TextT->text();
+    request.lastPrintedText = Text1->text();
+    reprint::ReprintRun run = reprint::PrepareReprintRun(*DbConnection, request);
+    if (!run.ok()) {
+        Msg(run.failure, run.failureIsError ? MsgIcon::Critical : MsgIcon::Exclamation, kCaption, MsgButtons::Ok,
+            this);
+        return;
+    }
+    ShowOutputWindow(std::move(run));
+    // The output window has closed over this window: activation runs again.
+    if (!closed_) Activate();
 }
 
 void RPrint::CloseWindow()
@@ -331,7 +349,7 @@ void RPrint::Combo2_GotFocus()
     Check1->setChecked(false);
     Check2->setChecked(false);
     Combo2->clear();
-    Combo2->addItems(reprint::ReprintPaperTypeNames());
+    Combo2->addItems(printing::PaperTypeNames());
     Combo2->setCurrentIndex(-1);
 }
 
@@ -457,6 +475,12 @@ void RPrint::UpDownT_UpClick()
     } else {
         WriteBox(TextT, NumberText(last));
     }
+}
+
+void RPrint::ShowOutputWindow(reprint::ReprintRun run)
+{
+    // Joined to the output window once it is available.
+    (void)run;
 }
 
 // ---- Opening ------------------------------------------------------------------

@@ -12,6 +12,9 @@ class QLineEdit;
 class QRadioButton;
 
 namespace lv {
+namespace reprint {
+struct ReprintRun;
+}
 
 class KvButton;
 class UpDown;
@@ -82,6 +85,7 @@ private:
     void RefreshReprintCounters(const QString& network, const QString& batch);
     // False when it found no printed voucher and closed the window.
     bool CheckPrintedVouchers(const QString& network);
+    void ShowOutputWindow(reprint::ReprintRun run);
     void RecountLabel();
     void WriteBox(QLineEdit* box, const QString& text);
     void TickPrintRange();

@@ -9,6 +9,7 @@ QString sfx(int k) { return k == 0 ? QString() : QString::number(k); }
 void LoadVoucherBatch(Database& db, const QString& network, const QString& batch, int first, int last,
                       const QString& ldate)
 {
+    Transaction tx(db);
     db.exec(QStringLiteral("UPDATE LoadedPin SET lstatus = 'Older' WHERE tnetwork = ?"), {network});
     const struct {
         const char* table;
@@ -44,11 +45,13 @@ void LoadVoucherBatch(Database& db, const QString& network, const QString& batch
             pos = (pos + 1) % t.slots;
         }
     }
+    tx.commit();
 }
 
 void MarkVouchersPrinted(Database& db, const QString& network, const QString& batch, const QList<int>& vouchers,
                          const QString& user)
 {
+    Transaction tx(db);
     const struct {
         const char* table;
         int slots;
@@ -65,6 +68,7 @@ void MarkVouchersPrinted(Database& db, const QString& network, const QString& ba
                             .arg(QLatin1String(t.table), sfx(k), by),
                         p);
             }
+    tx.commit();
 }
 
 QList<int> Span(int first, int last)
