@@ -48,6 +48,18 @@ QString voucherTable(const QString& name, int slots)
     sql += QStringLiteral("CREATE INDEX %1_net_index ON %1 (tnetwork, indexrt, pstatus, counta);\n").arg(name);
     sql += QStringLiteral("CREATE INDEX %1_status ON %1 (pstatus);\n").arg(name);
     sql += QStringLiteral("CREATE INDEX %1_index ON %1 (indexrt);\n").arg(name);
+    // Printing works on the slots still unprinted: this index holds only the
+    // rows that have one, with every slot status, so choosing, counting and
+    // marking a run never visit the printed stock.
+    QStringList unused;
+    QStringList statuses;
+    for (int k = 0; k < slots; ++k) {
+        const QString s = k == 0 ? QString() : QString::number(k);
+        unused << QStringLiteral("pstatus%1 = 'Unused'").arg(s);
+        statuses << QStringLiteral("pstatus%1").arg(s);
+    }
+    sql += QStringLiteral("CREATE INDEX %1_unprinted ON %1 (tnetwork, indexrt, counta, %2) WHERE (%3);\n")
+               .arg(name, statuses.join(QStringLiteral(", ")), unused.join(QStringLiteral(" OR ")));
     if (slots == 2) {
         sql += QStringLiteral("CREATE INDEX %1_net_status1 ON %1 (tnetwork, pstatus1, counta1);\n").arg(name);
         sql += QStringLiteral("CREATE INDEX %1_net_lstatus ON %1 (tnetwork, lstatus);\n").arg(name);

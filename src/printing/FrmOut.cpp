@@ -1,0 +1,100 @@
+#include "printing/FrmOut.h"
+
+#include "app/Shared.h"
+#include "platform/Interaction.h"
+#include "platform/Twips.h"
+#include "printing/PrintHandover.h"
+#include "printing/VoucherMarking.h"
+
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+
+namespace lv {
+
+namespace {
+const QString kCaption = QStringLiteral("Output Option");
+}
+
+FrmOut::FrmOut(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("FrmOut"));
+    setWindowTitle(kCaption);
+    setFixedSize(TwipsToPixels(4470), TwipsToPixels(2400));
+    setStyleSheet(QStringLiteral("QDialog#FrmOut { background: white; }"));
+
+    const QFont choice(QStringLiteral("Trebuchet MS"), 10, QFont::Bold);
+    Frame1 = new QGroupBox(QStringLiteral("Select Output Format"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFont(QFont(QStringLiteral("Tahoma"), 9));
+    Frame1->setGeometry(TwipsRect(120, 240, 4215, 1575));
+    auto option = [&](const char* name, const QString& text, double top, double height) {
+        auto* o = new QRadioButton(text, Frame1);
+        o->setObjectName(QLatin1String(name));
+        o->setFont(choice);
+        o->setGeometry(TwipsRect(120, top, 2415, height));
+        return o;
+    };
+    Option1 = option("Option1", QStringLiteral("Print Preview"), 480, 195);
+    Option2 = option("Option2", QStringLiteral("Printer"), 840, 255);
+    Option4 = option("Option4", QStringLiteral("Export"), 1200, 255);
+    Option2->setEnabled(false);
+    Option4->setEnabled(false);
+    Option1->setChecked(true);
+
+    const QFont button(QStringLiteral("Trebuchet MS"), 10);
+    kvbutton1 = new KvButton(QStringLiteral("&Proceed"), this);
+    kvbutton1->setObjectName(QStringLiteral("kvbutton1"));
+    kvbutton1->setFont(button);
+    kvbutton1->setGeometry(TwipsRect(120, 1920, 1215, 375));
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(TwipsRect(3360, 2040, 15, 15));
+    kvbutton2 = new KvButton(QStringLiteral("&Close"), this);
+    kvbutton2->setObjectName(QStringLiteral("kvbutton2"));
+    kvbutton2->setFont(button);
+    kvbutton2->setGeometry(TwipsRect(3360, 1920, 975, 375));
+
+    setTabOrder(Option1, Option2);
+    setTabOrder(Option2, Option4);
+    setTabOrder(Option4, kvbutton1);
+    setTabOrder(kvbutton1, kvbutton2);
+    Option1->setFocus();
+
+    connect(kvbutton1, &KvButton::Click, this, &FrmOut::Proceed);
+    connect(kvbutton2, &KvButton::Click, this, &FrmOut::CloseWindow);
+}
+
+QString FrmOut::ReprintMark() const { return Label1->text(); }
+void FrmOut::setReprintMark(const QString& mark) { Label1->setText(mark); }
+
+void FrmOut::Proceed()
+{
+    const PreviewOutcome shown = Ui().PreviewReport(ActiveReport, this);
+    if (shown == PreviewOutcome::Closed) {
+        // Nothing left the program: the vouchers stay as they were and are
+        // offered again.
+        outcome_ = Outcome::NotPrinted;
+        done(QDialog::Rejected);
+        return;
+    }
+    const auto vouchers = printing::RunVouchers(ActiveReport.rows);
+    try {
+        Database& db = DbConnection->db();
+        recorded_ = ReprintMark() == kReprintMark ? printing::StampVouchersReprinted(db, vouchers, LoggedInUser)
+                                                  : printing::MarkVouchersPrinted(db, vouchers, LoggedInUser);
+        outcome_ = Outcome::Recorded;
+    } catch (const DbError& e) {
+        outcome_ = Outcome::RecordFailed;
+        recorded_ = 0;
+        Msg(QStringLiteral("The run left the program but could not be recorded:\r\n") + e.description(),
+            MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
+    }
+    done(QDialog::Accepted);
+}
+
+void FrmOut::CloseWindow() { done(QDialog::Rejected); }
+
+}  // namespace lv

@@ -1,0 +1,51 @@
+#pragma once
+// The output window: shows a prepared run in the preview and, once the run
+// has been printed or exported from it, records exactly the vouchers it showed.
+#include "controls/kvbutton/KvButton.h"
+
+#include <QDialog>
+
+class QGroupBox;
+class QLabel;
+class QRadioButton;
+
+namespace lv {
+
+class FrmOut : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmOut(QWidget* parent = nullptr);
+
+    QGroupBox* Frame1;
+    QRadioButton* Option1;  // "Print Preview"
+    QRadioButton* Option2;  // "Printer", never enabled
+    QRadioButton* Option4;  // "Export", never enabled
+    KvButton* kvbutton1;    // "&Proceed"
+    QLabel* Label1;         // carries ReprintMark
+    KvButton* kvbutton2;    // "&Close"
+
+    // ReprintMark: the re-printing window writes kReprintMark before showing
+    // the window; a print run leaves it empty.
+    QString ReprintMark() const;
+    void setReprintMark(const QString& mark);
+
+    enum class Outcome {
+        Abandoned,     // Close, or not proceeded yet
+        NotPrinted,    // the preview closed without printing or exporting
+        Recorded,      // printed or exported, and recorded
+        RecordFailed,  // printed or exported, but the recording failed (told)
+    };
+    Outcome outcome() const { return outcome_; }
+    // Voucher slots marked (print run) or stamped (re-print run).
+    int recorded() const { return recorded_; }
+
+public Q_SLOTS:
+    void Proceed();
+    void CloseWindow();
+
+private:
+    Outcome outcome_ = Outcome::Abandoned;
+    int recorded_ = 0;
+};
+
+}  // namespace lv

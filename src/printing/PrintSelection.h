@@ -1,0 +1,52 @@
+#pragma once
+// Choosing the vouchers of a print run and counting the stock the printing
+// window shows.
+#include "platform/Database.h"
+#include "printing/VoucherTables.h"
+
+#include <QString>
+
+namespace lv::printing {
+
+struct SelectionRequest {
+    VoucherTable table;  // the paper type's voucher table
+    QString network;
+    // PRINT ALL: every unprinted voucher of the network, in every batch.
+    // PRINT RANGE: the unprinted vouchers of `batch` numbered from..to.
+    bool all = true;
+    QString batch;
+    double from = 0;
+    double to = 0;
+};
+
+// The rows a run prints: the unprinted vouchers asked for, in load and
+// running order, laid out afresh as rows of the table's width (a batch always
+// starts a new row; an unfilled slot holds the empty-slot values). A card
+// shows a voucher of the run or nothing, so no printed voucher and none
+// outside the range reaches the paper. Columns are the table's.
+ResultSet SelectRunRows(Database& db, const SelectionRequest& request);
+
+// The network's newest batch as the printing window counts it.
+struct PrintStock {
+    bool anyVoucher = false;  // LoadedPin holds a row of the network
+    QString batch;            // indexrt of its "Latest" rows; empty when none
+    qint64 allLoaded = 0;     // highest running number of the batch
+    qint64 lowest = 0;        // lowest running number of the batch
+    qint64 firstUnprinted = 0;  // 0 when every voucher is printed
+    qint64 unprinted = 0;     // vouchers of the batch not yet printed
+
+    bool hasBatch() const { return !batch.isEmpty(); }
+    // Ranges start after it: the voucher before the first unprinted one, or
+    // the batch's end when all are printed.
+    qint64 lastPrinted() const { return firstUnprinted > 0 ? firstUnprinted - 1 : allLoaded; }
+};
+
+// Counts from LoadedPin, as the window's counters do.
+PrintStock CountPrintStock(Database& db, const QString& network);
+// Unprinted vouchers of one batch held in `table`.
+qint64 CountUnprinted(Database& db, const VoucherTable& table, const QString& network, const QString& batch);
+// Whether `table` holds a printed voucher of the batch numbered from..to.
+bool RangeHasPrinted(Database& db, const VoucherTable& table, const QString& network, const QString& batch,
+                     double from, double to);
+
+}  // namespace lv::printing

@@ -1,0 +1,33 @@
+#pragma once
+// Recording a run once it has left the program: the vouchers it showed, and
+// only those, become "Printed" (or, for a re-print run, carry the re-printer).
+#include "platform/Database.h"
+
+#include <QString>
+#include <vector>
+
+namespace lv::printing {
+
+// One voucher, the same in all three tables: network, batch index, running number.
+struct VoucherKey {
+    QString network;
+    QString batch;
+    qint64 number = 0;
+    bool operator==(const VoucherKey&) const = default;
+};
+
+// The vouchers of a run: every filled slot (running number above 0) of its
+// rows, with the row's tnetwork and indexrt, in row and slot order.
+std::vector<VoucherKey> RunVouchers(const ResultSet& rows);
+
+// Marks each voucher "Printed" by `user` in every table and slot that holds
+// it unprinted (pstatus/printedby of the slot; the slots without a
+// printed-by column get their status only). One transaction: on failure
+// nothing is marked and the DbError goes to the caller. Returns the slots marked.
+int MarkVouchersPrinted(Database& db, const std::vector<VoucherKey>& vouchers, const QString& user);
+
+// Stamps `user` as re-printer (rprintedby, RPrintedby1 of LoadedPin) of each
+// printed voucher of the list. One transaction, as above. Returns the slots stamped.
+int StampVouchersReprinted(Database& db, const std::vector<VoucherKey>& vouchers, const QString& user);
+
+}  // namespace lv::printing
