@@ -6,7 +6,9 @@
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
 #include "reprint/ReprintCheck.h"
+#include "printing/FrmOut.h"
 #include "printing/PaperTypes.h"
+#include "printing/PrintHandover.h"
 #include "reprint/ReprintCommand.h"
 #include "reprint/ReprintStock.h"
 #include "reprint/UpDown.h"
@@ -19,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QScopedValueRollback>
 #include <QStyle>
 
 namespace lv {
@@ -74,7 +75,7 @@ bool isOwnFocus(const QEvent* e)
 
 }  // namespace
 
-RPrint::RPrint(QWidget* parent) : QDialog(parent)
+RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(*this, printing::RangeRules::Reprinting)
 {
     setObjectName(QStringLiteral("RPrint"));
     setWindowTitle(kCaption);
@@ -249,7 +250,7 @@ void RPrint::RefreshReprintCounters(const QString& network, const QString& batch
         if (counts.lastPrinted) Text1->setText(QString::number(*counts.lastPrinted));
     } catch (const DbError&) {
     }
-    WriteBox(TextF, QStringLiteral("1"));
+    writeStart(QStringLiteral("1"));
     Text3->setText(NumberText(num(Text2) - num(Text1)));
     RecountLabel();
     if (Check1->isChecked()) Label10->setText(Text1->text() + QStringLiteral(" vouchers"));
@@ -332,8 +333,21 @@ void RPrint::kvbutton1_Click()
         return;
     }
     ShowOutputWindow(std::move(run));
-    // The output window has closed over this window: activation runs again.
-    if (!closed_) Activate();
+}
+
+void RPrint::ShowOutputWindow(reprint::ReprintRun run)
+{
+    ActiveReport = std::move(run.run);
+    PrintMode = run.printMode;
+    output_ = new FrmOut(this);
+    output_->setReprintMark(kReprintMark);
+    connect(output_, &QDialog::finished, this, [this] {
+        output_->deleteLater();
+        output_ = nullptr;
+        // The output window has closed over this window: activation runs again.
+        if (!closed_) Activate();
+    });
+    output_->open();
 }
 
 void RPrint::CloseWindow()
@@ -383,105 +397,31 @@ void RPrint::Check2_Click()
     SetRangeInputsEnabled(true);
 }
 
-void RPrint::TickPrintRange() { Check2->setChecked(true); }
+void RPrint::TextF_Change() { range_.StartChanged(); }
+void RPrint::TextT_Change() { range_.EndChanged(); }
+void RPrint::RangeBox_GotFocus() { range_.BoxFocus(); }
+void RPrint::UpDownF_DownClick() { range_.StartDown(); }
+void RPrint::UpDownF_UpClick() { range_.StartUp(); }
+void RPrint::UpDownT_DownClick() { range_.EndDown(); }
+void RPrint::UpDownT_UpClick() { range_.EndUp(); }
+void RPrint::RecountLabel() { range_.RecomputeLabel(); }
 
-void RPrint::RecountLabel()
+// The range inputs' view of this window's controls.
+QString RPrint::startText() const { return TextF->text(); }
+QString RPrint::endText() const { return TextT->text(); }
+void RPrint::writeStart(const QString& text)
 {
-    Label10->setText(NumberText(num(TextT) - num(TextF) + 1) + QStringLiteral(" vouchers"));
+    if (TextF->text() != text) TextF->setText(text);
 }
-
-void RPrint::WriteBox(QLineEdit* box, const QString& text)
+void RPrint::writeEnd(const QString& text)
 {
-    if (box->text() != text) box->setText(text);
+    if (TextT->text() != text) TextT->setText(text);
 }
-
-void RPrint::TextF_Change()
-{
-    if (num(TextF) > 1)
-        RecountLabel();
-    else
-        WriteBox(TextF, QStringLiteral("1"));
-}
-
-void RPrint::TextT_Change()
-{
-    if (!correctingEnd_) {
-        const double end = num(TextT);
-        const double available = num(Text2);
-        QString corrected;
-        if (end <= 1)
-            corrected = NumberText(num(TextF) + 1);
-        else if (available <= end)
-            corrected = NumberText(available);
-        if (!corrected.isNull()) {
-            QScopedValueRollback<bool> guard(correctingEnd_, true);
-            WriteBox(TextT, corrected);
-        }
-    }
-    RecountLabel();
-}
-
-void RPrint::RangeBox_GotFocus()
-{
-    if (!Check1->isChecked()) TickPrintRange();
-}
-
-void RPrint::UpDownF_DownClick()
-{
-    const double start = num(TextF);
-    if (start > 1) {
-        WriteBox(TextF, NumberText(start - 1));
-        RecountLabel();
-        if (!Check1->isChecked()) TickPrintRange();
-    } else {
-        WriteBox(TextF, QStringLiteral("1"));
-    }
-}
-
-void RPrint::UpDownF_UpClick()
-{
-    const double start = num(TextF);
-    const double available = num(Text2);
-    if (available > start) {
-        WriteBox(TextF, NumberText(start + 1));
-        if (!Check1->isChecked()) TickPrintRange();
-        RecountLabel();
-    } else {
-        WriteBox(TextF, NumberText(available));
-    }
-}
-
-void RPrint::UpDownT_DownClick()
-{
-    const double start = num(TextF);
-    const double end = num(TextT);
-    if (end > 1 && start + 2 < end) {
-        WriteBox(TextT, NumberText(end - 1));
-        RecountLabel();
-        if (!Check1->isChecked()) TickPrintRange();
-    } else {
-        WriteBox(TextT, NumberText(start + 1));
-    }
-}
-
-void RPrint::UpDownT_UpClick()
-{
-    const double end = num(TextT);
-    const double last = num(Text1);
-    if (last > end) {
-        WriteBox(TextT, NumberText(end + 1));
-        if (!Check1->isChecked()) TickPrintRange();
-        RecountLabel();
-    } else {
-        WriteBox(TextT, NumberText(last));
-    }
-}
-
-void RPrint::ShowOutputWindow(reprint::ReprintRun run)
-{
-    // Joined to the output window once it is available.
-    (void)run;
-}
+bool RPrint::wholeTicked() const { return Check1->isChecked(); }
+void RPrint::tickRange() { Check2->setChecked(true); }
+void RPrint::setCountLabel(const QString& text) { Label10->setText(text); }
+QString RPrint::lastPrintedText() const { return Text1->text(); }
+QString RPrint::upperText() const { return Text2->text(); }
 
 // ---- Opening ------------------------------------------------------------------
 

@@ -1,6 +1,8 @@
 #pragma once
 // The re-printing window: one printed batch of one network printed again,
 // whole or by range, through the output window.
+#include "printing/RangeInputs.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -16,10 +18,11 @@ namespace reprint {
 struct ReprintRun;
 }
 
+class FrmOut;
 class KvButton;
 class UpDown;
 
-class RPrint : public QDialog {
+class RPrint : public QDialog, private printing::RangeInputsView {
     Q_OBJECT
 public:
     explicit RPrint(QWidget* parent = nullptr);
@@ -43,6 +46,10 @@ public:
     void UpDownT_UpClick();
     void kvbutton1_Click();  // the re-print command
     void kvbutton2_Click();  // Close
+
+    // The output window of the run in progress, shown window-modal over this
+    // one; nullptr when none is open. Its closing re-runs the activation.
+    FrmOut* outputWindow() const { return output_; }
 
     QLabel* Image2;
     QLabel* Label1;
@@ -87,15 +94,22 @@ private:
     bool CheckPrintedVouchers(const QString& network);
     void ShowOutputWindow(reprint::ReprintRun run);
     void RecountLabel();
-    void WriteBox(QLineEdit* box, const QString& text);
-    void TickPrintRange();
     void SetRangeInputsEnabled(bool on);
     void CloseWindow();
 
-    // True while the end box's correction is being written: that write's own
-    // change is taken as it stands, so two bounds that disagree (a batch of
-    // one voucher) cannot bounce the box back and forth for ever.
-    bool correctingEnd_ = false;
+    // RangeInputsView
+    QString startText() const override;
+    QString endText() const override;
+    void writeStart(const QString& text) override;
+    void writeEnd(const QString& text) override;
+    bool wholeTicked() const override;
+    void tickRange() override;
+    void setCountLabel(const QString& text) override;
+    QString lastPrintedText() const override;
+    QString upperText() const override;
+
+    printing::RangeInputs range_;
+    FrmOut* output_ = nullptr;
     bool closed_ = false;
 };
 

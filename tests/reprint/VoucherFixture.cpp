@@ -1,5 +1,7 @@
 #include "VoucherFixture.h"
 
+#include "printing/VoucherMarking.h"
+
 namespace lv::test {
 
 namespace {
@@ -51,24 +53,10 @@ void LoadVoucherBatch(Database& db, const QString& network, const QString& batch
 void MarkVouchersPrinted(Database& db, const QString& network, const QString& batch, const QList<int>& vouchers,
                          const QString& user)
 {
-    Transaction tx(db);
-    const struct {
-        const char* table;
-        int slots;
-    } tables[] = {{"LoadedPin", 2}, {"LoadedPin_Suppl", 3}, {"LoadedPin_Suppl_2", 4}};
-    for (int n : vouchers)
-        for (const auto& t : tables)
-            for (int k = 0; k < t.slots; ++k) {
-                const QString by = k < 2 ? QStringLiteral(", printedby%1 = ?").arg(sfx(k)) : QString();
-                Params p{};
-                if (k < 2) p.push_back(user);
-                p.insert(p.end(), {network, batch, n});
-                db.exec(QStringLiteral("UPDATE %1 SET pstatus%2 = 'Printed'%3 WHERE tnetwork = ? AND indexrt = ? "
-                                       "AND counta%2 = ?")
-                            .arg(QLatin1String(t.table), sfx(k), by),
-                        p);
-            }
-    tx.commit();
+    // As a print run records them: the program's own marking.
+    std::vector<printing::VoucherKey> keys;
+    for (int n : vouchers) keys.push_back({network, batch, n});
+    printing::MarkVouchersPrinted(db, keys, user);
 }
 
 QList<int> Span(int first, int last)
