@@ -1,0 +1,350 @@
+#include "printing/Form3.h"
+
+#include "app/Shared.h"
+#include "platform/Interaction.h"
+#include "platform/TextValue.h"
+#include "platform/Twips.h"
+#include "printing/FrmOut.h"
+#include "printing/PaperTypes.h"
+#include "printing/PrintChecks.h"
+#include "printing/PrintHandover.h"
+#include "printing/PrintRun.h"
+#include "printing/PrintSelection.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace lv {
+
+namespace {
+
+const QString kCaption = QStringLiteral("Recharge Cards Printing Window");
+
+QString NetworkDisplayName(const QString& code)
+{
+    if (code == QLatin1String("MTNN")) return QStringLiteral("MTN 10 Digits");
+    if (code == QLatin1String("ETISALAT")) return QStringLiteral("9MOBILE");
+    return code;
+}
+
+template <typename W>
+W* Make(QWidget* parent, const char* name, const QRect& rect)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    w->setGeometry(rect);
+    return w;
+}
+
+QFont Font(const char* family, double points, bool bold = false, bool italic = false)
+{
+    QFont f{QLatin1String(family)};
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+// Focus that comes back from a popup or another window is no "got focus".
+bool IsOwnFocus(QEvent* e)
+{
+    if (e->type() != QEvent::FocusIn) return false;
+    const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+    return r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason;
+}
+
+}  // namespace
+
+void ShowPrintWindow(QWidget* parent, const QString& networkCode)
+{
+    Form3 form(parent);
+    form.Label9->setText(networkCode);
+    form.exec();
+}
+
+Form3::Form3(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      range_(*this, printing::RangeRules::Printing)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(kCaption);
+    setFixedSize(TwipsToPixels(9345), TwipsToPixels(5010));
+    setStyleSheet(QStringLiteral("QDialog#Form3 { background: white; }"));
+
+    const QFont trebuchet = Font("Trebuchet MS", 9.75, true);
+    const QFont frameCaption = Font("Calibri", 11.25, true);
+    const QColor darkBlue(0, 0, 128);
+    auto blue = [&](QWidget* w) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::WindowText, darkBlue);
+        w->setPalette(p);
+    };
+
+    Image2 = Make<QLabel>(this, "Image2", TwipsRect(0, 120, 1500, 1380));
+    Image2->setScaledContents(true);
+    Label1 = Make<QLabel>(this, "Label1", TwipsRect(1680, 360, 5295, 495));
+    Label1->setText(QStringLiteral("Print Loaded Vouchers"));
+    Label1->setFont(Font("Calibri", 18, true, true));
+    blue(Label1);
+    Line1 = Make<QFrame>(this, "Line1", TwipsRect(1680, 960, 7680, 15));
+    Line1->setFrameShape(QFrame::HLine);
+    Label8 = Make<QLabel>(this, "Label8", TwipsRect(1680, 1080, 5415, 375));
+    Label8->setText(QStringLiteral(" Voucher To Print: "));
+    Label8->setFont(Font("Calibri", 14.25, true));
+    Label8->setFrameShape(QFrame::Box);
+    Label9 = Make<QLabel>(this, "Label9", TwipsRect(9480, 720, 15, 15));
+    Label9->setVisible(false);
+    Image7 = Make<QLabel>(this, "Image7", TwipsRect(9360, 840, 480, 480));
+
+    Frame1 = Make<QGroupBox>(this, "Frame1", TwipsRect(120, 1560, 9135, 3375));
+    Frame1->setTitle(QStringLiteral("::"));
+    Frame1->setFont(Font("Tahoma", 8.25, true));
+
+    Frame4 = Make<QGroupBox>(Frame1, "Frame4", TwipsRect(120, 240, 3735, 2415));
+    Label2 = Make<QLabel>(Frame4, "Label2", TwipsRect(120, 240, 1815, 255));
+    Label2->setText(QStringLiteral("Select Paper Type"));
+    Label2->setFont(trebuchet);
+    Combo2 = Make<QComboBox>(Frame4, "Combo2", TwipsRect(120, 480, 2775, 390));
+    Combo2->setEditable(false);
+    Combo2->setFont(trebuchet);
+    Frame2 = Make<QGroupBox>(Frame4, "Frame2", TwipsRect(120, 1080, 3255, 1215));
+    Frame2->setTitle(QStringLiteral("Select Paper Layout"));
+    Frame2->setFont(frameCaption);
+    blue(Frame2);
+    Option1 = Make<QRadioButton>(Frame2, "Option1", TwipsRect(120, 480, 2415, 195));
+    Option1->setText(QStringLiteral("Portrait"));
+    Option1->setChecked(true);
+    Option2 = Make<QRadioButton>(Frame2, "Option2", TwipsRect(120, 840, 2415, 255));
+    Option2->setText(QStringLiteral("Landscape"));
+    Option2->setEnabled(false);
+    for (QRadioButton* o : {Option1, Option2}) o->setFont(trebuchet);
+
+    Frame5 = Make<QGroupBox>(Frame1, "Frame5", TwipsRect(3960, 240, 5055, 3015));
+    Frame3 = Make<QGroupBox>(Frame5, "Frame3", TwipsRect(120, 240, 4815, 1335));
+    Frame3->setTitle(QStringLiteral("Quantity Specification"));
+    Frame3->setFont(frameCaption);
+    blue(Frame3);
+    Check1 = Make<QCheckBox>(Frame3, "Check1", TwipsRect(120, 360, 1575, 255));
+    Check1->setText(QStringLiteral("PRINT ALL"));
+    Label10 = Make<QLabel>(Frame3, "Label10", TwipsRect(1680, 360, 3015, 255));
+    Label10->setFont(Font("Tahoma", 9, true));
+    blue(Label10);
+    Check2 = Make<QCheckBox>(Frame3, "Check2", TwipsRect(120, 840, 1575, 270));
+    Check2->setText(QStringLiteral("PRINT RANGE"));
+    for (QCheckBox* c : {Check1, Check2}) c->setFont(trebuchet);
+    TextF = Make<QLineEdit>(Frame3, "TextF", TwipsRect(1800, 840, 855, 285));
+    TextF->setText(QStringLiteral("1"));
+    UpDownF = Make<UpDown>(Frame3, "UpDownF", TwipsRect(2640, 840, 255, 285));
+    Label4 = Make<QLabel>(Frame3, "Label4", TwipsRect(3000, 840, 255, 255));
+    Label4->setText(QStringLiteral("TO"));
+    TextT = Make<QLineEdit>(Frame3, "TextT", TwipsRect(3360, 840, 855, 285));
+    TextT->setText(QStringLiteral("10"));
+    UpDownT = Make<UpDown>(Frame3, "UpDownT", TwipsRect(4200, 840, 255, 285));
+    for (QLineEdit* t : {TextF, TextT}) {
+        t->setAlignment(Qt::AlignCenter);
+        t->setFont(Font("Verdana", 8.25));
+        t->installEventFilter(this);
+    }
+
+    auto counter = [&](const char* label, const char* box, const QString& caption, double top, QLabel*& l, QLineEdit*& t) {
+        l = Make<QLabel>(Frame5, label, TwipsRect(120, top, 2175, 255));
+        l->setText(caption);
+        l->setFont(trebuchet);
+        t = Make<QLineEdit>(Frame5, box, TwipsRect(3480, top, 1095, 285));
+        t->setText(QStringLiteral("0"));
+        t->setEnabled(false);
+        t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        t->setFont(trebuchet);
+    };
+    counter("Label5", "Text1", QStringLiteral("Last Quantity Printed"), 1800, Label5, Text1);
+    counter("Label6", "Text2", QStringLiteral("All Loaded PINs"), 2160, Label6, Text2);
+    Line2 = Make<QFrame>(Frame5, "Line2", TwipsRect(120, 2520, 4800, 15));
+    Line2->setFrameShape(QFrame::HLine);
+    counter("Label7", "Text3", QStringLiteral("Quantit(y/ies) Left"), 2640, Label7, Text3);
+
+    kvbutton1 = new KvButton(QStringLiteral("Print"), Frame1);
+    kvbutton1->setObjectName(QStringLiteral("kvbutton1"));
+    kvbutton1->setGeometry(TwipsRect(120, 2760, 1215, 495));
+    kvbutton2 = new KvButton(QStringLiteral("Close"), Frame1);
+    kvbutton2->setObjectName(QStringLiteral("kvbutton2"));
+    kvbutton2->setGeometry(TwipsRect(1440, 2760, 1455, 495));
+    for (KvButton* b : {kvbutton1, kvbutton2}) b->setFont(Font("Trebuchet MS", 9.75));
+
+    Combo2->installEventFilter(this);
+    connect(Combo2, &QComboBox::currentIndexChanged, this, [this] { Combo2Click(); });
+    connect(Check1, &QCheckBox::toggled, this, &Form3::Check1Click);
+    connect(Check2, &QCheckBox::toggled, this, &Form3::Check2Click);
+    connect(TextF, &QLineEdit::textChanged, this, [this] { range_.StartChanged(); });
+    connect(TextT, &QLineEdit::textChanged, this, [this] { range_.EndChanged(); });
+    connect(UpDownF, &UpDown::UpClick, this, [this] { range_.StartUp(); });
+    connect(UpDownF, &UpDown::DownClick, this, [this] { range_.StartDown(); });
+    connect(UpDownT, &UpDown::UpClick, this, [this] { range_.EndUp(); });
+    connect(UpDownT, &UpDown::DownClick, this, [this] { range_.EndDown(); });
+    connect(kvbutton1, &KvButton::Click, this, &Form3::Print);
+    connect(kvbutton2, &KvButton::Click, this, [this] { done(QDialog::Rejected); });
+}
+
+void Form3::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // The first activation runs once the window is up (and, when shown
+    // modally, once its own loop runs, so closing it from there ends that loop).
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        QMetaObject::invokeMethod(this, &Form3::Activate, Qt::QueuedConnection);
+    }
+}
+
+bool Form3::eventFilter(QObject* watched, QEvent* e)
+{
+    if (IsOwnFocus(e)) {
+        if (watched == Combo2) Combo2GotFocus();
+        if (watched == TextF || watched == TextT) range_.BoxFocus();
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void Form3::Activate()
+{
+    const QString network = Label9->text();
+    Label8->setText(QStringLiteral(" Voucher To Print: ") + NetworkDisplayName(network));
+    OpenDatabase();
+
+    printing::PrintStock stock;
+    try {
+        stock = printing::CountPrintStock(DbConnection->db(), network);
+    } catch (const DbError&) {
+        // A failed look-up counts as finding no voucher.
+    }
+    if (!stock.anyVoucher) {
+        const MsgResult answer = Msg(QStringLiteral("No %1 PINs available for printing!\r\n\r\nWould you import %1 PINs now?")
+                                         .arg(network),
+                                     MsgIcon::Exclamation, kCaption, MsgButtons::YesNo, this);
+        QWidget* owner = parentWidget();
+        done(QDialog::Rejected);
+        if (answer == MsgResult::Yes && OpenLoadingWindowHook) OpenLoadingWindowHook(owner);
+        return;
+    }
+    if (stock.hasBatch()) {
+        Text2->setText(NumberText(stock.allLoaded));
+        Text1->setText(NumberText(stock.lastPrinted()));
+    }
+    const double lastPrinted = NumericValue(Text1->text());
+    TextF->setText(NumberText(lastPrinted + 1));
+    if (lastPrinted > 0) Check1->setEnabled(false);
+    if (NumericValue(TextF->text()) > 1) TextT->setText(NumberText(NumericValue(TextF->text()) + 1));
+    // What is really left: a range printed out of order hides nothing.
+    Text3->setText(stock.hasBatch() ? NumberText(stock.unprinted)
+                                    : NumberText(NumericValue(Text2->text()) - NumericValue(Text1->text())));
+    if (NumericValue(Text3->text()) < 1) {
+        TextF->setText(Text1->text());
+        Label10->setVisible(false);
+        Msg(printing::kAllPrinted, MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
+    }
+}
+
+void Form3::Print()
+{
+    // Read once: one command is one run.
+    printing::PrintCommand command;
+    command.paperType = Combo2->currentText();
+    command.portrait = Option1->isChecked();
+    command.landscape = Option2->isChecked();
+    command.printAll = Check1->isChecked();
+    command.printRange = Check2->isChecked();
+    command.fromText = TextF->text();
+    command.toText = TextT->text();
+    command.quantityLeftText = Text3->text();
+
+    printing::PreparedRun prepared;
+    try {
+        prepared = printing::PreparePrintRun(DbConnection->db(), command, Label9->text());
+    } catch (const DbError& e) {
+        prepared.refusal = printing::Refusal{e.description(), MsgIcon::Critical};
+    }
+    if (prepared.refusal) {
+        const printing::Refusal& r = *prepared.refusal;
+        Msg(r.text, r.icon, kCaption, MsgButtons::Ok, this);
+        if (r.focus == printing::RefusalFocus::PaperList) {
+            Combo2->setFocus(Qt::OtherFocusReason);
+            if (!Combo2->hasFocus()) Combo2GotFocus();
+        } else if (r.focus == printing::RefusalFocus::ToBox) {
+            TextT->setFocus(Qt::OtherFocusReason);
+            TextT->selectAll();
+        }
+        return;
+    }
+
+    ActiveReport = std::move(prepared.run);
+    PrintMode = prepared.printMode;
+    output_ = new FrmOut(this);
+    output_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(output_, &QDialog::finished, this, [this] {
+        output_ = nullptr;
+        Activate();
+    });
+    output_->open();
+}
+
+void Form3::setRangeControlsEnabled(bool on)
+{
+    for (QWidget* w : {static_cast<QWidget*>(TextF), static_cast<QWidget*>(UpDownF), static_cast<QWidget*>(TextT),
+                       static_cast<QWidget*>(UpDownT)})
+        w->setEnabled(on);
+}
+
+void Form3::Check1Click(bool ticked)
+{
+    setRangeControlsEnabled(false);
+    if (ticked) {
+        Check2->setChecked(false);
+        Label10->setText(Text2->text() + QStringLiteral(" vouchers"));
+    } else {
+        range_.RecomputeLabel();
+    }
+}
+
+void Form3::Check2Click(bool ticked)
+{
+    if (ticked) {
+        Check1->setChecked(false);
+        range_.RecomputeLabel();
+    }
+    setRangeControlsEnabled(true);
+}
+
+void Form3::Combo2GotFocus()
+{
+    Check2->setChecked(false);
+    Check1->setChecked(false);
+    const QSignalBlocker quiet(Combo2);
+    Combo2->clear();
+    Combo2->addItems(printing::PaperTypeNames());
+    Combo2->setCurrentIndex(-1);
+}
+
+void Form3::Combo2Click()
+{
+    Check2->setChecked(false);
+    Check1->setChecked(false);
+    const QString paper = Combo2->currentText();
+    if (paper == printing::kPaper33 || paper == printing::kPaper52) Check1->setChecked(true);
+}
+
+QString Form3::startText() const { return TextF->text(); }
+QString Form3::endText() const { return TextT->text(); }
+void Form3::writeStart(const QString& text) { TextF->setText(text); }
+void Form3::writeEnd(const QString& text) { TextT->setText(text); }
+bool Form3::wholeTicked() const { return Check1->isChecked(); }
+void Form3::tickRange() { Check2->setChecked(true); }
+void Form3::setCountLabel(const QString& text) { Label10->setText(text); }
+QString Form3::lastPrintedText() const { return Text1->text(); }
+QString Form3::upperText() const { return Text2->text(); }
+
+}  // namespace lv

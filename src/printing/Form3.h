@@ -1,0 +1,103 @@
+#pragma once
+// The printing window: one network's unprinted vouchers, printed as
+// recharge cards on a chosen paper, whole or by range.
+#include "controls/kvbutton/KvButton.h"
+#include "printing/RangeInputs.h"
+#include "printing/UpDown.h"
+
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+namespace lv {
+
+class FrmOut;
+
+// Opens the PIN loading window (frmcreate) modally over `parent`; set by
+// whoever builds the program, recorded by tests. Unset: nothing opens.
+inline std::function<void(QWidget* parent)> OpenLoadingWindowHook;
+
+// What the main window's "Print Vouchers" items call: writes the network code
+// into Label9 and shows the printing window modally.
+void ShowPrintWindow(QWidget* parent, const QString& networkCode);
+
+class Form3 : public QDialog, private printing::RangeInputsView {
+    Q_OBJECT
+public:
+    explicit Form3(QWidget* parent = nullptr);
+
+    QLabel* Image2;
+    QLabel* Label1;
+    QFrame* Line1;
+    QLabel* Label8;
+    QLabel* Label9;  // PrintNetwork
+    QLabel* Image7;
+    QGroupBox* Frame1;
+    QGroupBox* Frame4;
+    QLabel* Label2;
+    QComboBox* Combo2;
+    QGroupBox* Frame2;
+    QRadioButton* Option1;
+    QRadioButton* Option2;
+    QGroupBox* Frame5;
+    QGroupBox* Frame3;
+    QCheckBox* Check1;
+    QLabel* Label10;
+    QCheckBox* Check2;
+    QLineEdit* TextF;
+    UpDown* UpDownF;
+    QLabel* Label4;
+    QLineEdit* TextT;
+    UpDown* UpDownT;
+    QLabel* Label5;
+    QLineEdit* Text1;  // LastPrinted
+    QLabel* Label6;
+    QLineEdit* Text2;  // AllLoaded
+    QFrame* Line2;
+    QLabel* Label7;
+    QLineEdit* Text3;  // QuantityLeft
+    KvButton* kvbutton1;  // "Print"
+    KvButton* kvbutton2;  // "Close"
+
+    // Runs at the first show and each time the output window closes.
+    void Activate();
+    // The Print command (kvbutton1).
+    void Print();
+    // The output window of the run in progress; nullptr when none is open.
+    FrmOut* outputWindow() const { return output_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void Check1Click(bool ticked);
+    void Check2Click(bool ticked);
+    void Combo2GotFocus();
+    void Combo2Click();
+    void setRangeControlsEnabled(bool on);
+
+    // RangeInputsView
+    QString startText() const override;
+    QString endText() const override;
+    void writeStart(const QString& text) override;
+    void writeEnd(const QString& text) override;
+    bool wholeTicked() const override;
+    void tickRange() override;
+    void setCountLabel(const QString& text) override;
+    QString lastPrintedText() const override;
+    QString upperText() const override;
+
+    printing::RangeInputs range_;
+    bool shownOnce_ = false;
+    FrmOut* output_ = nullptr;
+};
+
+}  // namespace lv

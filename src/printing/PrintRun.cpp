@@ -1,0 +1,94 @@
+#include "printing/PrintRun.h"
+
+#include "platform/TextValue.h"
+#include "printing/LayoutPreparation.h"
+#include "printing/PaperTypes.h"
+#include "printing/PrintHandover.h"
+#include "printing/PrintSelection.h"
+#include "printing/VoucherMarking.h"
+
+namespace lv::printing {
+
+namespace {
+
+PreparedRun Refused(const QString& text, MsgIcon icon = MsgIcon::Critical)
+{
+    PreparedRun r;
+    r.refusal = Refusal{text, icon, RefusalFocus::None};
+    return r;
+}
+
+}  // namespace
+
+QString RunCaption(const QString& network, qint64 vouchers)
+{
+    return network + QStringLiteral(" Vouchers @ N100.00 - ") + QString::number(vouchers) + QStringLiteral(" units.");
+}
+
+PreparedRun PreparePrintRun(Database& db, const PrintCommand& command, const QString& network,
+                            const QString& programFolder)
+{
+    const bool range = !command.printAll && command.printRange;
+    const PaperType* paper = FindPaperType(command.paperType);
+    const VoucherTable table = FindVoucherTable(paper ? paper->table : QStringLiteral("LoadedPin"));
+
+    // Up to the plain-paper step a failure ends the run with its description.
+    CardPreparation prep;
+    PrintStock stock;
+    std::optional<QString> company;
+    try {
+        stock = CountPrintStock(db, network);
+        StockLookups lookups;
+        lookups.paperLeft = [&] {
+            return stock.hasBatch() ? double(CountUnprinted(db, table, network, stock.batch)) : 0.0;
+        };
+        lookups.rangeHasPrinted = [&](double from, double to) {
+            return stock.hasBatch() && RangeHasPrinted(db, table, network, stock.batch, from, to);
+        };
+        if (auto refusal = CheckPrintCommand(command, lookups)) {
+            PreparedRun r;
+            r.refusal = refusal;
+            return r;
+        }
+        company = ReadCompanyLine(db);
+        PlainPaperStep(prep, command.paperType, range, company);
+    } catch (const DbError& e) {
+        return Refused(e.description());
+    } catch (const CompanyDetailsMissing& e) {
+        return Refused(e.message());
+    }
+
+    // From here a failing preparation step is passed over.
+    try {
+        CustomizedPaperStep(prep, command.paperType, range, company);
+    } catch (...) {
+    }
+    try {
+        NetworkStep(prep, network, command.paperType, range, CardTexts::Printing, programFolder);
+    } catch (...) {
+    }
+
+    // The selection is the run: a failure or an empty one hands nothing over.
+    SelectionRequest request;
+    request.table = table;
+    request.network = network;
+    request.all = !range;
+    request.batch = stock.batch;
+    request.from = NumericValue(command.fromText);
+    request.to = NumericValue(command.toText);
+    PreparedRun r;
+    try {
+        r.run.rows = SelectRunRows(db, request);
+    } catch (const DbError& e) {
+        return Refused(e.description());
+    }
+    r.vouchers = int(RunVouchers(r.run.rows).size());
+    if (r.vouchers == 0) return Refused(kNoneSelected);
+    r.run.layout = std::move(prep.layout);
+    r.run.layout.table = table.name;
+    r.run.layout.caption = RunCaption(network, r.vouchers);
+    r.printMode = range ? kPrintModeRange : kPrintModeAll;
+    return r;
+}
+
+}  // namespace lv::printing
