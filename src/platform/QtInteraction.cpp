@@ -1,5 +1,6 @@
 #include "platform/QtInteraction.h"
 #include "platform/report/ReportModel.h"
+#include "platform/report/ReportPreview.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -91,10 +92,11 @@ void QtInteraction::OpenInShell(const QString& target)
     QDesktopServices::openUrl(url);
 }
 
-PreviewOutcome QtInteraction::PreviewReport(const report::ReportRun&, QWidget*)
+PreviewOutcome QtInteraction::PreviewReport(const report::ReportRun& run, QWidget* parent)
 {
-    // The preview window takes this over.
-    return PreviewOutcome::Closed;
+    report::ReportPreview preview(run, parent ? parent : QApplication::activeWindow());
+    preview.exec();
+    return preview.outcome();
 }
 
 void QtInteraction::EndProgram(int code)

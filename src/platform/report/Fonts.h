@@ -1,0 +1,20 @@
+#pragma once
+// The one place that maps the faces the card layouts name (Windows faces) to
+// faces a Debian system has.
+#include "platform/report/ReportModel.h"
+
+#include <QFont>
+#include <QString>
+
+namespace lv::report {
+
+// The installed face that stands in for a named one: Tahoma, Arial,
+// Verdana, Trebuchet MS, Rockwell, ... A face that is installed as named is
+// kept; an unknown one falls back to Liberation Sans.
+QString InstalledFamily(const QString& family);
+
+// The font of a control for drawing in twips: its pixel size is its point
+// size in twips (20 to the point), so it scales with the painter.
+QFont TwipsFont(const FontSpec& spec);
+
+}  // namespace lv::report

@@ -1,0 +1,88 @@
+#pragma once
+// The one page renderer: preview, printer and PDF all draw a run through it.
+#include "platform/report/ReportModel.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageSize>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <vector>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace lv::report {
+
+// Where the rows of a page go on the sheet, in twips from its top-left corner.
+struct PagePlacement {
+    QPointF origin;      // top-left of the first row's band
+    double scale = 1.0;  // below 1 only when the layout would leave the printable area
+};
+
+// Places a layout on a sheet so that a page always holds exactly its
+// rowsPerPage rows and never runs past the printable area: the layout's own
+// margins where they fit, shifted and shrunk (both ways alike) where not.
+PagePlacement PlacePage(const Layout& layout, const QSizeF& paperTwips, const QRectF& printableTwips);
+
+// One thing drawn for one row: hidden controls are left out, and a text is
+// cut to what fits its box.
+struct DrawItem {
+    const Control* control = nullptr;
+    QString name;
+    ControlKind kind = ControlKind::Label;
+    QRectF twips;  // within the band
+    QString text;  // caption or field value as drawn
+};
+
+class PageRenderer {
+public:
+    // Keeps a reference: the run must outlive the renderer.
+    explicit PageRenderer(const ReportRun& run);
+
+    int rowsPerPage() const { return rowsPerPage_; }
+    int pageCount() const;
+    // The rows of a page (0-based): [first, first + count).
+    int firstRow(int page) const { return page * rowsPerPage_; }
+    int rowCount(int page) const;
+
+    std::vector<DrawItem> drawList(int row) const;
+
+    // Draws one page; the painter's unit is the twip and its origin the
+    // sheet's top-left corner.
+    void drawPage(QPainter& painter, int page, const PagePlacement& placement) const;
+
+    // Pages first..last (0-based, -1 = to the end) onto a printer or PDF
+    // writer, one sheet each. False when the device cannot be painted on.
+    bool render(QPagedPaintDevice& device, int first = 0, int last = -1) const;
+
+    // One page as a picture at the given resolution (white sheet).
+    QImage pageImage(int page, double dpi, const QPageSize& paper = QPageSize(QPageSize::A4)) const;
+
+    // The sheet of a paged device and its printable part, in twips.
+    static QSizeF PaperTwips(const QPagedPaintDevice& device);
+    static QRectF PrintableTwips(const QPagedPaintDevice& device);
+
+private:
+    struct Prepared {
+        const Control* control;
+        QFont font;
+        QFontMetricsF metrics;
+        int column;          // field's column in the rows, -1 when unbound
+        QRectF pictureRect;  // the picture fitted to its box
+    };
+    QString fitted(const Prepared& p, const QString& text) const;
+    void drawRow(QPainter& painter, int row) const;
+
+    const ReportRun& run_;
+    int rowsPerPage_ = 1;
+    std::vector<Prepared> controls_;
+};
+
+// Writes the whole run as a PDF file on the given paper. False when the file
+// cannot be written.
+bool ExportPdf(const ReportRun& run, const QString& path, const QPageSize& paper = QPageSize(QPageSize::A4));
+
+}  // namespace lv::report

@@ -1,0 +1,88 @@
+#include "CardFixtures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+
+namespace lv::test {
+
+namespace {
+
+QStringList slotColumnNames(int slot)
+{
+    const QString s = slot == 0 ? QString() : QString::number(slot);
+    return {QStringLiteral("indexno") + s, QStringLiteral("RPin") + s,   QStringLiteral("serial") + s,
+            QStringLiteral("ldate") + s,   QStringLiteral("ltime") + s,  QStringLiteral("denom") + s,
+            QStringLiteral("loadby") + s,  QStringLiteral("counta") + s, QStringLiteral("pstatus") + s};
+}
+
+std::vector<QVariant> slotValues(int n, bool filled)
+{
+    if (!filled) return {QVariant(), QStringLiteral(" "), QStringLiteral(" "), QVariant(), QVariant(),
+                         QVariant(), QVariant(), 0, QVariant()};
+    return {FixtureIndex(n), FixturePin(n), FixtureSerial(n), QStringLiteral("14/03/2024"),
+            QStringLiteral("09:15:02 AM"), QStringLiteral("100"), QStringLiteral("ZAV"), n, QStringLiteral("Unused")};
+}
+
+}  // namespace
+
+QString FixturePin(int n) { return QStringLiteral("7310-%1-%2").arg(n / 10000, 4, 10, QLatin1Char('0')).arg(n % 10000, 4, 10, QLatin1Char('0')); }
+QString FixtureSerial(int n) { return QStringLiteral("SN%1").arg(n, 8, 10, QLatin1Char('0')); }
+QString FixtureIndex(int n) { return QStringLiteral("B77-%1").arg(n); }
+
+ResultSet VoucherRows(int slots, int vouchers, const QString& network)
+{
+    QStringList columns = {QStringLiteral("id"), QStringLiteral("tnetwork"), QStringLiteral("indexrt"),
+                           QStringLiteral("lstatus")};
+    for (int k = 0; k < slots; ++k) columns << slotColumnNames(k);
+    std::vector<std::vector<QVariant>> rows;
+    for (int first = 1, id = 1; first <= vouchers; first += slots, ++id) {
+        std::vector<QVariant> row = {id, network, QStringLiteral("B77"), QStringLiteral("Latest")};
+        for (int k = 0; k < slots; ++k) {
+            const auto values = slotValues(first + k, first + k <= vouchers);
+            row.insert(row.end(), values.begin(), values.end());
+        }
+        rows.push_back(std::move(row));
+    }
+    return ResultSet(columns, std::move(rows));
+}
+
+void InsertVouchers(Database& db, const QString& table, int slots, int vouchers, const QString& network)
+{
+    const ResultSet rows = VoucherRows(slots, vouchers, network);
+    QStringList columns = rows.columns();
+    columns.removeFirst();  // id is the table's own
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(','), marks.join(','));
+    Transaction tx(db);
+    for (int r = 0; r < rows.size(); ++r) {
+        Params params(rows.row(r).begin() + 1, rows.row(r).end());
+        db.exec(sql, params);
+    }
+    tx.commit();
+}
+
+void WriteLogo(const QString& path, const QColor& colour)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(120, 116, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter p(&image);
+    p.setPen(QPen(Qt::black, 4));
+    p.drawRect(2, 2, 115, 111);
+    p.end();
+    image.save(path, "JPG", 95);
+}
+
+QString PdfText(const QString& path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(60000)) return {};
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+}  // namespace lv::test

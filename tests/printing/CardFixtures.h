@@ -1,0 +1,32 @@
+#pragma once
+// Voucher rows, logos and PDF read-back for the card tests.
+#include "platform/Database.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+namespace lv::test {
+
+// The texts of voucher n (1-based) as the fixtures store them.
+QString FixturePin(int n);
+QString FixtureSerial(int n);
+QString FixtureIndex(int n);
+
+// Rows of a voucher table with `slots` vouchers a row, filled in running
+// order; the last row's unfilled slots hold the empty-slot marker. Column
+// names are spelt as the tables spell them (RPin, serial, ...).
+ResultSet VoucherRows(int slots, int vouchers, const QString& network = QStringLiteral("MTN"));
+
+// Inserts the same vouchers into a voucher table of the database.
+void InsertVouchers(Database& db, const QString& table, int slots, int vouchers,
+                    const QString& network = QStringLiteral("MTN"));
+
+// Writes a JPEG of one colour (with a dark frame) as a logo file.
+void WriteLogo(const QString& path, const QColor& colour);
+
+// The text of a PDF file as pdftotext reads it in layout order; pages are
+// separated by form feeds.
+QString PdfText(const QString& path);
+
+}  // namespace lv::test

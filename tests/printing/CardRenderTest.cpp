@@ -1,0 +1,235 @@
+#include "CardFixtures.h"
+#include "support/ProgramFixture.h"
+
+#include "platform/QtInteraction.h"
+#include "platform/report/PageRenderer.h"
+#include "platform/report/ReportPreview.h"
+#include "printing/CardLayouts.h"
+#include "printing/LayoutPreparation.h"
+#include "printing/PaperTypes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QPrintPreviewWidget>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace lv::test {
+namespace {
+
+using namespace lv::printing;
+using report::PageRenderer;
+using report::ReportRun;
+
+const QColor kLogo(255, 204, 0);
+
+class CardRender : public ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        WriteLogo(file(QStringLiteral("tools/mtnS.jpg")), kLogo);
+    }
+    ReportRun run(const PaperType& type, bool range, int vouchers)
+    {
+        CardPreparation prep = PrepareCards(type.name, range, QStringLiteral("MTN"), ReadCompanyLine(db()));
+        prep.layout.caption = QStringLiteral("MTN Vouchers @ N100.00 - %1 units.").arg(vouchers);
+        return ReportRun{std::move(prep.layout), VoucherRows(type.cardsPerRow, vouchers)};
+    }
+};
+
+int count(const QString& text, const QString& word)
+{
+    return static_cast<int>(text.count(QRegularExpression(QStringLiteral("(?<![\\w-])%1(?![\\w-])")
+                                                              .arg(QRegularExpression::escape(word)))));
+}
+
+// Each PIN, serial and reference once and in running order; each page holds
+// exactly the paper type's cards, on A4 and on Letter.
+TEST_F(CardRender, PdfReadBackShowsEveryVoucherOnceInOrder)
+{
+    for (const PaperType& type : PaperTypes()) {
+        if (type.customized) continue;
+        const int vouchers = type.cardsPerPage + type.cardsPerRow;  // two pages
+        const ReportRun r = run(type, false, vouchers);
+        for (const QPageSize& paper : {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)}) {
+            SCOPED_TRACE(QStringLiteral("%1 on %2").arg(type.name, paper.name()).toStdString());
+            const QString pdf = file(QStringLiteral("cards.pdf"));
+            ASSERT_TRUE(report::ExportPdf(r, pdf, paper));
+            const QString text = PdfText(pdf);
+            ASSERT_FALSE(text.isEmpty()) << "pdftotext gave nothing";
+            const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+            ASSERT_EQ(pages.size(), 2);
+            EXPECT_EQ(static_cast<int>(pages[0].count(QStringLiteral("7310-"))), type.cardsPerPage);
+            EXPECT_EQ(static_cast<int>(pages[1].count(QStringLiteral("7310-"))), type.cardsPerRow);
+            qsizetype at = -1;
+            for (int n = 1; n <= vouchers; ++n) {
+                EXPECT_EQ(count(text, FixturePin(n)), 1) << n;
+                EXPECT_EQ(count(text, FixtureSerial(n)), 1) << n;
+                EXPECT_EQ(count(text, FixtureIndex(n)), 1) << n;
+                const qsizetype next = text.indexOf(FixturePin(n));
+                EXPECT_GT(next, at) << "voucher " << n << " out of order";
+                at = next;
+            }
+            EXPECT_EQ(count(text, QStringLiteral("Ade & Sons Ltd, Ikeja, Lagos")), vouchers + 0 * type.cardsPerRow);
+        }
+    }
+}
+
+TEST_F(CardRender, PdfOfRowsReadFromTheDatabase)
+{
+    InsertVouchers(db(), QStringLiteral("LoadedPin_Suppl_2"), 4, 10);
+    const ResultSet rows = db().query(
+        QStringLiteral("SELECT * FROM LoadedPin_Suppl_2 WHERE TNetwork = ? AND pstatus = ? ORDER BY counta"),
+        {QStringLiteral("MTN"), QStringLiteral("Unused")});
+    CardPreparation prep = PrepareCards(QStringLiteral("Plain Paper (52/page)"), false, QStringLiteral("MTN"),
+                                        ReadCompanyLine(db()));
+    const ReportRun r{std::move(prep.layout), rows};
+    const QString pdf = file(QStringLiteral("db.pdf"));
+    ASSERT_TRUE(report::ExportPdf(r, pdf));
+    const QString text = PdfText(pdf);
+    for (int n = 1; n <= 10; ++n) EXPECT_EQ(count(text, FixturePin(n)), 1) << n;
+    EXPECT_EQ(static_cast<int>(text.count(QStringLiteral("7310-"))), 10);  // the two unfilled slots print no PIN
+}
+
+TEST_F(CardRender, ExportToAnUnwritablePlaceFails)
+{
+    const ReportRun r = run(PaperTypes()[0], false, 2);
+    EXPECT_FALSE(report::ExportPdf(r, file(QStringLiteral("no/such/folder/cards.pdf"))));
+}
+
+// Pixels that matter: the logo sits in every visible logo box, the hidden
+// boxes stay blank, and the cut guides are drawn.
+TEST_F(CardRender, PagePixelsShowLogosAndCutLines)
+{
+    const double dpi = 144;  // 10 twips a pixel
+    const auto pixel = [&](const QImage& img, const report::PagePlacement& p, const QPointF& twips) {
+        const QPointF on = p.origin + twips * p.scale;
+        return img.pixelColor(static_cast<int>(on.x() * dpi / 1440), static_cast<int>(on.y() * dpi / 1440));
+    };
+    const auto isLogo = [](const QColor& c) {
+        return std::abs(c.red() - kLogo.red()) < 40 && std::abs(c.green() - kLogo.green()) < 40 && c.blue() < 60;
+    };
+    const std::pair<const char*, const char*> cutLines[] = {{"DUser", "Line12"}, {"DUserRpt", "Line13"},
+                                                            {"DUser50", "Line13"}, {"DUser40", "Line13"},
+                                                            {"DUser50R", "Line1"}};
+    for (const PaperType& type : PaperTypes()) {
+        SCOPED_TRACE(type.name.toStdString());
+        const ReportRun r = run(type, false, type.cardsPerPage);
+        const QImage page = PageRenderer(r).pageImage(0, dpi);
+        const QSizeF a4(11906, 16838);
+        const report::PagePlacement place = report::PlacePage(r.layout, a4, QRectF(QPointF(), a4));
+        const double band = r.layout.detail.heightTwips;
+        for (const auto& c : r.layout.detail.controls) {
+            if (c.kind != report::ControlKind::Image) continue;
+            // The middle of the box, on the first and the last row of the page.
+            for (int row : {0, r.layout.rowsPerPage - 1}) {
+                const QColor seen = pixel(page, place, c.twips.center() + QPointF(0, row * band));
+                const bool printed = c.visible && !type.customized;
+                EXPECT_EQ(isLogo(seen), printed) << c.name.toStdString() << " row " << row;
+            }
+        }
+        for (const auto& [layout, line] : cutLines) {
+            if (r.layout.name != QLatin1String(layout)) continue;
+            const auto* l = r.layout.control(QString::fromLatin1(line));
+            const QColor seen = pixel(page, place, l->twips.topLeft() + QPointF(20, 0));
+            EXPECT_LT(seen.lightness(), 200) << line;
+        }
+    }
+}
+
+TEST_F(CardRender, PreviewOpensOnTheFirstPageAndPagesOnDemand)
+{
+    const ReportRun r = run(PaperTypes()[0], false, 10000);  // 1000 pages
+    report::ReportPreview preview(r);
+    EXPECT_EQ(preview.windowTitle(), QStringLiteral("MTN Vouchers @ N100.00 - 10000 units."));
+    EXPECT_EQ(preview.pageCount(), 1000);
+    EXPECT_EQ(preview.currentPage(), 0);
+    auto* box = preview.findChild<QSpinBox*>(QStringLiteral("pageBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->value(), 1);
+    preview.findChild<QAction*>(QStringLiteral("lastPage"))->trigger();
+    EXPECT_EQ(preview.currentPage(), 999);
+    EXPECT_FALSE(preview.findChild<QAction*>(QStringLiteral("nextPage"))->isEnabled());
+    preview.findChild<QAction*>(QStringLiteral("previousPage"))->trigger();
+    EXPECT_EQ(box->value(), 999);
+    box->setValue(5);
+    EXPECT_EQ(preview.currentPage(), 4);
+    preview.findChild<QAction*>(QStringLiteral("firstPage"))->trigger();
+    EXPECT_EQ(preview.currentPage(), 0);
+    preview.findChild<QAction*>(QStringLiteral("zoomIn"))->trigger();
+    EXPECT_EQ(preview.outcome(), PreviewOutcome::Closed);
+}
+
+TEST_F(CardRender, PreviewTellsWhetherTheRunWasExportedOrPrinted)
+{
+    const ReportRun r = run(PaperTypes()[1], true, 40);
+    {
+        report::ReportPreview preview(r);
+        preview.chooseExportFile = [] { return QString(); };  // cancelled
+        preview.findChild<QAction*>(QStringLiteral("exportAction"))->trigger();
+        EXPECT_EQ(preview.outcome(), PreviewOutcome::Closed);
+        const QString target = file(QStringLiteral("export"));
+        preview.chooseExportFile = [&] { return target; };
+        preview.findChild<QAction*>(QStringLiteral("exportAction"))->trigger();
+        EXPECT_EQ(preview.outcome(), PreviewOutcome::Exported);
+        EXPECT_EQ(count(PdfText(target + QStringLiteral(".pdf")), FixturePin(40)), 1);
+    }
+    {
+        report::ReportPreview preview(r);
+        preview.chooseExportFile = [&] { return file(QStringLiteral("missing/x.pdf")); };
+        preview.findChild<QAction*>(QStringLiteral("exportAction"))->trigger();
+        EXPECT_EQ(preview.outcome(), PreviewOutcome::Closed);
+        ASSERT_FALSE(ui.shown.empty());
+        EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
+    }
+    {
+        report::ReportPreview preview(r);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file(QStringLiteral("printed.pdf")));
+        printer.setFullPage(true);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(2, 2);
+        ASSERT_TRUE(preview.printTo(printer));
+        EXPECT_EQ(preview.outcome(), PreviewOutcome::Printed);
+        const QString text = PdfText(file(QStringLiteral("printed.pdf")));
+        EXPECT_EQ(count(text, FixturePin(21)), 1);
+        EXPECT_EQ(count(text, FixturePin(1)), 0);
+    }
+}
+
+TEST_F(CardRender, ProductionServiceShowsThePreviewModally)
+{
+    const ReportRun r = run(PaperTypes()[3], false, 4);
+    QtInteraction qt;
+    QTimer::singleShot(0, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    EXPECT_EQ(qt.PreviewReport(r, nullptr), PreviewOutcome::Closed);
+}
+
+// A first page of every paper type, for the reader of docs/cards. Set
+// LARKVANE_CARD_DOCS to a folder to keep them there.
+TEST_F(CardRender, FirstPageOfEachPaperType)
+{
+    installSupportFiles();
+    WriteLogo(file(QStringLiteral("tools/mtnS.jpg")), kLogo);
+    const QByteArray keep = qgetenv("LARKVANE_CARD_DOCS");
+    const QString folder = keep.isEmpty() ? file(QStringLiteral("cards")) : QString::fromLocal8Bit(keep);
+    QDir().mkpath(folder);
+    for (const PaperType& type : PaperTypes()) {
+        const ReportRun r = run(type, false, type.cardsPerPage);
+        const QImage page = PageRenderer(r).pageImage(0, 110);
+        QString name = type.name.toLower();
+        name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
+        name.remove(QRegularExpression(QStringLiteral("-$")));
+        EXPECT_TRUE(page.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"))) << name;
+    }
+}
+
+}  // namespace
+}  // namespace lv::test

@@ -1,0 +1,253 @@
+#include "CardFixtures.h"
+#include "support/ProgramFixture.h"
+
+#include "printing/LayoutPreparation.h"
+#include "printing/PaperTypes.h"
+
+#include <QSet>
+
+namespace lv::test {
+namespace {
+
+using namespace lv::printing;
+
+const QString kLine = QStringLiteral("Ade & Sons Ltd, Ikeja, Lagos");
+
+class LayoutPreparation : public ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        WriteLogo(file(QStringLiteral("tools/mtnS.jpg")), QColor(255, 204, 0));
+        WriteLogo(file(QStringLiteral("tools/airtelS.jpg")), QColor(230, 0, 0));
+        WriteLogo(file(QStringLiteral("tools/visafoneS.jpg")), QColor(0, 120, 200));
+    }
+    CardPreparation prepare(const QString& paper, bool range, const QString& network = QStringLiteral("MTN"),
+                            CardTexts which = CardTexts::Printing)
+    {
+        return PrepareCards(paper, range, network, kLine, which);
+    }
+};
+
+QSet<QString> names(const report::Layout& l, const std::function<bool(const report::Control&)>& pick)
+{
+    QSet<QString> out;
+    for (const auto& c : l.detail.controls)
+        if (pick(c)) out.insert(c.name);
+    return out;
+}
+
+QSet<QString> set(std::initializer_list<const char*> list)
+{
+    QSet<QString> out;
+    for (const char* s : list) out.insert(QString::fromLatin1(s));
+    return out;
+}
+
+QString caption(const CardPreparation& prep, const char* name)
+{
+    const auto* c = prep.layout.control(QString::fromLatin1(name));
+    return c ? c->caption : QStringLiteral("<none>");
+}
+
+TEST_F(LayoutPreparation, EachPaperTypeAndModeGetsItsLayoutLogosAndHiding)
+{
+    struct Row {
+        const char* paper;
+        bool range;
+        const char* layout;
+        QSet<QString> logos;   // Images that received the logo
+        QSet<QString> hidden;  // controls that will not print
+    };
+    const QSet<QString> tenLogos = set({"Image2", "Image3", "Image4", "Image5", "Image6", "Image7", "Image8", "Image9"});
+    const QSet<QString> tenDesignHidden = set({"Image2", "Image4", "Image5", "Image6", "Image8", "Image9"});
+    const QSet<QString> tenCustomHidden =
+        tenLogos + set({"Label4", "Label5", "Label18", "Label19", "Label6", "Label20"});
+    const Row rows[] = {
+        {"Plain Paper (10/page)", false, "DUser", tenLogos, tenDesignHidden},
+        {"Plain Paper (10/page)", true, "DUser2", tenLogos, tenDesignHidden},
+        {"Plain Paper (20/page)", false, "DUserRpt", set({"Image1", "Image5"}), {}},
+        {"Plain Paper (20/page)", true, "DUserRpt2", set({"Image1", "Image5"}), {}},
+        {"Plain Paper (33/page)", false, "DUser50", set({"Image1", "Image2", "Image5"}), {}},
+        {"Plain Paper (33/page)", true, "DUser50", set({"Image1", "Image2", "Image5"}), {}},
+        {"Plain Paper (40/page)", false, "DUser40", set({"Image1", "Image5"}), {}},
+        {"Plain Paper (40/page)", true, "DUser40R", set({"Image1", "Image5"}), {}},
+        {"Plain Paper (52/page)", false, "DUser50R", set({"Image1", "Image2", "Image3", "Image5"}), {}},
+        {"Plain Paper (52/page)", true, "DUser50R", set({"Image1", "Image2", "Image3", "Image5"}), {}},
+        {"Customized Paper (10/page)", false, "DUser", {}, tenCustomHidden},
+        {"Customized Paper (10/page)", true, "DUser2", tenLogos, tenCustomHidden},
+        {"Customized Paper (20/page)", false, "DUserRpt", {}, set({"Label6", "Label8", "Image5", "Image1"})},
+        {"Customized Paper (20/page)", true, "DUserRpt2", set({"Image1", "Image5"}),
+         set({"Label6", "Label8", "Image5", "Image1"})},
+        {"Customized Paper (40/page)", false, "DUser40", {}, set({"Image5", "Image1"})},
+        {"Customized Paper (40/page)", true, "DUser40R", set({"Image1", "Image5"}), set({"Image5", "Image1"})},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.paper) + (r.range ? " range" : " all"));
+        const CardPreparation prep = prepare(QString::fromLatin1(r.paper), r.range);
+        EXPECT_EQ(prep.layout.name, QString::fromLatin1(r.layout));
+        EXPECT_EQ(names(prep.layout, [](const auto& c) { return !c.picture.isNull(); }), r.logos);
+        EXPECT_EQ(names(prep.layout, [](const auto& c) { return !c.visible; }), r.hidden);
+        for (const QString& label : FindPaperType(QString::fromLatin1(r.paper))->companyLabels)
+            EXPECT_EQ(prep.layout.control(label)->caption, kLine) << label;
+        // Customized cards never show a logo; plain cards show one on every card.
+        const auto printedLogos =
+            names(prep.layout, [](const auto& c) { return c.visible && !c.picture.isNull(); }).size();
+        const bool customized = QString::fromLatin1(r.paper).startsWith(QLatin1String("Customized"));
+        EXPECT_EQ(printedLogos, customized ? 0 : FindPaperType(QString::fromLatin1(r.paper))->cardsPerRow);
+    }
+}
+
+TEST_F(LayoutPreparation, TenAPageCarriesDialAndCareLinesAndKeepsThePinCaption)
+{
+    const CardPreparation mtn = prepare(QStringLiteral("Plain Paper (10/page)"), false);
+    EXPECT_EQ(caption(mtn, "Label4"), QStringLiteral("Dial *555*(Recharge PIN)# Send"));
+    EXPECT_EQ(caption(mtn, "Label18"), QStringLiteral("Dial *555*(Recharge PIN)# Send"));
+    EXPECT_EQ(caption(mtn, "Label5"), QStringLiteral("Customer care lines: 180 or 181"));
+    EXPECT_EQ(caption(mtn, "Label19"), QStringLiteral("Customer care lines: 180 or 181"));
+    EXPECT_EQ(caption(mtn, "Label17"), QStringLiteral("PIN:"));
+
+    const CardPreparation mtnn = prepare(QStringLiteral("Plain Paper (10/page)"), true, QStringLiteral("MTNN"));
+    EXPECT_EQ(caption(mtnn, "Label4"), QStringLiteral("Dial *3551*(Recharge PIN)# Send"));
+    EXPECT_FALSE(mtnn.layout.control(QStringLiteral("Image3"))->picture.isNull());
+
+    const CardPreparation visa = prepare(QStringLiteral("Plain Paper (10/page)"), false, QStringLiteral("VISAFONE"));
+    EXPECT_EQ(caption(visa, "Label5"), QStringLiteral("Customer care line: 333 or 07025000000"));
+    EXPECT_EQ(caption(visa, "Label19"), QStringLiteral("Customer care lines: 333 or 07025000000"));
+    const CardPreparation revisa =
+        prepare(QStringLiteral("Plain Paper (10/page)"), false, QStringLiteral("VISAFONE"), CardTexts::Reprinting);
+    EXPECT_EQ(caption(revisa, "Label5"), QStringLiteral("Customer care lines: 333/07025000000"));
+    EXPECT_EQ(caption(revisa, "Label19"), QStringLiteral("Customer care lines: 333 or 07025000000"));
+}
+
+TEST_F(LayoutPreparation, SerialCaptionAndThirdDialLine)
+{
+    const CardPreparation airtel33 = prepare(QStringLiteral("Plain Paper (33/page)"), false, QStringLiteral("AIRTEL"));
+    for (const char* dial : {"Label4", "Label18", "Label17"})
+        EXPECT_EQ(caption(airtel33, dial), QStringLiteral("Dial *126*(Recharge PIN)# Send")) << dial;
+    EXPECT_EQ(caption(airtel33, "Label5Ser"), QStringLiteral("Serial No.:"));
+    EXPECT_EQ(caption(airtel33, "Label2"), QStringLiteral(" Serial"));
+    EXPECT_EQ(caption(airtel33, "LabelSer"), QStringLiteral("Serial:"));
+
+    const CardPreparation visa33 = prepare(QStringLiteral("Plain Paper (33/page)"), true, QStringLiteral("VISAFONE"));
+    EXPECT_EQ(caption(visa33, "Label18"), QStringLiteral("Dial *888* OR *889*(14 digit PIN) Send"));
+    EXPECT_EQ(caption(visa33, "Label17"), QString());
+
+    for (bool range : {false, true}) {
+        const CardPreparation custom20 = prepare(QStringLiteral("Customized Paper (20/page)"), range);
+        EXPECT_EQ(caption(custom20, "label5ser"), QStringLiteral("Serial No.:"));
+        EXPECT_TRUE(custom20.layout.control(QStringLiteral("label5ser"))->visible);
+        EXPECT_EQ(caption(custom20, "Label2"), QStringLiteral("Serial No."));
+    }
+    const CardPreparation custom10 = prepare(QStringLiteral("Customized Paper (10/page)"), false);
+    EXPECT_EQ(caption(custom10, "Label17"), QStringLiteral("PIN:"));
+    EXPECT_TRUE(custom10.layout.control(QStringLiteral("Label17"))->visible);
+}
+
+TEST_F(LayoutPreparation, UnknownNetworkLeavesTheDesignTextsAndNoLogo)
+{
+    for (const char* network : {"", "mtn", "VODACOM"}) {
+        const CardPreparation prep = prepare(QStringLiteral("Plain Paper (10/page)"), false, QString::fromLatin1(network));
+        EXPECT_EQ(caption(prep, "Label4"), QString()) << network;
+        EXPECT_EQ(caption(prep, "Label1"), kLine);
+        EXPECT_TRUE(names(prep.layout, [](const auto& c) { return !c.picture.isNull(); }).isEmpty());
+    }
+}
+
+TEST_F(LayoutPreparation, MissingLogoPrintsWithoutOneAndNoMessage)
+{
+    const CardPreparation glo = prepare(QStringLiteral("Plain Paper (20/page)"), false, QStringLiteral("GLO"));
+    EXPECT_EQ(glo.layout.name, QStringLiteral("DUserRpt"));
+    EXPECT_TRUE(names(glo.layout, [](const auto& c) { return !c.picture.isNull(); }).isEmpty());
+    EXPECT_EQ(caption(glo, "Label5Ser"), QStringLiteral("Serial No.:"));
+    writeFile(QStringLiteral("tools/gloS.jpg"), QByteArray("not a picture"));
+    const CardPreparation broken = prepare(QStringLiteral("Plain Paper (20/page)"), false, QStringLiteral("GLO"));
+    EXPECT_TRUE(names(broken.layout, [](const auto& c) { return !c.picture.isNull(); }).isEmpty());
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(LayoutPreparation, LogoIsReadOnceForTheWholeRun)
+{
+    const CardPreparation prep = prepare(QStringLiteral("Plain Paper (10/page)"), true);
+    QSet<qint64> pictures;
+    for (const auto& c : prep.layout.detail.controls)
+        if (!c.picture.isNull()) pictures.insert(c.picture.cacheKey());
+    EXPECT_EQ(pictures.size(), 1);
+}
+
+TEST_F(LayoutPreparation, EveryRunStartsFromTheDesign)
+{
+    const CardPreparation custom = prepare(QStringLiteral("Customized Paper (40/page)"), false);
+    EXPECT_FALSE(custom.layout.control(QStringLiteral("Image5"))->visible);
+    const CardPreparation plain = prepare(QStringLiteral("Plain Paper (40/page)"), false);
+    for (const char* logo : {"Image5", "Image1"}) {
+        EXPECT_TRUE(plain.layout.control(QString::fromLatin1(logo))->visible) << logo;
+        EXPECT_FALSE(plain.layout.control(QString::fromLatin1(logo))->picture.isNull()) << logo;
+    }
+}
+
+TEST_F(LayoutPreparation, CompanyLineFromTheInstitutionRow)
+{
+    EXPECT_EQ(ReadCompanyLine(db()), std::optional<QString>(kLine));
+    struct Row {
+        QVariant name, location;
+        const char* line;
+    };
+    const Row rows[] = {
+        {QStringLiteral("North Shop"), QStringLiteral("Main Street"), "North Shop, Main Street"},
+        {QStringLiteral("North Shop"), QStringLiteral(""), "North Shop, "},
+        {QVariant(), QStringLiteral("Main Street"), ", Main Street"},
+        {QVariant(), QVariant(), ", "},
+        {QStringLiteral(" Ọ̀yọ́ \"Best\" "), QStringLiteral("Zariya"), " Ọ̀yọ́ \"Best\" , Zariya"},
+    };
+    for (const Row& r : rows) {
+        db().exec(QStringLiteral("UPDATE institution SET cname = ?, clocation = ?"), {r.name, r.location});
+        EXPECT_EQ(ReadCompanyLine(db()), std::optional<QString>(QString::fromUtf8(r.line)));
+    }
+}
+
+// The mend: an empty company table stops a plain-paper run with a clear
+// message instead of the engine's text; customized paper goes on without it.
+TEST_F(LayoutPreparation, EmptyCompanyTable)
+{
+    db().exec(QStringLiteral("DELETE FROM institution"));
+    const std::optional<QString> line = ReadCompanyLine(db());
+    EXPECT_FALSE(line.has_value());
+    for (const PaperType& t : PaperTypes()) {
+        SCOPED_TRACE(t.name.toStdString());
+        if (t.customized) {
+            const CardPreparation prep = PrepareCards(t.name, false, QStringLiteral("MTN"), line);
+            EXPECT_EQ(prep.layout.name, t.layoutAll);
+            EXPECT_EQ(prep.layout.control(QStringLiteral("Label1"))->caption, QString());
+        } else {
+            try {
+                PrepareCards(t.name, false, QStringLiteral("MTN"), line);
+                ADD_FAILURE() << "no refusal";
+            } catch (const CompanyDetailsMissing& e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("Company Settings")));
+                EXPECT_FALSE(e.message().contains(QStringLiteral("no current row"), Qt::CaseInsensitive));
+            }
+        }
+    }
+}
+
+TEST(NetworkCardTextsTable, LogosAndExactCodes)
+{
+    const std::pair<const char*, const char*> logos[] = {
+        {"MTN", "tools/mtnS.jpg"},        {"MTNN", "tools/mtnS.jpg"},         {"AIRTEL", "tools/airtelS.jpg"},
+        {"ETISALAT", "tools/etisalatS.jpg"}, {"GLO", "tools/gloS.jpg"},       {"VISAFONE", "tools/visafoneS.jpg"},
+        {"STARCOMMS", "tools/starcommsS.jpg"},
+    };
+    for (const auto& [code, logo] : logos) {
+        const NetworkCardTexts* t = FindNetworkCardTexts(QString::fromLatin1(code));
+        ASSERT_NE(t, nullptr) << code;
+        EXPECT_EQ(t->logoFile, QString::fromLatin1(logo));
+        EXPECT_EQ(NetworkLogoPath(*t, QStringLiteral("/opt/lv")), QStringLiteral("/opt/lv/") + QString::fromLatin1(logo));
+        EXPECT_EQ(t->thirdDialLine, QByteArray(code) != "VISAFONE" && QByteArray(code) != "STARCOMMS");
+    }
+    EXPECT_EQ(FindNetworkCardTexts(QStringLiteral("Mtn")), nullptr);
+    EXPECT_EQ(FindNetworkCardTexts(QStringLiteral("9MOBILE")), nullptr);
+}
+
+}  // namespace
+}  // namespace lv::test
