@@ -11,7 +11,7 @@
 #include "printing/PrintHandover.h"
 #include "reprint/ReprintCommand.h"
 #include "reprint/ReprintStock.h"
-#include "reprint/UpDown.h"
+#include "printing/UpDown.h"
 
 #include <QCheckBox>
 #include <QComboBox>

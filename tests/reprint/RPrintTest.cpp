@@ -1,6 +1,6 @@
 #include "VoucherFixture.h"
 #include "reprint/RPrint.h"
-#include "reprint/UpDown.h"
+#include "printing/UpDown.h"
 
 #include <QCheckBox>
 #include <QComboBox>
