@@ -103,8 +103,11 @@ TEST_F(RPrintTest, BatchBoxDiscardsTyping)
     ASSERT_TRUE(opened);
     for (int key : {Qt::Key_A, Qt::Key_5, Qt::Key_Backspace, Qt::Key_Delete}) {
         const QString text = key == Qt::Key_A ? "a" : key == Qt::Key_5 ? "5" : key == Qt::Key_Backspace ? "\b" : "";
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QApplication::sendEvent(w->Combo1->lineEdit(), &press);
+        // The box passes keys on to its edit field; neither may take them.
+        for (QObject* target : {static_cast<QObject*>(w->Combo1), static_cast<QObject*>(w->Combo1->lineEdit())}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(target, &press);
+        }
     }
     EXPECT_EQ(w->Combo1->currentText(), "G1");
 }
