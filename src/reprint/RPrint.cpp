@@ -1,0 +1,436 @@
+#include "reprint/RPrint.h"
+
+#include "app/Shared.h"
+#include "controls/kvbutton/KvButton.h"
+#include "platform/Interaction.h"
+#include "platform/TextValue.h"
+#include "platform/Twips.h"
+#include "reprint/ReprintCheck.h"
+#include "printing/FrmOut.h"
+#include "printing/PaperTypes.h"
+#include "printing/PrintHandover.h"
+#include "reprint/ReprintCommand.h"
+#include "reprint/ReprintStock.h"
+#include "controls/updown/UpDown.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStyle>
+
+namespace lv {
+
+namespace {
+
+const QString kCaption = QStringLiteral("Recharge Cards Re-Print Window");
+
+template <class W>
+W* make(QWidget* parent, const QString& name, double l, double t, double w, double h)
+{
+    auto* widget = new W(parent);
+    widget->setObjectName(name);
+    widget->setGeometry(TwipsRect(l, t, w, h));
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text, double l, double t, double w, double h)
+{
+    auto* lbl = make<QLabel>(parent, name, l, t, w, h);
+    lbl->setText(text);
+    return lbl;
+}
+
+QLineEdit* counterBox(QWidget* parent, const QString& name, double l, double t)
+{
+    auto* box = make<QLineEdit>(parent, name, l, t, 1215, 285);
+    box->setText(QStringLiteral("0"));
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    box->setEnabled(false);
+    return box;
+}
+
+QFont makeFont(const QString& family, double points, bool bold = false, bool italic = false)
+{
+    QFont f(family);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+double num(const QLineEdit* box) { return NumericValue(box->text()); }
+
+// Focus that comes back from a popup or another window is no "got focus".
+bool isOwnFocus(const QEvent* e)
+{
+    if (e->type() != QEvent::FocusIn) return false;
+    const auto reason = static_cast<const QFocusEvent*>(e)->reason();
+    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+}
+
+}  // namespace
+
+RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(*this, printing::RangeRules::Reprinting)
+{
+    setObjectName(QStringLiteral("RPrint"));
+    setWindowTitle(kCaption);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(TwipsToPixels(9375), TwipsToPixels(5400));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    Image2 = make<QLabel>(this, QStringLiteral("Image2"), 120, 60, 1500, 1380);
+    Image2->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(TwipsToPixels(1380)));
+    Image2->setScaledContents(true);
+    Label1 = label(this, QStringLiteral("Label1"), QStringLiteral("Re-print Loaded Vouchers"), 1800, 240, 7335, 615);
+    Label1->setFont(makeFont(QStringLiteral("Tahoma"), 20, true, true));
+    Label1->setStyleSheet(QStringLiteral("color: #0000c0;"));
+    Label8 = label(this, QStringLiteral("Label8"), QStringLiteral(" Voucher To Print: "), 1800, 960, 7335, 375);
+    Label8->setFrameShape(QFrame::Box);
+    Label8->setFont(makeFont(QStringLiteral("Tahoma"), 9.75, true));
+    Label9 = label(this, QStringLiteral("Label9"), QString(), 9240, 0, 15, 15);
+
+    Frame1 = make<QGroupBox>(this, QStringLiteral("Frame1"), 120, 1440, 9135, 3840);
+    Frame1->setTitle(QStringLiteral("::"));
+
+    Label2 = label(Frame1, QStringLiteral("Label2"), QStringLiteral("Select Paper Type"), 120, 240, 2775, 255);
+    Combo2 = make<QComboBox>(Frame1, QStringLiteral("Combo2"), 120, 480, 2775, 390);
+    Combo2->setFont(makeFont(QStringLiteral("Trebuchet MS"), 9.75, true));
+    Frame2 = make<QGroupBox>(Frame1, QStringLiteral("Frame2"), 120, 1080, 2775, 1095);
+    Frame2->setTitle(QStringLiteral("Select Paper Layout"));
+    Option1 = make<QRadioButton>(Frame2, QStringLiteral("Option1"), 240, 360, 2295, 255);
+    Option1->setText(QStringLiteral("Portrait"));
+    Option1->setChecked(true);
+    Option2 = make<QRadioButton>(Frame2, QStringLiteral("Option2"), 240, 720, 2295, 255);
+    Option2->setText(QStringLiteral("Landscape"));
+    Option2->setEnabled(false);
+
+    Label11 = label(Frame1, QStringLiteral("Label11"), QStringLiteral("Index N&o :"), 3120, 300, 1020, 255);
+    Combo1 = make<QComboBox>(Frame1, QStringLiteral("Combo1"), 4200, 240, 2175, 315);
+    Combo1->setEditable(true);
+    Combo1->setInsertPolicy(QComboBox::NoInsert);
+    Combo1->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
+    Combo1->lineEdit()->setAcceptDrops(false);
+    Label11->setBuddy(Combo1);
+    Label12 = label(Frame1, QStringLiteral("Label12"), QString(), 6480, 300, 2400, 255);
+    Label12->setToolTip(QStringLiteral("dd/mm/yyyy"));
+    Label12->setStyleSheet(QStringLiteral("color: #ff8000;"));
+    Label12->setFont(makeFont(QStringLiteral("Tahoma"), 9, true));
+
+    Frame3 = make<QGroupBox>(Frame1, QStringLiteral("Frame3"), 3120, 720, 5895, 1335);
+    Frame3->setTitle(QStringLiteral("Quantity Specification"));
+    Check1 = make<QCheckBox>(Frame3, QStringLiteral("Check1"), 120, 360, 1500, 255);
+    Check1->setText(QStringLiteral("RE-PRINT ALL"));
+    Label10 = label(Frame3, QStringLiteral("Label10"), QString(), 1680, 360, 3015, 255);
+    Label10->setFont(makeFont(QStringLiteral("Tahoma"), 9, true));
+    Label10->setStyleSheet(QStringLiteral("color: #000080;"));
+    Check2 = make<QCheckBox>(Frame3, QStringLiteral("Check2"), 120, 840, 1620, 255);
+    Check2->setText(QStringLiteral("PRINT RANGE"));
+    TextF = make<QLineEdit>(Frame3, QStringLiteral("TextF"), 1800, 840, 855, 285);
+    UpDownF = make<UpDown>(Frame3, QStringLiteral("UpDownF"), 2640, 840, 255, 285);
+    Label4 = label(Frame3, QStringLiteral("Label4"), QStringLiteral("TO"), 3000, 870, 315, 255);
+    TextT = make<QLineEdit>(Frame3, QStringLiteral("TextT"), 3360, 840, 855, 285);
+    UpDownT = make<UpDown>(Frame3, QStringLiteral("UpDownT"), 4200, 840, 255, 285);
+    for (auto* box : {TextF, TextT}) {
+        box->setAlignment(Qt::AlignCenter);
+        box->setFont(makeFont(QStringLiteral("Verdana"), 8.25));
+    }
+    TextF->setText(QStringLiteral("1"));
+    TextT->setText(QStringLiteral("10"));
+
+    Label5 = label(Frame1, QStringLiteral("Label5"), QStringLiteral("Last Quantity Printed"), 3120, 2220, 3240, 255);
+    Text1 = counterBox(Frame1, QStringLiteral("Text1"), 6480, 2190);
+    Label6 = label(Frame1, QStringLiteral("Label6"), QStringLiteral("Available PINs"), 3120, 2580, 3240, 255);
+    Text2 = counterBox(Frame1, QStringLiteral("Text2"), 6480, 2550);
+    Line1 = make<QFrame>(Frame1, QStringLiteral("Line1"), 3120, 2910, 4575, 30);
+    Line1->setFrameShape(QFrame::HLine);
+    Label7 = label(Frame1, QStringLiteral("Label7"), QStringLiteral("Quantit(y/ies) Left"), 3120, 3030, 3240, 255);
+    Text3 = counterBox(Frame1, QStringLiteral("Text3"), 6480, 3000);
+
+    kvbutton1 = new KvButton(QStringLiteral("&Print"), Frame1);
+    kvbutton1->setObjectName(QStringLiteral("kvbutton1"));
+    kvbutton1->setGeometry(TwipsRect(120, 3240, 1215, 375));
+    kvbutton2 = new KvButton(QStringLiteral("&Close"), Frame1);
+    kvbutton2->setObjectName(QStringLiteral("kvbutton2"));
+    kvbutton2->setGeometry(TwipsRect(1440, 3240, 1215, 375));
+    for (auto* b : {kvbutton1, kvbutton2}) b->setFont(makeFont(QStringLiteral("Trebuchet MS"), 9.75, true));
+
+    // Counter boxes and labels take no focus; the window opens on Close.
+    QWidget::setTabOrder(kvbutton2, kvbutton1);
+    QWidget::setTabOrder(kvbutton1, TextT);
+    QWidget::setTabOrder(TextT, TextF);
+    QWidget::setTabOrder(TextF, Check2);
+    QWidget::setTabOrder(Check2, Check1);
+    QWidget::setTabOrder(Check1, Combo2);
+    QWidget::setTabOrder(Combo2, Option1);
+    QWidget::setTabOrder(Option1, Combo1);
+    kvbutton2->setFocus();
+
+    for (QObject* o : {static_cast<QObject*>(Combo1), static_cast<QObject*>(Combo1->lineEdit()),
+                       static_cast<QObject*>(Combo2), static_cast<QObject*>(TextF), static_cast<QObject*>(TextT)})
+        o->installEventFilter(this);
+
+    connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
+    connect(Check1, &QCheckBox::toggled, this, [this] { Check1_Click(); });
+    connect(Check2, &QCheckBox::toggled, this, [this] { Check2_Click(); });
+    connect(TextF, &QLineEdit::textChanged, this, [this] { TextF_Change(); });
+    connect(TextT, &QLineEdit::textChanged, this, [this] { TextT_Change(); });
+    connect(UpDownF, &UpDown::DownClick, this, [this] { UpDownF_DownClick(); });
+    connect(UpDownF, &UpDown::UpClick, this, [this] { UpDownF_UpClick(); });
+    connect(UpDownT, &UpDown::DownClick, this, [this] { UpDownT_DownClick(); });
+    connect(UpDownT, &UpDown::UpClick, this, [this] { UpDownT_UpClick(); });
+    connect(kvbutton1, &KvButton::Click, this, [this] { kvbutton1_Click(); });
+    connect(kvbutton2, &KvButton::Click, this, [this] { kvbutton2_Click(); });
+}
+
+bool RPrint::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Combo1->lineEdit() || watched == Combo1) {
+        // The batch comes from the list only: no key types into the box.
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->text().isEmpty() || key->key() == Qt::Key_Delete || key->matches(QKeySequence::Paste) ||
+                key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Undo) ||
+                key->matches(QKeySequence::Redo))
+                return true;
+        }
+        if (watched == Combo1 && isOwnFocus(event)) Combo1_GotFocus();
+    } else if (watched == Combo2) {
+        if (isOwnFocus(event)) Combo2_GotFocus();
+    } else if (watched == TextF || watched == TextT) {
+        if (isOwnFocus(event)) RangeBox_GotFocus();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- Activation, batch choice and counters ----------------------------------
+
+bool RPrint::Activate()
+{
+    const QString network = Label9->text();
+    Label8->setText(QStringLiteral(" Voucher To Print: ") + reprint::NetworkDisplayName(network));
+    OpenDatabase();
+    QString batch;
+    try {
+        batch = reprint::DefaultReprintBatch(DbConnection->db(), network);
+    } catch (const DbError&) {
+    }
+    Combo1->setEditText(batch);
+    if (!CheckPrintedVouchers(network)) return false;
+    RefreshReprintCounters(network, Combo1->currentText());
+    return true;
+}
+
+bool RPrint::CheckPrintedVouchers(const QString& network)
+{
+    bool printed = false;
+    try {
+        printed = reprint::HasPrintedVouchers(DbConnection->db(), network);
+    } catch (const DbError&) {
+    }
+    if (printed) return true;
+    Msg(QStringLiteral("No previously printed ") + network + QStringLiteral(" PINs available for re-printing!"),
+        MsgIcon::Exclamation, kCaption, MsgButtons::Ok, this);
+    CloseWindow();
+    return false;
+}
+
+void RPrint::RefreshReprintCounters(const QString& network, const QString& batch)
+{
+    try {
+        const auto counts = reprint::BatchCounts(DbConnection->db(), network, batch);
+        if (counts.available) Text2->setText(QString::number(*counts.available));
+        if (counts.lastPrinted) Text1->setText(QString::number(*counts.lastPrinted));
+    } catch (const DbError&) {
+    }
+    writeStart(QStringLiteral("1"));
+    Text3->setText(NumberText(num(Text2) - num(Text1)));
+    RecountLabel();
+    if (Check1->isChecked()) Label10->setText(Text1->text() + QStringLiteral(" vouchers"));
+}
+
+void RPrint::Combo1_GotFocus()
+{
+    OpenDatabase();
+    QStringList batches;
+    try {
+        batches = reprint::PrintedBatches(DbConnection->db(), Label9->text());
+    } catch (const DbError& e) {
+        Msg(e.description(), MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
+        return;
+    }
+    Combo1->clear();
+    Combo1->addItems(batches);
+    Combo1->setCurrentIndex(-1);
+    Combo1->clearEditText();
+}
+
+void RPrint::Combo1_Click()
+{
+    const QString network = Label9->text();
+    Label8->setText(QStringLiteral(" Voucher To Re-print: ") + network);
+    OpenDatabase();
+    try {
+        if (const auto date = reprint::BatchLoadDate(DbConnection->db(), Combo1->currentText()))
+            Label12->setText(*date);
+    } catch (const DbError&) {
+    }
+    if (!CheckPrintedVouchers(network)) return;
+    RefreshReprintCounters(network, Combo1->currentText());
+}
+
+void RPrint::kvbutton2_Click() { CloseWindow(); }
+
+// ---- The re-print command ------------------------------------------------------
+
+bool RPrint::PassesChecks()
+{
+    reprint::ReprintChoice choice;
+    choice.paperType = Combo2->currentText();
+    choice.batch = Combo1->currentText();
+    choice.reprintAll = Check1->isChecked();
+    choice.printRange = Check2->isChecked();
+    choice.fromText = TextF->text();
+    choice.toText = TextT->text();
+    choice.lastPrintedText = Text1->text();
+    const reprint::CheckResult check = reprint::CheckReprintChoice(choice);
+    if (check.passed) return true;
+    Msg(check.message, MsgIcon::Exclamation, kCaption, MsgButtons::Ok, this);
+    switch (check.focus) {
+    case reprint::CheckFocus::PaperList: Combo2->setFocus(); break;
+    case reprint::CheckFocus::BatchBox: Combo1->setFocus(); break;
+    case reprint::CheckFocus::RangeEnd:
+        TextT->selectAll();
+        TextT->setFocus();
+        break;
+    case reprint::CheckFocus::None: break;
+    }
+    return false;
+}
+
+void RPrint::kvbutton1_Click()
+{
+    if (!PassesChecks()) return;
+    reprint::ReprintRequest request;
+    request.network = Label9->text();
+    request.batch = Combo1->currentText();
+    request.paperType = Combo2->currentText();
+    request.range = Check2->isChecked() && !Check1->isChecked();
+    request.fromText = TextF->text();
+    request.toText = TextT->text();
+    request.lastPrintedText = Text1->text();
+    reprint::ReprintRun run = reprint::PrepareReprintRun(*DbConnection, request);
+    if (!run.ok()) {
+        Msg(run.failure, run.failureIsError ? MsgIcon::Critical : MsgIcon::Exclamation, kCaption, MsgButtons::Ok,
+            this);
+        return;
+    }
+    ShowOutputWindow(std::move(run));
+}
+
+void RPrint::ShowOutputWindow(reprint::ReprintRun run)
+{
+    ActiveReport = std::move(run.run);
+    PrintMode = run.printMode;
+    output_ = new FrmOut(this);
+    output_->setReprintMark(kReprintMark);
+    connect(output_, &QDialog::finished, this, [this] {
+        output_->deleteLater();
+        output_ = nullptr;
+        // The output window has closed over this window: activation runs again.
+        if (!closed_) Activate();
+    });
+    output_->open();
+}
+
+void RPrint::CloseWindow()
+{
+    closed_ = true;
+    done(QDialog::Rejected);
+}
+
+// ---- Paper list, mode and range inputs --------------------------------------
+
+void RPrint::Combo2_GotFocus()
+{
+    Check1->setChecked(false);
+    Check2->setChecked(false);
+    Combo2->clear();
+    Combo2->addItems(printing::PaperTypeNames());
+    Combo2->setCurrentIndex(-1);
+}
+
+void RPrint::SetRangeInputsEnabled(bool on)
+{
+    for (QWidget* w : {static_cast<QWidget*>(TextF), static_cast<QWidget*>(UpDownF), static_cast<QWidget*>(TextT),
+                       static_cast<QWidget*>(UpDownT)})
+        w->setEnabled(on);
+}
+
+void RPrint::Check1_Click()
+{
+    if (Check1->isChecked()) {
+        // RE-PRINT ALL ignores the range, so its inputs end disabled even when
+        // PRINT RANGE was ticked before.
+        Check2->setChecked(false);
+        SetRangeInputsEnabled(false);
+        Label10->setText(Text1->text() + QStringLiteral(" vouchers"));
+    } else {
+        SetRangeInputsEnabled(false);
+        RecountLabel();
+    }
+}
+
+void RPrint::Check2_Click()
+{
+    if (Check2->isChecked()) {
+        Check1->setChecked(false);
+        RecountLabel();
+    }
+    SetRangeInputsEnabled(true);
+}
+
+void RPrint::TextF_Change() { range_.StartChanged(); }
+void RPrint::TextT_Change() { range_.EndChanged(); }
+void RPrint::RangeBox_GotFocus() { range_.BoxFocus(); }
+void RPrint::UpDownF_DownClick() { range_.StartDown(); }
+void RPrint::UpDownF_UpClick() { range_.StartUp(); }
+void RPrint::UpDownT_DownClick() { range_.EndDown(); }
+void RPrint::UpDownT_UpClick() { range_.EndUp(); }
+void RPrint::RecountLabel() { range_.RecomputeLabel(); }
+
+// The range inputs' view of this window's controls.
+QString RPrint::startText() const { return TextF->text(); }
+QString RPrint::endText() const { return TextT->text(); }
+void RPrint::writeStart(const QString& text)
+{
+    if (TextF->text() != text) TextF->setText(text);
+}
+void RPrint::writeEnd(const QString& text)
+{
+    if (TextT->text() != text) TextT->setText(text);
+}
+bool RPrint::wholeTicked() const { return Check1->isChecked(); }
+void RPrint::tickRange() { Check2->setChecked(true); }
+void RPrint::setCountLabel(const QString& text) { Label10->setText(text); }
+QString RPrint::lastPrintedText() const { return Text1->text(); }
+QString RPrint::upperText() const { return Text2->text(); }
+
+// ---- Opening ------------------------------------------------------------------
+
+void ShowReprintWindow(QWidget* parent, const QString& networkCode)
+{
+    RPrint window(parent);
+    window.Label9->setText(networkCode);
+    if (!window.Activate()) return;
+    window.exec();
+}
+
+}  // namespace lv

@@ -1,0 +1,120 @@
+#pragma once
+// The re-printing window: one printed batch of one network printed again,
+// whole or by range, through the output window.
+#include "printing/RangeInputs.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+namespace lv {
+namespace reprint {
+struct ReprintRun;
+}
+
+class FrmOut;
+class KvButton;
+class UpDown;
+
+class RPrint : public QDialog, private printing::RangeInputsView {
+    Q_OBJECT
+public:
+    explicit RPrint(QWidget* parent = nullptr);
+
+    // The window's activation: on first show and whenever a run's output window
+    // has closed over it. False when it closed the window (nothing printed).
+    bool Activate();
+
+    // Event handlers, one per control event, as the controls raise them.
+    void Combo1_GotFocus();
+    void Combo1_Click();
+    void Combo2_GotFocus();
+    void Check1_Click();
+    void Check2_Click();
+    void TextF_Change();
+    void TextT_Change();
+    void RangeBox_GotFocus();
+    void UpDownF_DownClick();
+    void UpDownF_UpClick();
+    void UpDownT_DownClick();
+    void UpDownT_UpClick();
+    void kvbutton1_Click();  // the re-print command
+    void kvbutton2_Click();  // Close
+
+    // The output window of the run in progress, shown window-modal over this
+    // one; nullptr when none is open. Its closing re-runs the activation.
+    FrmOut* outputWindow() const { return output_; }
+
+    QLabel* Image2;
+    QLabel* Label1;
+    QLabel* Label8;
+    QLabel* Label9;
+    QGroupBox* Frame1;
+    QLabel* Label2;
+    QComboBox* Combo2;
+    QGroupBox* Frame2;
+    QRadioButton* Option1;
+    QRadioButton* Option2;
+    QLabel* Label11;
+    QComboBox* Combo1;
+    QLabel* Label12;
+    QGroupBox* Frame3;
+    QCheckBox* Check1;
+    QCheckBox* Check2;
+    QLineEdit* TextF;
+    UpDown* UpDownF;
+    QLabel* Label4;
+    QLineEdit* TextT;
+    UpDown* UpDownT;
+    QLabel* Label10;
+    QLabel* Label5;
+    QLineEdit* Text1;
+    QLabel* Label6;
+    QLineEdit* Text2;
+    QFrame* Line1;
+    QLabel* Label7;
+    QLineEdit* Text3;
+    KvButton* kvbutton1;
+    KvButton* kvbutton2;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The command's checks and unit rules; false after a refusal was shown.
+    bool PassesChecks();
+    void RefreshReprintCounters(const QString& network, const QString& batch);
+    // False when it found no printed voucher and closed the window.
+    bool CheckPrintedVouchers(const QString& network);
+    void ShowOutputWindow(reprint::ReprintRun run);
+    void RecountLabel();
+    void SetRangeInputsEnabled(bool on);
+    void CloseWindow();
+
+    // RangeInputsView
+    QString startText() const override;
+    QString endText() const override;
+    void writeStart(const QString& text) override;
+    void writeEnd(const QString& text) override;
+    bool wholeTicked() const override;
+    void tickRange() override;
+    void setCountLabel(const QString& text) override;
+    QString lastPrintedText() const override;
+    QString upperText() const override;
+
+    printing::RangeInputs range_;
+    FrmOut* output_ = nullptr;
+    bool closed_ = false;
+};
+
+// Opens the re-printing window for a network code ("MTN", "MTNN", "AIRTEL",
+// "ETISALAT", "GLO", "STARCOMMS", "VISAFONE"), modally; returns when it closes.
+void ShowReprintWindow(QWidget* parent, const QString& networkCode);
+
+}  // namespace lv

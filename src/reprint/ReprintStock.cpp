@@ -1,0 +1,80 @@
+#include "reprint/ReprintStock.h"
+
+#include "platform/DateText.h"
+
+namespace lv::reprint {
+
+namespace {
+const QString kPrinted = QStringLiteral("Printed");
+}
+
+QString NetworkDisplayName(const QString& networkCode)
+{
+    if (networkCode == QLatin1String("MTNN")) return QStringLiteral("MTN 10 Digits");
+    if (networkCode == QLatin1String("ETISALAT")) return QStringLiteral("9MOBILE");
+    return networkCode;
+}
+
+bool HasPrintedVouchers(Database& db, const QString& network)
+{
+    const ResultSet rs = db.query(QStringLiteral("SELECT 1 FROM LoadedPin WHERE tnetwork = ? AND "
+                                                 "(pstatus = ? OR pstatus1 = ?) LIMIT 1"),
+                                  {network, kPrinted, kPrinted});
+    return !rs.empty();
+}
+
+QStringList PrintedBatches(Database& db, const QString& network)
+{
+    // Row ids grow with every load, so the lowest id of a batch gives its load order.
+    const ResultSet rs = db.query(QStringLiteral("SELECT indexrt, MIN(id) AS firstrow FROM LoadedPin "
+                                                 "WHERE tnetwork = ? AND (pstatus = ? OR pstatus1 = ?) "
+                                                 "GROUP BY indexrt ORDER BY firstrow"),
+                                  {network, kPrinted, kPrinted});
+    QStringList out;
+    out.reserve(rs.size());
+    for (int r = 0; r < rs.size(); ++r) out << rs.text(r, QStringLiteral("indexrt"));
+    return out;
+}
+
+QString DefaultReprintBatch(Database& db, const QString& network)
+{
+    const QString newest = QStringLiteral("SELECT indexrt FROM LoadedPin WHERE tnetwork = ? AND "
+                                          "(pstatus = ? OR pstatus1 = ?)%1 ORDER BY id DESC LIMIT 1");
+    ResultSet rs = db.query(newest.arg(QStringLiteral(" AND lstatus = 'Latest'")), {network, kPrinted, kPrinted});
+    if (rs.empty()) rs = db.query(newest.arg(QString()), {network, kPrinted, kPrinted});
+    return rs.empty() ? QString() : rs.text(0, QStringLiteral("indexrt"));
+}
+
+ReprintCounts BatchCounts(Database& db, const QString& network, const QString& batch)
+{
+    const ResultSet rs = db.query(
+        QStringLiteral("SELECT MAX(counta) AS total, MAX(counta1) AS total1, "
+                       "MAX(CASE WHEN pstatus = ? THEN counta END) AS totalp, "
+                       "MAX(CASE WHEN pstatus1 = ? THEN counta1 END) AS totalp1 "
+                       "FROM LoadedPin WHERE tnetwork = ? AND indexrt = ?"),
+        {kPrinted, kPrinted, network, batch});
+    auto larger = [&](const char* a, const char* b) -> std::optional<qint64> {
+        const bool hasA = !rs.isNull(0, QLatin1String(a));
+        const bool hasB = !rs.isNull(0, QLatin1String(b));
+        if (!hasA && !hasB) return std::nullopt;
+        const qint64 va = hasA ? rs.integer(0, QLatin1String(a)) : 0;
+        const qint64 vb = hasB ? rs.integer(0, QLatin1String(b)) : 0;
+        if (!hasB) return va;
+        if (!hasA) return vb;
+        return va > vb ? va : vb;
+    };
+    return {larger("total", "total1"), larger("totalp", "totalp1")};
+}
+
+std::optional<QString> BatchLoadDate(Database& db, const QString& batch)
+{
+    const ResultSet rs = db.query(
+        QStringLiteral("SELECT ldate FROM LoadedPin WHERE indexrt = ? AND ldate IS NOT NULL ORDER BY id LIMIT 1"),
+        {batch});
+    if (rs.empty()) return std::nullopt;
+    const QString stored = rs.text(0, QStringLiteral("ldate"));
+    const QDate date = ParseLoadDate(stored);
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : stored;
+}
+
+}  // namespace lv::reprint

@@ -1,0 +1,224 @@
+#include "VoucherFixture.h"
+#include "reprint/RPrint.h"
+#include "controls/updown/UpDown.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QApplication>
+
+namespace lv::test {
+namespace {
+
+const QString kCaption = QStringLiteral("Recharge Cards Re-Print Window");
+
+class RPrintTest : public ProgramFixture {
+protected:
+    // Opens the window for a network as the main window does: code first, then activation.
+    std::unique_ptr<RPrint> open(const QString& network)
+    {
+        auto w = std::make_unique<RPrint>();
+        w->Label9->setText(network);
+        opened = w->Activate();
+        return w;
+    }
+    void pick(RPrint& w, const QString& batch)
+    {
+        w.Combo1_GotFocus();
+        const int i = w.Combo1->findText(batch);
+        ASSERT_GE(i, 0) << batch.toStdString();
+        w.Combo1->setCurrentIndex(i);
+        w.Combo1_Click();
+    }
+    static QStringList items(QComboBox* c)
+    {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
+        return out;
+    }
+    bool opened = false;
+};
+
+TEST_F(RPrintTest, NothingPrintedClosesWithTheStoredCode)
+{
+    LoadVoucherBatch(db(), "MTNN", "N1", 1, 10);
+    auto w = open("MTNN");
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.last().text, "No previously printed MTNN PINs available for re-printing!");
+    EXPECT_EQ(ui.last().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(ui.last().title, kCaption);
+    EXPECT_EQ(w->result(), QDialog::Rejected);
+}
+
+TEST_F(RPrintTest, ActivationShowsTheDefaultBatchAndItsCounters)
+{
+    LoadVoucherBatch(db(), "ETISALAT", "E1", 1, 20);
+    MarkVouchersPrinted(db(), "ETISALAT", "E1", Span(1, 20));
+    LoadVoucherBatch(db(), "ETISALAT", "E2", 1, 101);
+    MarkVouchersPrinted(db(), "ETISALAT", "E2", Span(1, 40));
+    auto w = open("ETISALAT");
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(w->windowTitle(), kCaption);
+    EXPECT_EQ(w->Label8->text(), " Voucher To Print: 9MOBILE");
+    EXPECT_EQ(w->Combo1->currentText(), "E2");
+    EXPECT_EQ(w->Combo1->count(), 0);  // the list is built when the box is entered
+    EXPECT_EQ(w->Text2->text(), "101");
+    EXPECT_EQ(w->Text1->text(), "40");
+    EXPECT_EQ(w->Text3->text(), "61");
+    EXPECT_EQ(w->TextF->text(), "1");
+    EXPECT_EQ(w->Label10->text(), "10 vouchers");
+    EXPECT_EQ(w->Label12->text(), "");
+
+    // Entering the box empties it and lists the printed batches in load order.
+    w->Combo1_GotFocus();
+    EXPECT_EQ(w->Combo1->currentText(), "");
+    EXPECT_EQ(items(w->Combo1), QStringList({"E1", "E2"}));
+    // Picking one shows its date, the stored code and its counters.
+    db().exec("UPDATE LoadedPin SET ldate = '02/01/2024' WHERE indexrt = 'E1'");
+    w->Combo1->setCurrentIndex(0);
+    w->Combo1_Click();
+    EXPECT_EQ(w->Label8->text(), " Voucher To Re-print: ETISALAT");
+    EXPECT_EQ(w->Label12->text(), "02/01/2024");
+    EXPECT_EQ(w->Text2->text(), "20");
+    EXPECT_EQ(w->Text1->text(), "20");
+    EXPECT_EQ(w->Text3->text(), "0");
+
+    // A new activation (after a run) puts the default back, the date stays.
+    ASSERT_TRUE(w->Activate());
+    EXPECT_EQ(w->Combo1->currentText(), "E2");
+    EXPECT_EQ(w->Label8->text(), " Voucher To Print: 9MOBILE");
+    EXPECT_EQ(w->Label12->text(), "02/01/2024");
+    EXPECT_EQ(w->Text1->text(), "40");
+}
+
+TEST_F(RPrintTest, BatchBoxDiscardsTyping)
+{
+    LoadVoucherBatch(db(), "GLO", "G1", 1, 4);
+    MarkVouchersPrinted(db(), "GLO", "G1", Span(1, 4));
+    auto w = open("GLO");
+    ASSERT_TRUE(opened);
+    for (int key : {Qt::Key_A, Qt::Key_5, Qt::Key_Backspace, Qt::Key_Delete}) {
+        const QString text = key == Qt::Key_A ? "a" : key == Qt::Key_5 ? "5" : key == Qt::Key_Backspace ? "\b" : "";
+        // The box passes keys on to its edit field; neither may take them.
+        for (QObject* target : {static_cast<QObject*>(w->Combo1), static_cast<QObject*>(w->Combo1->lineEdit())}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QApplication::sendEvent(target, &press);
+        }
+    }
+    EXPECT_EQ(w->Combo1->currentText(), "G1");
+}
+
+TEST_F(RPrintTest, ModeBoxesAndPaperList)
+{
+    LoadVoucherBatch(db(), "MTN", "M1", 1, 500);
+    MarkVouchersPrinted(db(), "MTN", "M1", Span(1, 250));
+    auto w = open("MTN");
+    ASSERT_TRUE(opened);
+    w->Combo2_GotFocus();
+    EXPECT_EQ(w->Combo2->count(), 8);
+    EXPECT_EQ(w->Combo2->currentText(), "");
+    w->Combo2->setCurrentIndex(1);
+    w->Check1->setChecked(true);
+    EXPECT_EQ(w->Label10->text(), "250 vouchers");
+    EXPECT_FALSE(w->TextF->isEnabled());
+    // Entering the list again clears the choice and unticks the mode.
+    w->Combo2_GotFocus();
+    EXPECT_EQ(w->Combo2->count(), 8);
+    EXPECT_EQ(w->Combo2->currentText(), "");
+    EXPECT_FALSE(w->Check1->isChecked());
+    EXPECT_EQ(w->Label10->text(), "10 vouchers");
+
+    // A range box's focus ticks PRINT RANGE, typing does not.
+    w->TextT->setText("12");
+    EXPECT_FALSE(w->Check2->isChecked());
+    w->RangeBox_GotFocus();
+    EXPECT_TRUE(w->Check2->isChecked());
+    EXPECT_TRUE(w->TextF->isEnabled());
+    EXPECT_EQ(w->Label10->text(), "12 vouchers");
+    // RE-PRINT ALL over PRINT RANGE: one mode, inputs off, the batch's quantity shown.
+    w->Check1->setChecked(true);
+    EXPECT_FALSE(w->Check2->isChecked());
+    EXPECT_FALSE(w->TextT->isEnabled());
+    EXPECT_EQ(w->Label10->text(), "250 vouchers");
+    w->RangeBox_GotFocus();
+    EXPECT_FALSE(w->Check2->isChecked());
+}
+
+TEST_F(RPrintTest, RangeBoxBounds)
+{
+    LoadVoucherBatch(db(), "AIRTEL", "A1", 1, 500);
+    MarkVouchersPrinted(db(), "AIRTEL", "A1", Span(1, 300));
+    auto w = open("AIRTEL");
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(w->Text2->text(), "500");
+    ASSERT_EQ(w->Text1->text(), "300");
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* from;
+        const char* to;
+    };
+    const Step steps[] = {
+        {"typed 0 start", [&] { w->TextF->setText("0"); }, "1", "10"},
+        {"cleared start", [&] { w->TextF->setText(""); }, "1", "10"},
+        {"letters start", [&] { w->TextF->setText("abc"); }, "1", "10"},
+        {"start down on 1", [&] { w->UpDownF_DownClick(); }, "1", "10"},
+        {"typed 5", [&] { w->TextF->setText("5"); }, "5", "10"},
+        {"start down on 5", [&] { w->UpDownF_DownClick(); }, "4", "10"},
+        {"typed 499", [&] { w->TextF->setText("499"); }, "499", "10"},
+        {"start up 499", [&] { w->UpDownF_UpClick(); }, "500", "10"},
+        {"start up 500", [&] { w->UpDownF_UpClick(); }, "500", "10"},
+        {"typed 700", [&] { w->TextF->setText("700"); }, "700", "10"},
+        {"start up lowers 700", [&] { w->UpDownF_UpClick(); }, "500", "10"},
+        {"start back to 1", [&] { w->TextF->setText("1"); }, "1", "10"},
+        {"end down", [&] { w->UpDownT_DownClick(); }, "1", "9"},
+        {"typed end 3", [&] { w->TextT->setText("3"); }, "1", "3"},
+        {"end down stops at 2", [&] { w->UpDownT_DownClick(); }, "1", "2"},
+        {"end down on 2", [&] { w->UpDownT_DownClick(); }, "1", "2"},
+        {"typed start 5", [&] { w->TextF->setText("5"); }, "5", "2"},
+        {"typed end 3 under start", [&] { w->TextT->setText("3"); }, "5", "3"},
+        {"end down raises to start+1", [&] { w->UpDownT_DownClick(); }, "5", "6"},
+        {"typed end 450", [&] { w->TextT->setText("450"); }, "5", "450"},
+        {"end up lowers to last printed", [&] { w->UpDownT_UpClick(); }, "5", "300"},
+        {"typed end 299", [&] { w->TextT->setText("299"); }, "5", "299"},
+        {"end up 299", [&] { w->UpDownT_UpClick(); }, "5", "300"},
+        {"typed end 600", [&] { w->TextT->setText("600"); }, "5", "500"},
+        {"cleared end", [&] { w->TextT->setText(""); }, "5", "6"},
+        {"end 0", [&] { w->TextT->setText("0"); }, "5", "6"},
+        {"huge end", [&] { w->TextT->setText(QString(400, QLatin1Char('9'))); }, "5", "6"},
+        {"huge start", [&] { w->TextF->setText("1e999"); }, "1", "6"},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(w->TextF->text(), s.from) << s.what;
+        EXPECT_EQ(w->TextT->text(), s.to) << s.what;
+    }
+}
+
+TEST_F(RPrintTest, BatchOfOneVoucherDoesNotLoop)
+{
+    LoadVoucherBatch(db(), "GLO", "ONE", 1, 1);
+    MarkVouchersPrinted(db(), "GLO", "ONE", {1});
+    auto w = open("GLO");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(w->Text2->text(), "1");
+    EXPECT_EQ(w->Text1->text(), "1");
+    EXPECT_EQ(w->Text3->text(), "0");
+    for (const char* typed : {"5", "0", "1", "", "2"}) {
+        w->TextT->setText(typed);
+        EXPECT_FALSE(w->TextT->text().isEmpty()) << typed;
+    }
+    w->UpDownT_UpClick();
+    w->UpDownT_DownClick();
+    w->UpDownF_UpClick();
+    w->UpDownF_DownClick();
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace lv::test
