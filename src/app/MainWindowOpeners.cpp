@@ -2,14 +2,14 @@
 
 #include "loading/frmNewPin.h"
 #include "loading/frmcreate.h"
+#include "printing/Form3.h"
+#include "reprint/RPrint.h"
 
 namespace lv {
 
-namespace {
-
 // The windows below run their own modal loop and have closed when the call
 // returns, so the main window recounts at once.
-MainWindowOpeners programOpeners()
+MainWindowOpeners ProgramOpeners()
 {
     MainWindowOpeners o;
     o.loading = [](QWidget* parent) -> QWidget* {
@@ -20,8 +20,20 @@ MainWindowOpeners programOpeners()
         ShowNewPinWindow(parent);
         return nullptr;
     };
+    o.print = [](QWidget* parent, const QString& network) -> QWidget* {
+        ShowPrintWindow(parent, network);
+        return nullptr;
+    };
+    o.reprint = [](QWidget* parent, const QString& network) -> QWidget* {
+        ShowReprintWindow(parent, network);
+        return nullptr;
+    };
+    // The printing window offers to import PINs when a network has none.
+    OpenLoadingWindowHook = [](QWidget* parent) { ShowLoadingWindow(parent); };
     return o;
 }
+
+namespace {
 
 template <class F, class... A>
 QWidget* call(const F& f, A&&... a)
@@ -33,7 +45,7 @@ QWidget* call(const F& f, A&&... a)
 
 MainWindowOpeners& Openers()
 {
-    static MainWindowOpeners o = programOpeners();
+    static MainWindowOpeners o = ProgramOpeners();
     return o;
 }
 

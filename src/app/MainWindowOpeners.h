@@ -35,6 +35,8 @@ struct MainWindowOpeners {
 
 // The program's openers; the main window reads them on every activation.
 MainWindowOpeners& Openers();
+// The windows of the program itself, as Openers() starts with.
+MainWindowOpeners ProgramOpeners();
 
 QWidget* OpenLoadingWindow(QWidget* parent);
 QWidget* OpenLoading17Window(QWidget* parent);
