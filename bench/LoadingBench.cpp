@@ -133,6 +133,8 @@ void bareInsert(const Workload& w, const QString& path, benchmark::State& state)
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     const std::string key = kKey.toStdString();
     sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+    // The same page size the program's database layer keys its files with.
+    check(sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr), db, state);
     check(sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), db, state);
 
     const auto t0 = Clock::now();

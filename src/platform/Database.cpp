@@ -96,6 +96,9 @@ static std::shared_ptr<Database> openKeyed(const QString& path, const QString& k
     const QByteArray k = key.toUtf8();
     rc = sqlite3_key(raw, k.constData(), k.size());
     if (rc != SQLITE_OK) throw DbError(engineMessage(raw, rc), rc);
+    // Larger pages: each page is encrypted and authenticated on its own, so
+    // fewer, larger pages make loading a file of PINs much cheaper.
+    db->execScript(QStringLiteral("PRAGMA cipher_page_size = 4096;"));
     return db;
 }
 

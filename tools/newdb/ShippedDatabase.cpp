@@ -46,8 +46,6 @@ QString voucherTable(const QString& name, int slots)
     // and flushing select by batch; the counters group by network and status.
     sql += QStringLiteral("CREATE INDEX %1_net_status ON %1 (tnetwork, pstatus, counta);\n").arg(name);
     sql += QStringLiteral("CREATE INDEX %1_net_index ON %1 (tnetwork, indexrt, pstatus, counta);\n").arg(name);
-    sql += QStringLiteral("CREATE INDEX %1_status ON %1 (pstatus);\n").arg(name);
-    sql += QStringLiteral("CREATE INDEX %1_index ON %1 (indexrt);\n").arg(name);
     // Printing works on the few rows on either side of what is printed: one
     // index holds only the rows with an unprinted slot, one only those with a
     // printed slot, each with every slot status, so choosing, counting and
