@@ -12,7 +12,9 @@
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -368,6 +370,17 @@ void Form2::updateAvailability()
     ppin->setEnabled(bool(o.flush));
     ldp->setEnabled(bool(o.flush));
     delU->setEnabled(bool(o.users));
+}
+
+void Form2::childEvent(QChildEvent* e)
+{
+    QMainWindow::childEvent(e);
+    // Any window opened over this one recounts when it closes, also one that a
+    // child opened in its own place (a loading window's Refresh).
+    if (e->polished()) {
+        auto* dialog = qobject_cast<QDialog*>(e->child());
+        if (dialog && dialog->isWindow()) WhenClosed(dialog, this, [this] { Form_Activate(); });
+    }
 }
 
 void Form2::afterChild(QWidget* child)

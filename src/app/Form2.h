@@ -64,6 +64,7 @@ public Q_SLOTS:
     void OvToolBar1_Click(int index);
 
 protected:
+    void childEvent(QChildEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 

@@ -258,6 +258,20 @@ TEST_F(MainWindowTest, AChildThatRanToItsEndRecountsAtOnce)
     EXPECT_EQ(main->Label2->text(), QStringLiteral("5"));
 }
 
+// A loading window's Refresh leaves a fresh, modeless window over the main
+// window; what it loads is counted once it closes.
+TEST_F(MainWindowTest, AWindowOpenedInAChildsPlaceRecountsWhenItCloses)
+{
+    main->Form_Activate();
+    auto* fresh = new QDialog(main);
+    fresh->show();
+    InsertBatch(db(), QStringLiteral("MTN"), QStringLiteral("M1"), QStringLiteral("Latest"), 3, 0);
+    EXPECT_EQ(main->Label2->text(), QStringLiteral("0"));
+    fresh->close();
+    EXPECT_EQ(main->Label2->text(), QStringLiteral("3"));
+    delete fresh;
+}
+
 TEST_F(MainWindowTest, ChangePasswordRefusesAdministratorsAndPresetsTheUser)
 {
     QStringList presets;
