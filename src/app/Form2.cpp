@@ -313,6 +313,15 @@ void Form2::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
     placeFrames();
+    centreLogin();
+}
+
+void Form2::centreLogin()
+{
+    if (!login_ || !login_->isVisible()) return;
+    const QRect over = frameGeometry();
+    const QSize size = login_->frameGeometry().size();
+    login_->move(over.left() + (over.width() - size.width()) / 2, over.top() + (over.height() - size.height()) / 2);
 }
 
 void Form2::Form_Activate()
@@ -439,7 +448,10 @@ void Form2::ChangePassword()
 Form1* Form2::ShowLogin()
 {
     auto* login = new Form1(this);
+    login_ = login;
     ShowModal(login, this, [this] { Form_Activate(); });
+    // At start-up the main window is still growing to its maximised size.
+    centreLogin();
     return login;
 }
 

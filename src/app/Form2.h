@@ -69,6 +69,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // Keeps the login centred over this window while it still takes its size.
+    void centreLogin();
     void buildMenus();
     void buildCounters();
     void createToolbar();
@@ -82,6 +84,7 @@ private:
 
     StockCounts counts_;
     bool destroying_ = false;
+    QPointer<QWidget> login_;
 };
 
 // The main window of the run, made on first use; shown maximised and

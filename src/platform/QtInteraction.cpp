@@ -70,6 +70,16 @@ MsgResult QtInteraction::Message(const QString& text, MsgIcon icon, MsgButtons b
                                  QWidget* parent)
 {
     if (!parent) parent = QApplication::activeWindow();
+    if (!parent) parent = QApplication::activeModalWidget();
+    // A message raised before its window shows still belongs over the program.
+    if (!parent) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog)) {
+                parent = w;
+                break;
+            }
+        }
+    }
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(qtIcon(icon), title, shown, qtButtons(buttons), parent);

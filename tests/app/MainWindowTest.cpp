@@ -258,6 +258,17 @@ TEST_F(MainWindowTest, AChildThatRanToItsEndRecountsAtOnce)
     EXPECT_EQ(main->Label2->text(), QStringLiteral("5"));
 }
 
+TEST_F(MainWindowTest, TheLoginStaysCentredWhileTheMainWindowTakesItsSize)
+{
+    main->setGeometry(10, 10, 600, 400);
+    QWidget* login = main->ShowLogin();
+    main->setGeometry(0, 0, 1366, 740);
+    const QPoint centre = login->frameGeometry().center();
+    EXPECT_NEAR(centre.x(), main->frameGeometry().center().x(), 2);
+    EXPECT_NEAR(centre.y(), main->frameGeometry().center().y(), 2);
+    login->close();
+}
+
 // A loading window's Refresh leaves a fresh, modeless window over the main
 // window; what it loads is counted once it closes.
 TEST_F(MainWindowTest, AWindowOpenedInAChildsPlaceRecountsWhenItCloses)
