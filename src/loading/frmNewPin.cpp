@@ -9,12 +9,12 @@
 #include "platform/Animation.h"
 #include "platform/DateText.h"
 #include "platform/Interaction.h"
+#include "platform/OwnFocus.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
 
 #include <QCheckBox>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -268,16 +268,12 @@ bool frmNewPin::eventFilter(QObject* watched, QEvent* event)
             if (watched == Text2 && !indexKey(c)) return true;
             if ((watched == TextF || watched == TextT) && !rangeKey(c)) return true;
         }
-    } else if (event->type() == QEvent::FocusIn) {
-        // Focus coming back from a popup or another window is not the operator's move.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-            if (watched == Text1) {
-                if (Text1->text() == kPathPlaceholder) Text1->clear();
-                setTextColour(Text1, Qt::black);
-            } else if (watched == TextF || watched == TextT) {
-                modeStep();
-            }
+    } else if (IsOwnFocusIn(event)) {
+        if (watched == Text1) {
+            if (Text1->text() == kPathPlaceholder) Text1->clear();
+            setTextColour(Text1, Qt::black);
+        } else if (watched == TextF || watched == TextT) {
+            modeStep();
         }
     }
     return QDialog::eventFilter(watched, event);

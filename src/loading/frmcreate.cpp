@@ -7,6 +7,7 @@
 #include "platform/Animation.h"
 #include "platform/DateText.h"
 #include "platform/Interaction.h"
+#include "platform/OwnFocus.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
@@ -14,7 +15,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,13 +54,6 @@ void setTextColour(QLineEdit* box, const QColor& colour)
     QPalette p = box->palette();
     p.setColor(QPalette::Text, colour);
     box->setPalette(p);
-}
-
-// Focus that comes back from a popup or another window is no "got focus".
-bool isOwnFocus(QEvent* event)
-{
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 bool isCharacterKey(QKeyEvent* k) { return !k->text().isEmpty(); }
@@ -217,7 +210,7 @@ void frmcreate::Form_Load()
 
 bool frmcreate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && isOwnFocus(event)) {
+    if (IsOwnFocusIn(event)) {
         if (watched == Text1) Text1_GotFocus();
         else if (watched == TextF || watched == TextT) RangeGotFocus();
     } else if (event->type() == QEvent::KeyPress) {

@@ -2,6 +2,7 @@
 
 #include "app/Shared.h"
 #include "platform/Interaction.h"
+#include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
 #include "printing/FrmOut.h"
@@ -13,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,14 +49,6 @@ QFont Font(const char* family, double points, bool bold = false, bool italic = f
     f.setBold(bold);
     f.setItalic(italic);
     return f;
-}
-
-// Focus that comes back from a popup or another window is no "got focus".
-bool IsOwnFocus(QEvent* e)
-{
-    if (e->type() != QEvent::FocusIn) return false;
-    const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
-    return r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason;
 }
 
 }  // namespace
@@ -203,7 +195,7 @@ void Form3::showEvent(QShowEvent* e)
 
 bool Form3::eventFilter(QObject* watched, QEvent* e)
 {
-    if (IsOwnFocus(e)) {
+    if (IsOwnFocusIn(e)) {
         if (watched == Combo2) Combo2GotFocus();
         if (watched == TextF || watched == TextT) range_.BoxFocus();
     }

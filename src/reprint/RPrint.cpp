@@ -3,6 +3,7 @@
 #include "app/Shared.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Interaction.h"
+#include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
 #include "reprint/ReprintCheck.h"
@@ -15,7 +16,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -64,14 +64,6 @@ QFont makeFont(const QString& family, double points, bool bold = false, bool ita
 }
 
 double num(const QLineEdit* box) { return NumericValue(box->text()); }
-
-// Focus that comes back from a popup or another window is no "got focus".
-bool isOwnFocus(const QEvent* e)
-{
-    if (e->type() != QEvent::FocusIn) return false;
-    const auto reason = static_cast<const QFocusEvent*>(e)->reason();
-    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
-}
 
 }  // namespace
 
@@ -201,11 +193,11 @@ bool RPrint::eventFilter(QObject* watched, QEvent* event)
                 key->matches(QKeySequence::Redo))
                 return true;
         }
-        if (watched == Combo1 && isOwnFocus(event)) Combo1_GotFocus();
+        if (watched == Combo1 && IsOwnFocusIn(event)) Combo1_GotFocus();
     } else if (watched == Combo2) {
-        if (isOwnFocus(event)) Combo2_GotFocus();
+        if (IsOwnFocusIn(event)) Combo2_GotFocus();
     } else if (watched == TextF || watched == TextT) {
-        if (isOwnFocus(event)) RangeBox_GotFocus();
+        if (IsOwnFocusIn(event)) RangeBox_GotFocus();
     }
     return QDialog::eventFilter(watched, event);
 }
