@@ -6,6 +6,7 @@
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
 #include "printing/FrmOut.h"
+#include "printing/NetworkNames.h"
 #include "printing/PaperTypes.h"
 #include "printing/PrintChecks.h"
 #include "printing/PrintHandover.h"
@@ -25,13 +26,6 @@ namespace lv {
 namespace {
 
 const QString kCaption = QStringLiteral("Recharge Cards Printing Window");
-
-QString NetworkDisplayName(const QString& code)
-{
-    if (code == QLatin1String("MTNN")) return QStringLiteral("MTN 10 Digits");
-    if (code == QLatin1String("ETISALAT")) return QStringLiteral("9MOBILE");
-    return code;
-}
 
 template <typename W>
 W* Make(QWidget* parent, const char* name, const QRect& rect)

@@ -8,6 +8,7 @@
 #include "platform/Twips.h"
 #include "reprint/ReprintCheck.h"
 #include "printing/FrmOut.h"
+#include "printing/NetworkNames.h"
 #include "printing/PaperTypes.h"
 #include "printing/PrintHandover.h"
 #include "reprint/ReprintCommand.h"
@@ -207,7 +208,7 @@ bool RPrint::eventFilter(QObject* watched, QEvent* event)
 bool RPrint::Activate()
 {
     const QString network = Label9->text();
-    Label8->setText(QStringLiteral(" Voucher To Print: ") + reprint::NetworkDisplayName(network));
+    Label8->setText(QStringLiteral(" Voucher To Print: ") + NetworkDisplayName(network));
     OpenDatabase();
     QString batch;
     try {
