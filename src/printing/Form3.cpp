@@ -56,7 +56,7 @@ void ShowPrintWindow(QWidget* parent, const QString& networkCode)
 
 Form3::Form3(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      range_(*this, printing::RangeRules::Printing)
+      range_(rangeView_, printing::RangeRules::Printing)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(kCaption);
@@ -161,6 +161,7 @@ Form3::Form3(QWidget* parent)
     kvbutton2->setObjectName(QStringLiteral("kvbutton2"));
     kvbutton2->setGeometry(TwipsRect(1440, 2760, 1455, 495));
     for (KvButton* b : {kvbutton1, kvbutton2}) b->setFont(Font("Trebuchet MS", 9.75));
+    rangeView_.bind({TextF, UpDownF, TextT, UpDownT, Check1, Check2, Label10, Text1, Text2});
 
     Combo2->installEventFilter(this);
     connect(Combo2, &QComboBox::currentIndexChanged, this, [this] { Combo2Click(); });
@@ -280,16 +281,9 @@ void Form3::Print()
     output_->open();
 }
 
-void Form3::setRangeControlsEnabled(bool on)
-{
-    for (QWidget* w : {static_cast<QWidget*>(TextF), static_cast<QWidget*>(UpDownF), static_cast<QWidget*>(TextT),
-                       static_cast<QWidget*>(UpDownT)})
-        w->setEnabled(on);
-}
-
 void Form3::Check1Click(bool ticked)
 {
-    setRangeControlsEnabled(false);
+    rangeView_.setEnabled(false);
     if (ticked) {
         Check2->setChecked(false);
         Label10->setText(Text2->text() + QStringLiteral(" vouchers"));
@@ -304,7 +298,7 @@ void Form3::Check2Click(bool ticked)
         Check1->setChecked(false);
         range_.RecomputeLabel();
     }
-    setRangeControlsEnabled(true);
+    rangeView_.setEnabled(true);
 }
 
 void Form3::Combo2GotFocus()
@@ -324,15 +318,5 @@ void Form3::Combo2Click()
     const QString paper = Combo2->currentText();
     if (paper == printing::kPaper33 || paper == printing::kPaper52) Check1->setChecked(true);
 }
-
-QString Form3::startText() const { return TextF->text(); }
-QString Form3::endText() const { return TextT->text(); }
-void Form3::writeStart(const QString& text) { TextF->setText(text); }
-void Form3::writeEnd(const QString& text) { TextT->setText(text); }
-bool Form3::wholeTicked() const { return Check1->isChecked(); }
-void Form3::tickRange() { Check2->setChecked(true); }
-void Form3::setCountLabel(const QString& text) { Label10->setText(text); }
-QString Form3::lastPrintedText() const { return Text1->text(); }
-QString Form3::upperText() const { return Text2->text(); }
 
 }  // namespace lv

@@ -68,7 +68,7 @@ double num(const QLineEdit* box) { return NumericValue(box->text()); }
 
 }  // namespace
 
-RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(*this, printing::RangeRules::Reprinting)
+RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(rangeView_, printing::RangeRules::Reprinting)
 {
     setObjectName(QStringLiteral("RPrint"));
     setWindowTitle(kCaption);
@@ -154,6 +154,7 @@ RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(*this, printing::Range
     kvbutton2->setObjectName(QStringLiteral("kvbutton2"));
     kvbutton2->setGeometry(TwipsRect(1440, 3240, 1215, 375));
     for (auto* b : {kvbutton1, kvbutton2}) b->setFont(makeFont(QStringLiteral("Trebuchet MS"), 9.75, true));
+    rangeView_.bind({TextF, UpDownF, TextT, UpDownT, Check1, Check2, Label10, Text1, Text2});
 
     // Counter boxes and labels take no focus; the window opens on Close.
     QWidget::setTabOrder(kvbutton2, kvbutton1);
@@ -243,7 +244,7 @@ void RPrint::RefreshReprintCounters(const QString& network, const QString& batch
         if (counts.lastPrinted) Text1->setText(QString::number(*counts.lastPrinted));
     } catch (const DbError&) {
     }
-    writeStart(QStringLiteral("1"));
+    rangeView_.writeStart(QStringLiteral("1"));
     Text3->setText(NumberText(num(Text2) - num(Text1)));
     RecountLabel();
     if (Check1->isChecked()) Label10->setText(Text1->text() + QStringLiteral(" vouchers"));
@@ -360,23 +361,16 @@ void RPrint::Combo2_GotFocus()
     Combo2->setCurrentIndex(-1);
 }
 
-void RPrint::SetRangeInputsEnabled(bool on)
-{
-    for (QWidget* w : {static_cast<QWidget*>(TextF), static_cast<QWidget*>(UpDownF), static_cast<QWidget*>(TextT),
-                       static_cast<QWidget*>(UpDownT)})
-        w->setEnabled(on);
-}
-
 void RPrint::Check1_Click()
 {
     if (Check1->isChecked()) {
         // RE-PRINT ALL ignores the range, so its inputs end disabled even when
         // PRINT RANGE was ticked before.
         Check2->setChecked(false);
-        SetRangeInputsEnabled(false);
+        rangeView_.setEnabled(false);
         Label10->setText(Text1->text() + QStringLiteral(" vouchers"));
     } else {
-        SetRangeInputsEnabled(false);
+        rangeView_.setEnabled(false);
         RecountLabel();
     }
 }
@@ -387,7 +381,7 @@ void RPrint::Check2_Click()
         Check1->setChecked(false);
         RecountLabel();
     }
-    SetRangeInputsEnabled(true);
+    rangeView_.setEnabled(true);
 }
 
 void RPrint::TextF_Change() { range_.StartChanged(); }
@@ -398,23 +392,6 @@ void RPrint::UpDownF_UpClick() { range_.StartUp(); }
 void RPrint::UpDownT_DownClick() { range_.EndDown(); }
 void RPrint::UpDownT_UpClick() { range_.EndUp(); }
 void RPrint::RecountLabel() { range_.RecomputeLabel(); }
-
-// The range inputs' view of this window's controls.
-QString RPrint::startText() const { return TextF->text(); }
-QString RPrint::endText() const { return TextT->text(); }
-void RPrint::writeStart(const QString& text)
-{
-    if (TextF->text() != text) TextF->setText(text);
-}
-void RPrint::writeEnd(const QString& text)
-{
-    if (TextT->text() != text) TextT->setText(text);
-}
-bool RPrint::wholeTicked() const { return Check1->isChecked(); }
-void RPrint::tickRange() { Check2->setChecked(true); }
-void RPrint::setCountLabel(const QString& text) { Label10->setText(text); }
-QString RPrint::lastPrintedText() const { return Text1->text(); }
-QString RPrint::upperText() const { return Text2->text(); }
 
 // ---- Opening ------------------------------------------------------------------
 
