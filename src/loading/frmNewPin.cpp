@@ -2,7 +2,7 @@
 
 #include "app/Shared.h"
 #include "controls/kvbutton/KvButton.h"
-#include "loading/NewPinChecks.h"
+#include "loading/LoadChecks.h"
 #include "loading/PinLoad.h"
 #include "loading/PinReading.h"
 #include "controls/updown/UpDown.h"
@@ -28,6 +28,7 @@ namespace lv {
 namespace {
 
 const QString kTitle = QStringLiteral("Larkvane");
+const QString kNewPinCaption = QStringLiteral("PIN Loading Window - 17 Digits MTN");
 // The area both loading windows centre on, in twips.
 constexpr int kAreaWidth = 19110;
 constexpr int kAreaHeight = 9480;
@@ -326,9 +327,10 @@ void frmNewPin::clampTo()
     }
 }
 
-NewPinInputs frmNewPin::inputs() const
+LoadInputs frmNewPin::inputs() const
 {
-    NewPinInputs in;
+    LoadInputs in;
+    in.caption = kNewPinCaption;
     in.animationVisible = !fl->isHidden();
     in.path = Text1->text();
     in.networkChosen = OptAir->isChecked() || OptEti->isChecked() || OptGlo->isChecked() || OptMtn->isChecked() ||
@@ -343,19 +345,19 @@ NewPinInputs frmNewPin::inputs() const
 
 void frmNewPin::LoadPinFile()
 {
-    if (const auto refusal = FirstNewPinRefusal(inputs())) {
+    if (const auto refusal = FirstLoadRefusal(inputs())) {
         Msg(refusal->message, MsgIcon::Exclamation, refusal->title, MsgButtons::Ok, this);
         switch (refusal->check) {
-        case NewPinCheck::NeedsRefresh: kvbutton3->setFocus(); break;
-        case NewPinCheck::NoFile:
-        case NewPinCheck::BadFormat: kvbutton2->setFocus(); break;
-        case NewPinCheck::NoIndex: Text2->setFocus(); break;
-        case NewPinCheck::BadRange:
+        case LoadCheck::NeedsRefresh: kvbutton3->setFocus(); break;
+        case LoadCheck::NoFile:
+        case LoadCheck::BadFormat: kvbutton2->setFocus(); break;
+        case LoadCheck::NoIndex: Text2->setFocus(); break;
+        case LoadCheck::BadRange:
             TextT->selectAll();
             TextT->setFocus();
             break;
-        case NewPinCheck::NoMode: Check1->setChecked(true); break;
-        case NewPinCheck::NoNetwork: break;
+        case LoadCheck::NoMode: Check1->setChecked(true); break;
+        case LoadCheck::NoNetwork: break;
         }
         return;
     }
@@ -370,20 +372,20 @@ void frmNewPin::LoadPinFile()
         OpenDatabase();
         Database& db = DbConnection->db();
         if (IndexInUse(db, Text2->text())) {
-            Msg(NewPinIndexInUseText(Text2->text()), MsgIcon::Exclamation, kNewPinCaption, MsgButtons::Ok, this);
+            Msg(IndexInUseText(Text2->text()), MsgIcon::Exclamation, kNewPinCaption, MsgButtons::Ok, this);
             Text2->selectAll();
             Text2->setFocus();
             return;
         }
         if (HasUnprintedStock(db, network)) {
-            Msg(NewPinStockText(network), MsgIcon::Exclamation, kNewPinCaption, MsgButtons::Ok, this);
+            Msg(UnprintedStockText(network), MsgIcon::Exclamation, kNewPinCaption, MsgButtons::Ok, this);
             return;
         }
     } catch (const DbError& e) {
         fail(e.description());
         return;
     }
-    if (Msg(kNewPinConfirmText, MsgIcon::Question, kNewPinCaption, MsgButtons::YesNo, this) != MsgResult::Yes) return;
+    if (Msg(kLoadConfirmText, MsgIcon::Question, kNewPinCaption, MsgButtons::YesNo, this) != MsgResult::Yes) return;
 
     const QString path = Text1->text();
     PinFile file(path);
@@ -426,7 +428,7 @@ void frmNewPin::Timer1_Timer()
     // The units loaded are the vouchers this run actually stored.
     loadcount = stored_;
     net->setText(NetworkChoiceOf(net->text()));
-    Msg(NewPinCompletionText(net->text(), loadcount, loaddenom), MsgIcon::Information, kTitle, MsgButtons::Ok, this);
+    Msg(LoadCompletionText(net->text(), loadcount, loaddenom), MsgIcon::Information, kTitle, MsgButtons::Ok, this);
     kvbutton->setEnabled(true);
 }
 

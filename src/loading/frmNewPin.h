@@ -1,7 +1,7 @@
 #pragma once
 // The loading window for 17-digit MTN PIN files (and the comma networks,
 // Starcomms included); it stores its vouchers in LoadedPin only.
-#include "loading/NewPinChecks.h"
+#include "loading/LoadChecks.h"
 #include "loading/NewPinLoader.h"
 
 #include <QDialog>
@@ -58,7 +58,7 @@ private:
     void clampTo();
     void refresh();
     void done_();
-    NewPinInputs inputs() const;
+    LoadInputs inputs() const;
 
     QLabel* Picture1;
     QLabel* Label4;

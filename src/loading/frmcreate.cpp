@@ -2,6 +2,7 @@
 
 #include "app/Shared.h"
 #include "controls/kvbutton/KvButton.h"
+#include "loading/LoadChecks.h"
 #include "loading/PinLoad.h"
 #include "controls/updown/UpDown.h"
 #include "platform/Animation.h"
@@ -27,7 +28,6 @@ namespace lv {
 namespace {
 
 const QString kTitle = QStringLiteral("Larkvane");
-const QString kPathPlaceholder = QStringLiteral("Select destination path name...");
 const QColor kWorkspaceColour(0xAB, 0xAB, 0xAB);  // system application workspace
 const QColor kShadowColour(0xA0, 0xA0, 0xA0);     // system button shadow
 
@@ -380,21 +380,16 @@ void frmcreate::LoadPinFile()
         loadcount = 0;
         OpenDatabase();
         if (IndexInUse(DbConnection->db(), index)) {
-            refuse(QStringLiteral("Index Number: ") + index.toUpper() + QStringLiteral(" is already in use! Try another Index No."),
-                   caption());
+            refuse(IndexInUseText(index), caption());
             Text2->selectAll();
             Text2->setFocus();
             return;
         }
         if (HasUnprintedStock(DbConnection->db(), network)) {
-            refuse(QStringLiteral("You are not allowed to load more ") + network +
-                       QStringLiteral(" Vouchers! You need to print remaining unprinted ") + network +
-                       QStringLiteral(" vouchers."),
-                   caption());
+            refuse(UnprintedStockText(network), caption());
             return;
         }
-        if (Msg(QStringLiteral("Are you sure you want to Load PINs from selected file?"), MsgIcon::Question, caption(),
-                MsgButtons::YesNo, this) != MsgResult::Yes)
+        if (Msg(kLoadConfirmText, MsgIcon::Question, caption(), MsgButtons::YesNo, this) != MsgResult::Yes)
             return;
 
         PinFile file(path);
@@ -425,9 +420,7 @@ void frmcreate::Timer1_Timer()
     // The vouchers the load stored, not the lines it read or the range asked for.
     loadcount = storedByLoad_;
     if (net->text() == QLatin1String("ETISALAT")) net->setText(NetworkChoiceOf(net->text()));
-    Msg(net->text() + QStringLiteral(" PINs loaded successfully.\r\n\r\nUnits Loaded: ") + QString::number(loadcount) +
-            QStringLiteral("\r\nDenomination: N") + NumberText(NumericValue(loaddenom)),
-        MsgIcon::Information, kTitle);
+    Msg(LoadCompletionText(net->text(), loadcount, loaddenom), MsgIcon::Information, kTitle);
     kvbutton->setEnabled(true);
 }
 
