@@ -10,7 +10,6 @@
 #include "platform/DateText.h"
 #include "platform/Interaction.h"
 #include "platform/OwnFocus.h"
-#include "platform/ProgramFolder.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
 
@@ -29,9 +28,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Larkvane");
 const QString kNewPinCaption = QStringLiteral("PIN Loading Window - 17 Digits MTN");
-// The area both loading windows centre on, in twips.
-constexpr int kAreaWidth = 19110;
-constexpr int kAreaHeight = 9480;
 constexpr int kWidth = 6060;
 constexpr int kHeight = 6915;
 
@@ -87,28 +83,12 @@ QPixmap cardPicture(QSize size)
     return pm;
 }
 
-bool isDigitKey(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-bool indexKey(QChar c)
-{
-    return isDigitKey(c) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-           (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('_') || c == QLatin1Char('.') ||
-           c == QLatin1Char(' ') || c == QChar(8);
-}
-bool rangeKey(QChar c) { return isDigitKey(c) || c == QChar(8); }
-
 }  // namespace
 
-frmNewPin::frmNewPin(QWidget* parent) : QDialog(parent)
+frmNewPin::frmNewPin(QWidget* parent) : LoadingWindowBase(parent)
 {
     build();
-    // Opening: centred on the reference area; the shared connection is closed
-    // so the next database step opens it afresh; no completion pending.
-    move(TwipsToPixels((kAreaWidth - kWidth) / 2.0), TwipsToPixels((kAreaHeight - kHeight) / 2.0));
-    try {
-        DbConnection->close();
-    } catch (...) {
-    }
-    Timer1->stop();
+    openingSteps();
 }
 
 void frmNewPin::build()
@@ -213,40 +193,12 @@ void frmNewPin::build()
                        static_cast<QWidget*>(TextT)})
         w->installEventFilter(this);
 
-    connect(kvbutton2, &KvButton::Click, this, &frmNewPin::pickFile);
+    connectSharedControls();
     connect(Text1, &QLineEdit::textChanged, this, [this](const QString& t) {
         setTextColour(Text1, t == kPathPlaceholder ? palette().color(QPalette::Dark) : QColor(Qt::black));
     });
-    connect(Check1, &QCheckBox::toggled, this, &frmNewPin::check1Click);
-    connect(Check2, &QCheckBox::toggled, this, &frmNewPin::check2Click);
     connect(TextF, &QLineEdit::textChanged, this, &frmNewPin::clampFrom);
     connect(TextT, &QLineEdit::textChanged, this, &frmNewPin::clampTo);
-    connect(UpDownF, &UpDown::UpClick, this, [this] {
-        TextF->setText(NumberText(NumericValue(TextF->text()) + 1));
-        modeStep();
-    });
-    connect(UpDownF, &UpDown::DownClick, this, [this] {
-        const double v = NumericValue(TextF->text());
-        if (v > 1) {
-            TextF->setText(NumberText(v - 1));
-            modeStep();
-        } else {
-            TextF->setText(QStringLiteral("1"));
-        }
-    });
-    connect(UpDownT, &UpDown::UpClick, this, [this] {
-        TextT->setText(NumberText(NumericValue(TextT->text()) + 10));
-        modeStep();
-    });
-    connect(UpDownT, &UpDown::DownClick, this, [this] {
-        const double v = NumericValue(TextT->text());
-        if (v > 1) {
-            TextT->setText(NumberText(v - 10));
-            modeStep();
-        } else {
-            TextT->setText(NumberText(NumericValue(TextF->text()) + 1));
-        }
-    });
     connect(kvbutton1, &KvButton::Click, this, &frmNewPin::LoadPinFile);
     connect(kvbutton3, &KvButton::Click, this, &frmNewPin::refresh);
     connect(kvbutton, &KvButton::Click, this, &frmNewPin::done_);
@@ -266,52 +218,17 @@ bool frmNewPin::eventFilter(QObject* watched, QEvent* event)
         // Keys that make no character (arrows, Delete) pass every filter.
         if (!text.isEmpty() && key->key() != Qt::Key_Delete) {
             const QChar c = key->key() == Qt::Key_Backspace ? QChar(8) : text.front();
-            if (watched == Text2 && !indexKey(c)) return true;
-            if ((watched == TextF || watched == TextT) && !rangeKey(c)) return true;
+            if (dropsKey(watched, c)) return true;
         }
     } else if (IsOwnFocusIn(event)) {
         if (watched == Text1) {
             if (Text1->text() == kPathPlaceholder) Text1->clear();
             setTextColour(Text1, Qt::black);
         } else if (watched == TextF || watched == TextT) {
-            modeStep();
+            ModeStep();
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void frmNewPin::pickFile()
-{
-    try {
-        const QString chosen = Ui().OpenFile(QString(), QStringLiteral("Text file | *.txt"), this);
-        // A cancel leaves the dialog's last file name, and that is what the box shows.
-        if (!chosen.isEmpty()) dialogFileName_ = chosen;
-        Text1->setText(dialogFileName_);
-    } catch (const std::exception& e) {
-        Msg(QString::fromLocal8Bit(e.what()), MsgIcon::Critical, kTitle, MsgButtons::Ok, this);
-    }
-}
-
-void frmNewPin::setRangeEnabled(bool on)
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{TextF, UpDownF, TextT, UpDownT}) w->setEnabled(on);
-}
-
-void frmNewPin::check1Click()
-{
-    if (Check1->isChecked()) Check2->setChecked(false);
-    setRangeEnabled(false);
-}
-
-void frmNewPin::check2Click()
-{
-    if (Check2->isChecked()) Check1->setChecked(false);
-    setRangeEnabled(true);
-}
-
-void frmNewPin::modeStep()
-{
-    if (!Check1->isChecked()) Check2->setChecked(true);
 }
 
 void frmNewPin::clampFrom()
@@ -327,40 +244,11 @@ void frmNewPin::clampTo()
     }
 }
 
-LoadInputs frmNewPin::inputs() const
-{
-    LoadInputs in;
-    in.caption = kNewPinCaption;
-    in.animationVisible = !fl->isHidden();
-    in.path = Text1->text();
-    in.networkChosen = OptAir->isChecked() || OptEti->isChecked() || OptGlo->isChecked() || OptMtn->isChecked() ||
-                       OptStar->isChecked() || OptVisa->isChecked();
-    in.index = Text2->text();
-    in.loadAll = Check1->isChecked();
-    in.loadRange = Check2->isChecked();
-    in.from = TextF->text();
-    in.to = TextT->text();
-    return in;
-}
-
 void frmNewPin::LoadPinFile()
 {
-    if (const auto refusal = FirstLoadRefusal(inputs())) {
-        Msg(refusal->message, MsgIcon::Exclamation, refusal->title, MsgButtons::Ok, this);
-        switch (refusal->check) {
-        case LoadCheck::NeedsRefresh: kvbutton3->setFocus(); break;
-        case LoadCheck::NoFile:
-        case LoadCheck::BadFormat: kvbutton2->setFocus(); break;
-        case LoadCheck::NoIndex: Text2->setFocus(); break;
-        case LoadCheck::BadRange:
-            TextT->selectAll();
-            TextT->setFocus();
-            break;
-        case LoadCheck::NoMode: Check1->setChecked(true); break;
-        case LoadCheck::NoNetwork: break;
-        }
-        return;
-    }
+    const bool networkChosen = OptAir->isChecked() || OptEti->isChecked() || OptGlo->isChecked() ||
+                               OptMtn->isChecked() || OptStar->isChecked() || OptVisa->isChecked();
+    if (!passesInputChecks(networkChosen)) return;
 
     auto fail = [this](const QString& description) {
         Msg(description, MsgIcon::Critical, kTitle, MsgButtons::Ok, this);
@@ -370,25 +258,13 @@ void frmNewPin::LoadPinFile()
     loadcount = 0;
     try {
         OpenDatabase();
-        Database& db = DbConnection->db();
-        if (IndexInUse(db, Text2->text())) {
-            Msg(IndexInUseText(Text2->text()), MsgIcon::Exclamation, kNewPinCaption, MsgButtons::Ok, this);
-            Text2->selectAll();
-            Text2->setFocus();
-            return;
-        }
-        if (HasUnprintedStock(db, network)) {
-            Msg(UnprintedStockText(network), MsgIcon::Exclamation, kNewPinCaption, MsgButtons::Ok, this);
-            return;
-        }
+        if (!mayLoad(DbConnection->db(), network)) return;
     } catch (const DbError& e) {
         fail(e.description());
         return;
     }
-    if (Msg(kLoadConfirmText, MsgIcon::Question, kNewPinCaption, MsgButtons::YesNo, this) != MsgResult::Yes) return;
 
-    const QString path = Text1->text();
-    PinFile file(path);
+    PinFile file(Text1->text());
     if (!file.isOpen()) {
         fail(file.error());
         return;
@@ -415,21 +291,13 @@ void frmNewPin::LoadPinFile()
         fail(result.error);
         return;
     }
-    Timer1->start();
-    // Without a readable animation the control simply shows nothing.
-    if (fl->Open(BesideProgram(QStringLiteral("fc.avi")))) fl->Play();
+    startCompletion();
 }
 
 void frmNewPin::Timer1_Timer()
 {
-    Timer1->stop();
-    fl->Stop();
-    fl->hide();
     // The units loaded are the vouchers this run actually stored.
-    loadcount = stored_;
-    net->setText(NetworkChoiceOf(net->text()));
-    Msg(LoadCompletionText(net->text(), loadcount, loaddenom), MsgIcon::Information, kTitle, MsgButtons::Ok, this);
-    kvbutton->setEnabled(true);
+    completeLoad(loadcount, stored_, loaddenom, this);
 }
 
 void frmNewPin::refresh()
@@ -449,17 +317,6 @@ void frmNewPin::done_()
     done(0);
 }
 
-void ShowNewPinWindow(QWidget* parent)
-{
-    auto* w = new frmNewPin(parent);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    if (NewPinWindowOpened) {
-        w->setWindowModality(Qt::ApplicationModal);
-        w->show();
-        NewPinWindowOpened(w);
-        return;
-    }
-    w->exec();
-}
+void ShowNewPinWindow(QWidget* parent) { ShowLoadingWindowModal<frmNewPin>(parent, NewPinWindowOpened); }
 
 }  // namespace lv
