@@ -1,6 +1,7 @@
 #include "loading/frmNewPin.h"
 
 #include "app/Shared.h"
+#include "app/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "loading/LoadChecks.h"
 #include "loading/PinLoad.h"
@@ -37,15 +38,6 @@ W* place(W* w, const char* name, int left, int top, int width, int height)
     w->setObjectName(QString::fromLatin1(name));
     w->setGeometry(TwipsRect(left, top, width, height));
     return w;
-}
-
-QFont designFont(const char* family, double points, bool bold = false, bool italic = false)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    f.setItalic(italic);
-    return f;
 }
 
 void setTextColour(QWidget* w, const QColor& c)
@@ -105,17 +97,17 @@ void frmNewPin::build()
     Picture1 = place(new QLabel(this), "Picture1", 360, 240, 1095, 1215);
     Picture1->setPixmap(cardPicture(Picture1->size()));
     Label4 = place(new QLabel(QStringLiteral("Load New Vouchers"), this), "Label4", 1800, 600, 4215, 495);
-    Label4->setFont(designFont("Arial", 18, true, true));
+    Label4->setFont(Face("Arial", 18, true, true));
     setTextColour(Label4, QColor(0xFF, 0x80, 0x00));
 
     Text1 = place(new QLineEdit(kPathPlaceholder, this), "Text1", 360, 1560, 4815, 330);
-    Text1->setFont(designFont("Trebuchet MS", 9.75, true));
+    Text1->setFont(Face("Trebuchet MS", 9.75, true));
     setTextColour(Text1, palette().color(QPalette::Dark));
     kvbutton2 = place(new KvButton(QStringLiteral(". . ."), this), "kvbutton2", 5160, 1545, 480, 345);
-    kvbutton2->setFont(designFont("Tahoma", 8.25, true));
+    kvbutton2->setFont(Face("Tahoma", 8.25, true));
 
     Frame1 = place(new QGroupBox(QStringLiteral("Select Network"), this), "Frame1", 360, 2040, 5295, 1335);
-    Frame1->setFont(designFont("Times New Roman", 9, true));
+    Frame1->setFont(Face("Times New Roman", 9, true));
     const struct {
         QRadioButton** slot;
         const char* name;
@@ -130,7 +122,7 @@ void frmNewPin::build()
     for (const auto& o : options) {
         auto* opt = place(new QRadioButton(QString::fromLatin1(o.caption), Frame1), o.name, o.left, o.top, o.width,
                           o.height);
-        opt->setFont(designFont("Trebuchet MS", 9.75, true));
+        opt->setFont(Face("Trebuchet MS", 9.75, true));
         setTextColour(opt, QColor(0x80, 0x00, 0x00));
         // Each option names its network by its own caption.
         connect(opt, &QRadioButton::toggled, this, [this, opt](bool on) {
@@ -154,24 +146,24 @@ void frmNewPin::build()
     }
 
     Label1 = place(new QLabel(QStringLiteral("Index N&o:"), this), "Label1", 480, 3765, 1335, 255);
-    Label1->setFont(designFont("Trebuchet MS", 9.75, true));
+    Label1->setFont(Face("Trebuchet MS", 9.75, true));
     Text2 = place(new QLineEdit(this), "Text2", 2040, 3720, 2775, 320);
-    Text2->setFont(designFont("Verdana", 9));
+    Text2->setFont(Face("Verdana", 9));
     Label1->setBuddy(Text2);
 
     Check1 = place(new QCheckBox(QStringLiteral("LOAD ALL"), this), "Check1", 600, 4440, 1335, 270);
     Check2 = place(new QCheckBox(QStringLiteral("LOAD RANGE"), this), "Check2", 600, 4920, 1575, 270);
-    for (QCheckBox* c : {Check1, Check2}) c->setFont(designFont("Trebuchet MS", 9, true));
+    for (QCheckBox* c : {Check1, Check2}) c->setFont(Face("Trebuchet MS", 9, true));
     Check1->setChecked(true);
     TextF = place(new QLineEdit(QStringLiteral("1"), this), "TextF", 2160, 4920, 855, 285);
     UpDownF = place(new UpDown(this), "UpDownF", 3000, 4920, 255, 285);
     Label2 = place(new QLabel(QStringLiteral("TO"), this), "Label2", 3360, 4920, 255, 255);
-    Label2->setFont(designFont("Tahoma", 8.25, true));
+    Label2->setFont(Face("Tahoma", 8.25, true));
     TextT = place(new QLineEdit(QStringLiteral("10"), this), "TextT", 3720, 4920, 855, 285);
     UpDownT = place(new UpDown(this), "UpDownT", 4560, 4920, 255, 285);
     for (QLineEdit* t : {TextF, TextT}) {
         t->setAlignment(Qt::AlignCenter);
-        t->setFont(designFont("Verdana", 8.25));
+        t->setFont(Face("Verdana", 8.25));
     }
     setRangeEnabled(false);
 
@@ -179,8 +171,8 @@ void frmNewPin::build()
     kvbutton1 = place(new KvButton(QStringLiteral("&Load PINs"), this), "kvbutton1", 480, 5760, 1095, 375);
     kvbutton3 = place(new KvButton(QStringLiteral("&Refresh"), this), "kvbutton3", 3600, 6480, 975, 375);
     kvbutton = place(new KvButton(QStringLiteral("&Done"), this), "kvbutton", 4680, 6480, 975, 375);
-    for (KvButton* b : {kvbutton1, kvbutton3}) b->setFont(designFont("Trebuchet MS", 9.75, true));
-    kvbutton->setFont(designFont("Trebuchet MS", 9.75));
+    for (KvButton* b : {kvbutton1, kvbutton3}) b->setFont(Face("Trebuchet MS", 9.75, true));
+    kvbutton->setFont(Face("Trebuchet MS", 9.75));
     // Below the client area: never seen, it carries the chosen network.
     net = place(new QLabel(this), "net", 2040, 7200, 495, 255);
 

@@ -1,6 +1,7 @@
 #include "reprint/RPrint.h"
 
 #include "app/Shared.h"
+#include "app/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Interaction.h"
 #include "platform/OwnFocus.h"
@@ -55,15 +56,6 @@ QLineEdit* counterBox(QWidget* parent, const QString& name, double l, double t)
     return box;
 }
 
-QFont makeFont(const QString& family, double points, bool bold = false, bool italic = false)
-{
-    QFont f(family);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    f.setItalic(italic);
-    return f;
-}
-
 double num(const QLineEdit* box) { return NumericValue(box->text()); }
 
 }  // namespace
@@ -83,11 +75,11 @@ RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(rangeView_, printing::
     Image2->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(TwipsToPixels(1380)));
     Image2->setScaledContents(true);
     Label1 = label(this, QStringLiteral("Label1"), QStringLiteral("Re-print Loaded Vouchers"), 1800, 240, 7335, 615);
-    Label1->setFont(makeFont(QStringLiteral("Tahoma"), 20, true, true));
+    Label1->setFont(Face("Tahoma", 20, true, true));
     Label1->setStyleSheet(QStringLiteral("color: #0000c0;"));
     Label8 = label(this, QStringLiteral("Label8"), QStringLiteral(" Voucher To Print: "), 1800, 960, 7335, 375);
     Label8->setFrameShape(QFrame::Box);
-    Label8->setFont(makeFont(QStringLiteral("Tahoma"), 9.75, true));
+    Label8->setFont(Face("Tahoma", 9.75, true));
     Label9 = label(this, QStringLiteral("Label9"), QString(), 9240, 0, 15, 15);
 
     Frame1 = make<QGroupBox>(this, QStringLiteral("Frame1"), 120, 1440, 9135, 3840);
@@ -95,7 +87,7 @@ RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(rangeView_, printing::
 
     Label2 = label(Frame1, QStringLiteral("Label2"), QStringLiteral("Select Paper Type"), 120, 240, 2775, 255);
     Combo2 = make<QComboBox>(Frame1, QStringLiteral("Combo2"), 120, 480, 2775, 390);
-    Combo2->setFont(makeFont(QStringLiteral("Trebuchet MS"), 9.75, true));
+    Combo2->setFont(Face("Trebuchet MS", 9.75, true));
     Frame2 = make<QGroupBox>(Frame1, QStringLiteral("Frame2"), 120, 1080, 2775, 1095);
     Frame2->setTitle(QStringLiteral("Select Paper Layout"));
     Option1 = make<QRadioButton>(Frame2, QStringLiteral("Option1"), 240, 360, 2295, 255);
@@ -115,14 +107,14 @@ RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(rangeView_, printing::
     Label12 = label(Frame1, QStringLiteral("Label12"), QString(), 6480, 300, 2400, 255);
     Label12->setToolTip(QStringLiteral("dd/mm/yyyy"));
     Label12->setStyleSheet(QStringLiteral("color: #ff8000;"));
-    Label12->setFont(makeFont(QStringLiteral("Tahoma"), 9, true));
+    Label12->setFont(Face("Tahoma", 9, true));
 
     Frame3 = make<QGroupBox>(Frame1, QStringLiteral("Frame3"), 3120, 720, 5895, 1335);
     Frame3->setTitle(QStringLiteral("Quantity Specification"));
     Check1 = make<QCheckBox>(Frame3, QStringLiteral("Check1"), 120, 360, 1500, 255);
     Check1->setText(QStringLiteral("RE-PRINT ALL"));
     Label10 = label(Frame3, QStringLiteral("Label10"), QString(), 1680, 360, 3015, 255);
-    Label10->setFont(makeFont(QStringLiteral("Tahoma"), 9, true));
+    Label10->setFont(Face("Tahoma", 9, true));
     Label10->setStyleSheet(QStringLiteral("color: #000080;"));
     Check2 = make<QCheckBox>(Frame3, QStringLiteral("Check2"), 120, 840, 1620, 255);
     Check2->setText(QStringLiteral("PRINT RANGE"));
@@ -133,7 +125,7 @@ RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(rangeView_, printing::
     UpDownT = make<UpDown>(Frame3, QStringLiteral("UpDownT"), 4200, 840, 255, 285);
     for (auto* box : {TextF, TextT}) {
         box->setAlignment(Qt::AlignCenter);
-        box->setFont(makeFont(QStringLiteral("Verdana"), 8.25));
+        box->setFont(Face("Verdana", 8.25));
     }
     TextF->setText(QStringLiteral("1"));
     TextT->setText(QStringLiteral("10"));
@@ -153,7 +145,7 @@ RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(rangeView_, printing::
     kvbutton2 = new KvButton(QStringLiteral("&Close"), Frame1);
     kvbutton2->setObjectName(QStringLiteral("kvbutton2"));
     kvbutton2->setGeometry(TwipsRect(1440, 3240, 1215, 375));
-    for (auto* b : {kvbutton1, kvbutton2}) b->setFont(makeFont(QStringLiteral("Trebuchet MS"), 9.75, true));
+    for (auto* b : {kvbutton1, kvbutton2}) b->setFont(Face("Trebuchet MS", 9.75, true));
     rangeView_.bind({TextF, UpDownF, TextT, UpDownT, Check1, Check2, Label10, Text1, Text2});
 
     // Counter boxes and labels take no focus; the window opens on Close.
