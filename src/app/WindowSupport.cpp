@@ -77,11 +77,12 @@ void CentreOnScreen(QWidget* window)
     window->move(avail.left() + (avail.width() - size.width()) / 2, avail.top() + (avail.height() - size.height()) / 2);
 }
 
-QFont Face(const char* family, double pt, bool bold)
+QFont Face(const char* family, double pt, bool bold, bool italic)
 {
     QFont f(QString::fromLatin1(family));
     f.setPointSizeF(pt);
     f.setBold(bold);
+    if (italic) f.setItalic(true);
     return f;
 }
 

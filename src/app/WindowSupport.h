@@ -22,7 +22,7 @@ void CentreOnScreen(QWidget* window);
 class KvButton;
 
 // A font of the given face and size.
-QFont Face(const char* family, double pt, bool bold = false);
+QFont Face(const char* family, double pt, bool bold = false, bool italic = false);
 // The white background most of the shell's windows have.
 void WhiteBackground(QWidget* w);
 // A label or button placed on `parent`, named as its window names it.

@@ -1,20 +1,20 @@
 #include "loading/frmNewPin.h"
 
 #include "app/Shared.h"
+#include "app/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
-#include "loading/NewPinChecks.h"
+#include "loading/LoadChecks.h"
 #include "loading/PinLoad.h"
 #include "loading/PinReading.h"
 #include "controls/updown/UpDown.h"
 #include "platform/Animation.h"
 #include "platform/DateText.h"
 #include "platform/Interaction.h"
-#include "platform/ProgramFolder.h"
+#include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
 
 #include <QCheckBox>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,9 +28,7 @@ namespace lv {
 namespace {
 
 const QString kTitle = QStringLiteral("Larkvane");
-// The area both loading windows centre on, in twips.
-constexpr int kAreaWidth = 19110;
-constexpr int kAreaHeight = 9480;
+const QString kNewPinCaption = QStringLiteral("PIN Loading Window - 17 Digits MTN");
 constexpr int kWidth = 6060;
 constexpr int kHeight = 6915;
 
@@ -40,15 +38,6 @@ W* place(W* w, const char* name, int left, int top, int width, int height)
     w->setObjectName(QString::fromLatin1(name));
     w->setGeometry(TwipsRect(left, top, width, height));
     return w;
-}
-
-QFont designFont(const char* family, double points, bool bold = false, bool italic = false)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    f.setItalic(italic);
-    return f;
 }
 
 void setTextColour(QWidget* w, const QColor& c)
@@ -86,28 +75,12 @@ QPixmap cardPicture(QSize size)
     return pm;
 }
 
-bool isDigitKey(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-bool indexKey(QChar c)
-{
-    return isDigitKey(c) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-           (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || c == QLatin1Char('_') || c == QLatin1Char('.') ||
-           c == QLatin1Char(' ') || c == QChar(8);
-}
-bool rangeKey(QChar c) { return isDigitKey(c) || c == QChar(8); }
-
 }  // namespace
 
-frmNewPin::frmNewPin(QWidget* parent) : QDialog(parent)
+frmNewPin::frmNewPin(QWidget* parent) : LoadingWindowBase(parent)
 {
     build();
-    // Opening: centred on the reference area; the shared connection is closed
-    // so the next database step opens it afresh; no completion pending.
-    move(TwipsToPixels((kAreaWidth - kWidth) / 2.0), TwipsToPixels((kAreaHeight - kHeight) / 2.0));
-    try {
-        DbConnection->close();
-    } catch (...) {
-    }
-    Timer1->stop();
+    openingSteps();
 }
 
 void frmNewPin::build()
@@ -124,17 +97,17 @@ void frmNewPin::build()
     Picture1 = place(new QLabel(this), "Picture1", 360, 240, 1095, 1215);
     Picture1->setPixmap(cardPicture(Picture1->size()));
     Label4 = place(new QLabel(QStringLiteral("Load New Vouchers"), this), "Label4", 1800, 600, 4215, 495);
-    Label4->setFont(designFont("Arial", 18, true, true));
+    Label4->setFont(Face("Arial", 18, true, true));
     setTextColour(Label4, QColor(0xFF, 0x80, 0x00));
 
     Text1 = place(new QLineEdit(kPathPlaceholder, this), "Text1", 360, 1560, 4815, 330);
-    Text1->setFont(designFont("Trebuchet MS", 9.75, true));
+    Text1->setFont(Face("Trebuchet MS", 9.75, true));
     setTextColour(Text1, palette().color(QPalette::Dark));
     kvbutton2 = place(new KvButton(QStringLiteral(". . ."), this), "kvbutton2", 5160, 1545, 480, 345);
-    kvbutton2->setFont(designFont("Tahoma", 8.25, true));
+    kvbutton2->setFont(Face("Tahoma", 8.25, true));
 
     Frame1 = place(new QGroupBox(QStringLiteral("Select Network"), this), "Frame1", 360, 2040, 5295, 1335);
-    Frame1->setFont(designFont("Times New Roman", 9, true));
+    Frame1->setFont(Face("Times New Roman", 9, true));
     const struct {
         QRadioButton** slot;
         const char* name;
@@ -149,7 +122,7 @@ void frmNewPin::build()
     for (const auto& o : options) {
         auto* opt = place(new QRadioButton(QString::fromLatin1(o.caption), Frame1), o.name, o.left, o.top, o.width,
                           o.height);
-        opt->setFont(designFont("Trebuchet MS", 9.75, true));
+        opt->setFont(Face("Trebuchet MS", 9.75, true));
         setTextColour(opt, QColor(0x80, 0x00, 0x00));
         // Each option names its network by its own caption.
         connect(opt, &QRadioButton::toggled, this, [this, opt](bool on) {
@@ -173,24 +146,24 @@ void frmNewPin::build()
     }
 
     Label1 = place(new QLabel(QStringLiteral("Index N&o:"), this), "Label1", 480, 3765, 1335, 255);
-    Label1->setFont(designFont("Trebuchet MS", 9.75, true));
+    Label1->setFont(Face("Trebuchet MS", 9.75, true));
     Text2 = place(new QLineEdit(this), "Text2", 2040, 3720, 2775, 320);
-    Text2->setFont(designFont("Verdana", 9));
+    Text2->setFont(Face("Verdana", 9));
     Label1->setBuddy(Text2);
 
     Check1 = place(new QCheckBox(QStringLiteral("LOAD ALL"), this), "Check1", 600, 4440, 1335, 270);
     Check2 = place(new QCheckBox(QStringLiteral("LOAD RANGE"), this), "Check2", 600, 4920, 1575, 270);
-    for (QCheckBox* c : {Check1, Check2}) c->setFont(designFont("Trebuchet MS", 9, true));
+    for (QCheckBox* c : {Check1, Check2}) c->setFont(Face("Trebuchet MS", 9, true));
     Check1->setChecked(true);
     TextF = place(new QLineEdit(QStringLiteral("1"), this), "TextF", 2160, 4920, 855, 285);
     UpDownF = place(new UpDown(this), "UpDownF", 3000, 4920, 255, 285);
     Label2 = place(new QLabel(QStringLiteral("TO"), this), "Label2", 3360, 4920, 255, 255);
-    Label2->setFont(designFont("Tahoma", 8.25, true));
+    Label2->setFont(Face("Tahoma", 8.25, true));
     TextT = place(new QLineEdit(QStringLiteral("10"), this), "TextT", 3720, 4920, 855, 285);
     UpDownT = place(new UpDown(this), "UpDownT", 4560, 4920, 255, 285);
     for (QLineEdit* t : {TextF, TextT}) {
         t->setAlignment(Qt::AlignCenter);
-        t->setFont(designFont("Verdana", 8.25));
+        t->setFont(Face("Verdana", 8.25));
     }
     setRangeEnabled(false);
 
@@ -198,8 +171,8 @@ void frmNewPin::build()
     kvbutton1 = place(new KvButton(QStringLiteral("&Load PINs"), this), "kvbutton1", 480, 5760, 1095, 375);
     kvbutton3 = place(new KvButton(QStringLiteral("&Refresh"), this), "kvbutton3", 3600, 6480, 975, 375);
     kvbutton = place(new KvButton(QStringLiteral("&Done"), this), "kvbutton", 4680, 6480, 975, 375);
-    for (KvButton* b : {kvbutton1, kvbutton3}) b->setFont(designFont("Trebuchet MS", 9.75, true));
-    kvbutton->setFont(designFont("Trebuchet MS", 9.75));
+    for (KvButton* b : {kvbutton1, kvbutton3}) b->setFont(Face("Trebuchet MS", 9.75, true));
+    kvbutton->setFont(Face("Trebuchet MS", 9.75));
     // Below the client area: never seen, it carries the chosen network.
     net = place(new QLabel(this), "net", 2040, 7200, 495, 255);
 
@@ -212,40 +185,12 @@ void frmNewPin::build()
                        static_cast<QWidget*>(TextT)})
         w->installEventFilter(this);
 
-    connect(kvbutton2, &KvButton::Click, this, &frmNewPin::pickFile);
+    connectSharedControls();
     connect(Text1, &QLineEdit::textChanged, this, [this](const QString& t) {
         setTextColour(Text1, t == kPathPlaceholder ? palette().color(QPalette::Dark) : QColor(Qt::black));
     });
-    connect(Check1, &QCheckBox::toggled, this, &frmNewPin::check1Click);
-    connect(Check2, &QCheckBox::toggled, this, &frmNewPin::check2Click);
     connect(TextF, &QLineEdit::textChanged, this, &frmNewPin::clampFrom);
     connect(TextT, &QLineEdit::textChanged, this, &frmNewPin::clampTo);
-    connect(UpDownF, &UpDown::UpClick, this, [this] {
-        TextF->setText(NumberText(NumericValue(TextF->text()) + 1));
-        modeStep();
-    });
-    connect(UpDownF, &UpDown::DownClick, this, [this] {
-        const double v = NumericValue(TextF->text());
-        if (v > 1) {
-            TextF->setText(NumberText(v - 1));
-            modeStep();
-        } else {
-            TextF->setText(QStringLiteral("1"));
-        }
-    });
-    connect(UpDownT, &UpDown::UpClick, this, [this] {
-        TextT->setText(NumberText(NumericValue(TextT->text()) + 10));
-        modeStep();
-    });
-    connect(UpDownT, &UpDown::DownClick, this, [this] {
-        const double v = NumericValue(TextT->text());
-        if (v > 1) {
-            TextT->setText(NumberText(v - 10));
-            modeStep();
-        } else {
-            TextT->setText(NumberText(NumericValue(TextF->text()) + 1));
-        }
-    });
     connect(kvbutton1, &KvButton::Click, this, &frmNewPin::LoadPinFile);
     connect(kvbutton3, &KvButton::Click, this, &frmNewPin::refresh);
     connect(kvbutton, &KvButton::Click, this, &frmNewPin::done_);
@@ -265,56 +210,17 @@ bool frmNewPin::eventFilter(QObject* watched, QEvent* event)
         // Keys that make no character (arrows, Delete) pass every filter.
         if (!text.isEmpty() && key->key() != Qt::Key_Delete) {
             const QChar c = key->key() == Qt::Key_Backspace ? QChar(8) : text.front();
-            if (watched == Text2 && !indexKey(c)) return true;
-            if ((watched == TextF || watched == TextT) && !rangeKey(c)) return true;
+            if (dropsKey(watched, c)) return true;
         }
-    } else if (event->type() == QEvent::FocusIn) {
-        // Focus coming back from a popup or another window is not the operator's move.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-            if (watched == Text1) {
-                if (Text1->text() == kPathPlaceholder) Text1->clear();
-                setTextColour(Text1, Qt::black);
-            } else if (watched == TextF || watched == TextT) {
-                modeStep();
-            }
+    } else if (IsOwnFocusIn(event)) {
+        if (watched == Text1) {
+            if (Text1->text() == kPathPlaceholder) Text1->clear();
+            setTextColour(Text1, Qt::black);
+        } else if (watched == TextF || watched == TextT) {
+            ModeStep();
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void frmNewPin::pickFile()
-{
-    try {
-        const QString chosen = Ui().OpenFile(QString(), QStringLiteral("Text file | *.txt"), this);
-        // A cancel leaves the dialog's last file name, and that is what the box shows.
-        if (!chosen.isEmpty()) dialogFileName_ = chosen;
-        Text1->setText(dialogFileName_);
-    } catch (const std::exception& e) {
-        Msg(QString::fromLocal8Bit(e.what()), MsgIcon::Critical, kTitle, MsgButtons::Ok, this);
-    }
-}
-
-void frmNewPin::setRangeEnabled(bool on)
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{TextF, UpDownF, TextT, UpDownT}) w->setEnabled(on);
-}
-
-void frmNewPin::check1Click()
-{
-    if (Check1->isChecked()) Check2->setChecked(false);
-    setRangeEnabled(false);
-}
-
-void frmNewPin::check2Click()
-{
-    if (Check2->isChecked()) Check1->setChecked(false);
-    setRangeEnabled(true);
-}
-
-void frmNewPin::modeStep()
-{
-    if (!Check1->isChecked()) Check2->setChecked(true);
 }
 
 void frmNewPin::clampFrom()
@@ -330,39 +236,11 @@ void frmNewPin::clampTo()
     }
 }
 
-NewPinInputs frmNewPin::inputs() const
-{
-    NewPinInputs in;
-    in.animationVisible = !fl->isHidden();
-    in.path = Text1->text();
-    in.networkChosen = OptAir->isChecked() || OptEti->isChecked() || OptGlo->isChecked() || OptMtn->isChecked() ||
-                       OptStar->isChecked() || OptVisa->isChecked();
-    in.index = Text2->text();
-    in.loadAll = Check1->isChecked();
-    in.loadRange = Check2->isChecked();
-    in.from = TextF->text();
-    in.to = TextT->text();
-    return in;
-}
-
 void frmNewPin::LoadPinFile()
 {
-    if (const auto refusal = FirstNewPinRefusal(inputs())) {
-        Msg(refusal->message, MsgIcon::Exclamation, refusal->title, MsgButtons::Ok, this);
-        switch (refusal->check) {
-        case NewPinCheck::NeedsRefresh: kvbutton3->setFocus(); break;
-        case NewPinCheck::NoFile:
-        case NewPinCheck::BadFormat: kvbutton2->setFocus(); break;
-        case NewPinCheck::NoIndex: Text2->setFocus(); break;
-        case NewPinCheck::BadRange:
-            TextT->selectAll();
-            TextT->setFocus();
-            break;
-        case NewPinCheck::NoMode: Check1->setChecked(true); break;
-        case NewPinCheck::NoNetwork: break;
-        }
-        return;
-    }
+    const bool networkChosen = OptAir->isChecked() || OptEti->isChecked() || OptGlo->isChecked() ||
+                               OptMtn->isChecked() || OptStar->isChecked() || OptVisa->isChecked();
+    if (!passesInputChecks(networkChosen)) return;
 
     auto fail = [this](const QString& description) {
         Msg(description, MsgIcon::Critical, kTitle, MsgButtons::Ok, this);
@@ -372,25 +250,13 @@ void frmNewPin::LoadPinFile()
     loadcount = 0;
     try {
         OpenDatabase();
-        Database& db = DbConnection->db();
-        if (IndexInUse(db, Text2->text())) {
-            Msg(NewPinIndexInUseText(Text2->text()), MsgIcon::Exclamation, kNewPinCaption, MsgButtons::Ok, this);
-            Text2->selectAll();
-            Text2->setFocus();
-            return;
-        }
-        if (HasUnprintedStock(db, network)) {
-            Msg(NewPinStockText(network), MsgIcon::Exclamation, kNewPinCaption, MsgButtons::Ok, this);
-            return;
-        }
+        if (!mayLoad(DbConnection->db(), network)) return;
     } catch (const DbError& e) {
         fail(e.description());
         return;
     }
-    if (Msg(kNewPinConfirmText, MsgIcon::Question, kNewPinCaption, MsgButtons::YesNo, this) != MsgResult::Yes) return;
 
-    const QString path = Text1->text();
-    PinFile file(path);
+    PinFile file(Text1->text());
     if (!file.isOpen()) {
         fail(file.error());
         return;
@@ -417,21 +283,13 @@ void frmNewPin::LoadPinFile()
         fail(result.error);
         return;
     }
-    Timer1->start();
-    // Without a readable animation the control simply shows nothing.
-    if (fl->Open(BesideProgram(QStringLiteral("fc.avi")))) fl->Play();
+    startCompletion();
 }
 
 void frmNewPin::Timer1_Timer()
 {
-    Timer1->stop();
-    fl->Stop();
-    fl->hide();
     // The units loaded are the vouchers this run actually stored.
-    loadcount = stored_;
-    net->setText(NetworkChoiceOf(net->text()));
-    Msg(NewPinCompletionText(net->text(), loadcount, loaddenom), MsgIcon::Information, kTitle, MsgButtons::Ok, this);
-    kvbutton->setEnabled(true);
+    completeLoad(loadcount, stored_, loaddenom, this);
 }
 
 void frmNewPin::refresh()
@@ -451,17 +309,6 @@ void frmNewPin::done_()
     done(0);
 }
 
-void ShowNewPinWindow(QWidget* parent)
-{
-    auto* w = new frmNewPin(parent);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    if (NewPinWindowOpened) {
-        w->setWindowModality(Qt::ApplicationModal);
-        w->show();
-        NewPinWindowOpened(w);
-        return;
-    }
-    w->exec();
-}
+void ShowNewPinWindow(QWidget* parent) { ShowLoadingWindowModal<frmNewPin>(parent, NewPinWindowOpened); }
 
 }  // namespace lv

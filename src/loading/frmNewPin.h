@@ -1,26 +1,14 @@
 #pragma once
 // The loading window for 17-digit MTN PIN files (and the comma networks,
 // Starcomms included); it stores its vouchers in LoadedPin only.
-#include "loading/NewPinChecks.h"
+#include "loading/LoadingWindowBase.h"
 #include "loading/NewPinLoader.h"
 
-#include <QDialog>
 #include <functional>
-
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
-class QTimer;
 
 namespace lv {
 
-class AnimationView;
-class KvButton;
-class UpDown;
-
-class frmNewPin : public QDialog {
+class frmNewPin : public LoadingWindowBase {
     Q_OBJECT
 public:
     explicit frmNewPin(QWidget* parent = nullptr);
@@ -49,46 +37,12 @@ protected:
 
 private:
     void build();
-    void pickFile();
-    void check1Click();
-    void check2Click();
-    void modeStep();
-    void setRangeEnabled(bool on);
     void clampFrom();
     void clampTo();
     void refresh();
     void done_();
-    NewPinInputs inputs() const;
 
-    QLabel* Picture1;
-    QLabel* Label4;
-    QLineEdit* Text1;
-    KvButton* kvbutton2;
-    QGroupBox* Frame1;
-    QRadioButton* OptAir;
-    QRadioButton* OptEti;
-    QRadioButton* OptGlo;
-    QRadioButton* OptMtn;
-    QRadioButton* OptStar;
-    QRadioButton* OptVisa;
-    QLabel* Label1;
-    QLineEdit* Text2;
-    QCheckBox* Check1;
-    QCheckBox* Check2;
-    QLineEdit* TextF;
-    UpDown* UpDownF;
-    QLabel* Label2;
-    QLineEdit* TextT;
-    UpDown* UpDownT;
-    AnimationView* fl;
-    KvButton* kvbutton1;
-    KvButton* kvbutton3;
-    KvButton* kvbutton;
-    QLabel* net;
-    QTimer* Timer1;
-
-    QString dialogFileName_;  // what the file dialog reports after a cancel
-    qint64 stored_ = 0;       // vouchers the last run of this window wrote
+    qint64 stored_ = 0;  // vouchers the last run of this window wrote
 };
 
 // "Import PIN File (17 Digits MTN)": shows frmNewPin modally and returns when

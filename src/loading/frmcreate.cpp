@@ -2,19 +2,19 @@
 
 #include "app/Shared.h"
 #include "controls/kvbutton/KvButton.h"
+#include "loading/LoadChecks.h"
 #include "loading/PinLoad.h"
 #include "controls/updown/UpDown.h"
 #include "platform/Animation.h"
 #include "platform/DateText.h"
 #include "platform/Interaction.h"
-#include "platform/ProgramFolder.h"
+#include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,7 +27,6 @@ namespace lv {
 namespace {
 
 const QString kTitle = QStringLiteral("Larkvane");
-const QString kPathPlaceholder = QStringLiteral("Select destination path name...");
 const QColor kWorkspaceColour(0xAB, 0xAB, 0xAB);  // system application workspace
 const QColor kShadowColour(0xA0, 0xA0, 0xA0);     // system button shadow
 
@@ -56,31 +55,9 @@ void setTextColour(QLineEdit* box, const QColor& colour)
     box->setPalette(p);
 }
 
-// Focus that comes back from a popup or another window is no "got focus".
-bool isOwnFocus(QEvent* event)
-{
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
-bool isCharacterKey(QKeyEvent* k) { return !k->text().isEmpty(); }
-
-bool indexKeyAllowed(QChar c)
-{
-    const ushort u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == '.' ||
-           u == ' ' || u == 8;
-}
-
-bool rangeKeyAllowed(QChar c)
-{
-    const ushort u = c.unicode();
-    return (u >= '0' && u <= '9') || u == 8;
-}
-
 }  // namespace
 
-frmcreate::frmcreate(QWidget* parent) : QDialog(parent)
+frmcreate::frmcreate(QWidget* parent) : LoadingWindowBase(parent)
 {
     setObjectName(QStringLiteral("frmcreate"));
     setWindowTitle(QStringLiteral("PIN Loading Window - All MTN Digits"));
@@ -156,7 +133,7 @@ frmcreate::frmcreate(QWidget* parent) : QDialog(parent)
     TextT->setAlignment(Qt::AlignCenter);
     TextT->setFont(rangeFont);
     UpDownT = make<UpDown>(this, "UpDownT", 4560, 4920, 255, 285);
-    for (QWidget* w : std::initializer_list<QWidget*>{TextF, UpDownF, TextT, UpDownT}) w->setEnabled(false);
+    setRangeEnabled(false);
 
     fl = make<AnimationView>(this, "fl", 1680, 5520, 255, 255);
 
@@ -176,20 +153,14 @@ frmcreate::frmcreate(QWidget* parent) : QDialog(parent)
                                TextT,     UpDownT, OptAir,   OptEti,    OptGlo, OptMtn, OptVisa, kvbutton3, OptMT10};
     for (qsizetype i = 1; i < tabs.size(); ++i) QWidget::setTabOrder(tabs[i - 1], tabs[i]);
 
+    connectSharedControls();
     connect(kvbutton1, &KvButton::Click, this, &frmcreate::LoadPinFile);
-    connect(kvbutton2, &KvButton::Click, this, &frmcreate::kvbutton2_Click);
     connect(kvbutton3, &KvButton::Click, this, &frmcreate::kvbutton3_Click);
     connect(kvbutton, &KvButton::Click, this, &frmcreate::kvbutton_Click);
     connect(Timer1, &QTimer::timeout, this, &frmcreate::Timer1_Timer);
-    connect(Check1, &QCheckBox::toggled, this, &frmcreate::Check1_Click);
-    connect(Check2, &QCheckBox::toggled, this, &frmcreate::Check2_Click);
     connect(Text1, &QLineEdit::textChanged, this, &frmcreate::Text1_Change);
     connect(TextF, &QLineEdit::textChanged, this, &frmcreate::TextF_Change);
     connect(TextT, &QLineEdit::textChanged, this, &frmcreate::TextT_Change);
-    connect(UpDownF, &UpDown::UpClick, this, &frmcreate::UpDownF_UpClick);
-    connect(UpDownF, &UpDown::DownClick, this, &frmcreate::UpDownF_DownClick);
-    connect(UpDownT, &UpDown::UpClick, this, &frmcreate::UpDownT_UpClick);
-    connect(UpDownT, &UpDown::DownClick, this, &frmcreate::UpDownT_DownClick);
     const std::pair<QRadioButton*, QString> options[] = {
         {OptAir, QStringLiteral("AIRTEL")}, {OptEti, QStringLiteral("9MOBILE")}, {OptGlo, QStringLiteral("GLO")},
         {OptMtn, QStringLiteral("MTN")},    {OptMT10, QStringLiteral("MTNN")},   {OptVisa, QStringLiteral("VISAFONE")},
@@ -201,31 +172,17 @@ frmcreate::frmcreate(QWidget* parent) : QDialog(parent)
     for (QWidget* w : std::initializer_list<QWidget*>{Text1, Text2, TextF, TextT}) w->installEventFilter(this);
 
     kvbutton2->setFocus();
-    Form_Load();
-}
-
-void frmcreate::Form_Load()
-{
-    // Centred on the reference area of the main window.
-    move(TwipsToPixels((19110 - PixelsToTwips(width())) / 2), TwipsToPixels((9480 - PixelsToTwips(height())) / 2));
-    try {
-        DbConnection->close();
-    } catch (...) {
-    }
-    Timer1->stop();
+    openingSteps();
 }
 
 bool frmcreate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn && isOwnFocus(event)) {
+    if (IsOwnFocusIn(event)) {
         if (watched == Text1) Text1_GotFocus();
-        else if (watched == TextF || watched == TextT) RangeGotFocus();
+        else if (watched == TextF || watched == TextT) ModeStep();
     } else if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() == Qt::Key_Backspace || !isCharacterKey(k)) return QDialog::eventFilter(watched, event);
-        const QChar c = k->text().at(0);
-        if (watched == Text2 && !indexKeyAllowed(c)) return true;
-        if ((watched == TextF || watched == TextT) && !rangeKeyAllowed(c)) return true;
+        if (k->key() != Qt::Key_Backspace && !k->text().isEmpty() && dropsKey(watched, k->text().at(0))) return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -244,29 +201,6 @@ void frmcreate::closeEvent(QCloseEvent* e)
 {
     Timer1->stop();
     QDialog::closeEvent(e);
-}
-
-void frmcreate::Check1_Click()
-{
-    if (Check1->isChecked()) Check2->setChecked(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{TextF, UpDownF, TextT, UpDownT}) w->setEnabled(false);
-}
-
-void frmcreate::Check2_Click()
-{
-    if (Check2->isChecked()) Check1->setChecked(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{TextF, UpDownF, TextT, UpDownT}) w->setEnabled(true);
-}
-
-void frmcreate::kvbutton2_Click()
-{
-    try {
-        const QString chosen = Ui().OpenFile(QString(), QStringLiteral("Text file (*.txt)"), this);
-        if (!chosen.isEmpty()) dialogFileName_ = chosen;
-        Text1->setText(dialogFileName_);
-    } catch (const std::exception& e) {
-        Msg(QString::fromUtf8(e.what()), MsgIcon::Critical, kTitle);
-    }
 }
 
 void frmcreate::kvbutton3_Click()
@@ -307,109 +241,25 @@ void frmcreate::TextT_Change()
     if (NumericValue(TextT->text()) <= 1) TextT->setText(NumberText(NumericValue(TextF->text()) + 1));
 }
 
-void frmcreate::RangeGotFocus() { ModeStep(); }
-
-void frmcreate::ModeStep()
-{
-    if (!Check1->isChecked()) Check2->setChecked(true);
-}
-
-void frmcreate::StepUp(QLineEdit* box, double step)
-{
-    box->setText(NumberText(NumericValue(box->text()) + step));
-    ModeStep();
-}
-
-void frmcreate::StepDown(QLineEdit* box, double step, const QString& floor)
-{
-    const double v = NumericValue(box->text());
-    if (v > 1) {
-        box->setText(NumberText(v - step));
-        ModeStep();
-    } else {
-        box->setText(floor);
-    }
-}
-
-void frmcreate::UpDownF_UpClick() { StepUp(TextF, 1); }
-void frmcreate::UpDownF_DownClick() { StepDown(TextF, 1, QStringLiteral("1")); }
-void frmcreate::UpDownT_UpClick() { StepUp(TextT, 10); }
-void frmcreate::UpDownT_DownClick() { StepDown(TextT, 10, NumberText(NumericValue(TextF->text()) + 1)); }
-
 void frmcreate::LoadPinFile()
 {
-    auto refuse = [](const QString& text, const QString& title) { Msg(text, MsgIcon::Exclamation, title); };
-
-    if (fl->isHidden()) {
-        refuse(QStringLiteral("You need to Refresh to load new PINs."), kTitle);
-        kvbutton3->setFocus();
-        return;
-    }
-    const QString path = Text1->text();
-    const QString trimmedPath = path.trimmed();
-    if (trimmedPath.isEmpty() || trimmedPath == kPathPlaceholder) {
-        refuse(QStringLiteral("Select Decrypted PIN file."), kTitle);
-        kvbutton2->setFocus();
-        return;
-    }
-    const bool chosen = OptAir->isChecked() || OptEti->isChecked() || OptGlo->isChecked() || OptMtn->isChecked() ||
-                        OptMT10->isChecked() || OptVisa->isChecked();
-    if (!chosen) {
-        refuse(QStringLiteral("Select Network for which PIN is to be Loaded."), kTitle);
-        return;
-    }
-    if (Text2->text().isEmpty()) {
-        refuse(QStringLiteral("Enter Index No. for PIN"), kTitle);
-        Text2->setFocus();
-        return;
-    }
-    if (Check2->isChecked() && NumericValue(TextF->text()) > NumericValue(TextT->text())) {
-        refuse(QStringLiteral("Invalid input! Increase value."), caption());
-        TextT->selectAll();
-        TextT->setFocus();
-        return;
-    }
-    if (path.right(4).toUpper() != QLatin1String(".TXT")) {
-        refuse(QStringLiteral("Invalid file format selected."), kTitle);
-        kvbutton2->setFocus();
-        return;
-    }
-    if (!Check1->isChecked() && !Check2->isChecked()) {
-        refuse(QStringLiteral("Select Quantity to Load [LOAD ALL/LOAD RANGE]."), caption());
-        Check1->setChecked(true);
-        return;
-    }
+    const bool networkChosen = OptAir->isChecked() || OptEti->isChecked() || OptGlo->isChecked() ||
+                               OptMtn->isChecked() || OptMT10->isChecked() || OptVisa->isChecked();
+    if (!passesInputChecks(networkChosen)) return;
 
     net->setText(NetworkCodeOf(net->text()));
     const QString network = net->text();
-    const QString index = Text2->text();
     try {
         loadcount = 0;
         OpenDatabase();
-        if (IndexInUse(DbConnection->db(), index)) {
-            refuse(QStringLiteral("Index Number: ") + index.toUpper() + QStringLiteral(" is already in use! Try another Index No."),
-                   caption());
-            Text2->selectAll();
-            Text2->setFocus();
-            return;
-        }
-        if (HasUnprintedStock(DbConnection->db(), network)) {
-            refuse(QStringLiteral("You are not allowed to load more ") + network +
-                       QStringLiteral(" Vouchers! You need to print remaining unprinted ") + network +
-                       QStringLiteral(" vouchers."),
-                   caption());
-            return;
-        }
-        if (Msg(QStringLiteral("Are you sure you want to Load PINs from selected file?"), MsgIcon::Question, caption(),
-                MsgButtons::YesNo, this) != MsgResult::Yes)
-            return;
+        if (!mayLoad(DbConnection->db(), network)) return;
 
-        PinFile file(path);
+        PinFile file(Text1->text());
         if (!file.isOpen()) throw DbError(file.error());
         OpenDatabase();
         const QDateTime now = QDateTime::currentDateTime();
         PinLoadRequest request;
-        request.batch = {network, index, LoadDateText(now.date()), LoadTimeText(now.time()), LoggedInUser};
+        request.batch = {network, Text2->text(), LoadDateText(now.date()), LoadTimeText(now.time()), LoggedInUser};
         request.range = !Check1->isChecked();
         request.from = NumericInteger(TextF->text());
         request.to = NumericInteger(TextT->text());
@@ -418,37 +268,15 @@ void frmcreate::LoadPinFile()
         Msg(e.description(), MsgIcon::Critical, kTitle);
         return;
     }
-
-    Timer1->start();
-    // The animation is only decoration: a missing or unreadable file shows nothing.
-    if (fl->Open(BesideProgram(QStringLiteral("fc.avi")))) fl->Play();
+    startCompletion();
 }
 
 void frmcreate::Timer1_Timer()
 {
-    Timer1->stop();
-    fl->Stop();
-    fl->hide();
     // The vouchers the load stored, not the lines it read or the range asked for.
-    loadcount = storedByLoad_;
-    if (net->text() == QLatin1String("ETISALAT")) net->setText(NetworkChoiceOf(net->text()));
-    Msg(net->text() + QStringLiteral(" PINs loaded successfully.\r\n\r\nUnits Loaded: ") + QString::number(loadcount) +
-            QStringLiteral("\r\nDenomination: N") + NumberText(NumericValue(loaddenom)),
-        MsgIcon::Information, kTitle);
-    kvbutton->setEnabled(true);
+    completeLoad(loadcount, storedByLoad_, loaddenom, nullptr);
 }
 
-void ShowLoadingWindow(QWidget* parent)
-{
-    auto* w = new frmcreate(parent);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    if (LoadingWindowOpened) {
-        w->setWindowModality(Qt::ApplicationModal);
-        w->show();
-        LoadingWindowOpened(w);
-        return;
-    }
-    w->exec();
-}
+void ShowLoadingWindow(QWidget* parent) { ShowLoadingWindowModal<frmcreate>(parent, LoadingWindowOpened); }
 
 }  // namespace lv

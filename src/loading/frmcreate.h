@@ -1,23 +1,13 @@
 #pragma once
 // The PIN loading window: picks a network's PIN file, a batch index and a
 // mode (the whole file or a range of running numbers) and loads the file.
-#include <QDialog>
-#include <functional>
+#include "loading/LoadingWindowBase.h"
 
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
-class QTimer;
+#include <functional>
 
 namespace lv {
 
-class AnimationView;
-class KvButton;
-class UpDown;
-
-class frmcreate : public QDialog {
+class frmcreate : public LoadingWindowBase {
     Q_OBJECT
 public:
     explicit frmcreate(QWidget* parent = nullptr);
@@ -32,33 +22,7 @@ public:
     void LoadPinFile();   // "&Load PINs"
     void Timer1_Timer();  // the completion, 2.5 s after a load
 
-    QLabel* Picture1;
-    QLabel* Label4;
-    QLineEdit* Text1;
-    KvButton* kvbutton2;
-    QGroupBox* Frame1;
-    QRadioButton* OptAir;
-    QRadioButton* OptEti;
-    QRadioButton* OptGlo;
-    QRadioButton* OptMtn;
     QRadioButton* OptMT10;
-    QRadioButton* OptVisa;
-    QRadioButton* OptStar;
-    QLabel* Label1;
-    QLineEdit* Text2;
-    QCheckBox* Check1;
-    QCheckBox* Check2;
-    QLineEdit* TextF;
-    UpDown* UpDownF;
-    QLabel* Label2;
-    QLineEdit* TextT;
-    UpDown* UpDownT;
-    AnimationView* fl;
-    KvButton* kvbutton1;
-    KvButton* kvbutton3;
-    KvButton* kvbutton;
-    QLabel* net;
-    QTimer* Timer1;
 
 Q_SIGNALS:
     // Refresh replaced this window by a fresh one, shown modeless.
@@ -70,28 +34,13 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    void Form_Load();
-    void Check1_Click();
-    void Check2_Click();
-    void kvbutton2_Click();
     void kvbutton3_Click();
     void kvbutton_Click();
     void Text1_GotFocus();
     void Text1_Change();
     void TextF_Change();
     void TextT_Change();
-    void RangeGotFocus();
-    void ModeStep();
-    void StepUp(QLineEdit* box, double step);
-    void StepDown(QLineEdit* box, double step, const QString& floor);
-    void UpDownF_UpClick();
-    void UpDownF_DownClick();
-    void UpDownT_UpClick();
-    void UpDownT_DownClick();
 
-    QString caption() const { return windowTitle(); }
-
-    QString dialogFileName_;  // the file dialog keeps its last choice
     qint64 storedByLoad_ = 0;
 };
 

@@ -1,10 +1,13 @@
 #include "printing/Form3.h"
 
 #include "app/Shared.h"
+#include "app/WindowSupport.h"
 #include "platform/Interaction.h"
+#include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
 #include "printing/FrmOut.h"
+#include "printing/NetworkNames.h"
 #include "printing/PaperTypes.h"
 #include "printing/PrintChecks.h"
 #include "printing/PrintHandover.h"
@@ -13,7 +16,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,13 +28,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Recharge Cards Printing Window");
 
-QString NetworkDisplayName(const QString& code)
-{
-    if (code == QLatin1String("MTNN")) return QStringLiteral("MTN 10 Digits");
-    if (code == QLatin1String("ETISALAT")) return QStringLiteral("9MOBILE");
-    return code;
-}
-
 template <typename W>
 W* Make(QWidget* parent, const char* name, const QRect& rect)
 {
@@ -40,23 +35,6 @@ W* Make(QWidget* parent, const char* name, const QRect& rect)
     w->setObjectName(QLatin1String(name));
     w->setGeometry(rect);
     return w;
-}
-
-QFont Font(const char* family, double points, bool bold = false, bool italic = false)
-{
-    QFont f{QLatin1String(family)};
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    f.setItalic(italic);
-    return f;
-}
-
-// Focus that comes back from a popup or another window is no "got focus".
-bool IsOwnFocus(QEvent* e)
-{
-    if (e->type() != QEvent::FocusIn) return false;
-    const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
-    return r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason;
 }
 
 }  // namespace
@@ -70,15 +48,15 @@ void ShowPrintWindow(QWidget* parent, const QString& networkCode)
 
 Form3::Form3(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      range_(*this, printing::RangeRules::Printing)
+      range_(rangeView_, printing::RangeRules::Printing)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(kCaption);
     setFixedSize(TwipsToPixels(9345), TwipsToPixels(5010));
     setStyleSheet(QStringLiteral("QDialog#Form3 { background: white; }"));
 
-    const QFont trebuchet = Font("Trebuchet MS", 9.75, true);
-    const QFont frameCaption = Font("Calibri", 11.25, true);
+    const QFont trebuchet = Face("Trebuchet MS", 9.75, true);
+    const QFont frameCaption = Face("Calibri", 11.25, true);
     const QColor darkBlue(0, 0, 128);
     auto blue = [&](QWidget* w) {
         QPalette p = w->palette();
@@ -90,13 +68,13 @@ Form3::Form3(QWidget* parent)
     Image2->setScaledContents(true);
     Label1 = Make<QLabel>(this, "Label1", TwipsRect(1680, 360, 5295, 495));
     Label1->setText(QStringLiteral("Print Loaded Vouchers"));
-    Label1->setFont(Font("Calibri", 18, true, true));
+    Label1->setFont(Face("Calibri", 18, true, true));
     blue(Label1);
     Line1 = Make<QFrame>(this, "Line1", TwipsRect(1680, 960, 7680, 15));
     Line1->setFrameShape(QFrame::HLine);
     Label8 = Make<QLabel>(this, "Label8", TwipsRect(1680, 1080, 5415, 375));
     Label8->setText(QStringLiteral(" Voucher To Print: "));
-    Label8->setFont(Font("Calibri", 14.25, true));
+    Label8->setFont(Face("Calibri", 14.25, true));
     Label8->setFrameShape(QFrame::Box);
     Label9 = Make<QLabel>(this, "Label9", TwipsRect(9480, 720, 15, 15));
     Label9->setVisible(false);
@@ -104,7 +82,7 @@ Form3::Form3(QWidget* parent)
 
     Frame1 = Make<QGroupBox>(this, "Frame1", TwipsRect(120, 1560, 9135, 3375));
     Frame1->setTitle(QStringLiteral("::"));
-    Frame1->setFont(Font("Tahoma", 8.25, true));
+    Frame1->setFont(Face("Tahoma", 8.25, true));
 
     Frame4 = Make<QGroupBox>(Frame1, "Frame4", TwipsRect(120, 240, 3735, 2415));
     Label2 = Make<QLabel>(Frame4, "Label2", TwipsRect(120, 240, 1815, 255));
@@ -133,7 +111,7 @@ Form3::Form3(QWidget* parent)
     Check1 = Make<QCheckBox>(Frame3, "Check1", TwipsRect(120, 360, 1575, 255));
     Check1->setText(QStringLiteral("PRINT ALL"));
     Label10 = Make<QLabel>(Frame3, "Label10", TwipsRect(1680, 360, 3015, 255));
-    Label10->setFont(Font("Tahoma", 9, true));
+    Label10->setFont(Face("Tahoma", 9, true));
     blue(Label10);
     Check2 = Make<QCheckBox>(Frame3, "Check2", TwipsRect(120, 840, 1575, 270));
     Check2->setText(QStringLiteral("PRINT RANGE"));
@@ -148,7 +126,7 @@ Form3::Form3(QWidget* parent)
     UpDownT = Make<UpDown>(Frame3, "UpDownT", TwipsRect(4200, 840, 255, 285));
     for (QLineEdit* t : {TextF, TextT}) {
         t->setAlignment(Qt::AlignCenter);
-        t->setFont(Font("Verdana", 8.25));
+        t->setFont(Face("Verdana", 8.25));
         t->installEventFilter(this);
     }
 
@@ -174,7 +152,8 @@ Form3::Form3(QWidget* parent)
     kvbutton2 = new KvButton(QStringLiteral("Close"), Frame1);
     kvbutton2->setObjectName(QStringLiteral("kvbutton2"));
     kvbutton2->setGeometry(TwipsRect(1440, 2760, 1455, 495));
-    for (KvButton* b : {kvbutton1, kvbutton2}) b->setFont(Font("Trebuchet MS", 9.75));
+    for (KvButton* b : {kvbutton1, kvbutton2}) b->setFont(Face("Trebuchet MS", 9.75));
+    rangeView_.bind({TextF, UpDownF, TextT, UpDownT, Check1, Check2, Label10, Text1, Text2});
 
     Combo2->installEventFilter(this);
     connect(Combo2, &QComboBox::currentIndexChanged, this, [this] { Combo2Click(); });
@@ -203,7 +182,7 @@ void Form3::showEvent(QShowEvent* e)
 
 bool Form3::eventFilter(QObject* watched, QEvent* e)
 {
-    if (IsOwnFocus(e)) {
+    if (IsOwnFocusIn(e)) {
         if (watched == Combo2) Combo2GotFocus();
         if (watched == TextF || watched == TextT) range_.BoxFocus();
     }
@@ -294,16 +273,9 @@ void Form3::Print()
     output_->open();
 }
 
-void Form3::setRangeControlsEnabled(bool on)
-{
-    for (QWidget* w : {static_cast<QWidget*>(TextF), static_cast<QWidget*>(UpDownF), static_cast<QWidget*>(TextT),
-                       static_cast<QWidget*>(UpDownT)})
-        w->setEnabled(on);
-}
-
 void Form3::Check1Click(bool ticked)
 {
-    setRangeControlsEnabled(false);
+    rangeView_.setEnabled(false);
     if (ticked) {
         Check2->setChecked(false);
         Label10->setText(Text2->text() + QStringLiteral(" vouchers"));
@@ -318,7 +290,7 @@ void Form3::Check2Click(bool ticked)
         Check1->setChecked(false);
         range_.RecomputeLabel();
     }
-    setRangeControlsEnabled(true);
+    rangeView_.setEnabled(true);
 }
 
 void Form3::Combo2GotFocus()
@@ -338,15 +310,5 @@ void Form3::Combo2Click()
     const QString paper = Combo2->currentText();
     if (paper == printing::kPaper33 || paper == printing::kPaper52) Check1->setChecked(true);
 }
-
-QString Form3::startText() const { return TextF->text(); }
-QString Form3::endText() const { return TextT->text(); }
-void Form3::writeStart(const QString& text) { TextF->setText(text); }
-void Form3::writeEnd(const QString& text) { TextT->setText(text); }
-bool Form3::wholeTicked() const { return Check1->isChecked(); }
-void Form3::tickRange() { Check2->setChecked(true); }
-void Form3::setCountLabel(const QString& text) { Label10->setText(text); }
-QString Form3::lastPrintedText() const { return Text1->text(); }
-QString Form3::upperText() const { return Text2->text(); }
 
 }  // namespace lv

@@ -2,7 +2,7 @@
 // The printing window: one network's unprinted vouchers, printed as
 // recharge cards on a chosen paper, whole or by range.
 #include "controls/kvbutton/KvButton.h"
-#include "printing/RangeInputs.h"
+#include "printing/RangeControls.h"
 #include "controls/updown/UpDown.h"
 
 #include <QDialog>
@@ -28,7 +28,7 @@ inline std::function<void(QWidget* parent)> OpenLoadingWindowHook;
 // into Label9 and shows the printing window modally.
 void ShowPrintWindow(QWidget* parent, const QString& networkCode);
 
-class Form3 : public QDialog, private printing::RangeInputsView {
+class Form3 : public QDialog {
     Q_OBJECT
 public:
     explicit Form3(QWidget* parent = nullptr);
@@ -82,19 +82,8 @@ private:
     void Check2Click(bool ticked);
     void Combo2GotFocus();
     void Combo2Click();
-    void setRangeControlsEnabled(bool on);
 
-    // RangeInputsView
-    QString startText() const override;
-    QString endText() const override;
-    void writeStart(const QString& text) override;
-    void writeEnd(const QString& text) override;
-    bool wholeTicked() const override;
-    void tickRange() override;
-    void setCountLabel(const QString& text) override;
-    QString lastPrintedText() const override;
-    QString upperText() const override;
-
+    printing::RangeControls rangeView_{printing::RangeControls::SameText::Rewrite};
     printing::RangeInputs range_;
     bool shownOnce_ = false;
     FrmOut* output_ = nullptr;

@@ -1,12 +1,15 @@
 #include "reprint/RPrint.h"
 
 #include "app/Shared.h"
+#include "app/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Interaction.h"
+#include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
 #include "reprint/ReprintCheck.h"
 #include "printing/FrmOut.h"
+#include "printing/NetworkNames.h"
 #include "printing/PaperTypes.h"
 #include "printing/PrintHandover.h"
 #include "reprint/ReprintCommand.h"
@@ -15,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,28 +56,11 @@ QLineEdit* counterBox(QWidget* parent, const QString& name, double l, double t)
     return box;
 }
 
-QFont makeFont(const QString& family, double points, bool bold = false, bool italic = false)
-{
-    QFont f(family);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    f.setItalic(italic);
-    return f;
-}
-
 double num(const QLineEdit* box) { return NumericValue(box->text()); }
-
-// Focus that comes back from a popup or another window is no "got focus".
-bool isOwnFocus(const QEvent* e)
-{
-    if (e->type() != QEvent::FocusIn) return false;
-    const auto reason = static_cast<const QFocusEvent*>(e)->reason();
-    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
-}
 
 }  // namespace
 
-RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(*this, printing::RangeRules::Reprinting)
+RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(rangeView_, printing::RangeRules::Reprinting)
 {
     setObjectName(QStringLiteral("RPrint"));
     setWindowTitle(kCaption);
@@ -90,11 +75,11 @@ RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(*this, printing::Range
     Image2->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(TwipsToPixels(1380)));
     Image2->setScaledContents(true);
     Label1 = label(this, QStringLiteral("Label1"), QStringLiteral("Re-print Loaded Vouchers"), 1800, 240, 7335, 615);
-    Label1->setFont(makeFont(QStringLiteral("Tahoma"), 20, true, true));
+    Label1->setFont(Face("Tahoma", 20, true, true));
     Label1->setStyleSheet(QStringLiteral("color: #0000c0;"));
     Label8 = label(this, QStringLiteral("Label8"), QStringLiteral(" Voucher To Print: "), 1800, 960, 7335, 375);
     Label8->setFrameShape(QFrame::Box);
-    Label8->setFont(makeFont(QStringLiteral("Tahoma"), 9.75, true));
+    Label8->setFont(Face("Tahoma", 9.75, true));
     Label9 = label(this, QStringLiteral("Label9"), QString(), 9240, 0, 15, 15);
 
     Frame1 = make<QGroupBox>(this, QStringLiteral("Frame1"), 120, 1440, 9135, 3840);
@@ -102,7 +87,7 @@ RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(*this, printing::Range
 
     Label2 = label(Frame1, QStringLiteral("Label2"), QStringLiteral("Select Paper Type"), 120, 240, 2775, 255);
     Combo2 = make<QComboBox>(Frame1, QStringLiteral("Combo2"), 120, 480, 2775, 390);
-    Combo2->setFont(makeFont(QStringLiteral("Trebuchet MS"), 9.75, true));
+    Combo2->setFont(Face("Trebuchet MS", 9.75, true));
     Frame2 = make<QGroupBox>(Frame1, QStringLiteral("Frame2"), 120, 1080, 2775, 1095);
     Frame2->setTitle(QStringLiteral("Select Paper Layout"));
     Option1 = make<QRadioButton>(Frame2, QStringLiteral("Option1"), 240, 360, 2295, 255);
@@ -122,14 +107,14 @@ RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(*this, printing::Range
     Label12 = label(Frame1, QStringLiteral("Label12"), QString(), 6480, 300, 2400, 255);
     Label12->setToolTip(QStringLiteral("dd/mm/yyyy"));
     Label12->setStyleSheet(QStringLiteral("color: #ff8000;"));
-    Label12->setFont(makeFont(QStringLiteral("Tahoma"), 9, true));
+    Label12->setFont(Face("Tahoma", 9, true));
 
     Frame3 = make<QGroupBox>(Frame1, QStringLiteral("Frame3"), 3120, 720, 5895, 1335);
     Frame3->setTitle(QStringLiteral("Quantity Specification"));
     Check1 = make<QCheckBox>(Frame3, QStringLiteral("Check1"), 120, 360, 1500, 255);
     Check1->setText(QStringLiteral("RE-PRINT ALL"));
     Label10 = label(Frame3, QStringLiteral("Label10"), QString(), 1680, 360, 3015, 255);
-    Label10->setFont(makeFont(QStringLiteral("Tahoma"), 9, true));
+    Label10->setFont(Face("Tahoma", 9, true));
     Label10->setStyleSheet(QStringLiteral("color: #000080;"));
     Check2 = make<QCheckBox>(Frame3, QStringLiteral("Check2"), 120, 840, 1620, 255);
     Check2->setText(QStringLiteral("PRINT RANGE"));
@@ -140,7 +125,7 @@ RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(*this, printing::Range
     UpDownT = make<UpDown>(Frame3, QStringLiteral("UpDownT"), 4200, 840, 255, 285);
     for (auto* box : {TextF, TextT}) {
         box->setAlignment(Qt::AlignCenter);
-        box->setFont(makeFont(QStringLiteral("Verdana"), 8.25));
+        box->setFont(Face("Verdana", 8.25));
     }
     TextF->setText(QStringLiteral("1"));
     TextT->setText(QStringLiteral("10"));
@@ -160,7 +145,8 @@ RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(*this, printing::Range
     kvbutton2 = new KvButton(QStringLiteral("&Close"), Frame1);
     kvbutton2->setObjectName(QStringLiteral("kvbutton2"));
     kvbutton2->setGeometry(TwipsRect(1440, 3240, 1215, 375));
-    for (auto* b : {kvbutton1, kvbutton2}) b->setFont(makeFont(QStringLiteral("Trebuchet MS"), 9.75, true));
+    for (auto* b : {kvbutton1, kvbutton2}) b->setFont(Face("Trebuchet MS", 9.75, true));
+    rangeView_.bind({TextF, UpDownF, TextT, UpDownT, Check1, Check2, Label10, Text1, Text2});
 
     // Counter boxes and labels take no focus; the window opens on Close.
     QWidget::setTabOrder(kvbutton2, kvbutton1);
@@ -201,11 +187,11 @@ bool RPrint::eventFilter(QObject* watched, QEvent* event)
                 key->matches(QKeySequence::Redo))
                 return true;
         }
-        if (watched == Combo1 && isOwnFocus(event)) Combo1_GotFocus();
+        if (watched == Combo1 && IsOwnFocusIn(event)) Combo1_GotFocus();
     } else if (watched == Combo2) {
-        if (isOwnFocus(event)) Combo2_GotFocus();
+        if (IsOwnFocusIn(event)) Combo2_GotFocus();
     } else if (watched == TextF || watched == TextT) {
-        if (isOwnFocus(event)) RangeBox_GotFocus();
+        if (IsOwnFocusIn(event)) RangeBox_GotFocus();
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -215,7 +201,7 @@ bool RPrint::eventFilter(QObject* watched, QEvent* event)
 bool RPrint::Activate()
 {
     const QString network = Label9->text();
-    Label8->setText(QStringLiteral(" Voucher To Print: ") + reprint::NetworkDisplayName(network));
+    Label8->setText(QStringLiteral(" Voucher To Print: ") + NetworkDisplayName(network));
     OpenDatabase();
     QString batch;
     try {
@@ -250,7 +236,7 @@ void RPrint::RefreshReprintCounters(const QString& network, const QString& batch
         if (counts.lastPrinted) Text1->setText(QString::number(*counts.lastPrinted));
     } catch (const DbError&) {
     }
-    writeStart(QStringLiteral("1"));
+    rangeView_.writeStart(QStringLiteral("1"));
     Text3->setText(NumberText(num(Text2) - num(Text1)));
     RecountLabel();
     if (Check1->isChecked()) Label10->setText(Text1->text() + QStringLiteral(" vouchers"));
@@ -367,23 +353,16 @@ void RPrint::Combo2_GotFocus()
     Combo2->setCurrentIndex(-1);
 }
 
-void RPrint::SetRangeInputsEnabled(bool on)
-{
-    for (QWidget* w : {static_cast<QWidget*>(TextF), static_cast<QWidget*>(UpDownF), static_cast<QWidget*>(TextT),
-                       static_cast<QWidget*>(UpDownT)})
-        w->setEnabled(on);
-}
-
 void RPrint::Check1_Click()
 {
     if (Check1->isChecked()) {
         // RE-PRINT ALL ignores the range, so its inputs end disabled even when
         // PRINT RANGE was ticked before.
         Check2->setChecked(false);
-        SetRangeInputsEnabled(false);
+        rangeView_.setEnabled(false);
         Label10->setText(Text1->text() + QStringLiteral(" vouchers"));
     } else {
-        SetRangeInputsEnabled(false);
+        rangeView_.setEnabled(false);
         RecountLabel();
     }
 }
@@ -394,7 +373,7 @@ void RPrint::Check2_Click()
         Check1->setChecked(false);
         RecountLabel();
     }
-    SetRangeInputsEnabled(true);
+    rangeView_.setEnabled(true);
 }
 
 void RPrint::TextF_Change() { range_.StartChanged(); }
@@ -405,23 +384,6 @@ void RPrint::UpDownF_UpClick() { range_.StartUp(); }
 void RPrint::UpDownT_DownClick() { range_.EndDown(); }
 void RPrint::UpDownT_UpClick() { range_.EndUp(); }
 void RPrint::RecountLabel() { range_.RecomputeLabel(); }
-
-// The range inputs' view of this window's controls.
-QString RPrint::startText() const { return TextF->text(); }
-QString RPrint::endText() const { return TextT->text(); }
-void RPrint::writeStart(const QString& text)
-{
-    if (TextF->text() != text) TextF->setText(text);
-}
-void RPrint::writeEnd(const QString& text)
-{
-    if (TextT->text() != text) TextT->setText(text);
-}
-bool RPrint::wholeTicked() const { return Check1->isChecked(); }
-void RPrint::tickRange() { Check2->setChecked(true); }
-void RPrint::setCountLabel(const QString& text) { Label10->setText(text); }
-QString RPrint::lastPrintedText() const { return Text1->text(); }
-QString RPrint::upperText() const { return Text2->text(); }
 
 // ---- Opening ------------------------------------------------------------------
 

@@ -1,7 +1,7 @@
 #pragma once
 // The re-printing window: one printed batch of one network printed again,
 // whole or by range, through the output window.
-#include "printing/RangeInputs.h"
+#include "printing/RangeControls.h"
 
 #include <QDialog>
 
@@ -22,7 +22,7 @@ class FrmOut;
 class KvButton;
 class UpDown;
 
-class RPrint : public QDialog, private printing::RangeInputsView {
+class RPrint : public QDialog {
     Q_OBJECT
 public:
     explicit RPrint(QWidget* parent = nullptr);
@@ -94,20 +94,9 @@ private:
     bool CheckPrintedVouchers(const QString& network);
     void ShowOutputWindow(reprint::ReprintRun run);
     void RecountLabel();
-    void SetRangeInputsEnabled(bool on);
     void CloseWindow();
 
-    // RangeInputsView
-    QString startText() const override;
-    QString endText() const override;
-    void writeStart(const QString& text) override;
-    void writeEnd(const QString& text) override;
-    bool wholeTicked() const override;
-    void tickRange() override;
-    void setCountLabel(const QString& text) override;
-    QString lastPrintedText() const override;
-    QString upperText() const override;
-
+    printing::RangeControls rangeView_{printing::RangeControls::SameText::Skip};
     printing::RangeInputs range_;
     FrmOut* output_ = nullptr;
     bool closed_ = false;

@@ -8,13 +8,6 @@ namespace {
 const QString kPrinted = QStringLiteral("Printed");
 }
 
-QString NetworkDisplayName(const QString& networkCode)
-{
-    if (networkCode == QLatin1String("MTNN")) return QStringLiteral("MTN 10 Digits");
-    if (networkCode == QLatin1String("ETISALAT")) return QStringLiteral("9MOBILE");
-    return networkCode;
-}
-
 bool HasPrintedVouchers(Database& db, const QString& network)
 {
     const ResultSet rs = db.query(QStringLiteral("SELECT 1 FROM LoadedPin WHERE tnetwork = ? AND "

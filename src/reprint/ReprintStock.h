@@ -12,9 +12,6 @@
 
 namespace lv::reprint {
 
-// "MTNN" reads "MTN 10 Digits", "ETISALAT" reads "9MOBILE"; other codes as they are.
-QString NetworkDisplayName(const QString& networkCode);
-
 // True when any voucher of the network is printed.
 bool HasPrintedVouchers(Database& db, const QString& network);
 

@@ -1,4 +1,5 @@
 #include "VoucherFixture.h"
+#include "printing/NetworkNames.h"
 #include "reprint/ReprintStock.h"
 
 namespace lv::test {

@@ -1,0 +1,189 @@
+#include "loading/LoadingWindowBase.h"
+
+#include "app/Shared.h"
+#include "controls/kvbutton/KvButton.h"
+#include "controls/updown/UpDown.h"
+#include "loading/LoadChecks.h"
+#include "loading/PinLoad.h"
+#include "platform/Animation.h"
+#include "platform/Interaction.h"
+#include "platform/ProgramFolder.h"
+#include "platform/TextValue.h"
+#include "platform/Twips.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace lv {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Larkvane");
+// The main window's area both loading windows centre on, in twips.
+constexpr double kAreaWidth = 19110;
+constexpr double kAreaHeight = 9480;
+
+bool indexKeyAllowed(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u == '.' ||
+           u == ' ' || u == 8;
+}
+
+bool rangeKeyAllowed(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || u == 8;
+}
+
+}  // namespace
+
+void LoadingWindowBase::connectSharedControls()
+{
+    connect(kvbutton2, &KvButton::Click, this, &LoadingWindowBase::ChooseFile);
+    connect(Check1, &QCheckBox::toggled, this, &LoadingWindowBase::Check1_Click);
+    connect(Check2, &QCheckBox::toggled, this, &LoadingWindowBase::Check2_Click);
+    connect(UpDownF, &UpDown::UpClick, this, [this] { StepUp(TextF, 1); });
+    connect(UpDownF, &UpDown::DownClick, this, [this] { StepDown(TextF, 1, QStringLiteral("1")); });
+    connect(UpDownT, &UpDown::UpClick, this, [this] { StepUp(TextT, 10); });
+    connect(UpDownT, &UpDown::DownClick, this,
+            [this] { StepDown(TextT, 10, NumberText(NumericValue(TextF->text()) + 1)); });
+}
+
+void LoadingWindowBase::openingSteps()
+{
+    move(TwipsToPixels((kAreaWidth - PixelsToTwips(width())) / 2),
+         TwipsToPixels((kAreaHeight - PixelsToTwips(height())) / 2));
+    try {
+        DbConnection->close();
+    } catch (...) {
+    }
+    Timer1->stop();
+}
+
+void LoadingWindowBase::ChooseFile()
+{
+    try {
+        const QString chosen = Ui().OpenFile(QString(), QStringLiteral("Text file | *.txt"), this);
+        // A cancel leaves the dialog's last file name, and that is what the box shows.
+        if (!chosen.isEmpty()) dialogFileName_ = chosen;
+        Text1->setText(dialogFileName_);
+    } catch (const std::exception& e) {
+        Msg(QString::fromLocal8Bit(e.what()), MsgIcon::Critical, kTitle, MsgButtons::Ok, this);
+    }
+}
+
+void LoadingWindowBase::setRangeEnabled(bool on)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{TextF, UpDownF, TextT, UpDownT}) w->setEnabled(on);
+}
+
+void LoadingWindowBase::Check1_Click()
+{
+    if (Check1->isChecked()) Check2->setChecked(false);
+    setRangeEnabled(false);
+}
+
+void LoadingWindowBase::Check2_Click()
+{
+    if (Check2->isChecked()) Check1->setChecked(false);
+    setRangeEnabled(true);
+}
+
+void LoadingWindowBase::ModeStep()
+{
+    if (!Check1->isChecked()) Check2->setChecked(true);
+}
+
+void LoadingWindowBase::StepUp(QLineEdit* box, double step)
+{
+    box->setText(NumberText(NumericValue(box->text()) + step));
+    ModeStep();
+}
+
+void LoadingWindowBase::StepDown(QLineEdit* box, double step, const QString& floor)
+{
+    const double v = NumericValue(box->text());
+    if (v > 1) {
+        box->setText(NumberText(v - step));
+        ModeStep();
+    } else {
+        box->setText(floor);
+    }
+}
+
+bool LoadingWindowBase::dropsKey(const QObject* box, QChar typed) const
+{
+    if (box == Text2) return !indexKeyAllowed(typed);
+    if (box == TextF || box == TextT) return !rangeKeyAllowed(typed);
+    return false;
+}
+
+bool LoadingWindowBase::passesInputChecks(bool networkChosen)
+{
+    LoadInputs in;
+    in.caption = windowTitle();
+    in.animationVisible = !fl->isHidden();
+    in.path = Text1->text();
+    in.networkChosen = networkChosen;
+    in.index = Text2->text();
+    in.loadAll = Check1->isChecked();
+    in.loadRange = Check2->isChecked();
+    in.from = TextF->text();
+    in.to = TextT->text();
+    const auto refusal = FirstLoadRefusal(in);
+    if (!refusal) return true;
+    Msg(refusal->message, MsgIcon::Exclamation, refusal->title, MsgButtons::Ok, this);
+    switch (refusal->check) {
+    case LoadCheck::NeedsRefresh: kvbutton3->setFocus(); break;
+    case LoadCheck::NoFile:
+    case LoadCheck::BadFormat: kvbutton2->setFocus(); break;
+    case LoadCheck::NoIndex: Text2->setFocus(); break;
+    case LoadCheck::BadRange:
+        TextT->selectAll();
+        TextT->setFocus();
+        break;
+    case LoadCheck::NoMode: Check1->setChecked(true); break;
+    case LoadCheck::NoNetwork: break;
+    }
+    return false;
+}
+
+bool LoadingWindowBase::mayLoad(Database& db, const QString& network)
+{
+    if (IndexInUse(db, Text2->text())) {
+        Msg(IndexInUseText(Text2->text()), MsgIcon::Exclamation, windowTitle(), MsgButtons::Ok, this);
+        Text2->selectAll();
+        Text2->setFocus();
+        return false;
+    }
+    if (HasUnprintedStock(db, network)) {
+        Msg(UnprintedStockText(network), MsgIcon::Exclamation, windowTitle(), MsgButtons::Ok, this);
+        return false;
+    }
+    return Msg(kLoadConfirmText, MsgIcon::Question, windowTitle(), MsgButtons::YesNo, this) == MsgResult::Yes;
+}
+
+void LoadingWindowBase::startCompletion()
+{
+    Timer1->start();
+    // The animation is only decoration: a missing or unreadable file shows nothing.
+    if (fl->Open(BesideProgram(QStringLiteral("fc.avi")))) fl->Play();
+}
+
+void LoadingWindowBase::completeLoad(qint64& loadcount, qint64 stored, const QString& loaddenom,
+                                     QWidget* messageParent)
+{
+    Timer1->stop();
+    fl->Stop();
+    fl->hide();
+    loadcount = stored;
+    net->setText(NetworkChoiceOf(net->text()));
+    Msg(LoadCompletionText(net->text(), loadcount, loaddenom), MsgIcon::Information, kTitle, MsgButtons::Ok,
+        messageParent);
+    kvbutton->setEnabled(true);
+}
+
+}  // namespace lv

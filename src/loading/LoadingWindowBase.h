@@ -1,0 +1,110 @@
+#pragma once
+// What the two PIN loading windows share: their input controls and the
+// handlers that work the same on both. Each window builds the controls in its
+// own design and keeps what is its own: its network options, the colours of
+// its path box, how it reads a key, its range clamps, Refresh and Done.
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QTimer;
+
+namespace lv {
+
+class AnimationView;
+class Database;
+class KvButton;
+class UpDown;
+
+class LoadingWindowBase : public QDialog {
+    Q_OBJECT
+public:
+    QLabel* Picture1 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    KvButton* kvbutton2 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QRadioButton* OptAir = nullptr;
+    QRadioButton* OptEti = nullptr;
+    QRadioButton* OptGlo = nullptr;
+    QRadioButton* OptMtn = nullptr;
+    QRadioButton* OptStar = nullptr;
+    QRadioButton* OptVisa = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QCheckBox* Check1 = nullptr;
+    QCheckBox* Check2 = nullptr;
+    QLineEdit* TextF = nullptr;
+    UpDown* UpDownF = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* TextT = nullptr;
+    UpDown* UpDownT = nullptr;
+    AnimationView* fl = nullptr;
+    KvButton* kvbutton1 = nullptr;
+    KvButton* kvbutton3 = nullptr;
+    KvButton* kvbutton = nullptr;
+    QLabel* net = nullptr;
+    QTimer* Timer1 = nullptr;
+
+protected:
+    explicit LoadingWindowBase(QWidget* parent) : QDialog(parent) {}
+
+    // Once the controls are built: the file chooser, the mode boxes and the
+    // up-downs.
+    void connectSharedControls();
+    // Centred on the main window's reference area; the shared connection is
+    // closed (errors ignored) so the next database step opens it afresh; no
+    // completion pending.
+    void openingSteps();
+
+    // The range boxes and their up-downs.
+    void setRangeEnabled(bool on);
+    // LOAD RANGE is ticked unless LOAD ALL is.
+    void ModeStep();
+    // True when `box` (Text2, TextF or TextT) drops the typed character.
+    bool dropsKey(const QObject* box, QChar typed) const;
+
+    // The input checks of a run, each refusal shown; false after one.
+    bool passesInputChecks(bool networkChosen);
+    // The batch index and unprinted-stock checks, then the confirmation;
+    // false when refused or declined. A DbError passes through.
+    bool mayLoad(Database& db, const QString& network);
+    // The end of a run that reached its read loop: the completion follows in
+    // 2.5 s while the animation plays.
+    void startCompletion();
+    // The completion step: the animation stops and hides (a further run needs
+    // Refresh), `loadcount` becomes the vouchers the run stored and the
+    // message names the network as the operator knows it.
+    void completeLoad(qint64& loadcount, qint64 stored, const QString& loaddenom, QWidget* messageParent);
+
+private:
+    void ChooseFile();
+    void Check1_Click();
+    void Check2_Click();
+    void StepUp(QLineEdit* box, double step);
+    void StepDown(QLineEdit* box, double step, const QString& floor);
+
+    QString dialogFileName_;  // the file dialog keeps its last choice
+};
+
+// Shows a loading window modally and returns when it is closed. When
+// `opened` is set (tests), shows it modal without waiting and hands it there.
+template <typename W>
+void ShowLoadingWindowModal(QWidget* parent, const std::function<void(W*)>& opened)
+{
+    auto* w = new W(parent);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    if (opened) {
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+        opened(w);
+        return;
+    }
+    w->exec();
+}
+
+}  // namespace lv

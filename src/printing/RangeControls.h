@@ -1,0 +1,59 @@
+#pragma once
+// The range inputs' view of a window's controls: what the printing and the
+// re-printing windows hand to RangeInputs.
+#include "printing/RangeInputs.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+namespace lv {
+class UpDown;
+}
+
+namespace lv::printing {
+
+class RangeControls : public RangeInputsView {
+public:
+    // What a write of the text a box already holds does: Rewrite sets it
+    // again (the caret goes to the end and the box forgets its undo steps),
+    // Skip leaves the box as it is.
+    enum class SameText { Rewrite, Skip };
+
+    // The window's controls, set once it has built them.
+    struct Controls {
+        QLineEdit* start;        // TextF
+        UpDown* startStep;        // UpDownF
+        QLineEdit* end;           // TextT
+        UpDown* endStep;          // UpDownT
+        QCheckBox* whole;         // Check1
+        QCheckBox* range;         // Check2
+        QLabel* count;            // Label10
+        QLineEdit* lastPrinted;   // Text1
+        QLineEdit* upper;         // Text2
+    };
+
+    explicit RangeControls(SameText sameText) : sameText_(sameText) {}
+    void bind(const Controls& controls) { c_ = controls; }
+
+    // Both boxes and their up-downs.
+    void setEnabled(bool on);
+
+    QString startText() const override;
+    QString endText() const override;
+    void writeStart(const QString& text) override;
+    void writeEnd(const QString& text) override;
+    bool wholeTicked() const override;
+    void tickRange() override;
+    void setCountLabel(const QString& text) override;
+    QString lastPrintedText() const override;
+    QString upperText() const override;
+
+private:
+    void write(QLineEdit* box, const QString& text);
+
+    SameText sameText_;
+    Controls c_{};
+};
+
+}  // namespace lv::printing
