@@ -182,7 +182,10 @@ bool frmcreate::eventFilter(QObject* watched, QEvent* event)
         else if (watched == TextF || watched == TextT) ModeStep();
     } else if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() != Qt::Key_Backspace && !k->text().isEmpty() && dropsKey(watched, k->text().at(0))) return true;
+        // Keys that make no character (arrows, Delete) pass every filter.
+        if (k->key() != Qt::Key_Backspace && k->key() != Qt::Key_Delete && !k->text().isEmpty() &&
+            dropsKey(watched, k->text().at(0)))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -90,6 +90,10 @@ Form3::Form3(QWidget* parent)
     Label2->setFont(trebuchet);
     Combo2 = Make<QComboBox>(Frame4, "Combo2", TwipsRect(120, 480, 2775, 390));
     Combo2->setEditable(false);
+    // Filled from the start too: the list may hold the focus as the window
+    // opens, and the operator's first click must not find it empty.
+    Combo2->addItems(printing::PaperTypeNames());
+    Combo2->setCurrentIndex(-1);
     Combo2->setFont(trebuchet);
     Frame2 = Make<QGroupBox>(Frame4, "Frame2", TwipsRect(120, 1080, 3255, 1215));
     Frame2->setTitle(QStringLiteral("Select Paper Layout"));

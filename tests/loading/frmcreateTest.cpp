@@ -117,6 +117,11 @@ TEST_F(frmcreateTest, KeyFiltersDropWhatTheBoxesDoNotTake)
     EXPECT_EQ(w->Text2->text(), QStringLiteral("aZ9._"));
     w->Text2->insert(QStringLiteral("-/"));  // pasted text is not filtered
     EXPECT_EQ(w->Text2->text(), QStringLiteral("aZ9._-/"));
+    // Delete makes no character: it passes, as on X11 where it carries "\x7f".
+    w->Text2->setCursorPosition(0);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+    QCoreApplication::sendEvent(w->Text2, &del);
+    EXPECT_EQ(w->Text2->text(), QStringLiteral("Z9._-/"));
 
     w->Check2->setChecked(true);
     w->TextT->selectAll();

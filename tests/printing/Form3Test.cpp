@@ -189,6 +189,17 @@ TEST_F(Form3Test, AllBatchesOlderCountsNothingLeft)
     EXPECT_EQ(ui.texts(), QStringList{kAllPrinted});
 }
 
+// The list may hold the focus as the window opens, so no focus-in fills it:
+// the operator's first click must still open a full list.
+TEST_F(Form3Test, ThePaperListIsFullWhenTheWindowOpens)
+{
+    LoadBatch(db(), "MTN", "B1", 1, 20);
+    auto f = open("MTN");
+    EXPECT_EQ(f->Combo2->count(), 8);
+    EXPECT_EQ(f->Combo2->currentIndex(), -1);
+    EXPECT_EQ(f->Combo2->itemText(0), "Plain Paper (10/page)");
+}
+
 TEST_F(Form3Test, PaperListAndModes)
 {
     LoadBatch(db(), "MTN", "B1", 1, 120);
