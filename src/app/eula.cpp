@@ -20,14 +20,14 @@ namespace lv {
 namespace {
 
 const char* const kAgreementText =
-    "This agreement is between you and Hallvorn, the maker of Larkvane. By choosing \"I Agree\" you accept it.\n\n"
+    "This agreement is between you and Hallvorn, the maker of Larkvane. By choosing \"I Agree\" you accept it.\n"
     "1. Licence. You may install and use Larkvane in your own business to load, keep, count and print recharge "
-    "vouchers that you have bought lawfully.\n\n"
+    "vouchers that you have bought lawfully.\n"
     "2. Your data. The vouchers, staff accounts and company details you keep in Larkvane are yours. Keep the "
-    "database file and its password safe; anybody who has both can read your stock.\n\n"
-    "3. Restrictions. You may not resell, rent out or redistribute Larkvane, or remove its notices.\n\n"
+    "database file and its password safe; anybody who has both can read your stock.\n"
+    "3. Restrictions. You may not resell, rent out or redistribute Larkvane, or remove its notices.\n"
     "4. No warranty. Larkvane is provided as it is. Check your printed cards before you sell them; Hallvorn is "
-    "not liable for lost stock, misprints or lost profits.\n\n"
+    "not liable for lost stock, misprints or lost profits.\n"
     "5. Ending. This licence ends if you break its terms; you must then stop using Larkvane.";
 
 }  // namespace

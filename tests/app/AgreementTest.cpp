@@ -7,6 +7,7 @@
 #include "app/splashh.h"
 #include "controls/kvbutton/KvButton.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -44,6 +45,14 @@ TEST_F(AgreementTest, OpensDisagreeingAndAgreeFollowsTheChoice)
     QTest::mouseClick(window->Option2, Qt::LeftButton);
     EXPECT_TRUE(window->Option2->isChecked());
     EXPECT_FALSE(window->cmdAgree->isEnabled());
+}
+
+// The agreement cannot be scrolled: all of it must be readable in its box.
+TEST_F(AgreementTest, TheWholeAgreementFitsItsBox)
+{
+    const QLabel* text = window->Label1;
+    const int margins = text->contentsMargins().top() + text->contentsMargins().bottom() + 4;
+    EXPECT_LE(text->heightForWidth(text->width()) + margins, text->height());
 }
 
 TEST_F(AgreementTest, AgreeRecordsOnceAndOpensTheMainWindowAndLogin)
