@@ -4,6 +4,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -12,15 +13,29 @@ namespace lv::test {
 
 QString TemplateDatabase()
 {
-    static QTemporaryDir dir;
+    // Making a database hashes two passwords and keys a file: kept between
+    // test processes in the build tree, named after everything it holds so a
+    // changed schema or fixture makes a new one.
     static const QString path = [] {
-        const QString p = dir.path() + QStringLiteral("/Velmar.accdb");
         ShippedRows rows;
         rows.zavPassword = kZavPassword;
         rows.koVrenPassword = kKoVrenPassword;
         rows.companyName = kTestCompany;
         rows.companyLocation = kTestLocation;
-        CreateShippedDatabase(p, QString::fromLatin1(kDefaultDatabasePassword), rows);
+        const QByteArray identity = (ShippedSchema() + rows.zavPassword + rows.koVrenPassword + rows.koVrenDesig +
+                                     rows.companyName + rows.companyLocation)
+                                        .toUtf8();
+        const QString name = QStringLiteral("template-%1.accdb")
+                                 .arg(QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(16)));
+        const QString cache = QString::fromLatin1(LARKVANE_TEST_CACHE_DIR);
+        QDir().mkpath(cache);
+        const QString p = cache + QLatin1Char('/') + name;
+        if (QFile::exists(p)) return p;
+        QTemporaryDir scratch(cache + QStringLiteral("/making-XXXXXX"));
+        const QString made = scratch.path() + QStringLiteral("/Velmar.accdb");
+        CreateShippedDatabase(made, QString::fromLatin1(kDefaultDatabasePassword), rows);
+        // Another test process may have made it meanwhile: either file will do.
+        if (!QFile::exists(p)) QFile::rename(made, p);
         return p;
     }();
     return path;
