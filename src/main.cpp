@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "platform/QtInteraction.h"
+#include "platform/report/Fonts.h"
 
 #include <QApplication>
 
@@ -7,6 +8,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkvane"));
+    lv::report::InstallFontSubstitutes();
     lv::QtInteraction ui;
     lv::SetInteraction(&ui);
     if (!lv::Main()) return 1;

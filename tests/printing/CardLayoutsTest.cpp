@@ -6,6 +6,7 @@
 #include "printing/CardLayouts.h"
 #include "printing/PaperTypes.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QSet>
 
@@ -329,11 +330,16 @@ TEST(CardFonts, WindowsFacesMapToInstalledFaces)
 {
     const std::pair<const char*, const char*> rows[] = {
         {"Tahoma", "Liberation Sans"},      {"Arial", "Liberation Sans"},  {"Rockwell", "Liberation Serif"},
-        {"Verdana", "DejaVu Sans"},         {"Trebuchet MS", "DejaVu Sans"}, {"Times New Roman", "Liberation Serif"},
+        {"Verdana", "DejaVu Sans"},         {"Trebuchet MS", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"},
         {"Courier New", "Liberation Mono"}, {"No Such Face", "Liberation Sans"},
     };
     for (const auto& [named, installed] : rows)
         EXPECT_EQ(report::InstalledFamily(QString::fromLatin1(named)), QString::fromLatin1(installed)) << named;
+    // Windows resolve the faces they name through the same map.
+    report::InstallFontSubstitutes();
+    for (const char* named : {"Tahoma", "Trebuchet MS", "Verdana"})
+        EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(named))).family(), report::InstalledFamily(QString::fromLatin1(named)))
+            << named;
     report::FontSpec spec;
     spec.family = QStringLiteral("Tahoma");
     spec.points = 8.25;

@@ -22,7 +22,7 @@ const QHash<QString, QString>& substitutes()
         {QStringLiteral("segoe ui"), QStringLiteral("Liberation Sans")},
         {QStringLiteral("arial narrow"), QStringLiteral("Liberation Sans Narrow")},
         {QStringLiteral("verdana"), QStringLiteral("DejaVu Sans")},
-        {QStringLiteral("trebuchet ms"), QStringLiteral("DejaVu Sans")},
+        {QStringLiteral("trebuchet ms"), QStringLiteral("Liberation Sans")},
         {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
         {QStringLiteral("times"), QStringLiteral("Liberation Serif")},
         {QStringLiteral("rockwell"), QStringLiteral("Liberation Serif")},
@@ -45,6 +45,12 @@ bool installed(const QString& family)
 }
 
 }  // namespace
+
+void InstallFontSubstitutes()
+{
+    for (auto it = substitutes().constBegin(); it != substitutes().constEnd(); ++it)
+        if (installed(it.value())) QFont::insertSubstitution(it.key(), it.value());
+}
 
 QString InstalledFamily(const QString& family)
 {

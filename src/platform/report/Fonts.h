@@ -8,6 +8,11 @@
 
 namespace lv::report {
 
+// Makes windows ask for the same faces as the cards: a font a window names
+// that is not installed resolves through the same map, not to the desktop's
+// default (usually much wider) face.
+void InstallFontSubstitutes();
+
 // The installed face that stands in for a named one: Tahoma, Arial,
 // Verdana, Trebuchet MS, Rockwell, ... A face that is installed as named is
 // kept; an unknown one falls back to Liberation Sans.
