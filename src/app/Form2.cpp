@@ -220,7 +220,7 @@ void Form2::buildCounters()
     logo->setFont(Face("Trebuchet MS", 24, true));
     logo->setStyleSheet(QStringLiteral("color: #8b0000;"));
     logo->setGeometry(TwipsRect(120, 60, 4800, 900));
-    Label1 = new QLabel(QStringLiteral("Larkvane 2.0 is the property of Hallvorn. All rights reserved."), Picture1);
+    Label1 = new QLabel(QStringLiteral("Larkvane 2.0 \u00a9 Hallvorn. All rights reserved."), Picture1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setStyleSheet(QStringLiteral("color: palette(mid);"));
     Label1->move(TwipsToPixels(120), TwipsToPixels(960));
@@ -278,6 +278,8 @@ void Form2::buildCounters()
                            numberFont, c.colour);
         *c.printedCaption = label(frmunprinted, c.printedCaptionName, caption,
                                   TwipsRect(c.left, 720, c.captionWidth, 615), captionFont, c.colour);
+        ShrinkToFit(*c.unprintedCaption);
+        ShrinkToFit(*c.printedCaption);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -75,6 +76,14 @@ void CentreOnScreen(QWidget* window)
     const QRect avail = screen->availableGeometry();
     const QSize size = window->frameGeometry().size();
     window->move(avail.left() + (avail.width() - size.width()) / 2, avail.top() + (avail.height() - size.height()) / 2);
+}
+
+void ShrinkToFit(QLabel* label)
+{
+    QFont f = label->font();
+    const int room = label->contentsRect().width();
+    while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(label->text()) > room) f.setPointSizeF(f.pointSizeF() - 0.25);
+    label->setFont(f);
 }
 
 QFont Face(const char* family, double pt, bool bold, bool italic)

@@ -21,6 +21,10 @@ void CentreOnScreen(QWidget* window);
 
 class KvButton;
 
+// Makes a one-line label's font smaller until its text fits its width: the
+// faces installed here can be wider than the ones the window was drawn with.
+void ShrinkToFit(QLabel* label);
+
 // A font of the given face and size.
 QFont Face(const char* family, double pt, bool bold = false, bool italic = false);
 // The white background most of the shell's windows have.

@@ -258,6 +258,15 @@ TEST_F(MainWindowTest, AChildThatRanToItsEndRecountsAtOnce)
     EXPECT_EQ(main->Label2->text(), QStringLiteral("5"));
 }
 
+TEST_F(MainWindowTest, CounterCaptionsAndTheNoticeAreShownWhole)
+{
+    for (QLabel* caption : {main->Label5, main->Label7, main->Label9, main->Label11, main->Label13, main->Label3,
+                            main->Label22, main->Label20, main->Label18, main->Label16, main->Label14, main->Label24})
+        EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->contentsRect().width())
+            << caption->text().toStdString();
+    EXPECT_LE(main->Label1->geometry().right(), main->Picture1->width());
+}
+
 TEST_F(MainWindowTest, TheLoginStaysCentredWhileTheMainWindowTakesItsSize)
 {
     main->setGeometry(10, 10, 600, 400);
