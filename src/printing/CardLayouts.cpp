@@ -56,6 +56,13 @@ public:
     {
         label(name, l, t, w, h, "", f, centred);
     }
+    // The dealer's company line: drawn smaller, down to 60 % of its size,
+    // rather than cut, so a long name still prints whole.
+    void company(const char* name, double l, double t, double w, double h, const FontSpec& f)
+    {
+        written(name, l, t, w, h, f, true);
+        band_.controls.back().shrinkLimit = 0.6;
+    }
     void field(const char* name, double l, double t, double w, double h, const char* field, const FontSpec& f)
     {
         Control c = make(name, ControlKind::TextBox, l, t, w, h);
@@ -120,7 +127,7 @@ Layout tenAPage(bool range)
     // Card 1
     b.image("Image5", 288, 144, 585, 570, false);
     b.image("Image3", 3888, 144, 585, 570);
-    b.written("Label1", 958, 288, 2880, 285, kTahoma9Bold, true);
+    b.company("Label1", 958, 288, 2880, 285, kTahoma9Bold);
     b.label("Label13", 432, 720, 855, 240, "Ref. No:", kArialBold);
     b.field("txtIndexNo", 1296, 720, 2310, 240, "IndexNo", kReportFont);
     b.label("Label15", 3680, 720, 285, 240, "N", kCurrency10);
@@ -139,7 +146,7 @@ Layout tenAPage(bool range)
     // Card 2
     b.image("Image9", 5616, 144, 585, 570, false);
     b.image("Image7", 9216, 144, 585, 570);
-    b.written("Label7", 6276, 288, 2880, 240, kTahoma9Bold, true);
+    b.company("Label7", 6276, 288, 2880, 240, kTahoma9Bold);
     b.label("Label21", 5760, 720, 870, 240, "Ref. No:", kArialBold);
     b.field("Text6", 6624, 720, 2295, 240, "IndexNo1", kReportFont);
     b.label("Label22", 9000, 720, 285, 240, "N", kCurrency10);
@@ -199,7 +206,7 @@ Layout twentyAPage(bool range)
                      : page("DUserRpt", "LoadedPin", 9960, 500, 0, 250, 50, 1495, 10);
     BandBuilder b(l.detail);
     // Card 1
-    b.written("Label1", 432, 0, range ? 4035 : 4032, 285, kTahoma9BoldItalic, true);
+    b.company("Label1", 432, 0, range ? 4035 : 4032, 285, kTahoma9BoldItalic);
     b.label("Label13", 432, 288, 855, 240, "Ref. No:", kArialBold);
     b.field("txtIndexNo", 1296, 288, 2310, 240, "IndexNo", kReportFont);
     b.label("Label15", 3680, 288, 285, 240, "N", kCurrency);
@@ -213,7 +220,7 @@ Layout twentyAPage(bool range)
     b.field("txtLDate", 1296, 1032, range ? 1290 : 1296, 240, "LDate", kTahoma);
     b.field("txtLTime", 2592, 1032, 1155, 240, "LTime", kTahoma);
     // Card 2
-    b.written("Labela", 5760, 0, 4035, 285, kTahoma9BoldItalic, true);
+    b.company("Labela", 5760, 0, 4035, 285, kTahoma9BoldItalic);
     b.label("Label9", 5760, 288, 855, 240, "Ref. No:", kArialBold);
     b.field("Text6", 6624, 288, 2310, 240, "IndexNo1", kReportFont);
     b.label("Label10", 9000, 288, 285, 240, "N", kCurrency);
@@ -253,7 +260,7 @@ Layout fortyAPage(bool range)
     const FontSpec company = font("Tahoma", 6.75, true, true);
     BandBuilder b(l.detail);
     // Card 1
-    b.written("Label1", 432, 0, range ? 2445 : 2451, range ? 195 : 200, company, true);
+    b.company("Label1", 432, 0, range ? 2445 : 2451, range ? 195 : 200, company);
     b.field("txtIndexNo", 2950, 0, range ? 1725 : 1734, 210, "IndexNo", kReportFont);
     b.field("txtPIN", 432, 200, 3165, 285, "RPIN", kPin12);
     b.image("Image5", 3964, 220, 585, range ? 420 : 422);
@@ -261,7 +268,7 @@ Layout fortyAPage(bool range)
     b.field("txtDenom", 2880, 456, 714, range ? 210 : 200, "Denom", kTahomaBold);
     b.field("txtSerial", 432, 462, range ? 2160 : 2157, 210, "Serial", kTahoma);
     // Card 2
-    b.written("Labela", 5904, 0, range ? 2445 : 2451, range ? 195 : 200, company, true);
+    b.company("Labela", 5904, 0, range ? 2445 : 2451, range ? 195 : 200, company);
     b.field("Text6", 8496, 0, 1590, 210, "IndexNo1", kReportFont);
     b.field("Text2", 5904, 200, 3165, 285, "RPIN1", kPin12);
     b.image("Image1", 9504, 200, 585, 450);
@@ -315,7 +322,7 @@ Layout thirtyThreeAPage()
         const Card& c = cards[k];
         const QByteArray suffix = k == 0 ? QByteArray() : QByteArray::number(k);
         const double fields = c.x + 576;
-        b.written(c.company, c.x, 0, 3747, 250, kTahoma9BoldItalic, true);
+        b.company(c.company, c.x, 0, 3747, 250, kTahoma9BoldItalic);
         b.label(c.refCaption, c.x, 220, 567, 240, c.ref, kArialBold);
         b.field(c.index, fields, 220, 2310, 240, ("IndexNo" + suffix).constData(), kReportFont);
         b.label(c.currency, c.currencyX, 220, 285, 240, "N", kCurrency);
@@ -363,7 +370,7 @@ Layout fiftyTwoAPage()
         const Card& c = cards[k];
         const QByteArray suffix = k == 0 ? QByteArray() : QByteArray::number(k);
         const double left = k == 0 ? 60 : c.x;  // card 1's fields stand in from its edge
-        b.written(c.company, c.x, 0, c.companyWidth, 250, kTahoma9BoldItalic, true);
+        b.company(c.company, c.x, 0, c.companyWidth, 250, kTahoma9BoldItalic);
         b.field(c.index, c.indexX, 220, 2176, 240, ("IndexNo" + suffix).constData(), kReportFont);
         b.label(c.currency, c.currencyX, 220, 285, 240, "N", kCurrency);
         b.field(c.denom, c.denomX, 220, 516, 240, ("Denom" + suffix).constData(), kTahomaBold);

@@ -316,7 +316,7 @@ TEST(CardDrawList, LongAndNonAsciiTextsAreCutAtTheirBox)
     const auto items = PageRenderer(run).drawList(0);
     for (const char* name : {"Label1", "txtPIN"}) {
         const DrawItem* item = find(items, QString::fromLatin1(name));
-        const QFontMetricsF m(report::TwipsFont(item->control->font));
+        const QFontMetricsF m(item->font);
         EXPECT_FALSE(item->text.isEmpty()) << name;
         EXPECT_LE(m.horizontalAdvance(item->text), item->twips.width()) << name;
     }

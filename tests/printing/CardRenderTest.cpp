@@ -2,6 +2,7 @@
 #include "support/ProgramFixture.h"
 
 #include "platform/QtInteraction.h"
+#include "platform/report/Fonts.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/ReportPreview.h"
 #include "printing/CardLayouts.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -75,6 +77,80 @@ TEST_F(CardRender, PdfReadBackShowsEveryVoucherOnceInOrder)
             }
             EXPECT_EQ(count(text, QStringLiteral("Ade & Sons Ltd, Ikeja, Lagos")), vouchers + 0 * type.cardsPerRow);
         }
+    }
+}
+
+const QString kDemoCompany = QStringLiteral("Demo Airtime Ventures, Ikeja, Lagos");
+
+// A dealer's company line prints whole on every paper type, on A4 and Letter.
+TEST_F(CardRender, CompanyLinePrintsWholeOnEveryPaperType)
+{
+    db().exec(QStringLiteral("UPDATE institution SET cname = ?, clocation = ?"),
+              {QStringLiteral("Demo Airtime Ventures"), QStringLiteral("Ikeja, Lagos")});
+    for (const PaperType& type : PaperTypes()) {
+        for (bool range : {false, true}) {
+            const ReportRun r = run(type, range, type.cardsPerPage);
+            for (const QPageSize& paper : {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)}) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 on %3").arg(type.name).arg(range).arg(paper.name()).toStdString());
+                const QString pdf = file(QStringLiteral("company.pdf"));
+                ASSERT_TRUE(report::ExportPdf(r, pdf, paper));
+                EXPECT_EQ(count(PdfText(pdf), kDemoCompany), type.cardsPerPage);
+            }
+        }
+    }
+}
+
+// The company line shrinks, down to 60 % of its size, until it fits its box;
+// a line too long even then is cut at the box. Either way it stays in its box.
+TEST_F(CardRender, CompanyLineShrinksToFitThenIsCutAtItsBox)
+{
+    const QString lines[] = {kDemoCompany, QStringLiteral("Oluwaseun Adebayo-Okonkwo Telecoms Ltd, Ikorodu Road, Lagos"),
+                             QStringLiteral("Ade & Sons Ltd, Ikeja, Lagos")};
+    for (const PaperType& type : PaperTypes()) {
+        for (bool range : {false, true}) {
+            for (const QString& line : lines) {
+                SCOPED_TRACE(QStringLiteral("%1 %2: %3").arg(type.name).arg(range).arg(line).toStdString());
+                CardPreparation prep = PrepareCards(type.name, range, QStringLiteral("MTN"), line);
+                const ReportRun r{std::move(prep.layout), VoucherRows(type.cardsPerRow, type.cardsPerRow)};
+                const std::vector<report::DrawItem> items = PageRenderer(r).drawList(0);
+                for (const QString& label : type.companyLabels) {
+                    const auto item = std::find_if(items.begin(), items.end(), [&](const report::DrawItem& i) {
+                        return i.name.compare(label, Qt::CaseInsensitive) == 0;
+                    });
+                    ASSERT_NE(item, items.end()) << label;
+                    const int designed = report::TwipsFont(item->control->font).pixelSize();
+                    const int smallest = static_cast<int>(std::ceil(designed * 0.6));
+                    const int drawn = item->font.pixelSize();
+                    EXPECT_LE(QFontMetricsF(item->font).horizontalAdvance(item->text), item->twips.width() + 1) << label;
+                    EXPECT_GE(drawn, smallest) << label;
+                    EXPECT_LE(drawn, designed) << label;
+                    if (item->text == line) {
+                        // Shrunk no further than it had to be (card texts are set without kerning).
+                        QFont larger = item->font;
+                        larger.setPixelSize(drawn + 1);
+                        larger.setKerning(false);
+                        if (drawn < designed)
+                            EXPECT_GT(QFontMetricsF(larger).horizontalAdvance(line), item->twips.width()) << label;
+                    } else {
+                        EXPECT_FALSE(item->text.isEmpty()) << label;
+                        EXPECT_TRUE(line.startsWith(item->text)) << label;
+                        EXPECT_EQ(drawn, smallest) << label;
+                    }
+                }
+                // Nothing else is drawn smaller than designed.
+                for (const report::DrawItem& i : items)
+                    if (!type.companyLabels.contains(i.name, Qt::CaseInsensitive) && !i.text.isEmpty())
+                        EXPECT_EQ(i.font.pixelSize(), report::TwipsFont(i.control->font).pixelSize()) << i.name.toStdString();
+            }
+        }
+    }
+    // The names of the fault report: whole on every paper type.
+    for (const PaperType& type : PaperTypes()) {
+        CardPreparation prep = PrepareCards(type.name, false, QStringLiteral("MTN"), kDemoCompany);
+        const ReportRun r{std::move(prep.layout), VoucherRows(type.cardsPerRow, type.cardsPerRow)};
+        for (const report::DrawItem& i : PageRenderer(r).drawList(0))
+            if (type.companyLabels.contains(i.name, Qt::CaseInsensitive))
+                EXPECT_EQ(i.text, kDemoCompany) << type.name.toStdString() << " " << i.name.toStdString();
     }
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <mutex>
 
 #ifdef __GLIBC__
@@ -140,22 +141,67 @@ PagePlacement PlacePage(const Layout& layout, const QSizeF& paperTwips, const QR
     return place;
 }
 
+namespace {
+
+using FaceOf = std::function<std::shared_ptr<const PageRenderer::AsciiFace>(const QFont&)>;
+
+// Measured the way the text is drawn: through the face's advances where it has them.
+double widthOf(const QFontMetricsF& metrics, const PageRenderer::AsciiFace* face, const QString& text)
+{
+    if (face && face->usable && PageRenderer::AsciiFace::plain(text)) return face->width(text);
+    return metrics.horizontalAdvance(text);
+}
+
+// The largest size, down to `limit` of the design size, at which the text
+// fits `room`; the smallest allowed size when even that is too wide.
+QFont shrunkToFit(QFont font, const QString& text, double room, double limit, const FaceOf& faceOf)
+{
+    const auto fits = [&](int pixels) {
+        font.setPixelSize(pixels);
+        return widthOf(QFontMetricsF(font), faceOf(font).get(), text) <= room;
+    };
+    const int full = font.pixelSize();
+    if (fits(full)) return font;
+    int lo = std::max(1, static_cast<int>(std::ceil(full * limit))), hi = full - 1;
+    if (lo < hi && fits(lo)) {
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (fits(mid))
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+    }
+    font.setPixelSize(std::min(lo, full));
+    return font;
+}
+
+}  // namespace
+
 PageRenderer::PageRenderer(const ReportRun& run) : run_(run)
 {
     const Layout& layout = run.layout;
     rowsPerPage_ = layout.rowsPerPage > 0 ? layout.rowsPerPage : fallbackRowsPerPage(layout);
     controls_.reserve(layout.detail.controls.size());
     QHash<QString, std::shared_ptr<const AsciiFace>> faces;
+    const FaceOf faceOf = [&faces](const QFont& font) {
+        auto& face = faces[font.key()];
+        if (!face) face = std::make_shared<const AsciiFace>(font);
+        return face;
+    };
     for (const Control& c : layout.detail.controls) {
         if (!c.visible) continue;
-        const QFont font = TwipsFont(c.font);
-        auto& face = faces[font.key()];
-        if (!face && (c.kind == ControlKind::Label || c.kind == ControlKind::TextBox))
-            face = std::make_shared<const AsciiFace>(font);
-        Prepared p{&c, font, QFontMetricsF(font), face, -1, {}, {}};
+        const bool text = c.kind == ControlKind::Label || c.kind == ControlKind::TextBox;
+        QFont font = TwipsFont(c.font);
+        // A shrunk caption keeps the design's baseline, in line with its neighbours.
+        const double baseline = QFontMetricsF(font).ascent();
+        const QString caption = c.kind == ControlKind::Label ? oneLine(c.caption) : QString();
+        if (c.kind == ControlKind::Label && c.shrinkLimit < 1.0)
+            font = shrunkToFit(font, caption, c.twips.width(), c.shrinkLimit, faceOf);
+        Prepared p{&c, font, QFontMetricsF(font), text ? faceOf(font) : nullptr, baseline, -1, {}, {}};
         if (c.kind == ControlKind::TextBox) p.column = run.rows.columnIndex(c.field);
         if (c.kind == ControlKind::Image) p.pictureRect = fittedPictureRect(c.picture, c.twips);
-        if (c.kind == ControlKind::Label) p.caption = fitted(p, oneLine(c.caption));
+        if (c.kind == ControlKind::Label) p.caption = fitted(p, caption);
         controls_.push_back(std::move(p));
     }
 }
@@ -195,7 +241,7 @@ std::vector<DrawItem> PageRenderer::drawList(int row) const
     items.reserve(controls_.size());
     for (const Prepared& p : controls_) {
         const Control& c = *p.control;
-        DrawItem item{&c, c.name, c.kind, c.twips, {}};
+        DrawItem item{&c, c.name, c.kind, c.twips, {}, p.font};
         if (c.kind == ControlKind::Label) {
             item.text = p.caption;
         } else if (c.kind == ControlKind::TextBox && p.column >= 0 && row >= 0 && row < run_.rows.size()) {
@@ -243,10 +289,10 @@ void PageRenderer::drawText(QPainter& painter, const Prepared& p, const QString&
     const bool fast = p.face && p.face->usable && !p.font.strikeOut() && !p.font.underline() && AsciiFace::plain(text);
     double x = c.twips.left();
     if (c.alignment & (Qt::AlignHCenter | Qt::AlignRight)) {
-        const double spare = c.twips.width() - (fast ? p.face->width(text) : p.metrics.horizontalAdvance(text));
+        const double spare = c.twips.width() - widthOf(p.metrics, fast ? p.face.get() : nullptr, text);
         x += (c.alignment & Qt::AlignRight) ? spare : spare / 2;
     }
-    const QPointF baseline(x, c.twips.top() + p.metrics.ascent());
+    const QPointF baseline(x, c.twips.top() + p.baseline);
     painter.setPen(c.foreColor);
     if (!fast) {
         painter.setFont(p.font);

@@ -36,6 +36,7 @@ struct DrawItem {
     ControlKind kind = ControlKind::Label;
     QRectF twips;  // within the band
     QString text;  // caption or field value as drawn
+    QFont font;    // as drawn: a caption may be drawn smaller than designed
 };
 
 class PageRenderer {
@@ -74,6 +75,7 @@ private:
         QFont font;
         QFontMetricsF metrics;
         std::shared_ptr<const AsciiFace> face;  // fast path for plain ASCII texts
+        double baseline;     // below the box's top
         int column;          // field's column in the rows, -1 when unbound
         QRectF pictureRect;  // the picture fitted to its box
         QString caption;     // a label's caption as drawn: the same on every row

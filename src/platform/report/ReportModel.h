@@ -48,6 +48,9 @@ struct Control {
     QImage picture;
     bool stretchPicture = true;
     bool visible = true;
+    // A label's caption too wide for its box is drawn smaller, down to this
+    // share of its size, before it is cut at the box; 1 = never smaller.
+    double shrinkLimit = 1.0;
 };
 
 struct Band {
