@@ -335,7 +335,11 @@ Layout thirtyThreeAPage()
         b.label(c.dateCaption, c.x, 930, 567, 240, c.dateText, kTahomaBold);
         b.field(c.date, fields, 930, 1290, 240, ("LDate" + suffix).constData(), kTahoma);
         b.field(c.time, c.timeX, 930, 1155, 240, ("LTime" + suffix).constData(), kTahoma);
-        b.written(c.network, c.x, 1150, c.networkWidth, 190, kTahoma, true);
+        // An 8.25 pt line needs about 200 twips, more than the 190 between the
+        // top the design gives (1150) and the cut line: there its descenders
+        // ran into the cut line. Raised by 30 twips, it clears both the cut
+        // line and the date above.
+        b.written(c.network, c.x, 1120, c.networkWidth, 190, kTahoma, true);
     }
     // Cut line
     const Stroke strokes[] = {{"Line12", 288, 285},  {"Line13", 864, 570},  {"Line15", 1728, 570},

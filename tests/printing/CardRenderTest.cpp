@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
 #include <QFontMetricsF>
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
@@ -220,6 +221,78 @@ TEST_F(CardRender, PagePixelsShowLogosAndCutLines)
             const auto* l = r.layout.control(QString::fromLatin1(line));
             const QColor seen = pixel(page, place, l->twips.topLeft() + QPointF(20, 0));
             EXPECT_LT(seen.lightness(), 200) << line;
+        }
+    }
+}
+
+// The top rows of a page with only the controls `keep` accepts, at `dpi`.
+template <class Keep>
+QImage topRows(ReportRun r, int rows, double dpi, Keep keep)
+{
+    for (auto& c : r.layout.detail.controls) c.visible = c.visible && keep(c);
+    const QSizeF a4(11906, 16838);
+    const report::PagePlacement place = report::PlacePage(r.layout, a4, QRectF(QPointF(), a4));
+    const double height = place.origin.y() + rows * r.layout.detail.heightTwips * place.scale;
+    QImage image(static_cast<int>(a4.width() * dpi / 1440), static_cast<int>(height * dpi / 1440), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(dpi / 1440, dpi / 1440);
+    PageRenderer(r).drawPage(painter, 0, place);
+    return image;
+}
+
+// Pixels within `radius` (a square) of any ink of the image.
+std::vector<char> nearInk(const QImage& image, int radius, bool (*ink)(QRgb))
+{
+    const int w = image.width(), h = image.height();
+    std::vector<char> across(size_t(w) * h, 0), near(size_t(w) * h, 0);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            if (ink(row[x]))
+                for (int u = std::max(0, x - radius); u <= std::min(w - 1, x + radius); ++u) across[size_t(y) * w + u] = 1;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (across[size_t(y) * w + x])
+                for (int v = std::max(0, y - radius); v <= std::min(h - 1, y + radius); ++v) near[size_t(v) * w + x] = 1;
+    return near;
+}
+
+// No text touches a cut guide: drawn apart, the texts leave at least
+// 0.25 mm clear around every line, on every layout, for each network's texts.
+TEST_F(CardRender, NoTextTouchesACutLine)
+{
+    db().exec(QStringLiteral("UPDATE institution SET cname = ?, clocation = ?"),
+              {QStringLiteral("Demo Airtime Ventures"), QStringLiteral("Ikeja, Lagos")});
+    const double dpi = 480;  // 3 twips a pixel
+    const int clear = 5;     // pixels: 15 twips, a quarter of a millimetre
+    const auto ink = [](QRgb p) { return qGray(p) < 200; };
+    const auto isLine = [](const report::Control& c) { return c.kind == report::ControlKind::Line; };
+    const auto isText = [](const report::Control& c) {
+        return c.kind == report::ControlKind::Label || c.kind == report::ControlKind::TextBox;
+    };
+    for (const QString& layout : CardLayoutNames()) {
+        const PaperType* type = nullptr;
+        for (const PaperType& t : PaperTypes())
+            if (!t.customized && (t.layoutAll == layout || t.layoutRange == layout)) type = &t;
+        ASSERT_NE(type, nullptr) << layout.toStdString();
+        for (const char* network : {"MTN", "VISAFONE"}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(layout, QLatin1String(network)).toStdString());
+            CardPreparation prep = PrepareCards(type->name, type->layoutRange == layout && type->layoutAll != layout,
+                                                QString::fromLatin1(network), ReadCompanyLine(db()));
+            ASSERT_EQ(prep.layout.name, layout);
+            const ReportRun r{std::move(prep.layout), VoucherRows(type->cardsPerRow, 2 * type->cardsPerRow)};
+            const std::vector<char> nearLine = nearInk(topRows(r, 2, dpi, isLine), clear, ink);
+            const QImage texts = topRows(r, 2, dpi, isText);
+            int touching = 0;
+            QPoint first;
+            for (int y = 0; y < texts.height(); ++y) {
+                const QRgb* row = reinterpret_cast<const QRgb*>(texts.constScanLine(y));
+                for (int x = 0; x < texts.width(); ++x)
+                    if (ink(row[x]) && nearLine[size_t(y) * texts.width() + x] && touching++ == 0) first = QPoint(x, y);
+            }
+            EXPECT_EQ(touching, 0) << "first at " << first.x() * 3 << "," << first.y() * 3 << " twips";
         }
     }
 }
