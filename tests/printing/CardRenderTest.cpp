@@ -155,6 +155,57 @@ TEST_F(CardRender, CompanyLineShrinksToFitThenIsCutAtItsBox)
     }
 }
 
+// Nothing is drawn in a strip `mm` wide along the edges of a page image.
+int inkAtTheEdges(const QImage& page, double dpi, double mm)
+{
+    const int strip = static_cast<int>(mm / 25.4 * dpi);
+    int marks = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const bool edge = x < strip || y < strip || x >= page.width() - strip || y >= page.height() - strip;
+            if (edge && qGray(page.pixel(x, y)) < 230) ++marks;
+        }
+    return marks;
+}
+
+// A printer cannot print at the very edge of a sheet: the cards keep 4 mm
+// clear on every side, in the PDF, on a printer without margins of its own
+// and in the page pictures, with exactly the paper type's cards a page.
+TEST_F(CardRender, CardsStayInsideThePrintableArea)
+{
+    const double dpi = 100;
+    for (const QString& layout : CardLayoutNames()) {
+        const PaperType* type = nullptr;
+        for (const PaperType& t : PaperTypes())
+            if (!t.customized && (t.layoutAll == layout || t.layoutRange == layout)) type = &t;
+        ASSERT_NE(type, nullptr);
+        const bool range = type->layoutAll != layout;
+        const ReportRun r = run(*type, range, type->cardsPerPage + 1);
+        for (const QPageSize& paper : {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)}) {
+            SCOPED_TRACE(QStringLiteral("%1 on %2").arg(layout, paper.name()).toStdString());
+            const QString pdf = file(QStringLiteral("edges.pdf"));
+            ASSERT_TRUE(report::ExportPdf(r, pdf, paper));
+            const QImage exported = PdfPageImage(pdf, 1, dpi);
+            ASSERT_FALSE(exported.isNull());
+            EXPECT_EQ(inkAtTheEdges(exported, dpi, 4), 0);
+            const QStringList pages = PdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+            ASSERT_EQ(pages.size(), 2);
+            EXPECT_EQ(static_cast<int>(pages[0].count(QStringLiteral("7310-"))), type->cardsPerPage);
+
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file(QStringLiteral("printed.pdf")));
+            printer.setFullPage(true);
+            printer.setPageSize(paper);
+            printer.setPageMargins(QMarginsF());
+            ASSERT_TRUE(PageRenderer(r).render(printer, 0, 0));
+            EXPECT_EQ(inkAtTheEdges(PdfPageImage(file(QStringLiteral("printed.pdf")), 1, dpi), dpi, 4), 0);
+
+            EXPECT_EQ(inkAtTheEdges(PageRenderer(r).pageImage(0, dpi, paper), dpi, 4), 0);
+        }
+    }
+}
+
 TEST_F(CardRender, PdfOfRowsReadFromTheDatabase)
 {
     InsertVouchers(db(), QStringLiteral("LoadedPin_Suppl_2"), 4, 10);
@@ -197,7 +248,7 @@ TEST_F(CardRender, PagePixelsShowLogosAndCutLines)
         const ReportRun r = run(type, false, type.cardsPerPage);
         const QImage page = PageRenderer(r).pageImage(0, dpi);
         const QSizeF a4(11906, 16838);
-        const report::PagePlacement place = report::PlacePage(r.layout, a4, QRectF(QPointF(), a4));
+        const report::PagePlacement place = report::PlacePage(r.layout, a4, PageRenderer::PrintableTwips(a4));
         const double band = r.layout.detail.heightTwips;
         for (const auto& c : r.layout.detail.controls) {
             if (c.kind != report::ControlKind::Image) continue;
@@ -231,7 +282,7 @@ QImage topRows(ReportRun r, int rows, double dpi, Keep keep)
 {
     for (auto& c : r.layout.detail.controls) c.visible = c.visible && keep(c);
     const QSizeF a4(11906, 16838);
-    const report::PagePlacement place = report::PlacePage(r.layout, a4, QRectF(QPointF(), a4));
+    const report::PagePlacement place = report::PlacePage(r.layout, a4, PageRenderer::PrintableTwips(a4));
     const double height = place.origin.y() + rows * r.layout.detail.heightTwips * place.scale;
     QImage image(static_cast<int>(a4.width() * dpi / 1440), static_cast<int>(height * dpi / 1440), QImage::Format_RGB32);
     image.fill(Qt::white);

@@ -342,10 +342,23 @@ QRectF PageRenderer::PrintableTwips(const QPagedPaintDevice& device)
 {
     const QPageLayout layout = device.pageLayout();
     const QRectF full = layout.fullRect(QPageLayout::Point);
-    const QMarginsF least = layout.minimumMargins();
-    const QRectF printable = layout.mode() == QPageLayout::FullPageMode ? full.marginsRemoved(least)
-                                                                         : layout.paintRect(QPageLayout::Point);
-    return QRectF(printable.topLeft() * kTwipsPerPoint, printable.size() * kTwipsPerPoint);
+    const QRectF inUnits = layout.fullRect();
+    const double pointsPerUnit = inUnits.width() > 0 ? full.width() / inUnits.width() : 1.0;
+    QRectF printable = PrintableTwips(full.size() * kTwipsPerPoint,
+                                      layout.minimumMargins() * (pointsPerUnit * kTwipsPerPoint));
+    if (layout.mode() != QPageLayout::FullPageMode) {
+        const QRectF paint = layout.paintRect(QPageLayout::Point);
+        printable &= QRectF(paint.topLeft() * kTwipsPerPoint, paint.size() * kTwipsPerPoint);
+    }
+    return printable;
+}
+
+QRectF PageRenderer::PrintableTwips(const QSizeF& paperTwips, const QMarginsF& deviceLeastTwips)
+{
+    const auto least = [](double own) { return std::max(own, kLeastMarginTwips); };
+    const QMarginsF margins(least(deviceLeastTwips.left()), least(deviceLeastTwips.top()),
+                            least(deviceLeastTwips.right()), least(deviceLeastTwips.bottom()));
+    return QRectF(QPointF(0, 0), paperTwips).marginsRemoved(margins);
 }
 
 bool PageRenderer::render(QPagedPaintDevice& device, int first, int last) const
@@ -387,7 +400,7 @@ QImage PageRenderer::pageImage(int page, double dpi, const QPageSize& paper) con
     QPainter painter(&image);
     painter.scale(dpi / kTwipsPerInch, dpi / kTwipsPerInch);
     const QSizeF sheet = points * kTwipsPerPoint;
-    drawPage(painter, page, PlacePage(run_.layout, sheet, QRectF(QPointF(0, 0), sheet)));
+    drawPage(painter, page, PlacePage(run_.layout, sheet, PrintableTwips(sheet)));
     painter.end();
     return image;
 }
@@ -397,7 +410,9 @@ bool ExportPdf(const ReportRun& run, const QString& path, const QPageSize& paper
     QPdfWriter writer(path);
     // One device unit per twip: the layouts' own unit.
     writer.setResolution(static_cast<int>(kTwipsPerInch));
-    writer.setPageLayout(QPageLayout(paper, QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+    const double margin = kLeastMarginTwips / kTwipsPerPoint;
+    writer.setPageLayout(QPageLayout(paper, QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin),
+                                     QPageLayout::Point));
     writer.setTitle(run.layout.caption);
     writer.setCreator(QStringLiteral("Larkvane"));
     return PageRenderer(run).render(writer);

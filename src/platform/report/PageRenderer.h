@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMarginsF>
 #include <QPageSize>
 #include <QPointF>
 #include <QRectF>
@@ -27,6 +28,11 @@ struct PagePlacement {
 // rowsPerPage rows and never runs past the printable area: the layout's own
 // margins where they fit, shifted and shrunk (both ways alike) where not.
 PagePlacement PlacePage(const Layout& layout, const QSizeF& paperTwips, const QRectF& printableTwips);
+
+// What a printer leaves unprinted at the edges of a sheet, at the least: a
+// sixth of an inch (4.2 mm), which common laser and inkjet printers reach. A
+// printer that reports wider margins of its own keeps them.
+constexpr double kLeastMarginTwips = 240;
 
 // One thing drawn for one row: hidden controls are left out, and a text is
 // cut to what fits its box.
@@ -60,12 +66,15 @@ public:
     // writer, one sheet each. False when the device cannot be painted on.
     bool render(QPagedPaintDevice& device, int first = 0, int last = -1) const;
 
-    // One page as a picture at the given resolution (white sheet).
+    // One page as a picture at the given resolution (white sheet), placed as
+    // a printer without margins of its own would print it.
     QImage pageImage(int page, double dpi, const QPageSize& paper = QPageSize(QPageSize::A4)) const;
 
-    // The sheet of a paged device and its printable part, in twips.
+    // The sheet of a paged device and its printable part, in twips: the
+    // device's own least margins, never less than kLeastMarginTwips.
     static QSizeF PaperTwips(const QPagedPaintDevice& device);
     static QRectF PrintableTwips(const QPagedPaintDevice& device);
+    static QRectF PrintableTwips(const QSizeF& paperTwips, const QMarginsF& deviceLeastTwips = QMarginsF());
 
     struct AsciiFace;
 
@@ -89,8 +98,9 @@ private:
     std::vector<Prepared> controls_;
 };
 
-// Writes the whole run as a PDF file on the given paper. False when the file
-// cannot be written.
+// Writes the whole run as a PDF file on the given paper, inside the margins
+// a printer needs, so the file prints whole. False when the file cannot be
+// written.
 bool ExportPdf(const ReportRun& run, const QString& path, const QPageSize& paper = QPageSize(QPageSize::A4));
 
 }  // namespace lv::report
