@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolBar>
+#include <QScreen>
 
 namespace lv::test {
 namespace {
@@ -369,6 +371,44 @@ TEST_F(CardRender, PreviewOpensOnTheFirstPageAndPagesOnDemand)
     EXPECT_EQ(preview.currentPage(), 0);
     preview.findChild<QAction*>(QStringLiteral("zoomIn"))->trigger();
     EXPECT_EQ(preview.outcome(), PreviewOutcome::Closed);
+}
+
+// The preview opens whole on its parent's screen, and every command says
+// what it does in words.
+TEST_F(CardRender, PreviewFitsTheScreenAndNamesItsCommands)
+{
+    const ReportRun r = run(PaperTypes()[0], false, 20);
+    QWidget parent;
+    report::ReportPreview preview(r, &parent);
+    const QRect room = parent.screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(preview.geometry())) << preview.width() << "x" << preview.height();
+    EXPECT_GE(preview.width(), room.width() * 8 / 10);
+    EXPECT_GE(preview.height(), room.height() * 8 / 10);
+    EXPECT_LE((preview.geometry().center() - room.center()).manhattanLength(), 4);
+
+    auto* bar = preview.findChild<QToolBar*>(QStringLiteral("toolbar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NE(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    const std::pair<const char*, const char*> commands[] = {
+        {"printAction", "Print..."}, {"exportAction", "Export to PDF..."}, {"firstPage", "First"},
+        {"previousPage", "Previous"}, {"nextPage", "Next"},               {"lastPage", "Last"},
+        {"zoomIn", "Zoom In"},       {"zoomOut", "Zoom Out"},             {"fitWidth", "Fit Width"},
+        {"fitPage", "Whole Page"},   {"closeAction", "Close"}};
+    std::vector<QAction*> actions;
+    for (const auto& [name, text] : commands) {
+        auto* a = preview.findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->text(), QString::fromLatin1(text)) << name;
+        actions.push_back(a);
+    }
+    // No two commands show the same picture.
+    for (size_t i = 0; i < actions.size(); ++i)
+        for (size_t j = i + 1; j < actions.size(); ++j)
+            if (!actions[i]->icon().isNull() && !actions[j]->icon().isNull())
+                EXPECT_NE(actions[i]->icon().pixmap(16).toImage(), actions[j]->icon().pixmap(16).toImage())
+                    << actions[i]->text().toStdString() << " / " << actions[j]->text().toStdString();
+    // The whole toolbar fits a 1366 pixel wide screen.
+    EXPECT_LE(bar->sizeHint().width(), 1366 * 9 / 10);
 }
 
 TEST_F(CardRender, PreviewTellsWhetherTheRunWasExportedOrPrinted)
