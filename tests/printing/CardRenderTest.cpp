@@ -278,6 +278,32 @@ TEST_F(CardRender, PagePixelsShowLogosAndCutLines)
     }
 }
 
+// A 33 a page sheet whose last row holds one voucher: the other two cards
+// of that row are blank paper, down to the cut line.
+TEST_F(CardRender, EmptySlotsLeaveBlankPaper)
+{
+    const PaperType& type = *FindPaperType(QStringLiteral("Plain Paper (33/page)"));
+    const ReportRun r = run(type, false, 31);
+    const double dpi = 144;  // 10 twips a pixel
+    const QImage page = PageRenderer(r).pageImage(0, dpi);
+    const QSizeF a4(11906, 16838);
+    const report::PagePlacement place = report::PlacePage(r.layout, a4, PageRenderer::PrintableTwips(a4));
+    const auto ink = [&](const QRectF& twips) {
+        int marks = 0;
+        const QRectF at(place.origin + twips.topLeft() * place.scale, twips.size() * place.scale);
+        for (int y = int(at.top() * dpi / 1440); y < int(at.bottom() * dpi / 1440); ++y)
+            for (int x = int(at.left() * dpi / 1440); x < int(at.right() * dpi / 1440); ++x)
+                if (qGray(page.pixel(x, y)) < 200) ++marks;
+        return marks;
+    };
+    const double band = r.layout.detail.heightTwips;
+    const double last = 10 * band;
+    EXPECT_GT(ink(QRectF(0, last, 3800, 1330)), 500) << "card 1 of the last row";
+    EXPECT_EQ(ink(QRectF(3850, last, 7760, 1330)), 0) << "cards 2 and 3 of the last row";
+    EXPECT_GT(ink(QRectF(3850, last - band, 7760, 1330)), 1000) << "cards 2 and 3 of a full row";
+    EXPECT_GT(ink(QRectF(0, last + 1330, 11610, 35)), 100) << "the cut line under the last row";
+}
+
 // The top rows of a page with only the controls `keep` accepts, at `dpi`.
 template <class Keep>
 QImage topRows(ReportRun r, int rows, double dpi, Keep keep)

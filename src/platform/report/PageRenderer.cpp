@@ -204,6 +204,8 @@ PageRenderer::PageRenderer(const ReportRun& run) : run_(run)
         if (c.kind == ControlKind::Label) p.caption = fitted(p, caption);
         controls_.push_back(std::move(p));
     }
+    for (const QString& field : layout.detail.cardFields) cardColumns_.push_back(run.rows.columnIndex(field));
+    cardColumns_.resize(std::min<size_t>(cardColumns_.size(), 64));
 }
 
 int PageRenderer::pageCount() const
@@ -235,27 +237,46 @@ QString PageRenderer::fitted(const Prepared& p, const QString& text) const
     return text.left(lo);
 }
 
+quint64 PageRenderer::blankCards(int row) const
+{
+    quint64 blank = 0;
+    if (row < 0 || row >= run_.rows.size()) return blank;
+    for (size_t k = 0; k < cardColumns_.size(); ++k) {
+        if (cardColumns_[k] < 0) continue;
+        const QVariant& v = run_.rows.value(row, cardColumns_[k]);
+        const QString text = v.isNull() ? QString() : v.toString();
+        if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); })) blank |= quint64(1) << k;
+    }
+    return blank;
+}
+
+QString PageRenderer::textOf(const Prepared& p, int row) const
+{
+    const Control& c = *p.control;
+    if (c.kind == ControlKind::Label) return p.caption;
+    if (c.kind != ControlKind::TextBox || p.column < 0 || row < 0 || row >= run_.rows.size()) return {};
+    const QVariant& v = run_.rows.value(row, p.column);
+    return v.isNull() ? QString() : fitted(p, oneLine(v.toString()));
+}
+
 std::vector<DrawItem> PageRenderer::drawList(int row) const
 {
+    const quint64 blank = blankCards(row);
     std::vector<DrawItem> items;
     items.reserve(controls_.size());
     for (const Prepared& p : controls_) {
+        if (!shown(p, blank)) continue;
         const Control& c = *p.control;
-        DrawItem item{&c, c.name, c.kind, c.twips, {}, p.font};
-        if (c.kind == ControlKind::Label) {
-            item.text = p.caption;
-        } else if (c.kind == ControlKind::TextBox && p.column >= 0 && row >= 0 && row < run_.rows.size()) {
-            const QVariant& v = run_.rows.value(row, p.column);
-            if (!v.isNull()) item.text = fitted(p, oneLine(v.toString()));
-        }
-        items.push_back(std::move(item));
+        items.push_back(DrawItem{&c, c.name, c.kind, c.twips, textOf(p, row), p.font});
     }
     return items;
 }
 
 void PageRenderer::drawRow(QPainter& painter, int row) const
 {
+    const quint64 blank = blankCards(row);
     for (const Prepared& p : controls_) {
+        if (!shown(p, blank)) continue;
         const Control& c = *p.control;
         if (c.kind == ControlKind::Line) {
             QPen pen(c.foreColor, c.lineWidthTwips, c.lineStyle == LineStyle::DashDot ? Qt::DashDotLine : Qt::SolidLine,
@@ -271,14 +292,14 @@ void PageRenderer::drawRow(QPainter& painter, int row) const
             painter.drawImage(p.pictureRect, c.picture);
         }
     }
-    const std::vector<DrawItem> items = drawList(row);
-    for (size_t i = 0; i < items.size(); ++i) {
-        const DrawItem& item = items[i];
-        if (item.text.isEmpty()) continue;
-        const Prepared& p = controls_[i];
+    // Texts over pictures and lines.
+    for (const Prepared& p : controls_) {
+        if (!shown(p, blank)) continue;
+        const QString text = textOf(p, row);
+        if (text.isEmpty()) continue;
         const Control& c = *p.control;
         if (!c.backTransparent) painter.fillRect(c.twips, c.backColor);
-        drawText(painter, p, item.text);
+        drawText(painter, p, text);
     }
 }
 

@@ -34,8 +34,8 @@ PagePlacement PlacePage(const Layout& layout, const QSizeF& paperTwips, const QR
 // printer that reports wider margins of its own keeps them.
 constexpr double kLeastMarginTwips = 240;
 
-// One thing drawn for one row: hidden controls are left out, and a text is
-// cut to what fits its box.
+// One thing drawn for one row: hidden controls and the controls of a card
+// without a voucher are left out, and a text is cut to what fits its box.
 struct DrawItem {
     const Control* control = nullptr;
     QString name;
@@ -90,12 +90,17 @@ private:
         QString caption;     // a label's caption as drawn: the same on every row
     };
     QString fitted(const Prepared& p, const QString& text) const;
+    QString textOf(const Prepared& p, int row) const;
+    // Bit k set: card k of the row has no voucher.
+    quint64 blankCards(int row) const;
+    static bool shown(const Prepared& p, quint64 blank) { return p.control->card < 0 || !((blank >> p.control->card) & 1); }
     void drawText(QPainter& painter, const Prepared& p, const QString& text) const;
     void drawRow(QPainter& painter, int row) const;
 
     const ReportRun& run_;
     int rowsPerPage_ = 1;
     std::vector<Prepared> controls_;
+    std::vector<int> cardColumns_;  // the column of each card's field, -1 when absent
 };
 
 // Writes the whole run as a PDF file on the given paper, inside the margins
