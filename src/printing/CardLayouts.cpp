@@ -42,6 +42,9 @@ class BandBuilder {
 public:
     explicit BandBuilder(Band& band) : band_(band) {}
 
+    // The card the controls that follow belong to, from 0; -1: the whole row.
+    void card(int k) { card_ = k; }
+
     void label(const char* name, double l, double t, double w, double h, const char* caption, const FontSpec& f,
                bool centred = false)
     {
@@ -55,6 +58,13 @@ public:
     void written(const char* name, double l, double t, double w, double h, const FontSpec& f, bool centred = false)
     {
         label(name, l, t, w, h, "", f, centred);
+    }
+    // The dealer's company line: drawn smaller, down to 60 % of its size,
+    // rather than cut, so a long name still prints whole.
+    void company(const char* name, double l, double t, double w, double h, const FontSpec& f)
+    {
+        written(name, l, t, w, h, f, true);
+        band_.controls.back().shrinkLimit = 0.6;
     }
     void field(const char* name, double l, double t, double w, double h, const char* field, const FontSpec& f)
     {
@@ -81,9 +91,10 @@ public:
     }
 
 private:
-    static Control make(const char* name, ControlKind kind, double l, double t, double w, double h)
+    Control make(const char* name, ControlKind kind, double l, double t, double w, double h) const
     {
         Control c;
+        c.card = card_;
         c.name = QString::fromLatin1(name);
         c.kind = kind;
         c.twips = QRectF(l, t, w, h);
@@ -91,10 +102,11 @@ private:
         return c;
     }
     Band& band_;
+    int card_ = -1;
 };
 
 Layout page(const char* name, const char* table, double width, double left, double right, double top, double bottom,
-            double band, int rows)
+            double band, int rows, int cards)
 {
     Layout l;
     l.name = QString::fromLatin1(name);
@@ -107,20 +119,24 @@ Layout page(const char* name, const char* table, double width, double left, doub
     l.rowsPerPage = rows;
     l.detail.name = QStringLiteral("Section1");
     l.detail.heightTwips = band;
+    // A card shows the voucher of its slot; a slot without a PIN leaves its card blank.
+    for (int k = 0; k < cards; ++k)
+        l.detail.cardFields << (k == 0 ? QStringLiteral("RPIN") : QStringLiteral("RPIN%1").arg(k));
     return l;
 }
 
 // 10 a page. `range` gives DUser2, whose page and two network labels differ.
 Layout tenAPage(bool range)
 {
-    Layout l = range ? page("DUser2", "LoadedPin", 10218, 600, 0, 0, 500, 2883, 5)
-                     : page("DUser", "LoadedPin", 10218, 600, 0, 0, 0, 2883, 5);
+    Layout l = range ? page("DUser2", "LoadedPin", 10218, 600, 0, 0, 500, 2883, 5, 2)
+                     : page("DUser", "LoadedPin", 10218, 600, 0, 0, 0, 2883, 5, 2);
     const double netWidth = range ? 2865 : 2871;
     BandBuilder b(l.detail);
     // Card 1
+    b.card(0);
     b.image("Image5", 288, 144, 585, 570, false);
     b.image("Image3", 3888, 144, 585, 570);
-    b.written("Label1", 958, 288, 2880, 285, kTahoma9Bold, true);
+    b.company("Label1", 958, 288, 2880, 285, kTahoma9Bold);
     b.label("Label13", 432, 720, 855, 240, "Ref. No:", kArialBold);
     b.field("txtIndexNo", 1296, 720, 2310, 240, "IndexNo", kReportFont);
     b.label("Label15", 3680, 720, 285, 240, "N", kCurrency10);
@@ -137,9 +153,10 @@ Layout tenAPage(bool range)
     b.written("Label4", 940, 2046, 2895, 240, kTahoma);
     b.written("Label5", 940, 2304, 2895, 240, kTahoma);
     // Card 2
+    b.card(1);
     b.image("Image9", 5616, 144, 585, 570, false);
     b.image("Image7", 9216, 144, 585, 570);
-    b.written("Label7", 6276, 288, 2880, 240, kTahoma9Bold, true);
+    b.company("Label7", 6276, 288, 2880, 240, kTahoma9Bold);
     b.label("Label21", 5760, 720, 870, 240, "Ref. No:", kArialBold);
     b.field("Text6", 6624, 720, 2295, 240, "IndexNo1", kReportFont);
     b.label("Label22", 9000, 720, 285, 240, "N", kCurrency10);
@@ -156,6 +173,7 @@ Layout tenAPage(bool range)
     b.written("Label18", 6288, 2046, netWidth, 240, kTahoma);
     b.written("Label19", 6288, 2304, netWidth, 240, kTahoma);
     // Corner marks of card 1, then card 2
+    b.card(0);
     b.hline("Line1", 288, 144, 570);
     b.hline("Line3", 3898, 144, 570);
     b.hline("Line29", 288, 2592, 570);
@@ -164,6 +182,7 @@ Layout tenAPage(bool range)
     b.vline("Line25", 4464, 144, 435);
     b.vline("Line26", 288, 2160, 435);
     b.vline("Line8", 4464, 2160, 435);
+    b.card(1);
     b.hline("Line9", 5616, 144, 570);
     b.hline("Line11", 9226, 144, 570);
     b.hline("Line31", 5616, 2592, 570);
@@ -173,6 +192,7 @@ Layout tenAPage(bool range)
     b.vline("Line14", 5616, 2160, 435);
     b.vline("Line27", 9792, 2160, 435);
     // Cut marks between the cards
+    b.card(-1);
     b.vline("Line2", 5040, 144, 435);
     b.vline("Line5", 5040, 864, 435);
     b.vline("Line6", 5040, 1728, 435);
@@ -195,11 +215,12 @@ struct Stroke {
 // 20 a page. `range` gives DUserRpt2.
 Layout twentyAPage(bool range)
 {
-    Layout l = range ? page("DUserRpt2", "LoadedPin", 9936, 500, 1440, 250, 50, 1495, 10)
-                     : page("DUserRpt", "LoadedPin", 9960, 500, 0, 250, 50, 1495, 10);
+    Layout l = range ? page("DUserRpt2", "LoadedPin", 9936, 500, 1440, 250, 50, 1495, 10, 2)
+                     : page("DUserRpt", "LoadedPin", 9960, 500, 0, 250, 50, 1495, 10, 2);
     BandBuilder b(l.detail);
     // Card 1
-    b.written("Label1", 432, 0, range ? 4035 : 4032, 285, kTahoma9BoldItalic, true);
+    b.card(0);
+    b.company("Label1", 432, 0, range ? 4035 : 4032, 285, kTahoma9BoldItalic);
     b.label("Label13", 432, 288, 855, 240, "Ref. No:", kArialBold);
     b.field("txtIndexNo", 1296, 288, 2310, 240, "IndexNo", kReportFont);
     b.label("Label15", 3680, 288, 285, 240, "N", kCurrency);
@@ -213,7 +234,8 @@ Layout twentyAPage(bool range)
     b.field("txtLDate", 1296, 1032, range ? 1290 : 1296, 240, "LDate", kTahoma);
     b.field("txtLTime", 2592, 1032, 1155, 240, "LTime", kTahoma);
     // Card 2
-    b.written("Labela", 5760, 0, 4035, 285, kTahoma9BoldItalic, true);
+    b.card(1);
+    b.company("Labela", 5760, 0, 4035, 285, kTahoma9BoldItalic);
     b.label("Label9", 5760, 288, 855, 240, "Ref. No:", kArialBold);
     b.field("Text6", 6624, 288, 2310, 240, "IndexNo1", kReportFont);
     b.label("Label10", 9000, 288, 285, 240, "N", kCurrency);
@@ -231,10 +253,12 @@ Layout twentyAPage(bool range)
         {"Line24", "Line9"}, {"Line6", "Line8"}, {"Line2", "Line5"}, {"Line7", "Line11"}};
     const double edgeX[] = {288, 4608, 5472, 9936};
     for (int i = 0; i < 4; ++i) {
+        b.card(i / 2);
         b.vline(edges[i].first, edgeX[i], 0, 435);
         b.vline(edges[i].second, edgeX[i], 1008, 435);
     }
     // Cut line
+    b.card(-1);
     const Stroke all[] = {{"Line12", 288, 282},  {"Line13", 864, 570},  {"Line15", 1728, 570}, {"Line16", 2592, 570},
                           {"Line17", 3456, 570}, {"Line10", 4176, 426}, {"Line18", 5472, 282}, {"Line19", 6192, 570},
                           {"Line20", 7056, 570}, {"Line21", 7920, 570}, {"Line22", 8784, 570}, {"Line23", 9648, 288}};
@@ -248,12 +272,13 @@ Layout twentyAPage(bool range)
 // 40 a page. `range` gives DUser40R, whose sizes differ slightly.
 Layout fortyAPage(bool range)
 {
-    Layout l = range ? page("DUser40R", "LoadedPin", 10350, 400, 0, 100, 20, 780, 20)
-                     : page("DUser40", "LoadedPin", 10335, 400, 0, 100, 20, 780, 20);
+    Layout l = range ? page("DUser40R", "LoadedPin", 10350, 400, 0, 100, 20, 780, 20, 2)
+                     : page("DUser40", "LoadedPin", 10335, 400, 0, 100, 20, 780, 20, 2);
     const FontSpec company = font("Tahoma", 6.75, true, true);
     BandBuilder b(l.detail);
     // Card 1
-    b.written("Label1", 432, 0, range ? 2445 : 2451, range ? 195 : 200, company, true);
+    b.card(0);
+    b.company("Label1", 432, 0, range ? 2445 : 2451, range ? 195 : 200, company);
     b.field("txtIndexNo", 2950, 0, range ? 1725 : 1734, 210, "IndexNo", kReportFont);
     b.field("txtPIN", 432, 200, 3165, 285, "RPIN", kPin12);
     b.image("Image5", 3964, 220, 585, range ? 420 : 422);
@@ -261,7 +286,8 @@ Layout fortyAPage(bool range)
     b.field("txtDenom", 2880, 456, 714, range ? 210 : 200, "Denom", kTahomaBold);
     b.field("txtSerial", 432, 462, range ? 2160 : 2157, 210, "Serial", kTahoma);
     // Card 2
-    b.written("Labela", 5904, 0, range ? 2445 : 2451, range ? 195 : 200, company, true);
+    b.card(1);
+    b.company("Labela", 5904, 0, range ? 2445 : 2451, range ? 195 : 200, company);
     b.field("Text6", 8496, 0, 1590, 210, "IndexNo1", kReportFont);
     b.field("Text2", 5904, 200, 3165, 285, "RPIN1", kPin12);
     b.image("Image1", 9504, 200, 585, 450);
@@ -270,16 +296,19 @@ Layout fortyAPage(bool range)
     b.field("Text1", 5904, 462, range ? 1860 : 1869, 210, "Serial1", kTahoma);
     // Card edges
     const double edge = range ? 285 : 291;
+    b.card(0);
     b.vline("Line24", 288, 0, edge);
     b.vline("Line9", 288, 402, edge);
     b.vline("Line6", 4752, 0, edge);
     b.vline("Line8", 4752, 402, 285);
+    b.vline("Line3", 288, 432, range ? 135 : 144);
+    b.card(1);
     b.vline("Line2", 5760, 0, edge);
     b.vline("Line5", 5760, 402, range ? 285 : 288);
     b.vline("Line7", 10224, 0, edge);
     b.vline("Line11", 10224, 402, edge);
-    b.vline("Line3", 288, 432, range ? 135 : 144);
     // Cut line
+    b.card(-1);
     const Stroke strokes[] = {{"Line12", 288, 285},  {"Line13", 864, 570},  {"Line15", 1728, 570},
                               {"Line16", 2592, 570}, {"Line17", 3456, 570}, {"Line10", 4176, range ? 585.0 : 576.0},
                               {"Line18", 5760, 285}, {"Line19", 6480, 570}, {"Line20", 7344, 570},
@@ -291,7 +320,7 @@ Layout fortyAPage(bool range)
 // 33 a page: three cards a row, one layout for both modes.
 Layout thirtyThreeAPage()
 {
-    Layout l = page("DUser50", "LoadedPin_Suppl", 11610, 0, 5, 0, 0, 1365, 11);
+    Layout l = page("DUser50", "LoadedPin_Suppl", 11610, 0, 5, 0, 0, 1365, 11, 3);
     BandBuilder b(l.detail);
     struct Card {
         const char *company, *refCaption, *index, *currency, *denom, *pinCaption, *pin, *serialCaption, *serial,
@@ -313,9 +342,10 @@ Layout thirtyThreeAPage()
     };
     for (int k = 0; k < 3; ++k) {
         const Card& c = cards[k];
+        b.card(k);
         const QByteArray suffix = k == 0 ? QByteArray() : QByteArray::number(k);
         const double fields = c.x + 576;
-        b.written(c.company, c.x, 0, 3747, 250, kTahoma9BoldItalic, true);
+        b.company(c.company, c.x, 0, 3747, 250, kTahoma9BoldItalic);
         b.label(c.refCaption, c.x, 220, 567, 240, c.ref, kArialBold);
         b.field(c.index, fields, 220, 2310, 240, ("IndexNo" + suffix).constData(), kReportFont);
         b.label(c.currency, c.currencyX, 220, 285, 240, "N", kCurrency);
@@ -328,9 +358,14 @@ Layout thirtyThreeAPage()
         b.label(c.dateCaption, c.x, 930, 567, 240, c.dateText, kTahomaBold);
         b.field(c.date, fields, 930, 1290, 240, ("LDate" + suffix).constData(), kTahoma);
         b.field(c.time, c.timeX, 930, 1155, 240, ("LTime" + suffix).constData(), kTahoma);
-        b.written(c.network, c.x, 1150, c.networkWidth, 190, kTahoma, true);
+        // An 8.25 pt line needs about 200 twips, more than the 190 between the
+        // top the design gives (1150) and the cut line: there its descenders
+        // ran into the cut line. Raised by 30 twips, it clears both the cut
+        // line and the date above.
+        b.written(c.network, c.x, 1120, c.networkWidth, 190, kTahoma, true);
     }
     // Cut line
+    b.card(-1);
     const Stroke strokes[] = {{"Line12", 288, 285},  {"Line13", 864, 570},  {"Line15", 1728, 570},
                               {"Line16", 2592, 570}, {"Line17", 3456, 570}, {"Line10", 4320, 420},
                               {"Line18", 5328, 285}, {"Line19", 6048, 570}, {"Line20", 6912, 570},
@@ -343,7 +378,7 @@ Layout thirtyThreeAPage()
 // 52 a page: four cards a row, one layout for both modes, no captions.
 Layout fiftyTwoAPage()
 {
-    Layout l = page("DUser50R", "LoadedPin_Suppl_2", 11910, 0, 5, 0, 0, 1152, 13);
+    Layout l = page("DUser50R", "LoadedPin_Suppl_2", 11910, 0, 5, 0, 0, 1152, 13, 4);
     BandBuilder b(l.detail);
     struct Card {
         const char *company, *index, *currency, *denom, *pin, *serial, *logo, *date, *time;
@@ -361,9 +396,10 @@ Layout fiftyTwoAPage()
     };
     for (int k = 0; k < 4; ++k) {
         const Card& c = cards[k];
+        b.card(k);
         const QByteArray suffix = k == 0 ? QByteArray() : QByteArray::number(k);
         const double left = k == 0 ? 60 : c.x;  // card 1's fields stand in from its edge
-        b.written(c.company, c.x, 0, c.companyWidth, 250, kTahoma9BoldItalic, true);
+        b.company(c.company, c.x, 0, c.companyWidth, 250, kTahoma9BoldItalic);
         b.field(c.index, c.indexX, 220, 2176, 240, ("IndexNo" + suffix).constData(), kReportFont);
         b.label(c.currency, c.currencyX, 220, 285, 240, "N", kCurrency);
         b.field(c.denom, c.denomX, 220, 516, 240, ("Denom" + suffix).constData(), kTahomaBold);
@@ -374,6 +410,7 @@ Layout fiftyTwoAPage()
         b.field(c.time, c.timeX, 880, 1299, 240, ("LTime" + suffix).constData(), kTahoma);
     }
     // The one cut guide of this layout that is broken, so it reads as a cut line.
+    b.card(-1);
     b.hline("Line1", 144, 1152, 11655, LineStyle::DashDot);
     return l;
 }

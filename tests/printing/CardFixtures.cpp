@@ -85,4 +85,16 @@ QString PdfText(const QString& path)
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
+QImage PdfPageImage(const QString& path, int page, double dpi)
+{
+    const QString out = path + QStringLiteral(".page");
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
+                    QStringLiteral("-l"), QString::number(page), QStringLiteral("-gray"), QStringLiteral("-singlefile"),
+                    path, out});
+    if (!pdftoppm.waitForFinished(60000) || pdftoppm.exitCode() != 0) return {};
+    return QImage(out + QStringLiteral(".pgm"));
+}
+
 }  // namespace lv::test

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -28,5 +29,9 @@ void WriteLogo(const QString& path, const QColor& colour);
 // The text of a PDF file as pdftotext reads it in layout order; pages are
 // separated by form feeds.
 QString PdfText(const QString& path);
+
+// One page (1-based) of a PDF file as pdftoppm draws it, in grey; null when
+// it cannot be drawn.
+QImage PdfPageImage(const QString& path, int page, double dpi);
 
 }  // namespace lv::test

@@ -15,6 +15,7 @@ namespace {
 
 using printing::FindPaperType;
 using printing::MakeCardLayout;
+using printing::PaperType;
 using printing::PaperTypes;
 using report::ControlKind;
 using report::DrawItem;
@@ -292,15 +293,86 @@ TEST(CardDrawList, ThreeAndFourCardRowsReadTheirLaterSlots)
     EXPECT_EQ(find(four, QStringLiteral("Text14"))->twips.topLeft(), QPointF(8990, 440));
 }
 
-TEST(CardDrawList, EmptySlotsPrintTheirCardWithBlankFields)
+// A row of a half-filled table row prints its empty slots as blank cards:
+// no captions, company line, logo, network line or corner marks; the cut line
+// between rows stays. A slot is empty when its PIN is blank or Null.
+TEST(CardDrawList, EmptySlotsPrintBlankCards)
 {
-    const ReportRun run{MakeCardLayout(QStringLiteral("DUserRpt")), VoucherRows(2, 3)};
-    PageRenderer r(run);
-    const auto items = r.drawList(1);  // voucher 3 and an unfilled slot
-    EXPECT_EQ(find(items, QStringLiteral("txtPIN"))->text, FixturePin(3));
-    EXPECT_TRUE(find(items, QStringLiteral("Text2"))->text.trimmed().isEmpty());
-    EXPECT_TRUE(find(items, QStringLiteral("Text4"))->text.isEmpty());  // Null date
-    EXPECT_EQ(find(items, QStringLiteral("Label7"))->text, QStringLiteral("PIN:"));
+    for (const QString& name : printing::CardLayoutNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const Layout l = MakeCardLayout(name);
+        const int slots = slotsOf(l);
+        ResultSet rows = VoucherRows(slots, slots + 1);  // the second row holds one voucher
+        std::vector<std::vector<QVariant>> data = {rows.row(0), rows.row(1), rows.row(1)};
+        data[2][rows.columnIndex(QStringLiteral("RPin1"))] = QVariant();  // Null PIN: empty as well
+        const ReportRun run{l, ResultSet(rows.columns(), data)};
+        const PageRenderer r(run);
+        QSet<int> cards;
+        for (const DrawItem& i : r.drawList(0)) cards.insert(i.control->card);
+        EXPECT_EQ(cards.size(), slots + 1) << "every card and the row";
+        for (int row : {1, 2}) {
+            const auto items = r.drawList(row);
+            for (const DrawItem& i : items) EXPECT_LE(i.control->card, 0) << i.name.toStdString() << " row " << row;
+            EXPECT_EQ(find(items, QStringLiteral("txtPIN"))->text, FixturePin(slots + 1));
+            EXPECT_NE(find(items, QStringLiteral("Label1")), nullptr);
+            const bool rowLine = std::any_of(items.begin(), items.end(), [](const DrawItem& i) {
+                return i.kind == ControlKind::Line && i.control->card < 0;
+            });
+            EXPECT_TRUE(rowLine) << "the cut line between rows";
+        }
+    }
+}
+
+// Each control of a row knows its card: the one its field reads, or the one
+// it stands on; only lines belong to the row as a whole.
+TEST(CardLayouts, EveryControlBelongsToItsCard)
+{
+    for (const QString& name : printing::CardLayoutNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const Layout l = MakeCardLayout(name);
+        const int slots = slotsOf(l);
+        QStringList keys;
+        for (int k = 0; k < slots; ++k) keys << (k == 0 ? QStringLiteral("RPIN") : QStringLiteral("RPIN%1").arg(k));
+        EXPECT_EQ(l.detail.cardFields, keys);
+        // Where each card's fields and company line lie.
+        std::vector<std::pair<double, double>> spans(slots, {1e9, -1e9});
+        const auto widen = [&](int slot, const QRectF& r) {
+            spans[slot].first = std::min(spans[slot].first, r.left());
+            spans[slot].second = std::max(spans[slot].second, r.right());
+        };
+        for (const auto& c : l.detail.controls) {
+            if (c.kind != ControlKind::TextBox) continue;
+            const QChar last = c.field.back();
+            const int slot = last.isDigit() ? last.digitValue() : 0;
+            EXPECT_EQ(c.card, slot) << c.name.toStdString();
+            widen(slot, c.twips);
+        }
+        const PaperType* type = nullptr;
+        for (const PaperType& t : PaperTypes())
+            if (t.layoutAll == name || t.layoutRange == name) type = &t;
+        ASSERT_NE(type, nullptr);
+        for (int k = 0; k < slots; ++k) {
+            const auto* company = l.control(type->companyLabels[k]);
+            ASSERT_NE(company, nullptr);
+            EXPECT_EQ(company->card, k) << company->name.toStdString();
+            widen(k, company->twips);
+        }
+        for (const auto& c : l.detail.controls) {
+            if (c.kind != ControlKind::Line) {
+                EXPECT_GE(c.card, 0) << c.name.toStdString();
+            }
+            if (c.card < 0) continue;
+            // Nearest to the fields of its own card.
+            const double x = c.twips.center().x();
+            int nearest = 0;
+            double best = 1e9;
+            for (int k = 0; k < slots; ++k) {
+                const double d = x < spans[k].first ? spans[k].first - x : std::max(0.0, x - spans[k].second);
+                if (d < best) best = d, nearest = k;
+            }
+            EXPECT_EQ(c.card, nearest) << c.name.toStdString();
+        }
+    }
 }
 
 // Texts too long for their box are cut at the box, never drawn into the next card.
@@ -317,7 +389,7 @@ TEST(CardDrawList, LongAndNonAsciiTextsAreCutAtTheirBox)
     const auto items = PageRenderer(run).drawList(0);
     for (const char* name : {"Label1", "txtPIN"}) {
         const DrawItem* item = find(items, QString::fromLatin1(name));
-        const QFontMetricsF m(report::TwipsFont(item->control->font));
+        const QFontMetricsF m(item->font);
         EXPECT_FALSE(item->text.isEmpty()) << name;
         EXPECT_LE(m.horizontalAdvance(item->text), item->twips.width()) << name;
     }

@@ -2,6 +2,7 @@
 #include "support/ProgramFixture.h"
 
 #include "platform/QtInteraction.h"
+#include "platform/report/Fonts.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/ReportPreview.h"
 #include "printing/CardLayouts.h"
@@ -11,10 +12,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
+#include <QFontMetricsF>
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolBar>
+#include <QScreen>
 
 namespace lv::test {
 namespace {
@@ -78,6 +83,131 @@ TEST_F(CardRender, PdfReadBackShowsEveryVoucherOnceInOrder)
     }
 }
 
+const QString kDemoCompany = QStringLiteral("Demo Airtime Ventures, Ikeja, Lagos");
+
+// A dealer's company line prints whole on every paper type, on A4 and Letter.
+TEST_F(CardRender, CompanyLinePrintsWholeOnEveryPaperType)
+{
+    db().exec(QStringLiteral("UPDATE institution SET cname = ?, clocation = ?"),
+              {QStringLiteral("Demo Airtime Ventures"), QStringLiteral("Ikeja, Lagos")});
+    for (const PaperType& type : PaperTypes()) {
+        for (bool range : {false, true}) {
+            const ReportRun r = run(type, range, type.cardsPerPage);
+            for (const QPageSize& paper : {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)}) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 on %3").arg(type.name).arg(range).arg(paper.name()).toStdString());
+                const QString pdf = file(QStringLiteral("company.pdf"));
+                ASSERT_TRUE(report::ExportPdf(r, pdf, paper));
+                EXPECT_EQ(count(PdfText(pdf), kDemoCompany), type.cardsPerPage);
+            }
+        }
+    }
+}
+
+// The company line shrinks, down to 60 % of its size, until it fits its box;
+// a line too long even then is cut at the box. Either way it stays in its box.
+TEST_F(CardRender, CompanyLineShrinksToFitThenIsCutAtItsBox)
+{
+    const QString lines[] = {kDemoCompany, QStringLiteral("Oluwaseun Adebayo-Okonkwo Telecoms Ltd, Ikorodu Road, Lagos"),
+                             QStringLiteral("Ade & Sons Ltd, Ikeja, Lagos")};
+    for (const PaperType& type : PaperTypes()) {
+        for (bool range : {false, true}) {
+            for (const QString& line : lines) {
+                SCOPED_TRACE(QStringLiteral("%1 %2: %3").arg(type.name).arg(range).arg(line).toStdString());
+                CardPreparation prep = PrepareCards(type.name, range, QStringLiteral("MTN"), line);
+                const ReportRun r{std::move(prep.layout), VoucherRows(type.cardsPerRow, type.cardsPerRow)};
+                const std::vector<report::DrawItem> items = PageRenderer(r).drawList(0);
+                for (const QString& label : type.companyLabels) {
+                    const auto item = std::find_if(items.begin(), items.end(), [&](const report::DrawItem& i) {
+                        return i.name.compare(label, Qt::CaseInsensitive) == 0;
+                    });
+                    ASSERT_NE(item, items.end()) << label;
+                    const int designed = report::TwipsFont(item->control->font).pixelSize();
+                    const int smallest = static_cast<int>(std::ceil(designed * 0.6));
+                    const int drawn = item->font.pixelSize();
+                    EXPECT_LE(QFontMetricsF(item->font).horizontalAdvance(item->text), item->twips.width() + 1) << label;
+                    EXPECT_GE(drawn, smallest) << label;
+                    EXPECT_LE(drawn, designed) << label;
+                    if (item->text == line) {
+                        // Shrunk no further than it had to be (card texts are set without kerning).
+                        QFont larger = item->font;
+                        larger.setPixelSize(drawn + 1);
+                        larger.setKerning(false);
+                        if (drawn < designed)
+                            EXPECT_GT(QFontMetricsF(larger).horizontalAdvance(line), item->twips.width()) << label;
+                    } else {
+                        EXPECT_FALSE(item->text.isEmpty()) << label;
+                        EXPECT_TRUE(line.startsWith(item->text)) << label;
+                        EXPECT_EQ(drawn, smallest) << label;
+                    }
+                }
+                // Nothing else is drawn smaller than designed.
+                for (const report::DrawItem& i : items)
+                    if (!type.companyLabels.contains(i.name, Qt::CaseInsensitive) && !i.text.isEmpty())
+                        EXPECT_EQ(i.font.pixelSize(), report::TwipsFont(i.control->font).pixelSize()) << i.name.toStdString();
+            }
+        }
+    }
+    // The names of the fault report: whole on every paper type.
+    for (const PaperType& type : PaperTypes()) {
+        CardPreparation prep = PrepareCards(type.name, false, QStringLiteral("MTN"), kDemoCompany);
+        const ReportRun r{std::move(prep.layout), VoucherRows(type.cardsPerRow, type.cardsPerRow)};
+        for (const report::DrawItem& i : PageRenderer(r).drawList(0))
+            if (type.companyLabels.contains(i.name, Qt::CaseInsensitive))
+                EXPECT_EQ(i.text, kDemoCompany) << type.name.toStdString() << " " << i.name.toStdString();
+    }
+}
+
+// Nothing is drawn in a strip `mm` wide along the edges of a page image.
+int inkAtTheEdges(const QImage& page, double dpi, double mm)
+{
+    const int strip = static_cast<int>(mm / 25.4 * dpi);
+    int marks = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const bool edge = x < strip || y < strip || x >= page.width() - strip || y >= page.height() - strip;
+            if (edge && qGray(page.pixel(x, y)) < 230) ++marks;
+        }
+    return marks;
+}
+
+// A printer cannot print at the very edge of a sheet: the cards keep 4 mm
+// clear on every side, in the PDF, on a printer without margins of its own
+// and in the page pictures, with exactly the paper type's cards a page.
+TEST_F(CardRender, CardsStayInsideThePrintableArea)
+{
+    const double dpi = 100;
+    for (const QString& layout : CardLayoutNames()) {
+        const PaperType* type = nullptr;
+        for (const PaperType& t : PaperTypes())
+            if (!t.customized && (t.layoutAll == layout || t.layoutRange == layout)) type = &t;
+        ASSERT_NE(type, nullptr);
+        const bool range = type->layoutAll != layout;
+        const ReportRun r = run(*type, range, type->cardsPerPage + 1);
+        for (const QPageSize& paper : {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)}) {
+            SCOPED_TRACE(QStringLiteral("%1 on %2").arg(layout, paper.name()).toStdString());
+            const QString pdf = file(QStringLiteral("edges.pdf"));
+            ASSERT_TRUE(report::ExportPdf(r, pdf, paper));
+            const QImage exported = PdfPageImage(pdf, 1, dpi);
+            ASSERT_FALSE(exported.isNull());
+            EXPECT_EQ(inkAtTheEdges(exported, dpi, 4), 0);
+            const QStringList pages = PdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+            ASSERT_EQ(pages.size(), 2);
+            EXPECT_EQ(static_cast<int>(pages[0].count(QStringLiteral("7310-"))), type->cardsPerPage);
+
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file(QStringLiteral("printed.pdf")));
+            printer.setFullPage(true);
+            printer.setPageSize(paper);
+            printer.setPageMargins(QMarginsF());
+            ASSERT_TRUE(PageRenderer(r).render(printer, 0, 0));
+            EXPECT_EQ(inkAtTheEdges(PdfPageImage(file(QStringLiteral("printed.pdf")), 1, dpi), dpi, 4), 0);
+
+            EXPECT_EQ(inkAtTheEdges(PageRenderer(r).pageImage(0, dpi, paper), dpi, 4), 0);
+        }
+    }
+}
+
 TEST_F(CardRender, PdfOfRowsReadFromTheDatabase)
 {
     InsertVouchers(db(), QStringLiteral("LoadedPin_Suppl_2"), 4, 10);
@@ -120,7 +250,7 @@ TEST_F(CardRender, PagePixelsShowLogosAndCutLines)
         const ReportRun r = run(type, false, type.cardsPerPage);
         const QImage page = PageRenderer(r).pageImage(0, dpi);
         const QSizeF a4(11906, 16838);
-        const report::PagePlacement place = report::PlacePage(r.layout, a4, QRectF(QPointF(), a4));
+        const report::PagePlacement place = report::PlacePage(r.layout, a4, PageRenderer::PrintableTwips(a4));
         const double band = r.layout.detail.heightTwips;
         for (const auto& c : r.layout.detail.controls) {
             if (c.kind != report::ControlKind::Image) continue;
@@ -148,6 +278,104 @@ TEST_F(CardRender, PagePixelsShowLogosAndCutLines)
     }
 }
 
+// A 33 a page sheet whose last row holds one voucher: the other two cards
+// of that row are blank paper, down to the cut line.
+TEST_F(CardRender, EmptySlotsLeaveBlankPaper)
+{
+    const PaperType& type = *FindPaperType(QStringLiteral("Plain Paper (33/page)"));
+    const ReportRun r = run(type, false, 31);
+    const double dpi = 144;  // 10 twips a pixel
+    const QImage page = PageRenderer(r).pageImage(0, dpi);
+    const QSizeF a4(11906, 16838);
+    const report::PagePlacement place = report::PlacePage(r.layout, a4, PageRenderer::PrintableTwips(a4));
+    const auto ink = [&](const QRectF& twips) {
+        int marks = 0;
+        const QRectF at(place.origin + twips.topLeft() * place.scale, twips.size() * place.scale);
+        for (int y = int(at.top() * dpi / 1440); y < int(at.bottom() * dpi / 1440); ++y)
+            for (int x = int(at.left() * dpi / 1440); x < int(at.right() * dpi / 1440); ++x)
+                if (qGray(page.pixel(x, y)) < 200) ++marks;
+        return marks;
+    };
+    const double band = r.layout.detail.heightTwips;
+    const double last = 10 * band;
+    EXPECT_GT(ink(QRectF(0, last, 3800, 1330)), 500) << "card 1 of the last row";
+    EXPECT_EQ(ink(QRectF(3850, last, 7760, 1330)), 0) << "cards 2 and 3 of the last row";
+    EXPECT_GT(ink(QRectF(3850, last - band, 7760, 1330)), 1000) << "cards 2 and 3 of a full row";
+    EXPECT_GT(ink(QRectF(0, last + 1330, 11610, 35)), 100) << "the cut line under the last row";
+}
+
+// The top rows of a page with only the controls `keep` accepts, at `dpi`.
+template <class Keep>
+QImage topRows(ReportRun r, int rows, double dpi, Keep keep)
+{
+    for (auto& c : r.layout.detail.controls) c.visible = c.visible && keep(c);
+    const QSizeF a4(11906, 16838);
+    const report::PagePlacement place = report::PlacePage(r.layout, a4, PageRenderer::PrintableTwips(a4));
+    const double height = place.origin.y() + rows * r.layout.detail.heightTwips * place.scale;
+    QImage image(static_cast<int>(a4.width() * dpi / 1440), static_cast<int>(height * dpi / 1440), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(dpi / 1440, dpi / 1440);
+    PageRenderer(r).drawPage(painter, 0, place);
+    return image;
+}
+
+// Pixels within `radius` (a square) of any ink of the image.
+std::vector<char> nearInk(const QImage& image, int radius, bool (*ink)(QRgb))
+{
+    const int w = image.width(), h = image.height();
+    std::vector<char> across(size_t(w) * h, 0), near(size_t(w) * h, 0);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            if (ink(row[x]))
+                for (int u = std::max(0, x - radius); u <= std::min(w - 1, x + radius); ++u) across[size_t(y) * w + u] = 1;
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (across[size_t(y) * w + x])
+                for (int v = std::max(0, y - radius); v <= std::min(h - 1, y + radius); ++v) near[size_t(v) * w + x] = 1;
+    return near;
+}
+
+// No text touches a cut guide: drawn apart, the texts leave at least
+// 0.25 mm clear around every line, on every layout, for each network's texts.
+TEST_F(CardRender, NoTextTouchesACutLine)
+{
+    db().exec(QStringLiteral("UPDATE institution SET cname = ?, clocation = ?"),
+              {QStringLiteral("Demo Airtime Ventures"), QStringLiteral("Ikeja, Lagos")});
+    const double dpi = 480;  // 3 twips a pixel
+    const int clear = 5;     // pixels: 15 twips, a quarter of a millimetre
+    const auto ink = [](QRgb p) { return qGray(p) < 200; };
+    const auto isLine = [](const report::Control& c) { return c.kind == report::ControlKind::Line; };
+    const auto isText = [](const report::Control& c) {
+        return c.kind == report::ControlKind::Label || c.kind == report::ControlKind::TextBox;
+    };
+    for (const QString& layout : CardLayoutNames()) {
+        const PaperType* type = nullptr;
+        for (const PaperType& t : PaperTypes())
+            if (!t.customized && (t.layoutAll == layout || t.layoutRange == layout)) type = &t;
+        ASSERT_NE(type, nullptr) << layout.toStdString();
+        for (const char* network : {"MTN", "VISAFONE"}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(layout, QLatin1String(network)).toStdString());
+            CardPreparation prep = PrepareCards(type->name, type->layoutRange == layout && type->layoutAll != layout,
+                                                QString::fromLatin1(network), ReadCompanyLine(db()));
+            ASSERT_EQ(prep.layout.name, layout);
+            const ReportRun r{std::move(prep.layout), VoucherRows(type->cardsPerRow, 2 * type->cardsPerRow)};
+            const std::vector<char> nearLine = nearInk(topRows(r, 2, dpi, isLine), clear, ink);
+            const QImage texts = topRows(r, 2, dpi, isText);
+            int touching = 0;
+            QPoint first;
+            for (int y = 0; y < texts.height(); ++y) {
+                const QRgb* row = reinterpret_cast<const QRgb*>(texts.constScanLine(y));
+                for (int x = 0; x < texts.width(); ++x)
+                    if (ink(row[x]) && nearLine[size_t(y) * texts.width() + x] && touching++ == 0) first = QPoint(x, y);
+            }
+            EXPECT_EQ(touching, 0) << "first at " << first.x() * 3 << "," << first.y() * 3 << " twips";
+        }
+    }
+}
+
 TEST_F(CardRender, PreviewOpensOnTheFirstPageAndPagesOnDemand)
 {
     const ReportRun r = run(PaperTypes()[0], false, 10000);  // 1000 pages
@@ -169,6 +397,44 @@ TEST_F(CardRender, PreviewOpensOnTheFirstPageAndPagesOnDemand)
     EXPECT_EQ(preview.currentPage(), 0);
     preview.findChild<QAction*>(QStringLiteral("zoomIn"))->trigger();
     EXPECT_EQ(preview.outcome(), PreviewOutcome::Closed);
+}
+
+// The preview opens whole on its parent's screen, and every command says
+// what it does in words.
+TEST_F(CardRender, PreviewFitsTheScreenAndNamesItsCommands)
+{
+    const ReportRun r = run(PaperTypes()[0], false, 20);
+    QWidget parent;
+    report::ReportPreview preview(r, &parent);
+    const QRect room = parent.screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(preview.geometry())) << preview.width() << "x" << preview.height();
+    EXPECT_GE(preview.width(), room.width() * 8 / 10);
+    EXPECT_GE(preview.height(), room.height() * 8 / 10);
+    EXPECT_LE((preview.geometry().center() - room.center()).manhattanLength(), 4);
+
+    auto* bar = preview.findChild<QToolBar*>(QStringLiteral("toolbar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NE(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    const std::pair<const char*, const char*> commands[] = {
+        {"printAction", "Print..."}, {"exportAction", "Export to PDF..."}, {"firstPage", "First"},
+        {"previousPage", "Previous"}, {"nextPage", "Next"},               {"lastPage", "Last"},
+        {"zoomIn", "Zoom In"},       {"zoomOut", "Zoom Out"},             {"fitWidth", "Fit Width"},
+        {"fitPage", "Whole Page"},   {"closeAction", "Close"}};
+    std::vector<QAction*> actions;
+    for (const auto& [name, text] : commands) {
+        auto* a = preview.findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->text(), QString::fromLatin1(text)) << name;
+        actions.push_back(a);
+    }
+    // No two commands show the same picture.
+    for (size_t i = 0; i < actions.size(); ++i)
+        for (size_t j = i + 1; j < actions.size(); ++j)
+            if (!actions[i]->icon().isNull() && !actions[j]->icon().isNull())
+                EXPECT_NE(actions[i]->icon().pixmap(16).toImage(), actions[j]->icon().pixmap(16).toImage())
+                    << actions[i]->text().toStdString() << " / " << actions[j]->text().toStdString();
+    // The whole toolbar fits a 1366 pixel wide screen.
+    EXPECT_LE(bar->sizeHint().width(), 1366 * 9 / 10);
 }
 
 TEST_F(CardRender, PreviewTellsWhetherTheRunWasExportedOrPrinted)

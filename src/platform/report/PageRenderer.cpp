@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <mutex>
 
 #ifdef __GLIBC__
@@ -140,24 +141,71 @@ PagePlacement PlacePage(const Layout& layout, const QSizeF& paperTwips, const QR
     return place;
 }
 
+namespace {
+
+using FaceOf = std::function<std::shared_ptr<const PageRenderer::AsciiFace>(const QFont&)>;
+
+// Measured the way the text is drawn: through the face's advances where it has them.
+double widthOf(const QFontMetricsF& metrics, const PageRenderer::AsciiFace* face, const QString& text)
+{
+    if (face && face->usable && PageRenderer::AsciiFace::plain(text)) return face->width(text);
+    return metrics.horizontalAdvance(text);
+}
+
+// The largest size, down to `limit` of the design size, at which the text
+// fits `room`; the smallest allowed size when even that is too wide.
+QFont shrunkToFit(QFont font, const QString& text, double room, double limit, const FaceOf& faceOf)
+{
+    const auto fits = [&](int pixels) {
+        font.setPixelSize(pixels);
+        return widthOf(QFontMetricsF(font), faceOf(font).get(), text) <= room;
+    };
+    const int full = font.pixelSize();
+    if (fits(full)) return font;
+    int lo = std::max(1, static_cast<int>(std::ceil(full * limit))), hi = full - 1;
+    if (lo < hi && fits(lo)) {
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (fits(mid))
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+    }
+    font.setPixelSize(std::min(lo, full));
+    return font;
+}
+
+}  // namespace
+
 PageRenderer::PageRenderer(const ReportRun& run) : run_(run)
 {
     const Layout& layout = run.layout;
     rowsPerPage_ = layout.rowsPerPage > 0 ? layout.rowsPerPage : fallbackRowsPerPage(layout);
     controls_.reserve(layout.detail.controls.size());
     QHash<QString, std::shared_ptr<const AsciiFace>> faces;
+    const FaceOf faceOf = [&faces](const QFont& font) {
+        auto& face = faces[font.key()];
+        if (!face) face = std::make_shared<const AsciiFace>(font);
+        return face;
+    };
     for (const Control& c : layout.detail.controls) {
         if (!c.visible) continue;
-        const QFont font = TwipsFont(c.font);
-        auto& face = faces[font.key()];
-        if (!face && (c.kind == ControlKind::Label || c.kind == ControlKind::TextBox))
-            face = std::make_shared<const AsciiFace>(font);
-        Prepared p{&c, font, QFontMetricsF(font), face, -1, {}, {}};
+        const bool text = c.kind == ControlKind::Label || c.kind == ControlKind::TextBox;
+        QFont font = TwipsFont(c.font);
+        // A shrunk caption keeps the design's baseline, in line with its neighbours.
+        const double baseline = QFontMetricsF(font).ascent();
+        const QString caption = c.kind == ControlKind::Label ? oneLine(c.caption) : QString();
+        if (c.kind == ControlKind::Label && c.shrinkLimit < 1.0)
+            font = shrunkToFit(font, caption, c.twips.width(), c.shrinkLimit, faceOf);
+        Prepared p{&c, font, QFontMetricsF(font), text ? faceOf(font) : nullptr, baseline, -1, {}, {}};
         if (c.kind == ControlKind::TextBox) p.column = run.rows.columnIndex(c.field);
         if (c.kind == ControlKind::Image) p.pictureRect = fittedPictureRect(c.picture, c.twips);
-        if (c.kind == ControlKind::Label) p.caption = fitted(p, oneLine(c.caption));
+        if (c.kind == ControlKind::Label) p.caption = fitted(p, caption);
         controls_.push_back(std::move(p));
     }
+    for (const QString& field : layout.detail.cardFields) cardColumns_.push_back(run.rows.columnIndex(field));
+    cardColumns_.resize(std::min<size_t>(cardColumns_.size(), 64));
 }
 
 int PageRenderer::pageCount() const
@@ -189,27 +237,46 @@ QString PageRenderer::fitted(const Prepared& p, const QString& text) const
     return text.left(lo);
 }
 
+quint64 PageRenderer::blankCards(int row) const
+{
+    quint64 blank = 0;
+    if (row < 0 || row >= run_.rows.size()) return blank;
+    for (size_t k = 0; k < cardColumns_.size(); ++k) {
+        if (cardColumns_[k] < 0) continue;
+        const QVariant& v = run_.rows.value(row, cardColumns_[k]);
+        const QString text = v.isNull() ? QString() : v.toString();
+        if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); })) blank |= quint64(1) << k;
+    }
+    return blank;
+}
+
+QString PageRenderer::textOf(const Prepared& p, int row) const
+{
+    const Control& c = *p.control;
+    if (c.kind == ControlKind::Label) return p.caption;
+    if (c.kind != ControlKind::TextBox || p.column < 0 || row < 0 || row >= run_.rows.size()) return {};
+    const QVariant& v = run_.rows.value(row, p.column);
+    return v.isNull() ? QString() : fitted(p, oneLine(v.toString()));
+}
+
 std::vector<DrawItem> PageRenderer::drawList(int row) const
 {
+    const quint64 blank = blankCards(row);
     std::vector<DrawItem> items;
     items.reserve(controls_.size());
     for (const Prepared& p : controls_) {
+        if (!shown(p, blank)) continue;
         const Control& c = *p.control;
-        DrawItem item{&c, c.name, c.kind, c.twips, {}};
-        if (c.kind == ControlKind::Label) {
-            item.text = p.caption;
-        } else if (c.kind == ControlKind::TextBox && p.column >= 0 && row >= 0 && row < run_.rows.size()) {
-            const QVariant& v = run_.rows.value(row, p.column);
-            if (!v.isNull()) item.text = fitted(p, oneLine(v.toString()));
-        }
-        items.push_back(std::move(item));
+        items.push_back(DrawItem{&c, c.name, c.kind, c.twips, textOf(p, row), p.font});
     }
     return items;
 }
 
 void PageRenderer::drawRow(QPainter& painter, int row) const
 {
+    const quint64 blank = blankCards(row);
     for (const Prepared& p : controls_) {
+        if (!shown(p, blank)) continue;
         const Control& c = *p.control;
         if (c.kind == ControlKind::Line) {
             QPen pen(c.foreColor, c.lineWidthTwips, c.lineStyle == LineStyle::DashDot ? Qt::DashDotLine : Qt::SolidLine,
@@ -225,14 +292,14 @@ void PageRenderer::drawRow(QPainter& painter, int row) const
             painter.drawImage(p.pictureRect, c.picture);
         }
     }
-    const std::vector<DrawItem> items = drawList(row);
-    for (size_t i = 0; i < items.size(); ++i) {
-        const DrawItem& item = items[i];
-        if (item.text.isEmpty()) continue;
-        const Prepared& p = controls_[i];
+    // Texts over pictures and lines.
+    for (const Prepared& p : controls_) {
+        if (!shown(p, blank)) continue;
+        const QString text = textOf(p, row);
+        if (text.isEmpty()) continue;
         const Control& c = *p.control;
         if (!c.backTransparent) painter.fillRect(c.twips, c.backColor);
-        drawText(painter, p, item.text);
+        drawText(painter, p, text);
     }
 }
 
@@ -243,10 +310,10 @@ void PageRenderer::drawText(QPainter& painter, const Prepared& p, const QString&
     const bool fast = p.face && p.face->usable && !p.font.strikeOut() && !p.font.underline() && AsciiFace::plain(text);
     double x = c.twips.left();
     if (c.alignment & (Qt::AlignHCenter | Qt::AlignRight)) {
-        const double spare = c.twips.width() - (fast ? p.face->width(text) : p.metrics.horizontalAdvance(text));
+        const double spare = c.twips.width() - widthOf(p.metrics, fast ? p.face.get() : nullptr, text);
         x += (c.alignment & Qt::AlignRight) ? spare : spare / 2;
     }
-    const QPointF baseline(x, c.twips.top() + p.metrics.ascent());
+    const QPointF baseline(x, c.twips.top() + p.baseline);
     painter.setPen(c.foreColor);
     if (!fast) {
         painter.setFont(p.font);
@@ -296,10 +363,23 @@ QRectF PageRenderer::PrintableTwips(const QPagedPaintDevice& device)
 {
     const QPageLayout layout = device.pageLayout();
     const QRectF full = layout.fullRect(QPageLayout::Point);
-    const QMarginsF least = layout.minimumMargins();
-    const QRectF printable = layout.mode() == QPageLayout::FullPageMode ? full.marginsRemoved(least)
-                                                                         : layout.paintRect(QPageLayout::Point);
-    return QRectF(printable.topLeft() * kTwipsPerPoint, printable.size() * kTwipsPerPoint);
+    const QRectF inUnits = layout.fullRect();
+    const double pointsPerUnit = inUnits.width() > 0 ? full.width() / inUnits.width() : 1.0;
+    QRectF printable = PrintableTwips(full.size() * kTwipsPerPoint,
+                                      layout.minimumMargins() * (pointsPerUnit * kTwipsPerPoint));
+    if (layout.mode() != QPageLayout::FullPageMode) {
+        const QRectF paint = layout.paintRect(QPageLayout::Point);
+        printable &= QRectF(paint.topLeft() * kTwipsPerPoint, paint.size() * kTwipsPerPoint);
+    }
+    return printable;
+}
+
+QRectF PageRenderer::PrintableTwips(const QSizeF& paperTwips, const QMarginsF& deviceLeastTwips)
+{
+    const auto least = [](double own) { return std::max(own, kLeastMarginTwips); };
+    const QMarginsF margins(least(deviceLeastTwips.left()), least(deviceLeastTwips.top()),
+                            least(deviceLeastTwips.right()), least(deviceLeastTwips.bottom()));
+    return QRectF(QPointF(0, 0), paperTwips).marginsRemoved(margins);
 }
 
 bool PageRenderer::render(QPagedPaintDevice& device, int first, int last) const
@@ -341,7 +421,7 @@ QImage PageRenderer::pageImage(int page, double dpi, const QPageSize& paper) con
     QPainter painter(&image);
     painter.scale(dpi / kTwipsPerInch, dpi / kTwipsPerInch);
     const QSizeF sheet = points * kTwipsPerPoint;
-    drawPage(painter, page, PlacePage(run_.layout, sheet, QRectF(QPointF(0, 0), sheet)));
+    drawPage(painter, page, PlacePage(run_.layout, sheet, PrintableTwips(sheet)));
     painter.end();
     return image;
 }
@@ -351,7 +431,9 @@ bool ExportPdf(const ReportRun& run, const QString& path, const QPageSize& paper
     QPdfWriter writer(path);
     // One device unit per twip: the layouts' own unit.
     writer.setResolution(static_cast<int>(kTwipsPerInch));
-    writer.setPageLayout(QPageLayout(paper, QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+    const double margin = kLeastMarginTwips / kTwipsPerPoint;
+    writer.setPageLayout(QPageLayout(paper, QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin),
+                                     QPageLayout::Point));
     writer.setTitle(run.layout.caption);
     writer.setCreator(QStringLiteral("Larkvane"));
     return PageRenderer(run).render(writer);

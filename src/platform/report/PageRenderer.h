@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMarginsF>
 #include <QPageSize>
 #include <QPointF>
 #include <QRectF>
@@ -28,14 +29,20 @@ struct PagePlacement {
 // margins where they fit, shifted and shrunk (both ways alike) where not.
 PagePlacement PlacePage(const Layout& layout, const QSizeF& paperTwips, const QRectF& printableTwips);
 
-// One thing drawn for one row: hidden controls are left out, and a text is
-// cut to what fits its box.
+// What a printer leaves unprinted at the edges of a sheet, at the least: a
+// sixth of an inch (4.2 mm), which common laser and inkjet printers reach. A
+// printer that reports wider margins of its own keeps them.
+constexpr double kLeastMarginTwips = 240;
+
+// One thing drawn for one row: hidden controls and the controls of a card
+// without a voucher are left out, and a text is cut to what fits its box.
 struct DrawItem {
     const Control* control = nullptr;
     QString name;
     ControlKind kind = ControlKind::Label;
     QRectF twips;  // within the band
     QString text;  // caption or field value as drawn
+    QFont font;    // as drawn: a caption may be drawn smaller than designed
 };
 
 class PageRenderer {
@@ -59,12 +66,15 @@ public:
     // writer, one sheet each. False when the device cannot be painted on.
     bool render(QPagedPaintDevice& device, int first = 0, int last = -1) const;
 
-    // One page as a picture at the given resolution (white sheet).
+    // One page as a picture at the given resolution (white sheet), placed as
+    // a printer without margins of its own would print it.
     QImage pageImage(int page, double dpi, const QPageSize& paper = QPageSize(QPageSize::A4)) const;
 
-    // The sheet of a paged device and its printable part, in twips.
+    // The sheet of a paged device and its printable part, in twips: the
+    // device's own least margins, never less than kLeastMarginTwips.
     static QSizeF PaperTwips(const QPagedPaintDevice& device);
     static QRectF PrintableTwips(const QPagedPaintDevice& device);
+    static QRectF PrintableTwips(const QSizeF& paperTwips, const QMarginsF& deviceLeastTwips = QMarginsF());
 
     struct AsciiFace;
 
@@ -74,21 +84,28 @@ private:
         QFont font;
         QFontMetricsF metrics;
         std::shared_ptr<const AsciiFace> face;  // fast path for plain ASCII texts
+        double baseline;     // below the box's top
         int column;          // field's column in the rows, -1 when unbound
         QRectF pictureRect;  // the picture fitted to its box
         QString caption;     // a label's caption as drawn: the same on every row
     };
     QString fitted(const Prepared& p, const QString& text) const;
+    QString textOf(const Prepared& p, int row) const;
+    // Bit k set: card k of the row has no voucher.
+    quint64 blankCards(int row) const;
+    static bool shown(const Prepared& p, quint64 blank) { return p.control->card < 0 || !((blank >> p.control->card) & 1); }
     void drawText(QPainter& painter, const Prepared& p, const QString& text) const;
     void drawRow(QPainter& painter, int row) const;
 
     const ReportRun& run_;
     int rowsPerPage_ = 1;
     std::vector<Prepared> controls_;
+    std::vector<int> cardColumns_;  // the column of each card's field, -1 when absent
 };
 
-// Writes the whole run as a PDF file on the given paper. False when the file
-// cannot be written.
+// Writes the whole run as a PDF file on the given paper, inside the margins
+// a printer needs, so the file prints whole. False when the file cannot be
+// written.
 bool ExportPdf(const ReportRun& run, const QString& path, const QPageSize& paper = QPageSize(QPageSize::A4));
 
 }  // namespace lv::report

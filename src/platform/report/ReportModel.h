@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -48,12 +49,22 @@ struct Control {
     QImage picture;
     bool stretchPicture = true;
     bool visible = true;
+    // A label's caption too wide for its box is drawn smaller, down to this
+    // share of its size, before it is cut at the box; 1 = never smaller.
+    double shrinkLimit = 1.0;
+    // The card of the row it belongs to, counted from 0 (see Band::cardFields);
+    // -1: the row as a whole (the cut line between rows).
+    int card = -1;
 };
 
 struct Band {
     QString name;
     double heightTwips = 0;
     std::vector<Control> controls;
+    // A row may print several cards side by side, one voucher each: per card,
+    // the field that holds its voucher. A card whose field is Null or blank
+    // has no voucher and prints nothing at all, not even its fixed texts.
+    QStringList cardFields;
 };
 
 struct Layout {

@@ -2,14 +2,18 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace lv::report {
 
@@ -20,28 +24,35 @@ ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent)
     setWindowTitle(run.layout.caption.isEmpty() ? run.layout.name : run.layout.caption);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(900, 1000);
+    fitToScreen();
 
     sheet_.setFullPage(true);
     sheet_.setPageSize(QPageSize(QPageSize::A4));
     sheet_.setPageOrientation(QPageLayout::Portrait);
 
+    // Each command says what it does: a picture alone (two floppy disks, two
+    // arrows) left operators guessing.
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("toolbar"));
-    const auto action = [&](const char* name, const QString& text, QStyle::StandardPixmap icon,
-                            const QKeySequence& key) {
-        QAction* a = bar->addAction(style()->standardIcon(icon), text);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const auto action = [&](const char* name, const QString& text, const QIcon& icon, const QKeySequence& key) {
+        QAction* a = bar->addAction(icon, text);
         a->setObjectName(QString::fromLatin1(name));
         a->setToolTip(text);
         if (!key.isEmpty()) a->setShortcut(key);
         return a;
     };
-    QAction* print = action("printAction", tr("Print"), QStyle::SP_DialogSaveButton, QKeySequence::Print);
-    QAction* exportPdf = action("exportAction", tr("Export to PDF"), QStyle::SP_DriveFDIcon, QKeySequence());
-    print->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), print->icon()));
+    const auto themed = [&](const char* theme, std::optional<QStyle::StandardPixmap> fallback = std::nullopt) {
+        const QIcon standard = fallback ? style()->standardIcon(*fallback) : QIcon();
+        return QIcon::fromTheme(QString::fromLatin1(theme), standard);
+    };
+    QAction* print = action("printAction", tr("Print..."), themed("document-print"), QKeySequence::Print);
+    QAction* exportPdf = action("exportAction", tr("Export to PDF..."), themed("document-save-as", QStyle::SP_DialogSaveButton),
+                                QKeySequence());
     bar->addSeparator();
-    first_ = action("firstPage", tr("First page"), QStyle::SP_MediaSkipBackward, QKeySequence(Qt::Key_Home));
-    previous_ = action("previousPage", tr("Previous page"), QStyle::SP_MediaSeekBackward, QKeySequence(Qt::Key_PageUp));
+    first_ = action("firstPage", tr("First"), themed("go-first", QStyle::SP_MediaSkipBackward), QKeySequence(Qt::Key_Home));
+    previous_ = action("previousPage", tr("Previous"), themed("go-previous", QStyle::SP_MediaSeekBackward),
+                       QKeySequence(Qt::Key_PageUp));
     pageBox_ = new QSpinBox(bar);
     pageBox_->setObjectName(QStringLiteral("pageBox"));
     pageBox_->setRange(1, pageCount());
@@ -50,15 +61,15 @@ ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent)
     pageOf_ = new QLabel(tr(" of %1 ").arg(pageCount()), bar);
     pageOf_->setObjectName(QStringLiteral("pageOf"));
     bar->addWidget(pageOf_);
-    next_ = action("nextPage", tr("Next page"), QStyle::SP_MediaSeekForward, QKeySequence(Qt::Key_PageDown));
-    last_ = action("lastPage", tr("Last page"), QStyle::SP_MediaSkipForward, QKeySequence(Qt::Key_End));
+    next_ = action("nextPage", tr("Next"), themed("go-next", QStyle::SP_MediaSeekForward), QKeySequence(Qt::Key_PageDown));
+    last_ = action("lastPage", tr("Last"), themed("go-last", QStyle::SP_MediaSkipForward), QKeySequence(Qt::Key_End));
     bar->addSeparator();
-    QAction* zoomIn = action("zoomIn", tr("Zoom in"), QStyle::SP_ArrowUp, QKeySequence::ZoomIn);
-    QAction* zoomOut = action("zoomOut", tr("Zoom out"), QStyle::SP_ArrowDown, QKeySequence::ZoomOut);
-    QAction* fitWidth = action("fitWidth", tr("Fit width"), QStyle::SP_ToolBarHorizontalExtensionButton, QKeySequence());
-    QAction* fitPage = action("fitPage", tr("Whole page"), QStyle::SP_TitleBarMaxButton, QKeySequence());
+    QAction* zoomIn = action("zoomIn", tr("Zoom In"), themed("zoom-in"), QKeySequence::ZoomIn);
+    QAction* zoomOut = action("zoomOut", tr("Zoom Out"), themed("zoom-out"), QKeySequence::ZoomOut);
+    QAction* fitWidth = action("fitWidth", tr("Fit Width"), themed("zoom-fit-width"), QKeySequence());
+    QAction* fitPage = action("fitPage", tr("Whole Page"), themed("zoom-fit-best"), QKeySequence());
     bar->addSeparator();
-    QAction* close = action("closeAction", tr("Close"), QStyle::SP_DialogCloseButton, QKeySequence());
+    QAction* close = action("closeAction", tr("Close"), themed("window-close", QStyle::SP_DialogCloseButton), QKeySequence());
 
     preview_ = new QPrintPreviewWidget(&sheet_, this);
     preview_->setObjectName(QStringLiteral("preview"));
@@ -91,6 +102,16 @@ ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent)
                                             tr("PDF file (*.pdf)"));
     };
     updateControls();
+}
+
+void ReportPreview::fitToScreen()
+{
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    const QSize size(room.width() * 9 / 10, room.height() * 9 / 10);
+    resize(size);
+    move(room.left() + (room.width() - size.width()) / 2, room.top() + (room.height() - size.height()) / 2);
 }
 
 void ReportPreview::showPage(int page)

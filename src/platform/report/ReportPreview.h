@@ -39,6 +39,8 @@ public:
     std::function<QString()> chooseExportFile;
 
 private:
+    // Opens on 90 % of the free part of its parent's screen, in its middle.
+    void fitToScreen();
     void print();
     void exportToFile();
     void paintCurrent(QPrinter* printer);
