@@ -412,12 +412,12 @@ TEST(CardFonts, WindowsFacesMapToInstalledFaces)
     for (const char* named : {"Tahoma", "Trebuchet MS", "Verdana"})
         EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(named))).family(), report::InstalledFamily(QString::fromLatin1(named)))
             << named;
-    report::FontSpec spec;
-    spec.family = QStringLiteral("Tahoma");
-    spec.points = 8.25;
-    spec.bold = true;
-    spec.strikeOut = true;
-    const QFont f = report::TwipsFont(spec);
+    report::FontSpec face;
+    face.family = QStringLiteral("Tahoma");
+    face.points = 8.25;
+    face.bold = true;
+    face.strikeOut = true;
+    const QFont f = report::TwipsFont(face);
     EXPECT_EQ(f.pixelSize(), 165);
     EXPECT_TRUE(f.bold());
     EXPECT_TRUE(f.strikeOut());

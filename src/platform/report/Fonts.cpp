@@ -61,14 +61,14 @@ QString InstalledFamily(const QString& family)
     return installed(fallback) ? fallback : QStringLiteral("DejaVu Sans");
 }
 
-QFont TwipsFont(const FontSpec& spec)
+QFont TwipsFont(const FontSpec& face)
 {
-    QFont f(InstalledFamily(spec.family));
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.points * 20.0))));
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
-    f.setStrikeOut(spec.strikeOut);
+    QFont f(InstalledFamily(face.family));
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(face.points * 20.0))));
+    f.setBold(face.bold);
+    f.setItalic(face.italic);
+    f.setUnderline(face.underline);
+    f.setStrikeOut(face.strikeOut);
     // Measured and drawn alike on screen, printer and PDF.
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::PreferOutline);

@@ -20,6 +20,6 @@ QString InstalledFamily(const QString& family);
 
 // The font of a control for drawing in twips: its pixel size is its point
 // size in twips (20 to the point), so it scales with the painter.
-QFont TwipsFont(const FontSpec& spec);
+QFont TwipsFont(const FontSpec& face);
 
 }  // namespace lv::report
