@@ -2,7 +2,9 @@
 
 #include "controls/kvbutton/KvButton.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QStyle>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -78,12 +80,23 @@ void CentreOnScreen(QWidget* window)
     window->move(avail.left() + (avail.width() - size.width()) / 2, avail.top() + (avail.height() - size.height()) / 2);
 }
 
-void ShrinkToFit(QLabel* label)
+namespace {
+void shrinkFont(QWidget* w, const QString& text, int room)
 {
-    QFont f = label->font();
-    const int room = label->contentsRect().width();
-    while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(label->text()) > room) f.setPointSizeF(f.pointSizeF() - 0.25);
-    label->setFont(f);
+    QFont f = w->font();
+    while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(text) > room) f.setPointSizeF(f.pointSizeF() - 0.25);
+    w->setFont(f);
+}
+}  // namespace
+
+void ShrinkToFit(QLabel* label) { shrinkFont(label, label->text(), label->contentsRect().width()); }
+
+void ShrinkToFit(QCheckBox* box)
+{
+    const QStyle* style = box->style();
+    const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                          style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+    shrinkFont(box, box->text(), box->width() - indicator - 2);
 }
 
 QFont Face(const char* family, double pt, bool bold, bool italic)

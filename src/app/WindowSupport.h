@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <functional>
 
+class QCheckBox;
 class QWidget;
 
 namespace lv {
@@ -24,6 +25,8 @@ class KvButton;
 // Makes a one-line label's font smaller until its text fits its width: the
 // faces installed here can be wider than the ones the window was drawn with.
 void ShrinkToFit(QLabel* label);
+// The same for the caption of a check box, beside its box.
+void ShrinkToFit(QCheckBox* box);
 
 // A font of the given face and size.
 QFont Face(const char* family, double pt, bool bold = false, bool italic = false);

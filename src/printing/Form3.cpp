@@ -119,7 +119,10 @@ Form3::Form3(QWidget* parent)
     blue(Label10);
     Check2 = Make<QCheckBox>(Frame3, "Check2", TwipsRect(120, 840, 1575, 270));
     Check2->setText(QStringLiteral("PRINT RANGE"));
-    for (QCheckBox* c : {Check1, Check2}) c->setFont(trebuchet);
+    for (QCheckBox* c : {Check1, Check2}) {
+        c->setFont(trebuchet);
+        ShrinkToFit(c);
+    }
     TextF = Make<QLineEdit>(Frame3, "TextF", TwipsRect(1800, 840, 855, 285));
     TextF->setText(QStringLiteral("1"));
     UpDownF = Make<UpDown>(Frame3, "UpDownF", TwipsRect(2640, 840, 255, 285));

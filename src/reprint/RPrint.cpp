@@ -146,6 +146,7 @@ RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(rangeView_, printing::
     kvbutton2->setObjectName(QStringLiteral("kvbutton2"));
     kvbutton2->setGeometry(TwipsRect(1440, 3240, 1215, 375));
     for (auto* b : {kvbutton1, kvbutton2}) b->setFont(Face("Trebuchet MS", 9.75, true));
+    for (QCheckBox* c : {Check1, Check2}) ShrinkToFit(c);
     rangeView_.bind({TextF, UpDownF, TextT, UpDownT, Check1, Check2, Label10, Text1, Text2});
 
     // Counter boxes and labels take no focus; the window opens on Close.

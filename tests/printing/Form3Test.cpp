@@ -16,6 +16,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 
 namespace lv::test {
 namespace {
@@ -198,6 +199,17 @@ TEST_F(Form3Test, ThePaperListIsFullWhenTheWindowOpens)
     EXPECT_EQ(f->Combo2->count(), 8);
     EXPECT_EQ(f->Combo2->currentIndex(), -1);
     EXPECT_EQ(f->Combo2->itemText(0), "Plain Paper (10/page)");
+}
+
+TEST_F(Form3Test, ModeCaptionsAreShownWhole)
+{
+    LoadBatch(db(), "MTN", "B1", 1, 20);
+    auto f = open("MTN");
+    for (QCheckBox* box : {f->Check1, f->Check2}) {
+        const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                              box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+        EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()) + indicator, box->width()) << box->text();
+    }
 }
 
 TEST_F(Form3Test, PaperListAndModes)
