@@ -109,7 +109,7 @@ Form3::Form3(QWidget* parent)
 
     Frame5 = Make<QGroupBox>(Frame1, "Frame5", TwipsRect(3960, 240, 5055, 3015));
     Frame3 = Make<QGroupBox>(Frame5, "Frame3", TwipsRect(120, 240, 4815, 1335));
-    Frame3->setTitle(QStringLiteral("Quantity Specification"));
+    Frame3->setTitle(printing::kQuantityFrameCaption);
     Frame3->setFont(frameCaption);
     blue(Frame3);
     Check1 = Make<QCheckBox>(Frame3, "Check1", TwipsRect(120, 360, 1575, 255));

@@ -13,6 +13,9 @@ class UpDown;
 
 namespace lv::printing {
 
+// The caption of the frame that holds the range controls in both windows.
+inline const QString kQuantityFrameCaption = QStringLiteral("Quantity Specification");
+
 class RangeControls : public RangeInputsView {
 public:
     // What a write of the text a box already holds does: Rewrite sets it

@@ -110,7 +110,7 @@ RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(rangeView_, printing::
     Label12->setFont(Face("Tahoma", 9, true));
 
     Frame3 = make<QGroupBox>(Frame1, QStringLiteral("Frame3"), 3120, 720, 5895, 1335);
-    Frame3->setTitle(QStringLiteral("Quantity Specification"));
+    Frame3->setTitle(printing::kQuantityFrameCaption);
     Check1 = make<QCheckBox>(Frame3, QStringLiteral("Check1"), 120, 360, 1500, 255);
     Check1->setText(QStringLiteral("RE-PRINT ALL"));
     Label10 = label(Frame3, QStringLiteral("Label10"), QString(), 1680, 360, 3015, 255);
