@@ -78,8 +78,16 @@ struct Picture {
     QImage image;
     int type = None;
 
-    static Picture FromBitmap(QImage img) { return {std::move(img), img.isNull() ? None : Bitmap}; }
-    static Picture FromIcon(QImage img) { return {std::move(img), img.isNull() ? None : Icon}; }
+    static Picture FromBitmap(QImage img)
+    {
+        const int type = img.isNull() ? None : Bitmap;
+        return {std::move(img), type};
+    }
+    static Picture FromIcon(QImage img)
+    {
+        const int type = img.isNull() ? None : Icon;
+        return {std::move(img), type};
+    }
     bool isNone() const { return type == None || image.isNull(); }
     bool isAlphaBitmap() const { return type == Bitmap && image.hasAlphaChannel(); }
     int width() const { return isNone() ? 0 : image.width(); }
