@@ -157,6 +157,7 @@ void KvButton::init()
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    setMinimumSize(MinimumSide(), MinimumSide());
     painter_.isThemed = [this] { return IsThemed(); };
     painter_.themeDrawer = [this](QImage& img, const QRect& rc, int state, QRegion& shape) {
         return drawThemePart(img, rc, state, shape);
@@ -189,8 +190,9 @@ void KvButton::afterLoad()
     applyCursor();
     UpdateAccessKeys();
     AttachHooks();
+    // Painted at the first paint (where style 13 decides on the desktop's look).
     faceDirty_ = true;
-    Redraw();
+    update();
 }
 
 void KvButton::applyCursor()
