@@ -1,7 +1,7 @@
 #include "loading/frmNewPin.h"
 
-#include "app/Shared.h"
-#include "app/WindowSupport.h"
+#include "session/Shared.h"
+#include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "loading/LoadChecks.h"
 #include "loading/PinLoad.h"

@@ -1,6 +1,6 @@
 #include "loading/frmcreate.h"
 
-#include "app/Shared.h"
+#include "session/Shared.h"
 #include "controls/kvbutton/KvButton.h"
 #include "loading/LoadChecks.h"
 #include "loading/PinLoad.h"

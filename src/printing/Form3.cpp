@@ -1,7 +1,7 @@
 #include "printing/Form3.h"
 
-#include "app/Shared.h"
-#include "app/WindowSupport.h"
+#include "session/Shared.h"
+#include "ui/WindowSupport.h"
 #include "platform/Interaction.h"
 #include "platform/OwnFocus.h"
 #include "platform/TextValue.h"

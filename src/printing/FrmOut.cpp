@@ -1,6 +1,6 @@
 #include "printing/FrmOut.h"
 
-#include "app/Shared.h"
+#include "session/Shared.h"
 #include "platform/Interaction.h"
 #include "platform/Twips.h"
 #include "printing/PrintHandover.h"

@@ -1,7 +1,7 @@
 #include "reprint/RPrint.h"
 
-#include "app/Shared.h"
-#include "app/WindowSupport.h"
+#include "session/Shared.h"
+#include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Interaction.h"
 #include "platform/OwnFocus.h"

@@ -1,18 +1,18 @@
 #include "VoucherFixture.h"
 
-#include "printing/VoucherTables.h"
+#include "vouchers/VoucherSchema.h"
 
 #include <map>
 
 namespace lv::test {
 
-using printing::SlotColumn;
+using lv::SlotColumn;
 
 void LoadBatch(Database& db, const QString& network, const QString& batch, qint64 from, qint64 to, bool pairTableOnly)
 {
     Transaction tx(db);
     db.exec(QStringLiteral("UPDATE LoadedPin SET lstatus = 'Older' WHERE tnetwork = ?"), {network});
-    for (const printing::VoucherTable& t : printing::VoucherTables()) {
+    for (const VoucherTable& t : VoucherTables()) {
         if (pairTableOnly && t.slots != 2) continue;
         qint64 rowId = 0;
         int pos = 0;
@@ -52,7 +52,7 @@ void LoadBatch(Database& db, const QString& network, const QString& batch, qint6
 
 QStringList SlotStates(Database& db, const QString& table, const QString& batch)
 {
-    const printing::VoucherTable t = printing::FindVoucherTable(table);
+    const VoucherTable t = FindVoucherTable(table);
     const ResultSet rows = db.query(QStringLiteral("SELECT * FROM %1 WHERE indexrt = ?").arg(table), {batch});
     std::map<qint64, QString> states;
     for (int r = 0; r < rows.size(); ++r)
