@@ -216,7 +216,7 @@ void KvButton::changed(const char* name)
 
 void KvButton::setAndRedraw(const char* name)
 {
-    Redraw();
+    requestRedraw();
     changed(name);
 }
 
@@ -233,7 +233,7 @@ void KvButton::setButtonStyle(int style)
     p_.ButtonStyle = style;
     ResetColorScheme(p_);
     ApplyStyleDefaults(p_);
-    setMask(KvPainter::RegionFor(style, width(), height()));
+    applyShape(KvPainter::RegionFor(style, width(), height()));
     setAndRedraw("ButtonStyle");
 }
 
@@ -328,7 +328,7 @@ void KvButton::setMode(int v)
     p_.Mode = v;
     if (v == ModePush)
         f_.state = StateNormal;
-    Redraw();
+    requestRedraw();
     changed("Value");
     changed("Mode");
 }
@@ -341,9 +341,9 @@ void KvButton::setPictureNormal(const Picture& pic)
         p_.PictureDown = Picture();
         changed("PictureHot");
         changed("PictureDown");
-        Redraw();
+        requestRedraw();
     } else {
-        Redraw();
+        requestRedraw();
     }
     changed("PictureNormal");
 }
@@ -374,7 +374,7 @@ void KvButton::setPictureAlign(int v)
 {
     p_.PictureAlign = v;
     if (!p_.PictureNormal.isNone())
-        Redraw();
+        requestRedraw();
     changed("PictureAlign");
 }
 
@@ -382,7 +382,7 @@ void KvButton::setUseMaskColor(bool v)
 {
     p_.UseMaskColor = v;
     if (!p_.PictureNormal.isNone())
-        Redraw();
+        requestRedraw();
     changed("UseMaskColor");
 }
 
@@ -405,7 +405,7 @@ void KvButton::setValue(bool v)
 {
     if (p_.Mode == ModePush) {
         f_.state = StateNormal;
-        Redraw();
+        requestRedraw();
         return;
     }
     p_.Value = v;
@@ -424,24 +424,53 @@ void KvButton::setColorScheme(int v)
 void KvButton::setDisplayAsDefault(bool v)
 {
     f_.displayAsDefault = v;
-    Redraw();
+    requestRedraw();
 }
 
 // ---- drawing ----
 
 void KvButton::Redraw()
 {
+    renderFace();
+    update();
+}
+
+void KvButton::requestRedraw()
+{
+    // The pixels wait for the next paint (several requests paint once); the
+    // pressed state of a toggled button is settled now, as painting would.
+    if (p_.Mode != ModePush && p_.ButtonStyle != 0 && p_.ButtonStyle != 6 && p_.Value)
+        f_.state = StateDown;
+    faceDirty_ = true;
+    update();
+}
+
+const QImage& KvButton::faceImage()
+{
+    if (faceDirty_ || face_.size() != size())
+        renderFace();
+    return face_;
+}
+
+void KvButton::renderFace()
+{
     painter_.Redraw(face_, size());
     if (auto region = painter_.takeRegion())
-        setMask(*region);
+        applyShape(*region);
     faceDirty_ = false;
-    update();
+}
+
+void KvButton::applyShape(const QRegion& region)
+{
+    // The window keeps its shape until a look asks for another one.
+    if (region != mask())
+        setMask(region);
 }
 
 void KvButton::paintEvent(QPaintEvent*)
 {
     if (faceDirty_ || face_.size() != size())
-        Redraw();
+        renderFace();
     QPainter(this).drawImage(0, 0, face_);
 }
 
@@ -453,8 +482,8 @@ void KvButton::resizeEvent(QResizeEvent* e)
         return;
     }
     QWidget::resizeEvent(e);
-    setMask(KvPainter::RegionFor(p_.ButtonStyle, width(), height()));
-    Redraw();
+    applyShape(KvPainter::RegionFor(p_.ButtonStyle, width(), height()));
+    requestRedraw();
 }
 
 QSize KvButton::sizeHint() const
@@ -586,18 +615,18 @@ void KvButton::Subclass_WndProc(HookCall& call)
             setState(StateNormal);
             Q_EMIT MouseLeave();
         } else {
-            Redraw();  // theme, style or system colours changed
+            requestRedraw();  // theme, style or system colours changed
         }
         return;
     }
     if (type == QEvent::WindowActivate) {
         f_.parentActive = true;
         f_.state = StateNormal;
-        Redraw();
+        requestRedraw();
     } else if (type == QEvent::WindowDeactivate) {
         f_.mouseDown = f_.spaceDown = f_.hasFocus = f_.parentActive = false;
         f_.state = StateNormal;
-        Redraw();
+        requestRedraw();
     }
 }
 
@@ -605,7 +634,7 @@ void KvButton::setState(int s)
 {
     if (f_.state != s) {
         f_.state = s;
-        Redraw();
+        requestRedraw();
     }
 }
 
@@ -628,9 +657,9 @@ void KvButton::focusOutEvent(QFocusEvent* e)
     QWidget::focusOutEvent(e);
     f_.hasFocus = f_.mouseDown = f_.spaceDown = false;
     f_.state = f_.parentActive && f_.mouseInside ? StateHot : StateNormal;
-    Redraw();
+    requestRedraw();
     if (f_.displayAsDefault)
-        Redraw();
+        requestRedraw();
 }
 
 // ---- mouse ----
@@ -653,7 +682,7 @@ void KvButton::mouseMoveEvent(QMouseEvent* e)
         if (f_.state == StateHot)
             return;
         f_.state = StateHot;
-        Redraw();
+        requestRedraw();
         if (f_.state != StateDown)
             ShowToolTip();
         return;
@@ -699,7 +728,7 @@ void KvButton::mouseReleaseEvent(QMouseEvent* e)
         f_.mouseDown = false;
         f_.popupShown = false;
         f_.state = StateNormal;
-        Redraw();
+        requestRedraw();
         return;
     }
     QPointer<KvButton> alive(this);
@@ -709,13 +738,13 @@ void KvButton::mouseReleaseEvent(QMouseEvent* e)
         if (pos.x() > 0 && pos.x() < width() && pos.y() > 0 && pos.y() < height()) {
             if (p_.Mode == ModeToggle) {
                 p_.Value = !p_.Value;
-                Redraw();
+                requestRedraw();
             } else if (p_.Mode == ModeOption) {
                 ResetOptionGroup();
                 p_.Value = true;
             }
             f_.state = StateNormal;
-            Redraw();
+            requestRedraw();
             Q_EMIT Click();
             if (!alive)
                 return;
@@ -730,7 +759,7 @@ void KvButton::mouseDoubleClickEvent(QMouseEvent*)
         return;
     // The press of the double click already holds the mouse until its release.
     f_.state = StateDown;
-    Redraw();
+    requestRedraw();
     QPointer<KvButton> alive(this);
     MouseDownHandling(lastMouseButton_, lastMouseShift_, lastMouseX_, lastMouseY_);
     if (!alive)
@@ -767,7 +796,7 @@ void KvButton::keyPressEvent(QKeyEvent* e)
                     p_.Value = true;
                 }
                 f_.state = StateDown;
-                Redraw();
+                requestRedraw();
             } else {
                 setState(f_.mouseInside ? StateDown : StateNormal);
             }
@@ -783,7 +812,7 @@ void KvButton::keyPressEvent(QKeyEvent* e)
         f_.state = StateNormal;
         if (QWidget::mouseGrabber() == this)
             releaseMouse();
-        Redraw();
+        requestRedraw();
     }
     if (!alive)
         return;
@@ -842,13 +871,13 @@ void KvButton::AccessKey(int keyAscii)
         p_.Value = !p_.Value;
         if (!p_.Value)
             f_.state = StateNormal;
-        Redraw();
+        requestRedraw();
     } else if (p_.Mode == ModeOption) {
         if (enterOrEscape)
             return;
         ResetOptionGroup();
         p_.Value = true;
-        Redraw();
+        requestRedraw();
     }
     repaint();
     Q_EMIT Click();
@@ -969,7 +998,7 @@ void KvButton::ShowDropDownMenu()
         f_.mouseDown = f_.mouseInside = f_.spaceDown = false;
         f_.state = StateNormal;
         f_.popupShown = f_.popupPending = false;
-        Redraw();
+        requestRedraw();
     }
 }
 

@@ -137,8 +137,8 @@ public:
 
     // Repaints the whole face now from the current properties, flags and state.
     void Redraw();
-    // The face as last painted.
-    const QImage& faceImage() const { return face_; }
+    // The face as the next paint shows it.
+    const QImage& faceImage();
     // The tooltip window of the last entry into the hot look (none before).
     QWidget* toolTipWindow() const;
 
@@ -181,6 +181,9 @@ private:
     void changed(const char* name);
     void setAndRedraw(const char* name);
     void setState(int s);  // set the state, redraw on change
+    void renderFace();
+    void requestRedraw();
+    void applyShape(const QRegion& region);
     void UpdateAccessKeys();
     void AttachHooks();
     void Subclass_WndProc(HookCall& call);
