@@ -91,7 +91,8 @@ CupsServer::~CupsServer()
     }
 }
 
-bool CupsServer::adminRequest(int operation, const QString& printer, const QString& reason, const QByteArray& deviceUri)
+bool CupsServer::adminRequest(int operation, const QString& printer, const QString& reason, const QByteArray& deviceUri,
+                              const QString& ppdPath)
 {
     ipp_t* request = ippNewRequest(ipp_op_t(operation));
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(printer).constData());
@@ -104,13 +105,19 @@ bool CupsServer::adminRequest(int operation, const QString& printer, const QStri
         ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
         ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
     }
-    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+    ippDelete(ppdPath.isEmpty() ? cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/")
+                                : cupsDoFileRequest(CUPS_HTTP_DEFAULT, request, "/admin/",
+                                                    QFile::encodeName(ppdPath).constData()));
     return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
 }
 
 bool CupsServer::addQueue(const QString& name)
 {
     return adminRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, name, QString(), "file:///dev/null");
+}
+bool CupsServer::addQueue(const QString& name, const QString& ppdPath)
+{
+    return adminRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, name, QString(), "file:///dev/null", ppdPath);
 }
 bool CupsServer::removeQueue(const QString& name) { return adminRequest(IPP_OP_CUPS_DELETE_PRINTER, name); }
 bool CupsServer::stop(const QString& name, const QString& reason)

@@ -26,6 +26,8 @@ public:
 
     // Queue administration as lpadmin, cupsdisable and cupsreject would do it.
     bool addQueue(const QString& name);
+    // A queue driven by a PPD file (its paper sizes and hardware margins).
+    bool addQueue(const QString& name, const QString& ppdPath);
     bool removeQueue(const QString& name);
     bool stop(const QString& name, const QString& reason);
     bool start(const QString& name);
@@ -41,7 +43,7 @@ public:
 
 private:
     bool adminRequest(int operation, const QString& printer, const QString& reason = QString(),
-                      const QByteArray& deviceUri = QByteArray());
+                      const QByteArray& deviceUri = QByteArray(), const QString& ppdPath = QString());
 
     std::unique_ptr<QTemporaryDir> dir_;
     QProcess cupsd_;

@@ -229,6 +229,35 @@ TEST_F(PrintThroughCups, ASubmissionWithoutAJobIdIsAFailureWithItsReason)
     EXPECT_FALSE(gone.reason.isEmpty());
 }
 
+// A printer that cannot print near the edges of a sheet gets the cards
+// inside its own margins, still exactly ten a page, not shrunk by the filters.
+TEST_F(PrintThroughCups, CardsStayInsideAPrintersWideMargins)
+{
+    const QString wide = queue_ + QStringLiteral("Wide");
+    ASSERT_TRUE(server().addQueue(wide, SourceFolder() + QStringLiteral("/tests/print/WideMargins.ppd")));
+    const QMarginsF margins = print::PrinterMargins(wide, QPageSize(QPageSize::A4));
+    for (const double m : {margins.left(), margins.top(), margins.right(), margins.bottom()}) EXPECT_NEAR(m, 720, 2);
+    EXPECT_EQ(print::PrinterMargins(queue_, QPageSize(QPageSize::A4)), QMarginsF());  // no driver: none told
+
+    handOver(1, 20);
+    report::ReportPreview preview(ActiveReport);
+    ASSERT_TRUE(preview.printOn({wide, QPageSize(QPageSize::A4)})) << ui.texts().join(QStringLiteral(" | ")).toStdString();
+    const QString pdf = server().jobDocument(preview.jobId());
+    const QStringList pages = PdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(count(pages[0], PinOf(QStringLiteral("B1"), 10)), 1);
+    const double dpi = 72;
+    const QImage page = PdfPageImage(pdf, 1, dpi);
+    ASSERT_FALSE(page.isNull());
+    int outside = 0, inside = 0;
+    const QRect printable = page.rect().adjusted(36, 36, -36, -36);  // half an inch at 72 dpi
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128) (printable.contains(x, y) ? inside : outside)++;
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 1000);
+}
+
 // The printer and paper last used are offered first and remembered anew.
 TEST_F(PrintThroughCups, TheLastPrinterAndPaperAreOfferedFirst)
 {
