@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QRegularExpression>
 #include <functional>
 
@@ -281,8 +282,10 @@ TEST_F(PrintThroughCups, TheLastPrinterAndPaperAreOfferedFirst)
     EXPECT_EQ(Settings::LastPrinter(), queue_);
     EXPECT_EQ(Settings::LastPaper().id(), QPageSize::A4);
     EXPECT_EQ(preview.paper().id(), QPageSize::A4);
-    // The run left once: the preview does not send it again.
+    // The run left once: the preview says where and does not send it again.
     EXPECT_FALSE(print->isEnabled());
+    EXPECT_EQ(preview.findChild<QLabel*>(QStringLiteral("sent"))->text().trimmed(),
+              QStringLiteral("Sent to %1 as job %2.").arg(queue_).arg(preview.jobId()));
 }
 
 }  // namespace

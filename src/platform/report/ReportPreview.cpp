@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
@@ -109,6 +110,10 @@ ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent, RunLeft left
     QAction* zoomOut = action("zoomOut", tr("Zoom Out"), themed("zoom-out"), QKeySequence::ZoomOut);
     QAction* fitWidth = action("fitWidth", tr("Fit Width"), themed("zoom-fit-width"), QKeySequence());
     QAction* fitPage = action("fitPage", tr("Whole Page"), themed("zoom-fit-best"), QKeySequence());
+    bar->addSeparator();
+    sent_ = new QLabel(bar);
+    sent_->setObjectName(QStringLiteral("sent"));
+    bar->addWidget(sent_);
     bar->addSeparator();
     QAction* close = action("closeAction", tr("Close"), themed("window-close", QStyle::SP_DialogCloseButton), QKeySequence());
 
@@ -248,6 +253,7 @@ bool ReportPreview::printOn(const PrintChoice& choice)
         return false;
     }
     jobId_ = job.jobId;
+    sent_->setText(tr("  Sent to %1 as job %2.  ").arg(name).arg(jobId_));
     runLeft(PreviewOutcome::Printed);
     return true;
 }
@@ -256,6 +262,7 @@ bool ReportPreview::exportPdf(const QString& path)
 {
     if (printed_ || exported_) return false;
     if (!ExportPdf(run_, path, paper_)) return false;
+    sent_->setText(tr("  Saved as %1.  ").arg(QFileInfo(path).fileName()));
     runLeft(PreviewOutcome::Exported);
     return true;
 }

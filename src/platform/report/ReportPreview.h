@@ -67,6 +67,7 @@ private:
     QPrintPreviewWidget* preview_ = nullptr;
     QSpinBox* pageBox_ = nullptr;
     QLabel* pageOf_ = nullptr;
+    QLabel* sent_ = nullptr;  // where the run went, once it left
     QAction* first_ = nullptr;
     QAction* previous_ = nullptr;
     QAction* next_ = nullptr;
