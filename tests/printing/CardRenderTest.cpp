@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QScreen>
 #include <csignal>
+#include <cups/cups.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -543,6 +544,27 @@ TEST_F(CardRender, ExportReplacesAFileOnlyWhenWhole)
         EXPECT_FALSE(report::ExportPdf(run(PaperTypes()[0], false, 400), file(QStringLiteral("full/new.pdf"))));
     }
     EXPECT_EQ(QDir(file(QStringLiteral("full"))).entryList(QDir::Files), QStringList{QStringLiteral("cards.pdf")});
+}
+
+// Without a print system to ask, Print says so and offers nothing.
+TEST_F(CardRender, PrintWithoutAPrintSystemSaysSo)
+{
+    const QByteArray socket = QFile::encodeName(file(QStringLiteral("no-cups.sock")));
+    qputenv("CUPS_SERVER", socket);
+    cupsSetServer(socket.constData());
+    const ReportRun r = run(PaperTypes()[0], false, 10);
+    bool told = false;
+    report::ReportPreview preview(r, nullptr, [&](PreviewOutcome) { told = true; });
+    preview.findChild<QAction*>(QStringLiteral("printAction"))->trigger();
+    cupsSetServer(nullptr);
+    qunsetenv("CUPS_SERVER");
+    EXPECT_TRUE(ui.printersOffered.empty());
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.last().text,
+              QStringLiteral("No printer is set up on this computer. Set one up, or export the cards to PDF."));
+    EXPECT_FALSE(told);
+    EXPECT_EQ(preview.outcome(), PreviewOutcome::Closed);
+    EXPECT_TRUE(preview.findChild<QAction*>(QStringLiteral("exportAction"))->isEnabled());
 }
 
 // Export to PDF uses the paper last chosen for printing.
