@@ -1,0 +1,36 @@
+#include "extract/TextSource.h"
+
+#include <QFileInfo>
+
+namespace lv::extract {
+
+TextSource::TextSource(const QString& path) : reader_(path), path_(path)
+{
+    if (!reader_.isOpen()) {
+        problem_ = reader_.error();
+        return;
+    }
+    if (!QFileInfo(path).isFile()) problem_ = QStringLiteral("%1 is not a file.").arg(path);
+}
+
+bool TextSource::next(QByteArray& line)
+{
+    if (!problem_.isEmpty()) return false;
+    if (!reader_.nextLine(line)) {
+        if (reader_.readFailed()) problem_ = QStringLiteral("%1 could not be read to its end.").arg(path_);
+        return false;
+    }
+    if (number_ == 0) {
+        // Marks of UTF-16 and UTF-32 text; a UTF-8 mark is only dropped.
+        if (line.startsWith("\xEF\xBB\xBF")) line.remove(0, 3);
+        else if (line.startsWith("\xFF\xFE") || line.startsWith("\xFE\xFF")) line = QByteArray(1, '\0');
+    }
+    ++number_;
+    if (line.contains('\0')) {
+        problem_ = QStringLiteral("%1 is not a plain text file.").arg(path_);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lv::extract
