@@ -65,6 +65,17 @@ QFrame* line(QWidget* parent, const char* name, QRect r, const QColor& colour)
     return f;
 }
 
+// Makes a caption's font smaller until it fits beside its box: the faces
+// installed here can be wider than the ones the window was drawn with.
+void shrinkToFit(QRadioButton* option)
+{
+    QFont f = option->font();
+    while (option->sizeHint().width() > option->width() && f.pointSizeF() > 6) {
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+        option->setFont(f);
+    }
+}
+
 // The banner across the top: a dark gradient in place of the shipped picture.
 QPixmap banner(QSize size)
 {
@@ -144,6 +155,7 @@ FrmPins::FrmPins(extract::ExtractorPlaces places, QWidget* parent)
     OptStar = option("OptStar", "STARCOMMS", 2520, 840);
     OptVisa = option("OptVisa", "VISAFONE", 4560, 840);
     OptMtn->setChecked(true);
+    for (QRadioButton* o : {Option2, Option1, OptAir, OptEti, OptGlo, OptMtn, OptStar, OptVisa}) shrinkToFit(o);
     const QColor shadow = palette().color(QPalette::Mid);
     Line2 = line(Frame2, "Line2", TwipsRect(2280, 360, 15, 720), shadow);
     Line3 = line(Frame2, "Line3", TwipsRect(4320, 360, 15, 720), shadow);
@@ -190,6 +202,11 @@ FrmPins::FrmPins(extract::ExtractorPlaces places, QWidget* parent)
 
 bool FrmPins::eventFilter(QObject* watched, QEvent* event)
 {
+    // A list that took the focus while the window was inactive (after a
+    // message, at start) missed its got-focus: it is filled when first used.
+    const bool used = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress;
+    if (used && watched == Combo1 && Combo1->count() == 0) Combo1_GotFocus();
+    if (used && watched == Combo2 && Combo2->count() == 0) Combo2_GotFocus();
     if (IsOwnFocusIn(event)) {
         if (watched == Combo1) Combo1_GotFocus();
         else if (watched == Combo2) Combo2_GotFocus();

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -160,6 +162,21 @@ TEST_F(FrmPinsTest, CloseKeepsTheStockAndEndsTheProgram)
     w->kvbutton3_Click();
     EXPECT_TRUE(ui.ended);
     EXPECT_TRUE(QFile::exists(places.staging));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrmPinsTest, AListThatMissedItsGotFocusIsFilledWhenUsed)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w->Combo1, &press);
+    EXPECT_EQ(w->Combo1->count(), 7);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(w->Combo2, &down);
+    EXPECT_EQ(w->Combo2->count(), 15);
 }
 
 }  // namespace
