@@ -152,9 +152,20 @@ ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional
                                                             "fields. Nothing was converted.")
                                                  .arg(source.lineNumber())
                                                  .arg(QDir::toNativeSeparators(request.bulkFile)));
+                    result.records = 0;
                     return result;
                 }
                 ++result.records;
+            } else if (cleaned.count(',') >= 4) {
+                // Five fields but too short to be read as a record: the
+                // extraction would pass it over and the PIN would be lost.
+                result.refusal = Failure(QStringLiteral("Line %1 of %2 holds a PIN record of fewer than 45 "
+                                                        "characters, which cannot be extracted. Nothing was "
+                                                        "converted.")
+                                             .arg(source.lineNumber())
+                                             .arg(QDir::toNativeSeparators(request.bulkFile)));
+                result.records = 0;
+                return result;
             }
             from = end + 2;
         }

@@ -177,11 +177,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"Utf16", QByteArray("\xFF\xFE" "B\0" "1\0", 6), "not a plain text file"},
                       BadFile{"ThreeCommasOnEveryLine", "B1,MTN,100.00,1111222233334444987654321098765\r\n",
                               "holds no PIN record"},
-                      BadFile{"ShortLinesOnly", "a,b,c,d,e\r\n", "holds no PIN record"},
+                      BadFile{"ShortLinesOnly", "a,b,c,d,e\r\n", "fewer than 45 characters"},
                       BadFile{"RecordWithFourFields",
                               "B1,MTN,100.00,1111222233334444,98765432109876543,\r\n"
                               ",,,,MTN100.00 1111222233334444 98765432109876543 and more\r\n",
-                              "fewer than five fields"}),
+                              "fewer than five fields"},
+                      BadFile{"RecordTooShortToExtract",
+                              "B1,MTN,100.00,1111222233334444,98765432109876543,\r\n"
+                              "B1,GLO,100.00,12345,67890,\r\n",
+                              "fewer than 45 characters"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConvertTest, ARenameOntoAnExistingNameAppendsNothing)
