@@ -5,6 +5,7 @@
 #include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
+#include "ui/WindowSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,31 +26,11 @@ namespace {
 const QString kTitle = QStringLiteral("Larkvane");
 const QString kPathPrompt = QStringLiteral("Select destination path name...");
 
-QFont face(const char* family, double pt, bool bold = false, bool italic = false)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setPointSizeF(pt);
-    f.setBold(bold);
-    f.setItalic(italic);
-    return f;
-}
-
-// An OLE colour &H00BBGGRR.
-QColor ole(quint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
-
-template <class W>
-W* named(W* w, const char* name, double l, double t, double width, double h)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(TwipsRect(l, t, width, h));
-    return w;
-}
-
 KvButton* button(QWidget* parent, const char* name, const char* caption, double l, double t, double w, double h,
                  bool bold = true)
 {
-    auto* b = named(new KvButton(QString::fromLatin1(caption), parent), name, l, t, w, h);
-    b->setFont(face("Tahoma", 8.25, bold));
+    auto* b = Place(new KvButton(QString::fromLatin1(caption), parent), QString::fromLatin1(name), l, t, w, h);
+    b->setFont(Face("Tahoma", 8.25, bold));
     return b;
 }
 
@@ -102,48 +83,45 @@ FrmPins::FrmPins(extract::ExtractorPlaces places, QWidget* parent)
     setObjectName(QStringLiteral("FrmPins"));
     setWindowTitle(kTitle);
     setFixedSize(TwipsToPixels(7935), TwipsToPixels(5520));
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setFont(face("Calibri", 11.25));
+    WhiteBackground(this);
+    setFont(Face("Calibri", 11.25));
 
-    Image4 = named(new QLabel(this), "Image4", 0, 0, 11535, 420);
+    Image4 = Place(new QLabel(this), QStringLiteral("Image4"), 0, 0, 11535, 420);
     Image4->setPixmap(banner(Image4->size()));
-    Label3 = named(new QLabel(QStringLiteral("VORNA ePIN Extractor"), this), "Label3", 120, 120, 3375, 255);
-    Label3->setFont(face("Tahoma", 8.25, true));
+    Label3 = Place(new QLabel(QStringLiteral("VORNA ePIN Extractor"), this), QStringLiteral("Label3"), 120, 120, 3375, 255);
+    Label3->setFont(Face("Tahoma", 8.25, true));
     Label3->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    Image7 = named(new QLabel(this), "Image7", 7080, 0, 480, 480);
+    Image7 = Place(new QLabel(this), QStringLiteral("Image7"), 7080, 0, 480, 480);
     Image7->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(Image7->size()));
-    Label4 = named(new QLabel(QStringLiteral("Extract Vouchers"), this), "Label4", 480, 600, 3495, 495);
-    Label4->setFont(face("Arial", 14.25, true, true));
-    Label4->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ole(0x0080FF).name()));
+    Label4 = Place(new QLabel(QStringLiteral("Extract Vouchers"), this), QStringLiteral("Label4"), 480, 600, 3495, 495);
+    Label4->setFont(Face("Arial", 14.25, true, true));
+    Label4->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(OleColor(0x0080FF).name()));
 
-    Option2 = named(new QRadioButton(QStringLiteral("EnC"), this), "Option2", 5760, 840, 735, 270);
-    Option1 = named(new QRadioButton(QStringLiteral("Direct"), this), "Option1", 6600, 840, 855, 270);
+    Option2 = Place(new QRadioButton(QStringLiteral("EnC"), this), QStringLiteral("Option2"), 5760, 840, 735, 270);
+    Option1 = Place(new QRadioButton(QStringLiteral("Direct"), this), QStringLiteral("Option1"), 6600, 840, 855, 270);
     Option2->setChecked(true);
 
-    Frame1 = named(new QGroupBox(QStringLiteral("Pin Details"), this), "Frame1", 480, 1080, 6975, 3855);
-    Text1 = named(new QLineEdit(kPathPrompt, Frame1), "Text1", 120, 375, 4215, 330);
+    Frame1 = Place(new QGroupBox(QStringLiteral("Pin Details"), this), QStringLiteral("Frame1"), 480, 1080, 6975, 3855);
+    Text1 = Place(new QLineEdit(kPathPrompt, Frame1), QStringLiteral("Text1"), 120, 375, 4215, 330);
     Text1->setReadOnly(true);
-    Text1->setFont(face("Calibri", 9.75, true));
+    Text1->setFont(Face("Calibri", 9.75, true));
     kvbutton2 = button(Frame1, "kvbutton2", "CSV", 4320, 360, 465, 345);
     kvbutton10 = button(Frame1, "kvbutton10", "TXT", 4800, 360, 465, 345);
-    Text3 = named(new QLineEdit(QStringLiteral("Start"), Frame1), "Text3", 6000, 360, 855, 390);
-    Text3->setFont(face("Calibri", 11.25, true));
+    Text3 = Place(new QLineEdit(QStringLiteral("Start"), Frame1), QStringLiteral("Text3"), 6000, 360, 855, 390);
+    Text3->setFont(Face("Calibri", 11.25, true));
     for (QLineEdit* box : {Text1, Text3}) {
         QPalette p = box->palette();
         p.setColor(QPalette::Base, palette().color(QPalette::Dark));
         box->setPalette(p);
     }
 
-    Frame2 = named(new QGroupBox(QStringLiteral("Select Network"), Frame1), "Frame2", 120, 735, 6735, 1335);
-    Frame2->setFont(face("MS Sans Serif", 9.75));
+    Frame2 = Place(new QGroupBox(QStringLiteral("Select Network"), Frame1), QStringLiteral("Frame2"), 120, 735, 6735, 1335);
+    Frame2->setFont(Face("MS Sans Serif", 9.75));
     auto option = [this](const char* name, const char* caption, double l, double t) {
-        auto* o = named(new QRadioButton(QString::fromLatin1(caption), Frame2), name, l, t, 1215, 360);
-        o->setFont(face("Tahoma", 9, true));
+        auto* o = Place(new QRadioButton(QString::fromLatin1(caption), Frame2), QString::fromLatin1(name), l, t, 1215, 360);
+        o->setFont(Face("Tahoma", 9, true));
         QPalette p = o->palette();
-        p.setColor(QPalette::WindowText, ole(0x000080));
+        p.setColor(QPalette::WindowText, OleColor(0x000080));
         o->setPalette(p);
         connect(o, &QRadioButton::clicked, this, [this, o] { NetworkOption_Click(o); });
         return o;
@@ -160,14 +138,14 @@ FrmPins::FrmPins(extract::ExtractorPlaces places, QWidget* parent)
     Line2 = line(Frame2, "Line2", TwipsRect(2280, 360, 15, 720), shadow);
     Line3 = line(Frame2, "Line3", TwipsRect(4320, 360, 15, 720), shadow);
 
-    Label1 = named(new QLabel(QStringLiteral("Denomination"), Frame1), "Label1", 120, 2160, 1695, 240);
-    Combo1 = named(new QComboBox(Frame1), "Combo1", 120, 2400, 1695, 390);
-    Label5 = named(new QLabel(QStringLiteral("Quantity"), Frame1), "Label5", 1920, 2160, 1455, 240);
-    Combo2 = named(new QComboBox(Frame1), "Combo2", 1920, 2400, 1455, 390);
-    Label2 = named(new QLabel(QStringLiteral("Business name"), Frame1), "Label2", 3600, 2160, 3255, 240);
-    Text2 = named(new QLineEdit(Frame1), "Text2", 3600, 2400, 3255, 365);
-    Text2->setFont(face("Calibri", 9.75));
-    Line1 = line(Frame1, "Line1", TwipsRect(0, 2880, 6960, 60), ole(0x404040));
+    Label1 = Place(new QLabel(QStringLiteral("Denomination"), Frame1), QStringLiteral("Label1"), 120, 2160, 1695, 240);
+    Combo1 = Place(new QComboBox(Frame1), QStringLiteral("Combo1"), 120, 2400, 1695, 390);
+    Label5 = Place(new QLabel(QStringLiteral("Quantity"), Frame1), QStringLiteral("Label5"), 1920, 2160, 1455, 240);
+    Combo2 = Place(new QComboBox(Frame1), QStringLiteral("Combo2"), 1920, 2400, 1455, 390);
+    Label2 = Place(new QLabel(QStringLiteral("Business name"), Frame1), QStringLiteral("Label2"), 3600, 2160, 3255, 240);
+    Text2 = Place(new QLineEdit(Frame1), QStringLiteral("Text2"), 3600, 2400, 3255, 365);
+    Text2->setFont(Face("Calibri", 9.75));
+    Line1 = line(Frame1, "Line1", TwipsRect(0, 2880, 6960, 60), OleColor(0x404040));
 
     kvbutton1 = button(Frame1, "kvbutton1", "&Extract MTN", 120, 3240, 1575, 375);
     kvbutton5 = button(Frame1, "kvbutton5", "&Extract AIRTEL", 1800, 3240, 1695, 375);
@@ -193,10 +171,7 @@ FrmPins::FrmPins(extract::ExtractorPlaces places, QWidget* parent)
     for (QObject* o : {static_cast<QObject*>(Combo1), static_cast<QObject*>(Combo2), static_cast<QObject*>(Text3)})
         o->installEventFilter(this);
 
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        move(avail.center() - rect().center());
-    }
+    CentreOnScreen(this);
     Form_Load();
 }
 
