@@ -150,8 +150,19 @@ bool RenameNoReplace(const QString& from, const QString& to, bool& existed, QStr
     if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) return true;
     err = errno;
     existed = err == EEXIST;
+    if (err != EINVAL && err != ENOSYS) {
+        error = systemText(err);
+        return false;
+    }
 #endif
-    error = systemText(err);
+    // Neither is offered here (FAT sticks on older systems): look, then rename.
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) {
+        existed = true;
+        error = systemText(EEXIST);
+        return false;
+    }
+    if (::rename(a.constData(), b.constData()) == 0) return true;
+    error = systemText(errno);
     return false;
 }
 
