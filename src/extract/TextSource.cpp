@@ -4,20 +4,23 @@
 
 namespace lv::extract {
 
-TextSource::TextSource(const QString& path) : reader_(path), path_(path)
+TextSource::TextSource(const QString& path) : path_(path)
 {
-    if (!reader_.isOpen()) {
-        problem_ = reader_.error();
+    // Looked at before opening: a pipe or a device would block or never end.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        problem_ = QStringLiteral("%1 is not a file.").arg(path);
         return;
     }
-    if (!QFileInfo(path).isFile()) problem_ = QStringLiteral("%1 is not a file.").arg(path);
+    reader_ = std::make_unique<TextLineReader>(path);
+    if (!reader_->isOpen()) problem_ = reader_->error();
 }
 
 bool TextSource::next(QByteArray& line)
 {
     if (!problem_.isEmpty()) return false;
-    if (!reader_.nextLine(line)) {
-        if (reader_.readFailed()) problem_ = QStringLiteral("%1 could not be read to its end.").arg(path_);
+    if (!reader_->nextLine(line)) {
+        if (reader_->readFailed()) problem_ = QStringLiteral("%1 could not be read to its end.").arg(path_);
         return false;
     }
     if (number_ == 0) {

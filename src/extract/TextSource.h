@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 
 namespace lv::extract {
 
@@ -25,7 +26,7 @@ public:
     qint64 lineNumber() const { return number_; }
 
 private:
-    TextLineReader reader_;
+    std::unique_ptr<TextLineReader> reader_;
     QString path_;
     QString problem_;
     qint64 number_ = 0;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace lv;
 using namespace lv::extract;
@@ -235,6 +236,23 @@ TEST_F(ConvertTest, TxtFileBecomesRecordsWithAnEmptyBatch)
     EXPECT_EQ(Lines(places.staging), (QList<QByteArray>{"1,VORNA", ",MTN,100.00,1111222233334444,98765432109876543",
                                                          "2,VORNA", ",MTN,100.00,1111222233334445,98765432109876544"}));
     EXPECT_TRUE(r.renamedTo.endsWith(QStringLiteral(".txt")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConvertTest, AFolderOrAPipeIsNoBulkFile)
+{
+    QDir().mkpath(file(QStringLiteral("afolder.csv")));
+    auto r = convert(file(QStringLiteral("afolder.csv")));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_TRUE(r.refusal->text.contains(QStringLiteral("is not a file")));
+    const QByteArray fifo = QFile::encodeName(file(QStringLiteral("pipe.csv")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    r = convert(file(QStringLiteral("pipe.csv")));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_FALSE(QFile::exists(places.staging));
 }
 
 }  // namespace
