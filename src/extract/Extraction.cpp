@@ -158,7 +158,8 @@ QByteArray FormatRecord(ExtractNetwork network, const StagingFields& f, QDate to
     const QByteArray expiry = ExpiryDate(today).toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
     switch (network) {
     case ExtractNetwork::Mtn: return f.serial + f.pin.left(17) + padded(f.amount, 9) + "DP";
-    case ExtractNetwork::Airtel: return f.pin.left(16) + ',' + f.serial + ',' + padded(f.amount, 7) + ",00000," + expiry;
+    case ExtractNetwork::Airtel:
+        return f.pin.left(16) + ',' + f.serial + ',' + padded(f.amount, 7) + ",00000," + expiry;
     case ExtractNetwork::NineMobile:
         return f.pin.left(15) + ',' + f.serial + ',' + padded(f.amount, 10) + ",00000," + expiry;
     case ExtractNetwork::Glo:
@@ -180,8 +181,8 @@ bool ReadsBack(ExtractNetwork network, const QByteArray& record, const StagingFi
     QString denom;
     const auto v = ParseUnit(LoaderNetwork(network), QString::fromLatin1(record), denom);
     if (!v) return false;
-    return v->serial == QString::fromLatin1(f.serial) && QString(v->pin).remove(QLatin1Char('-')) == QString::fromLatin1(f.pin) &&
-           v->denom == QString::fromLatin1(*amount);
+    return v->serial == QString::fromLatin1(f.serial) &&
+           QString(v->pin).remove(QLatin1Char('-')) == QString::fromLatin1(f.pin) && v->denom == QString::fromLatin1(*amount);
 }
 
 bool Matches(ExtractNetwork network, const StagingFields& f, qint64 denomination)
@@ -279,7 +280,8 @@ ExtractResult ExtractPins(const ExtractorPlaces& places, const ExtractRequest& r
     if (auto problem = NameProblem(request.business, QStringLiteral("business name")))
         return refuse(Refusal{*problem, MsgIcon::Exclamation, QStringLiteral("Text2")});
     if (request.quantity <= 0)
-        return refuse(Refusal{QStringLiteral("Select quantity of PIN"), MsgIcon::Exclamation, QStringLiteral("Combo2")});
+        return refuse(
+            Refusal{QStringLiteral("Select quantity of PIN"), MsgIcon::Exclamation, QStringLiteral("Combo2")});
     if (!QFileInfo::exists(places.staging))
         return refuse(Refusal{QStringLiteral("Cannot Extract. No file found."), MsgIcon::Exclamation, {}});
 

@@ -10,13 +10,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStyle>
 
 namespace lv {
@@ -88,7 +86,8 @@ FrmPins::FrmPins(extract::ExtractorPlaces places, QWidget* parent)
 
     Image4 = Place(new QLabel(this), QStringLiteral("Image4"), 0, 0, 11535, 420);
     Image4->setPixmap(banner(Image4->size()));
-    Label3 = Place(new QLabel(QStringLiteral("VORNA ePIN Extractor"), this), QStringLiteral("Label3"), 120, 120, 3375, 255);
+    Label3 = Place(new QLabel(QStringLiteral("VORNA ePIN Extractor"), this), QStringLiteral("Label3"), 120, 120, 3375,
+                   255);
     Label3->setFont(Face("Tahoma", 8.25, true));
     Label3->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     Image7 = Place(new QLabel(this), QStringLiteral("Image7"), 7080, 0, 480, 480);
@@ -115,10 +114,12 @@ FrmPins::FrmPins(extract::ExtractorPlaces places, QWidget* parent)
         box->setPalette(p);
     }
 
-    Frame2 = Place(new QGroupBox(QStringLiteral("Select Network"), Frame1), QStringLiteral("Frame2"), 120, 735, 6735, 1335);
+    Frame2 = Place(new QGroupBox(QStringLiteral("Select Network"), Frame1), QStringLiteral("Frame2"), 120, 735, 6735,
+                   1335);
     Frame2->setFont(Face("MS Sans Serif", 9.75));
     auto option = [this](const char* name, const char* caption, double l, double t) {
-        auto* o = Place(new QRadioButton(QString::fromLatin1(caption), Frame2), QString::fromLatin1(name), l, t, 1215, 360);
+        auto* o =
+            Place(new QRadioButton(QString::fromLatin1(caption), Frame2), QString::fromLatin1(name), l, t, 1215, 360);
         o->setFont(Face("Tahoma", 9, true));
         QPalette p = o->palette();
         p.setColor(QPalette::WindowText, OleColor(0x000080));
@@ -142,7 +143,8 @@ FrmPins::FrmPins(extract::ExtractorPlaces places, QWidget* parent)
     Combo1 = Place(new QComboBox(Frame1), QStringLiteral("Combo1"), 120, 2400, 1695, 390);
     Label5 = Place(new QLabel(QStringLiteral("Quantity"), Frame1), QStringLiteral("Label5"), 1920, 2160, 1455, 240);
     Combo2 = Place(new QComboBox(Frame1), QStringLiteral("Combo2"), 1920, 2400, 1455, 390);
-    Label2 = Place(new QLabel(QStringLiteral("Business name"), Frame1), QStringLiteral("Label2"), 3600, 2160, 3255, 240);
+    Label2 =
+        Place(new QLabel(QStringLiteral("Business name"), Frame1), QStringLiteral("Label2"), 3600, 2160, 3255, 240);
     Text2 = Place(new QLineEdit(Frame1), QStringLiteral("Text2"), 3600, 2400, 3255, 365);
     Text2->setFont(Face("Calibri", 9.75));
     Line1 = line(Frame1, "Line1", TwipsRect(0, 2880, 6960, 60), OleColor(0x404040));
@@ -243,7 +245,7 @@ void FrmPins::kvbutton10_Click() { PickFile(QStringLiteral("Text file (*.txt)"))
 void FrmPins::kvbutton4_Click() { ConvertCsv(); }
 void FrmPins::kvbutton9_Click() { ConvertTxt(); }
 
-void FrmPins::Show(const extract::Refusal& refusal)
+void FrmPins::Report(const extract::Refusal& refusal)
 {
     Msg(refusal.text, refusal.icon, kTitle, MsgButtons::Ok, this);
     if (!refusal.focus.isEmpty())
@@ -269,7 +271,7 @@ bool FrmPins::Convert(extract::BulkLayout layout)
         result = extract::ConvertBulkFile({layout, PendingBulkFile, Text2->text(), places_.staging});
     }
     if (result.refusal) {
-        Show(*result.refusal);
+        Report(*result.refusal);
         return false;
     }
     PendingBulkFile.clear();
@@ -287,7 +289,7 @@ void FrmPins::ExtractPins(extract::ExtractNetwork network)
     inputs.business = Text2->text();
     inputs.start = Text3->text();
     if (auto refusal = extract::CheckExtractInputs(inputs)) {
-        Show(*refusal);
+        Report(*refusal);
         return;
     }
     // Direct mode converts the picked file into the stock first; the PINs
@@ -307,7 +309,7 @@ void FrmPins::ExtractPins(extract::ExtractNetwork network)
         result = extract::ExtractPins(places_, request);
     }
     if (result.refusal) {
-        Show(*result.refusal);
+        Report(*result.refusal);
         return;
     }
     Msg(result.message(), MsgIcon::Information, kTitle, MsgButtons::Ok, this);

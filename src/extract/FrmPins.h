@@ -95,7 +95,7 @@ protected:
 private:
     bool Convert(extract::BulkLayout layout);
     void PickFile(const QString& filter);
-    void Show(const extract::Refusal& refusal);
+    void Report(const extract::Refusal& refusal);
 
     extract::ExtractorPlaces places_;
     QString dialogFile_;  // the file dialog keeps its last name when cancelled
