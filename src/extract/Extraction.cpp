@@ -182,7 +182,8 @@ bool ReadsBack(ExtractNetwork network, const QByteArray& record, const StagingFi
     const auto v = ParseUnit(LoaderNetwork(network), QString::fromLatin1(record), denom);
     if (!v) return false;
     return v->serial == QString::fromLatin1(f.serial) &&
-           QString(v->pin).remove(QLatin1Char('-')) == QString::fromLatin1(f.pin) && v->denom == QString::fromLatin1(*amount);
+           QString(v->pin).remove(QLatin1Char('-')) == QString::fromLatin1(f.pin) &&
+           v->denom == QString::fromLatin1(*amount);
 }
 
 bool Matches(ExtractNetwork network, const StagingFields& f, qint64 denomination)

@@ -2,6 +2,7 @@
 
 #include "ExtractSupport.h"
 #include "extract/BulkConversion.h"
+#include "platform/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -383,6 +384,27 @@ TEST_F(ExtractTest, EveryPinOfTheBulkFileEndsInExactlyOnePlace)
         if (const auto f = SplitRecord(CleanLine(line))) ++seen[f->serial];
     for (const QByteArray& serial : all) EXPECT_EQ(seen.value(serial), 1) << serial.constData();
     EXPECT_EQ(ReadAll(places.extracted).count('\n'), 10 + 5 + 12 + 3 + 4 + 4);
+}
+
+}  // namespace
+
+namespace {
+
+class PlacesTest : public ExtractFixture {};
+
+TEST_F(PlacesTest, StockFilesLiveBesideTheProgramOrInTheExtractFolder)
+{
+    writeFile(QStringLiteral("larkvane.ini"), "[General]\nExtractFolder=/srv/extracts\n");
+    auto p = DefaultPlaces();
+    EXPECT_EQ(p.staging, file(QStringLiteral("aPins.txt")));
+    EXPECT_EQ(p.work, file(QStringLiteral("mPins.txt")));
+    EXPECT_EQ(p.extracted, file(QStringLiteral("aPins.extracted")));
+    EXPECT_EQ(p.baseFolder, QStringLiteral("/srv/extracts"));
+    // A program folder that cannot be written (here: one that is gone).
+    SetProgramFolder(file(QStringLiteral("gone")));
+    p = DefaultPlaces();
+    EXPECT_EQ(p.staging, p.baseFolder + QStringLiteral("/aPins.txt"));
+    EXPECT_EQ(p.extracted, p.baseFolder + QStringLiteral("/aPins.extracted"));
 }
 
 }  // namespace
