@@ -2,6 +2,7 @@
 
 #include "platform/ProgramFolder.h"
 
+#include <QDir>
 #include <QSettings>
 
 namespace lv::Settings {
@@ -60,5 +61,13 @@ QPageSize LastPaper()
     return QPageSize(QPageSize::A4);
 }
 void SetLastPaper(const QPageSize& paper) { Write(kLastPaper, QPageSize::key(paper.id())); }
+
+QString ExtractFolder()
+{
+    const QString fallback = QDir::homePath() + QStringLiteral("/Larkvane Extracts");
+    const QString v = Value(QStringLiteral("ExtractFolder"), fallback);
+    // A relative path would follow the current folder, which file dialogs move.
+    return QDir::isAbsolutePath(v) ? QDir::cleanPath(v) : fallback;
+}
 
 }  // namespace lv::Settings

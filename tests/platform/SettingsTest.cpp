@@ -2,6 +2,7 @@
 
 #include "support/ProgramFixture.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace lv;
@@ -68,6 +69,22 @@ TEST_F(SettingsTest, RememberingThePrinterKeepsTheOtherSettings)
     EXPECT_EQ(Settings::DatabasePassword(), key);
     EXPECT_EQ(Settings::SupplierPhone(), QStringLiteral("+234 1 234"));
     EXPECT_EQ(Settings::Value(QStringLiteral("SomethingElse"), QString()), QStringLiteral("kept"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsTest, ExtractFolderIsAnAbsolutePathOrTheOneInTheHomeFolder)
+{
+    const QString fallback = QDir::homePath() + QStringLiteral("/Larkvane Extracts");
+    EXPECT_EQ(Settings::ExtractFolder(), fallback);
+    writeFile(QStringLiteral("larkvane.ini"), "[General]\nExtractFolder=/srv/extracts/\n");
+    EXPECT_EQ(Settings::ExtractFolder(), QStringLiteral("/srv/extracts"));
+    for (const char* broken : {"[General]\nExtractFolder=\n", "[General]\nExtractFolder=relative/place\n"}) {
+        writeFile(QStringLiteral("larkvane.ini"), broken);
+        EXPECT_EQ(Settings::ExtractFolder(), fallback) << broken;
+    }
 }
 
 }  // namespace
