@@ -10,7 +10,12 @@
 #include "printing/LayoutPreparation.h"
 #include "printing/PaperTypes.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
@@ -604,6 +609,37 @@ TEST_F(CardRender, ProductionServiceShowsThePreviewModally)
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
     });
     EXPECT_EQ(qt.PreviewReport(r, {}, nullptr), PreviewOutcome::Closed);
+}
+
+// The print dialog offers the printer and the paper, the last ones first,
+// and nothing that would change what is printed.
+TEST_F(CardRender, ThePrintDialogOffersPrinterAndPaperOnly)
+{
+    QtInteraction qt;
+    const QStringList printers{QStringLiteral("BackOffice"), QStringLiteral("ShopPDF")};
+    QStringList inputs;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        for (QWidget* w : dialog->findChildren<QWidget*>())
+            if (qobject_cast<QComboBox*>(w) || qobject_cast<QSpinBox*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                qobject_cast<QLineEdit*>(w))
+                if (!qobject_cast<QDialogButtonBox*>(w->parentWidget())) inputs << w->objectName();
+        auto* printer = dialog->findChild<QComboBox*>(QStringLiteral("printer"));
+        auto* paper = dialog->findChild<QComboBox*>(QStringLiteral("paper"));
+        if (printer && paper) {
+            inputs << printer->currentText() << paper->currentText();
+            paper->setCurrentIndex(paper->findText(QStringLiteral("A4")));
+        }
+        if (auto* box = dialog->findChild<QDialogButtonBox*>()) box->button(QDialogButtonBox::Ok)->click();
+    });
+    const std::optional<PrintChoice> choice =
+        qt.ChoosePrinter({QStringLiteral("ShopPDF"), QPageSize(QPageSize::Letter)}, printers, nullptr);
+    EXPECT_EQ(inputs, QStringList({QStringLiteral("printer"), QStringLiteral("paper"), QStringLiteral("ShopPDF"),
+                                   QStringLiteral("Letter / ANSI A")}));
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->printer, QStringLiteral("ShopPDF"));
+    EXPECT_EQ(choice->paper.id(), QPageSize::A4);
 }
 
 // A first page of every paper type, for the reader of docs/cards. Set
