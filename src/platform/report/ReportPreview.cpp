@@ -13,11 +13,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
-#include <QTemporaryFile>
 #include <QPrintPreviewWidget>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTemporaryFile>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <optional>
@@ -90,7 +90,7 @@ ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent, RunLeft left
     print_ = action("printAction", tr("Print..."), QIcon::fromTheme(QStringLiteral("document-print"), DrawnPrinterIcon()),
                     QKeySequence::Print);
     export_ = action("exportAction", tr("Export to PDF..."), themed("document-save-as", QStyle::SP_DialogSaveButton),
-                                QKeySequence());
+                     QKeySequence());
     bar->addSeparator();
     first_ = action("firstPage", tr("First"), themed("go-first", QStyle::SP_MediaSkipBackward), QKeySequence(Qt::Key_Home));
     previous_ = action("previousPage", tr("Previous"), themed("go-previous", QStyle::SP_MediaSeekBackward),
