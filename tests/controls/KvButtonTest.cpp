@@ -337,7 +337,7 @@ TEST(KvButton, ADropDownMenuOpensOnPressAndRaisesNoClick)
 TEST(KvButtonProperties, ARoundTripOfEveryKeyIsLossless)
 {
     QWidget window;
-    auto* b = new KvButton(&window);
+    auto* b = new KvButton(kv::PropertyBag(), &window);
     kv::Properties p = b->properties();
     // A value other than the default for every key.
     QImage img(3, 2, QImage::Format_ARGB32);
@@ -421,7 +421,7 @@ TEST(KvButtonProperties, LoadingAssignsWithoutTheSettersSideEffects)
     bag.set("ButtonStyle", 2);
     bag.set("BackColor", 0x00112233);
     bag.set("ColorScheme", 1);
-    auto* b = new KvButton(&window);
+    auto* b = new KvButton(kv::PropertyBag(), &window);
     QSignalSpy changes(b, &KvButton::PropertyChanged);
     b->LoadProperties(bag);
     EXPECT_EQ(b->ColorScheme(), 1);  // setting BackColor would have made it custom

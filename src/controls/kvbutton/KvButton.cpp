@@ -135,11 +135,11 @@ KvButton::KvButton(const PropertyBag& stored, QWidget* parent) : QWidget(parent)
     LoadProperties(stored);
 }
 
-KvButton::KvButton(QWidget* parent) : KvButton(PropertyBag(), parent) {}
+KvButton::KvButton(QWidget* parent) : KvButton(QString(), parent) {}
 
 KvButton* KvButton::NewInstance(const QString& name, QWidget* parent)
 {
-    auto* b = new KvButton(parent);
+    auto* b = new KvButton(PropertyBag(), parent);
     b->setObjectName(name);
     b->p_ = NewInstanceProperties(Ambient{parent ? parent->font() : QApplication::font(), name});
     b->afterLoad();

@@ -29,10 +29,10 @@ public:
     // A button as the program's windows place theirs: the caption, ButtonStyle 2,
     // BackColor 0x00E7EBEC and no caption effects (their stored properties).
     KvButton(const QString& caption, QWidget* parent = nullptr);
+    explicit KvButton(QWidget* parent = nullptr);
     // An instance loaded from its window's stored properties (an empty bag gives
     // every property its read default).
     explicit KvButton(const kv::PropertyBag& stored, QWidget* parent = nullptr);
-    explicit KvButton(QWidget* parent = nullptr);
     ~KvButton() override;
 
     // A freshly placed instance (as a designer places one, named by the container).
