@@ -1,30 +1,26 @@
 #pragma once
 // Colour and rounding rules of the toolbar: OLE colours, RGB values
 // 0x00BBGGRR, the gradient's pixels 0x00RRGGBB, halves rounded to even.
+#include "platform/PixelRules.h"
 #include "toolbar/ToolbarTypes.h"
 
 #include <QColor>
-
-#include <cmath>
 
 namespace lv::toolbar {
 
 using Rgb = std::uint32_t;  // 0x00BBGGRR
 
 // Nearest integer, a half going to the even neighbour (2.5 -> 2, -0.5 -> 0).
-inline int RoundEven(double v) { return int(std::nearbyint(v)); }
+inline int RoundEven(double v) { return RoundHalfEven(v); }
 
 inline constexpr Rgb RGBv(int r, int g, int b) { return Rgb(r & 255) | Rgb(g & 255) << 8 | Rgb(b & 255) << 16; }
 inline constexpr int RedOf(Rgb c) { return int(c & 255); }
 inline constexpr int GreenOf(Rgb c) { return int(c >> 8 & 255); }
 inline constexpr int BlueOf(Rgb c) { return int(c >> 16 & 255); }
-inline QColor ToQColor(Rgb c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
-inline Rgb FromQColor(const QColor& c) { return RGBv(c.red(), c.green(), c.blue()); }
-
-// The one place where the gradient's channel order (red high, blue low)
-// meets the RGB values of everything else.
-inline constexpr std::uint32_t GradientPixel(Rgb c) { return std::uint32_t(RedOf(c)) << 16 | GreenOf(c) << 8 | BlueOf(c); }
-inline constexpr Rgb FromGradientPixel(std::uint32_t p) { return RGBv(int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)); }
+// Qt's colours (and the gradient's pixels, red high and blue low) are reached
+// only through Colorref, which keeps the channel order in one place.
+inline QColor ToQColor(Rgb c) { return QColor(Colorref(c).toQRgb()); }
+inline Rgb FromQColor(const QColor& c) { return Colorref::FromQRgb(c.rgb()).value(); }
 
 // The RGB value of an OLE colour; a system colour gives its current value
 // (from the application's palette), one that cannot be translated black.

@@ -4,33 +4,27 @@
 
 namespace lv::toolbar {
 
-std::uint32_t GradientStep(Rgb s, Rgb e, int i, int n)
-{
-    auto channel = [i, n](int a, int b) { return n >= 1 ? a + (b - a) * i / n : a / 2 + b / 2; };
-    return GradientPixel(RGBv(channel(RedOf(s), RedOf(e)), channel(GreenOf(s), GreenOf(e)), channel(BlueOf(s), BlueOf(e))));
-}
-
 void PaintGradientDib(QPainter& dc, int x, int y, int w, int h, Rgb s, Rgb e, int direction)
 {
     if (w < 1 || h < 1) return;
     const int n = direction == Fill_Horizontal ? w - 1 : direction == Fill_Vertical ? h - 1 : w + h - 2;
-    std::vector<std::uint32_t> table(size_t(n) + 1);
-    for (int i = 0; i <= n; ++i) table[size_t(i)] = GradientStep(s, e, i, n);
-    // Format_RGB32 holds exactly the gradient pixel 0x00RRGGBB (the unused
-    // byte set), so the table is copied in as it stands.
+    // The table holds gradient pixels, red high and blue low, as Format_RGB32
+    // stores them; pixels are copied from it, never computed per position.
+    std::vector<QRgb> table(size_t(n) + 1);
+    for (int i = 0; i <= n; ++i) table[size_t(i)] = lv::GradientStep(Colorref(s), Colorref(e), i, n).toQRgb();
     QImage dib(w, h, QImage::Format_RGB32);
     for (int r = 0; r < h; ++r) {
-        auto* line = reinterpret_cast<std::uint32_t*>(dib.scanLine(r));
+        auto* line = reinterpret_cast<QRgb*>(dib.scanLine(r));
         for (int c = 0; c < w; ++c) {
-            std::uint32_t p = 0;
+            QRgb p = qRgb(0, 0, 0);
             switch (direction) {
             case Fill_Horizontal: p = table[size_t(c)]; break;
             case Fill_Vertical: p = table[size_t(r)]; break;
             case Fill_DownwardDiagonal: p = table[size_t(c + r)]; break;
             case Fill_UpwardDiagonal: p = table[size_t(c + (h - 1 - r))]; break;
-            default: p = 0; break;
+            default: break;
             }
-            line[c] = 0xFF000000u | p;
+            line[c] = p;
         }
     }
     dc.drawImage(QPoint(x, y), dib);

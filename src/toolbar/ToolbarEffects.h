@@ -16,9 +16,6 @@ void FillGradientArea(QPainter& dc, int l, int t, int w, int h, OleColor c1, Ole
 // paints black), copied in one transfer. Nothing when w or h is below 1.
 void PaintGradientDib(QPainter& dc, int x, int y, int w, int h, Rgb s, Rgb e, int direction);
 
-// The colour table of a gradient of n + 1 steps, as gradient pixels.
-std::uint32_t GradientStep(Rgb s, Rgb e, int i, int n);
-
 // The bitmap tiled over (l, t)..(r, b), right and bottom exclusive, with its
 // top-left corner at (l, t). Icons and missing pictures paint nothing.
 void TileBitmap(const PictureRef& picture, QPainter& dc, int l, int t, int r, int b);

@@ -78,6 +78,11 @@ QStringList WrapCaption(const QString& raw, int limit, const MeasureText& width)
     return lines;
 }
 
+int CaptionTop(int y, int h, int lines, int shift, int lineHeight)
+{
+    return y + RoundEven((h - (double(lines) + shift) * lineHeight) / 2.0);
+}
+
 ToolbarPainter::ToolbarPainter(ToolbarModel& m, QSize controlSize, std::function<void()> showChevronPopup)
     : m_(m), control_(controlSize), showChevronPopup_(std::move(showChevronPopup))
 {
@@ -331,7 +336,7 @@ void ToolbarPainter::DrawCaption(QPainter& p, const QString& text, int x, int y,
     const int lineHeight = fm.height();
     const QStringList lines = WrapCaption(text, w - 5, [&fm](const QString& s) { return fm.horizontalAdvance(s); });
     if (lines.isEmpty()) return;
-    int top = y + RoundEven((h - (double(lines.size()) + shift) * lineHeight) / 2.0);
+    int top = CaptionTop(y, h, int(lines.size()), shift, lineHeight);
     p.save();
     p.setFont(m_.Font);
     p.setPen(ToQColor(TranslateOleColor(enabled ? m_.ForeColor : kSysGrayText)));

@@ -32,6 +32,10 @@ bool IsBreakChar(QChar c);
 // The lines of a caption wrapped to the width limit.
 QStringList WrapCaption(const QString& text, int limit, const MeasureText& width);
 
+// The top of a caption's first line in a box at y of height h: the block of
+// `lines` lines (plus the shift: 1 with the picture above, -1 below) centred.
+int CaptionTop(int y, int h, int lines, int shift, int lineHeight);
+
 class ToolbarPainter {
 public:
     // controlSize: the control's inner size (the strip's surface).
