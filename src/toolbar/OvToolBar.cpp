@@ -168,7 +168,6 @@ void OvToolBar::StartMouseTracking()
 void OvToolBar::zSubclass_Proc(HookCall& c)
 {
     const QEvent::Type type = c.event->type();
-    if (qEnvironmentVariableIsSet("TBDEBUG")) qWarning("hook %s %d", qPrintable(c.window->objectName()), int(type));
     QObject* w = c.window;
     if (w == this) {
         if (type != QEvent::Timer) return;

@@ -115,6 +115,7 @@ struct ClickCase {
     bool locks;
     bool asksToExit;
 };
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
 
 class ToolbarClickTest : public ToolbarTest, public ::testing::WithParamInterface<ClickCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace lv::toolbar;
 
 namespace {
@@ -69,6 +71,7 @@ struct Hit {
     const char* name;
     int x, y, item;
 };
+void PrintTo(const Hit& c, std::ostream* os) { *os << c.name; }
 class MainToolbarHitTest : public ::testing::TestWithParam<Hit> {};
 
 TEST_P(MainToolbarHitTest, PointsMapToTheItemStrictlyInsideTheirBox)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace lv::toolbar;
 
 namespace {
@@ -117,6 +119,7 @@ struct Reorder {
     int from, to;
     const char* result;
 };
+void PrintTo(const Reorder& c, std::ostream* os) { *os << c.name; }
 class ReorderTest : public ToolbarModelTest, public ::testing::WithParamInterface<Reorder> {};
 
 TEST_P(ReorderTest, ButtonsMoveAsTheOperationSays)
@@ -243,6 +246,25 @@ TEST_F(ToolbarModelTest, BackgroundSettersRebuildTheBackground)
     m.BackgroundCached = true;
     m.putHoverColor(0x123456);
     EXPECT_TRUE(m.BackgroundCached);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ToolbarContract, TheEnumerationsKeepTheirLibraryNames)
+{
+    int count = 0;
+    const EnumInfo* e = Enumerations(&count);
+    ASSERT_EQ(count, 10);
+    EXPECT_STREQ(e[0].name, "ButtonPropertyEnum");
+    EXPECT_STREQ(e[9].name, "BorderStyleEnum");
+    EXPECT_STREQ(e[4].members[0].name, "No!");
+    EXPECT_EQ(e[4].members[0].value, -1);
+    EXPECT_STREQ(e[4].members[1].name, "Yes!");
+    EXPECT_STREQ(e[8].members[1].name, "3D");
+    EXPECT_STREQ(e[2].members[1].name, "TYP_Seperator");
+    EXPECT_STREQ(e[6].guid, "{290C197B-D123-4C12-9E90-05A7C262B8D2}");
 }
 
 }  // namespace

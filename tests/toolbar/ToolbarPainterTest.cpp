@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace lv::toolbar;
 
 namespace {
@@ -269,6 +271,7 @@ struct Wrap {
     int limit;
     QStringList lines;
 };
+void PrintTo(const Wrap& c, std::ostream* os) { *os << c.name; }
 class WrapTest : public ::testing::TestWithParam<Wrap> {};
 
 TEST_P(WrapTest, CaptionsWrapAtTheLastBreakBeforeTheLimit)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace lv;
 using namespace lv::toolbar;
 
@@ -182,6 +184,7 @@ struct BadBag {
     QVariant value;
     int error;
 };
+void PrintTo(const BadBag& c, std::ostream* os) { *os << c.name; }
 class BadBagTest : public ::testing::TestWithParam<BadBag> {};
 
 TEST_P(BadBagTest, AValueThatDoesNotFitFailsTheLoadAndChangesNothing)
