@@ -34,6 +34,8 @@ protected:
         host->resize(width + 40, tb->height());
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        // The mouse starts beside the toolbar, so the first move onto it is a move.
+        QTest::mouseMove(host.get(), QPoint(host->width() - 5, 5));
         connect();
     }
     void connect()
