@@ -64,6 +64,9 @@ public:
     std::vector<ButtonInfo> Buttons{ButtonInfo{}};  // button i is Buttons[i - 1]
 
     // --- Working fields. ---
+    // Captions are drawn as UTF-16 text; Qt's text always is, so the
+    // platform test that decides it has nothing to tell apart here.
+    bool UnicodeText = true;
     bool BackgroundCached = false;
     bool ButtonIsDown = false;
     bool MouseInside = false;
