@@ -77,7 +77,7 @@ void BM_ReferenceBackgroundCopy(benchmark::State& state)
 BENCHMARK(BM_ReferenceBackgroundCopy)->Unit(benchmark::kMicrosecond);
 
 // The mouse crossing the strip from the first item to the last, one move per
-// 5 pixels; reports the share of the strip shown again per move.
+// 5 pixels; reports the share of the strip shown again per change of item.
 void BM_HoverAcross(benchmark::State& state)
 {
     QWidget host;
@@ -89,18 +89,24 @@ void BM_HoverAcross(benchmark::State& state)
     const int end = 2 + 7 * 105 + 7 * 10;
     double shown = 0;
     double moves = 0;
+    double changes = 0;
     for (auto _ : state) {
         for (int x = 3; x < end; x += 5) {
             QMouseEvent move(QEvent::MouseMove, QPointF(x, 17), strip->mapToGlobal(QPointF(x, 17)), Qt::NoButton,
                              Qt::NoButton, Qt::NoModifier);
+            const int before = tb->Button_Index();
             QApplication::sendEvent(strip, &move);
-            const QRect r = tb->lastRepaint().boundingRect();
-            shown += double(r.width()) * r.height();
+            if (tb->Button_Index() != before) {
+                const QRect r = tb->lastRepaint().boundingRect();
+                shown += double(r.width()) * r.height();
+                changes += 1;
+            }
             moves += 1;
         }
     }
     state.counters["moves"] = benchmark::Counter(moves, benchmark::Counter::kIsRate);
-    state.counters["shown_share"] = shown / (moves * kWidth * 32.0);
+    // The share of the strip shown again when the hovered item changes.
+    state.counters["shown_share"] = changes > 0 ? shown / (changes * kWidth * 32.0) : 0;
 }
 BENCHMARK(BM_HoverAcross)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 #include "toolbar/OvToolBar.h"
 #include "toolbar/ToolbarToolTip.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -96,6 +97,18 @@ TEST_F(OvToolBarTest, SeparatorsDisabledButtonsAndTheEmptyStripAreNoButton)
         EXPECT_EQ(tb->Button_Index(), -1) << p.x();
         EXPECT_TRUE(events.isEmpty()) << p.x() << qPrintable(events.join(','));
     }
+}
+
+TEST_F(OvToolBarTest, OffTheButtonsPressingIsRememberedWithoutEvents)
+{
+    load(3, 400);
+    QTest::mouseMove(strip(), QPoint(350, 12));
+    ASSERT_EQ(tb->Button_Index(), -1);
+    QTest::mouseDClick(strip(), Qt::LeftButton, {}, QPoint(350, 12));
+    EXPECT_TRUE(tb->model().ButtonIsDown);
+    QTest::mouseRelease(strip(), Qt::LeftButton, {}, QPoint(350, 12));
+    EXPECT_FALSE(tb->model().ButtonIsDown);
+    EXPECT_TRUE(events.filter(QRegularExpression(QStringLiteral("Click|Down|Up"))).isEmpty()) << qPrintable(events.join(','));
 }
 
 TEST_F(OvToolBarTest, LeavingTheStripForgetsTheButtonOnce)
