@@ -297,3 +297,35 @@ TEST(ToolbarCaptions, EverythingButLettersAndUnderscoreBreaks)
 }
 
 }  // namespace
+
+namespace {
+
+// A caption drawn by the toolbar against the same text drawn plainly.
+QImage Caption(const QString& text, bool throughToolbar)
+{
+    QImage img(120, 30, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    ToolbarModel m;
+    m.Font = QFont(QStringLiteral("Tahoma"), 9);
+    QPainter p(&img);
+    if (throughToolbar) {
+        ToolbarPainter(m, img.size()).DrawCaption(p, text, 0, 0, 120, 30, true, 0);
+    } else {
+        p.setFont(m.Font);
+        p.setPen(Qt::black);
+        const int top = CaptionTop(0, 30, 1, 0, QFontMetrics(m.Font, &img).height());
+        p.drawText(QRect(0, top, 120, 30 - top), Qt::AlignHCenter | Qt::AlignTop, text);
+    }
+    return img;
+}
+
+TEST(ToolbarCaptions, AnAmpersandMarksTheAccessKeyAndTwoShowOne)
+{
+    EXPECT_EQ(Caption(QStringLiteral("A && B"), true), Caption(QStringLiteral("A & B"), false));
+    const QImage file = Caption(QStringLiteral("&File"), true);
+    const QImage plain = Caption(QStringLiteral("File"), false);
+    EXPECT_NE(file, plain);  // the F is underlined
+    EXPECT_NE(Caption(QStringLiteral("&File"), false), file);  // and the ampersand not shown
+}
+
+}  // namespace
