@@ -8,11 +8,11 @@
 
 #include "admin/ReferenceList.h"
 #include "admin/VoucherFlush.h"
-#include "app/Shared.h"
+#include "session/Shared.h"
 #include "loading/VoucherPacking.h"
 #include "platform/Database.h"
 #include "printing/VoucherMarking.h"
-#include "printing/VoucherTables.h"
+#include "vouchers/VoucherSchema.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -70,7 +70,7 @@ void BM_Flush(benchmark::State& state)
         // the flush removes `vouchers` of them.
         Stock stock(vouchers * 5 / 4);
         lv::ForgetDatabaseEngines();
-        for (const lv::printing::VoucherTable& t : lv::printing::VoucherTables())
+        for (const lv::VoucherTable& t : lv::VoucherTables())
             stock.db->execScript(QStringLiteral("CREATE TABLE bare_%1 AS SELECT * FROM %1;").arg(t.name));
         state.ResumeTiming();
 
@@ -83,7 +83,7 @@ void BM_Flush(benchmark::State& state)
         t0 = Clock::now();
         {
             lv::Transaction tx(*stock.db);
-            for (const lv::printing::VoucherTable& t : lv::printing::VoucherTables())
+            for (const lv::VoucherTable& t : lv::VoucherTables())
                 stock.db->exec(QStringLiteral("DELETE FROM bare_%1 WHERE pstatus = 'Unused'").arg(t.name));
             tx.commit();
         }

@@ -4,7 +4,6 @@
 // Windows that only an administrator may use refuse anyone else themselves.
 #include "admin/AdminSession.h"
 
-#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -23,21 +22,4 @@ void ShowReferenceListWindow(QWidget* parent, const AdminSession& session);
 // frmfieldutilities ("Company Settings").
 void ShowCompanyWindow(QWidget* parent, const AdminSession& session);
 
-// A child control named `name`, placed in twips on `parent`.
-template <class W>
-W* Placed(QWidget* parent, const char* name, double left, double top, double width, double height);
-
 }  // namespace lv::admin
-
-#include "platform/Twips.h"
-
-#include <QWidget>
-
-template <class W>
-W* lv::admin::Placed(QWidget* parent, const char* name, double left, double top, double width, double height)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(TwipsRect(left, top, width, height));
-    return w;
-}

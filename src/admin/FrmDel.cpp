@@ -1,7 +1,7 @@
 #include "admin/FrmDel.h"
 
 #include "admin/AdminWindows.h"
-#include "app/WindowSupport.h"
+#include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/DateText.h"
 #include "platform/Interaction.h"
@@ -20,7 +20,7 @@ namespace {
 
 QLabel* Text(QWidget* parent, const char* name, const QString& text, double l, double t, double w, double h)
 {
-    auto* label = Placed<QLabel>(parent, name, l, t, w, h);
+    auto* label = NamedChild<QLabel>(parent, QLatin1String(name), l, t, w, h);
     label->setText(text);
     return label;
 }
@@ -35,13 +35,13 @@ FrmDel::FrmDel(AdminSession session, QWidget* parent) : QDialog(parent), session
     setFixedSize(TwipsToPixels(9345), TwipsToPixels(4995));
     WhiteBackground(this);
 
-    Image2 = Placed<QLabel>(this, "Image2", 360, 240, 780, 1140);
+    Image2 = NamedChild<QLabel>(this, QStringLiteral("Image2"), 360, 240, 780, 1140);
     Image2->setPixmap(style()->standardIcon(QStyle::SP_TrashIcon).pixmap(TwipsToPixels(1140)));
     Image2->setScaledContents(true);
     Label1 = Text(this, "Label1", QStringLiteral("Flush Vouchers"), 1680, 360, 5295, 495);
     Label1->setFont(Face("Arial", 18, true, true));
     Label1->setStyleSheet(QStringLiteral("color: #0000c0;"));
-    Line1 = Placed<QFrame>(this, "Line1", 1680, 945, 7680, 30);
+    Line1 = NamedChild<QFrame>(this, QStringLiteral("Line1"), 1680, 945, 7680, 30);
     Line1->setFrameShape(QFrame::HLine);
     Label8 = Text(this, "Label8", QString(), 1680, 1080, 7455, 375);
     Label8->setFont(Face("Arial", 11.25, true));
@@ -51,15 +51,15 @@ FrmDel::FrmDel(AdminSession session, QWidget* parent) : QDialog(parent), session
     Label10 = Text(this, "Label10", QString(), 9240, 60, 15, 15);
     for (QLabel* hidden : {Label4, Label2, Label10}) hidden->setVisible(false);
 
-    Frame1 = Placed<QGroupBox>(this, "Frame1", 120, 1560, 9135, 3375);
+    Frame1 = NamedChild<QGroupBox>(this, QStringLiteral("Frame1"), 120, 1560, 9135, 3375);
     Frame1->setTitle(QStringLiteral("::"));
     Frame1->setFont(Face("Tahoma", 8.25, true));
     Label9 = Text(Frame1, "Label9", QStringLiteral("Select Network"), 120, 360, 2175, 375);
     Label9->setFont(Face("Trebuchet MS", 12, true));
-    Combo1 = Placed<QComboBox>(Frame1, "Combo1", 2520, 360, 3255, 420);
+    Combo1 = NamedChild<QComboBox>(Frame1, QStringLiteral("Combo1"), 2520, 360, 3255, 420);
     Combo1->setFont(Face("Trebuchet MS", 11.25, true));
 
-    Frame5 = Placed<QGroupBox>(Frame1, "Frame5", 120, 840, 4695, 2415);
+    Frame5 = NamedChild<QGroupBox>(Frame1, QStringLiteral("Frame5"), 120, 840, 4695, 2415);
     Label5 = Text(Frame5, "Label5", QStringLiteral("Date Loaded:"), 120, 360, 2175, 375);
     Label6 = Text(Frame5, "Label6", QStringLiteral("By:"), 120, 840, 2175, 375);
     Label7 = Text(Frame5, "Label7", QStringLiteral("Quantities Printed:"), 120, 1320, 2175, 375);
@@ -76,19 +76,19 @@ FrmDel::FrmDel(AdminSession session, QWidget* parent) : QDialog(parent), session
         l->setFont(Face("Tahoma", 9.75, l != Label15));
         l->setStyleSheet(QStringLiteral("color: #0000c0;"));
     }
-    auto* underline = Placed<QFrame>(Frame5, "Line2", 120, 2160, 4455, 30);
+    auto* underline = NamedChild<QFrame>(Frame5, QStringLiteral("Line2"), 120, 2160, 4455, 30);
     underline->setFrameShape(QFrame::HLine);
 
-    Frame4 = Placed<QGroupBox>(Frame1, "Frame4", 4920, 840, 4095, 1815);
-    Frame2 = Placed<QGroupBox>(Frame4, "Frame2", 120, 240, 3735, 1455);
+    Frame4 = NamedChild<QGroupBox>(Frame1, QStringLiteral("Frame4"), 4920, 840, 4095, 1815);
+    Frame2 = NamedChild<QGroupBox>(Frame4, QStringLiteral("Frame2"), 120, 240, 3735, 1455);
     Frame2->setTitle(QStringLiteral("Select Flush Criteria"));
     Frame2->setFont(Face("Calibri", 9.75, true));
     Frame2->setStyleSheet(QStringLiteral("QGroupBox { color: #0000c0; }"));
-    Option1 = Placed<QRadioButton>(Frame2, "Option1", 240, 360, 3255, 270);
+    Option1 = NamedChild<QRadioButton>(Frame2, QStringLiteral("Option1"), 240, 360, 3255, 270);
     Option1->setText(QStringLiteral("All"));
-    Option2 = Placed<QRadioButton>(Frame2, "Option2", 240, 720, 2415, 255);
+    Option2 = NamedChild<QRadioButton>(Frame2, QStringLiteral("Option2"), 240, 720, 2415, 255);
     Option2->setText(QStringLiteral("By Index N&o"));
-    Combo2 = Placed<QComboBox>(Frame2, "Combo2", 240, 1080, 2775, 315);
+    Combo2 = NamedChild<QComboBox>(Frame2, QStringLiteral("Combo2"), 240, 1080, 2775, 315);
     Combo2->setFont(Face("Tahoma", 8.25, true));
     Combo2->setEnabled(false);
 

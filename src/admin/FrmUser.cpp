@@ -2,7 +2,7 @@
 
 #include "admin/AdminWindows.h"
 #include "admin/StaffAccounts.h"
-#include "app/WindowSupport.h"
+#include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Interaction.h"
 
@@ -26,16 +26,16 @@ FrmUser::FrmUser(AdminSession session, QWidget* parent) : QDialog(parent), sessi
     setFixedSize(TwipsToPixels(4785), TwipsToPixels(4245));
     WhiteBackground(this);
 
-    Label1 = Placed<QLabel>(this, "Label1", 0, 120, 4815, 495);
+    Label1 = NamedChild<QLabel>(this, QStringLiteral("Label1"), 0, 120, 4815, 495);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setAutoFillBackground(true);
     Label1->setStyleSheet(QStringLiteral("background: #808080; color: white;"));
     Label1->setFont(Face("Verdana", 14.25, true));
-    Image2 = Placed<QLabel>(this, "Image2", 4080, 0, 720, 600);
+    Image2 = NamedChild<QLabel>(this, QStringLiteral("Image2"), 4080, 0, 720, 600);
     Image2->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(TwipsToPixels(600)));
     Image2->setScaledContents(true);
 
-    lv = Placed<QTreeWidget>(this, "lv", 360, 840, 3975, 2775);
+    lv = NamedChild<QTreeWidget>(this, QStringLiteral("lv"), 360, 840, 3975, 2775);
     lv->setFont(Face("Trebuchet MS", 9.75));
     lv->setRootIsDecorated(false);
     lv->setHeaderLabels({QStringLiteral("Username"), QStringLiteral("Password"), QStringLiteral("Designation")});
@@ -45,7 +45,7 @@ FrmUser::FrmUser(AdminSession session, QWidget* parent) : QDialog(parent), sessi
 
     kvbutton1 = NamedButton(this, "kvbutton1", "&Delete", TwipsRect(2280, 3720, 975, 375), Face("Tahoma", 8.25, true));
     kvbutton2 = NamedButton(this, "kvbutton2", "&Close", TwipsRect(3360, 3720, 975, 375), Face("Tahoma", 8.25, true));
-    Label2 = Placed<QLabel>(this, "Label2", 240, 3840, 15, 15);
+    Label2 = NamedChild<QLabel>(this, QStringLiteral("Label2"), 240, 3840, 15, 15);
     Label2->setVisible(false);
 
     connect(lv, &QTreeWidget::itemClicked, this, [this] { lv_Click(); });

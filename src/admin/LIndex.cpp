@@ -2,7 +2,7 @@
 
 #include "admin/AdminWindows.h"
 #include "admin/ReferenceList.h"
-#include "app/WindowSupport.h"
+#include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Interaction.h"
 
@@ -23,7 +23,7 @@ LIndex::LIndex(AdminSession session, QWidget* parent) : QDialog(parent), session
     setFixedSize(TwipsToPixels(8280), TwipsToPixels(3840));
     WhiteBackground(this);
 
-    lv = Placed<QTreeWidget>(this, "lv", 120, 240, 8055, 3015);
+    lv = NamedChild<QTreeWidget>(this, QStringLiteral("lv"), 120, 240, 8055, 3015);
     lv->setFont(Face("Trebuchet MS", 9.75));
     lv->setRootIsDecorated(false);
     lv->setUniformRowHeights(true);

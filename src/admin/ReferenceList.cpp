@@ -1,5 +1,7 @@
 #include "admin/ReferenceList.h"
 
+#include "vouchers/VoucherSchema.h"
+
 namespace lv::admin {
 
 std::vector<ReferenceLine> ReferenceLines(Database& db)
@@ -18,12 +20,12 @@ std::vector<ReferenceLine> ReferenceLines(Database& db)
         line.denomination = QStringLiteral("N") + rs.text(i, QStringLiteral("denom"));
         line.dateLoaded = rs.text(i, QStringLiteral("LDate")) + QStringLiteral(" - ") + rs.text(i, QStringLiteral("ltime"));
         const QString status = rs.text(i, QStringLiteral("pstatus"));
-        if (status.compare(QLatin1String("Unused"), Qt::CaseInsensitive) == 0)
+        if (status.compare(stored::kUnused, Qt::CaseInsensitive) == 0)
             line.printedBy = QStringLiteral("Not Printed");
-        else if (status.compare(QLatin1String("Printed"), Qt::CaseInsensitive) == 0)
+        else if (status.compare(stored::kPrinted, Qt::CaseInsensitive) == 0)
             line.printedBy = rs.text(i, QStringLiteral("printedby"));
         const QString reprinted = rs.text(i, QStringLiteral("rprintedby"));
-        line.reprintedBy = reprinted.compare(QLatin1String("Nil"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Not Reprinted")
+        line.reprintedBy = reprinted.compare(stored::kNil, Qt::CaseInsensitive) == 0 ? QStringLiteral("Not Reprinted")
                                                                                             : reprinted;
         lines.push_back(std::move(line));
     }

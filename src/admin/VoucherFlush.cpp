@@ -1,31 +1,12 @@
 #include "admin/VoucherFlush.h"
 
-#include "printing/VoucherTables.h"
+#include "vouchers/VoucherSchema.h"
 
 #include <algorithm>
 
 namespace lv::admin {
 
 namespace {
-
-using printing::SlotColumn;
-using printing::VoucherTable;
-using printing::VoucherTables;
-
-const QStringList& SlotColumnNames()
-{
-    static const QStringList names{QStringLiteral("indexno"), QStringLiteral("RPin"),   QStringLiteral("serial"),
-                                   QStringLiteral("ldate"),   QStringLiteral("ltime"),  QStringLiteral("denom"),
-                                   QStringLiteral("loadby"),  QStringLiteral("counta"), QStringLiteral("pstatus")};
-    return names;
-}
-
-QVariant EmptySlotValue(const QString& column)
-{
-    if (column == QLatin1String("RPin") || column == QLatin1String("serial")) return QStringLiteral(" ");
-    if (column == QLatin1String("counta")) return qint64(0);
-    return {};
-}
 
 // Who printed and re-printed a slot: only the first two slots have columns for it.
 QStringList StampColumns(int slot)
@@ -42,12 +23,12 @@ QString ItemNetworkName(const QString& network)
 
 QString AnyStatusCondition(FlushMode mode, int slots)
 {
-    return mode == FlushMode::Loaded ? printing::AnyUnusedCondition(slots) : printing::AnyPrintedCondition(slots);
+    return mode == FlushMode::Loaded ? AnyUnusedCondition(slots) : AnyPrintedCondition(slots);
 }
 
 QString RowsOfStatus(FlushMode mode, const VoucherTable& table)
 {
-    return mode == FlushMode::Loaded ? printing::UnprintedRows(table) : printing::PrintedRows(table);
+    return mode == FlushMode::Loaded ? UnprintedRows(table) : PrintedRows(table);
 }
 
 bool SameStatus(const QVariant& value, const QString& status)
@@ -121,7 +102,7 @@ qint64 FlushMixedRows(Database& db, const VoucherTable& table, const FlushReques
             if (kept && !source.isEmpty() && rows.hasColumn(source))
                 values.push_back(rows.value(r, source));
             else
-                values.push_back(t.slot == 0 ? QVariant(QStringLiteral("Nil")) : QVariant());
+                values.push_back(t.slot == 0 ? QVariant(stored::kNil) : QVariant());
         }
         values.push_back(id);
         changed += db.exec(update, values);
@@ -138,7 +119,7 @@ std::optional<FlushMode> FlushModeFromText(const QString& text)
     return std::nullopt;
 }
 
-QString FlushStatus(FlushMode mode) { return mode == FlushMode::Loaded ? printing::kUnused : printing::kPrinted; }
+QString FlushStatus(FlushMode mode) { return mode == FlushMode::Loaded ? stored::kUnused : stored::kPrinted; }
 
 QString AllOptionCaption(FlushMode mode)
 {
@@ -188,7 +169,7 @@ std::optional<qint64> HighestPrinted(Database& db, const NetworkItem& item)
 {
     const ResultSet rs = db.query(QStringLiteral("SELECT MAX(counta) AS tu, MAX(counta1) AS tu1 FROM LoadedPin "
                                                  "WHERE pstatus = ? AND tnetwork = ? AND denom = ?"),
-                                  {printing::kPrinted, item.network, item.denom});
+                                  {stored::kPrinted, item.network, item.denom});
     if (rs.isNull(0, QStringLiteral("tu"))) return std::nullopt;
     return std::max(rs.integer(0, QStringLiteral("tu")), rs.integer(0, QStringLiteral("tu1")));
 }

@@ -2,7 +2,7 @@
 
 #include "admin/AdminWindows.h"
 #include "admin/StaffAccounts.h"
-#include "app/WindowSupport.h"
+#include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Interaction.h"
 
@@ -38,42 +38,42 @@ frmcopy1::frmcopy1(AdminSession session, Use use, QWidget* parent)
     setFixedSize(TwipsToPixels(5910), TwipsToPixels(3930));
     WhiteBackground(this);
 
-    Picture1 = Placed<QLabel>(this, "Picture1", 240, 240, 855, 975);
+    Picture1 = NamedChild<QLabel>(this, QStringLiteral("Picture1"), 240, 240, 855, 975);
     Picture1->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(TwipsToPixels(855)));
     Picture1->setScaledContents(true);
-    Label7 = Placed<QLabel>(this, "Label7", 1320, 480, 4335, 495);
+    Label7 = NamedChild<QLabel>(this, QStringLiteral("Label7"), 1320, 480, 4335, 495);
     Label7->setText(QStringLiteral("Staff Setup"));
     Label7->setFont(Face("Arial", 18, true, true));
     Label7->setStyleSheet(QStringLiteral("color: #0000c0;"));
 
-    Frame1 = Placed<QGroupBox>(this, "Frame1", 240, 1320, 5415, 1985);
+    Frame1 = NamedChild<QGroupBox>(this, QStringLiteral("Frame1"), 240, 1320, 5415, 1985);
     Frame1->setTitle(kStaffFrameCaption);
     Frame1->setFont(Face("Tahoma", 9.75, true));
     Frame1->setStyleSheet(QStringLiteral("QGroupBox { color: #ff0000; }"));
-    Label11 = Placed<QLabel>(Frame1, "Label11", 0, 360, 5400, 135);
+    Label11 = NamedChild<QLabel>(Frame1, QStringLiteral("Label11"), 0, 360, 5400, 135);
     Label11->setStyleSheet(QStringLiteral("background: #404040;"));
-    Label1 = Placed<QLabel>(Frame1, "Label1", 120, 600, 1905, 315);
+    Label1 = NamedChild<QLabel>(Frame1, QStringLiteral("Label1"), 120, 600, 1905, 315);
     Label1->setText(QStringLiteral("Username :"));
-    Label2 = Placed<QLabel>(Frame1, "Label2", 120, 1080, 1905, 315);
+    Label2 = NamedChild<QLabel>(Frame1, QStringLiteral("Label2"), 120, 1080, 1905, 315);
     Label2->setText(QStringLiteral("Access Key :"));
-    Label3 = Placed<QLabel>(Frame1, "Label3", 120, 1560, 1905, 315);
+    Label3 = NamedChild<QLabel>(Frame1, QStringLiteral("Label3"), 120, 1560, 1905, 315);
     Label3->setText(QStringLiteral("Re-type Access Key :"));
     for (QLabel* l : {Label1, Label2, Label3}) {
         l->setFont(Face("Trebuchet MS", 9.75));
         l->setStyleSheet(QStringLiteral("color: black;"));
         ShrinkToFit(l);
     }
-    Text1 = Placed<QLineEdit>(Frame1, "Text1", 2040, 600, 3135, 315);
+    Text1 = NamedChild<QLineEdit>(Frame1, QStringLiteral("Text1"), 2040, 600, 3135, 315);
     Text1->setFont(Face("Verdana", 9));
-    t4 = Placed<QLineEdit>(Frame1, "t4", 2040, 1080, 3135, 330);
-    t5 = Placed<QLineEdit>(Frame1, "t5", 2040, 1560, 3135, 315);
+    t4 = NamedChild<QLineEdit>(Frame1, QStringLiteral("t4"), 2040, 1080, 3135, 330);
+    t5 = NamedChild<QLineEdit>(Frame1, QStringLiteral("t5"), 2040, 1560, 3135, 315);
     // The retype box takes as much as the password box, so any password that
     // can be typed can be confirmed.
     t5->setMaxLength(t4->maxLength());
     for (QLineEdit* box : {t4, t5}) MaskPassword(box, false);
     for (QLineEdit* box : {Text1, t4, t5}) box->setStyleSheet(QStringLiteral("color: black;"));
 
-    Check1 = Placed<QCheckBox>(this, "Check1", 240, 3360, 2055, 255);
+    Check1 = NamedChild<QCheckBox>(this, QStringLiteral("Check1"), 240, 3360, 2055, 255);
     Check1->setText(QStringLiteral("Show Password"));
     Check1->setFont(Face("Trebuchet MS", 9.75));
     ShrinkToFit(Check1);

@@ -2,7 +2,7 @@
 
 #include "admin/AdminWindows.h"
 #include "admin/CompanyDetails.h"
-#include "app/WindowSupport.h"
+#include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Interaction.h"
 
@@ -57,29 +57,29 @@ frmfieldutilities::frmfieldutilities(AdminSession session, QWidget* parent)
     setFixedSize(TwipsToPixels(6330), TwipsToPixels(3690));
     WhiteBackground(this);
 
-    Picture1 = Placed<QLabel>(this, "Picture1", 120, 240, 1455, 1335);
+    Picture1 = NamedChild<QLabel>(this, QStringLiteral("Picture1"), 120, 240, 1455, 1335);
     Picture1->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(TwipsToPixels(1335)));
     Picture1->setScaledContents(true);
-    Label1 = Placed<QLabel>(this, "Label1", 1800, 600, 4395, 495);
+    Label1 = NamedChild<QLabel>(this, QStringLiteral("Label1"), 1800, 600, 4395, 495);
     Label1->setText(QStringLiteral("Company Details"));
     Label1->setFont(Face("Arial", 18, true, true));
     Label1->setStyleSheet(QStringLiteral("color: #0000c0;"));
 
-    Frame3 = Placed<QGroupBox>(this, "Frame3", 120, 1680, 6135, 1335);
+    Frame3 = NamedChild<QGroupBox>(this, QStringLiteral("Frame3"), 120, 1680, 6135, 1335);
     Frame3->setTitle(kFrameCaption);
     Frame3->setFont(Face("Times New Roman", 9.75, true));
-    Label8 = Placed<QLabel>(Frame3, "Label8", 120, 360, 1815, 375);
+    Label8 = NamedChild<QLabel>(Frame3, QStringLiteral("Label8"), 120, 360, 1815, 375);
     Label8->setText(QStringLiteral("Name of Company :"));
-    Label32 = Placed<QLabel>(Frame3, "Label32", 120, 840, 1815, 255);
+    Label32 = NamedChild<QLabel>(Frame3, QStringLiteral("Label32"), 120, 840, 1815, 255);
     Label32->setText(QStringLiteral("Location :"));
     for (QLabel* l : {Label8, Label32}) {
         l->setFont(Face("Trebuchet MS", 9.75));
         ShrinkToFit(l);
     }
-    Text7 = Placed<QLineEdit>(Frame3, "Text7", 1920, 240, 4095, 315);
+    Text7 = NamedChild<QLineEdit>(Frame3, QStringLiteral("Text7"), 1920, 240, 4095, 315);
     Text7->setFont(Face("Verdana", 9));
     Text7->setStyleSheet(QStringLiteral("color: #c04000;"));
-    Text1 = Placed<QLineEdit>(Frame3, "Text1", 1920, 840, 4095, 315);
+    Text1 = NamedChild<QLineEdit>(Frame3, QStringLiteral("Text1"), 1920, 840, 4095, 315);
     Text1->setFont(Face("Verdana", 9));
     Text1->installEventFilter(new LocationFilter(Text1));
     Text1->setContextMenuPolicy(Qt::NoContextMenu);

@@ -1,7 +1,7 @@
 #include "app/MainWindowOpeners.h"
 
 #include "admin/AdminWindows.h"
-#include "app/Shared.h"
+#include "session/Shared.h"
 #include "loading/frmNewPin.h"
 #include "loading/frmcreate.h"
 #include "printing/Form3.h"

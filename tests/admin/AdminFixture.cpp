@@ -1,10 +1,10 @@
 #include "AdminFixture.h"
 
-#include "app/Shared.h"
+#include "session/Shared.h"
 #include "loading/VoucherPacking.h"
 #include "platform/Passwords.h"
 #include "printing/VoucherMarking.h"
-#include "printing/VoucherTables.h"
+#include "vouchers/VoucherSchema.h"
 
 namespace lv::test {
 
@@ -61,17 +61,17 @@ void AdminFixture::Print(const QString& network, const QString& batch, const QLi
 
 QStringList AdminFixture::Vouchers(const QString& table) const
 {
-    const printing::VoucherTable t = printing::FindVoucherTable(table);
+    const VoucherTable t = FindVoucherTable(table);
     const ResultSet rs = db().query(QStringLiteral("SELECT * FROM %1").arg(t.name));
     QStringList out;
     for (int r = 0; r < rs.size(); ++r) {
         for (int k = 0; k < t.slots; ++k) {
-            const qint64 n = rs.integer(r, printing::SlotColumn(QStringLiteral("counta"), k));
+            const qint64 n = rs.integer(r, SlotColumn(QStringLiteral("counta"), k));
             if (n <= 0) continue;
             out << QStringLiteral("%1/%2/%3:%4")
                        .arg(rs.text(r, QStringLiteral("tnetwork")), rs.text(r, QStringLiteral("indexrt")))
                        .arg(n)
-                       .arg(rs.text(r, printing::SlotColumn(QStringLiteral("pstatus"), k)));
+                       .arg(rs.text(r, SlotColumn(QStringLiteral("pstatus"), k)));
         }
     }
     out.sort();

@@ -1,7 +1,7 @@
 #include "AdminFixture.h"
 #include "admin/VoucherFlush.h"
 #include "printing/PrintSelection.h"
-#include "printing/VoucherTables.h"
+#include "vouchers/VoucherSchema.h"
 
 #include <functional>
 
@@ -37,13 +37,13 @@ protected:
     // Every row keeps a voucher in its first slot, and slot k holds counta + k.
     void expectRowsInOrder() const
     {
-        for (const printing::VoucherTable& t : printing::VoucherTables()) {
+        for (const VoucherTable& t : VoucherTables()) {
             const ResultSet rs = db().query(QStringLiteral("SELECT * FROM %1").arg(t.name));
             for (int r = 0; r < rs.size(); ++r) {
                 const qint64 first = rs.integer(r, QStringLiteral("counta"));
                 EXPECT_GT(first, 0) << t.name.toStdString() << " row " << r;
                 for (int k = 1; k < t.slots; ++k) {
-                    const qint64 n = rs.integer(r, printing::SlotColumn(QStringLiteral("counta"), k));
+                    const qint64 n = rs.integer(r, SlotColumn(QStringLiteral("counta"), k));
                     if (n > 0) {
                         EXPECT_EQ(n, first + k) << t.name.toStdString() << " row " << r << " slot " << k;
                     }
@@ -122,7 +122,7 @@ TEST_F(VoucherFlushTest, StockOnlyInTheSupplementaryTablesIsFoundAndFlushed)
 TEST_F(VoucherFlushTest, PrintingCountsWhatIsLeftOfAPartlyFlushedBatch)
 {
     FlushVouchers(db(), {FlushMode::Printed, false, QStringLiteral("MTN"), QStringLiteral("M")});
-    for (const printing::VoucherTable& t : printing::VoucherTables()) {
+    for (const VoucherTable& t : VoucherTables()) {
         const printing::BatchCount count = printing::CountBatch(db(), t, QStringLiteral("MTN"), QStringLiteral("M"));
         EXPECT_EQ(count.unprinted, 5) << t.name.toStdString();
         EXPECT_EQ(count.firstUnprinted, 5) << t.name.toStdString();
