@@ -99,6 +99,9 @@ FrmDel::FrmDel(AdminSession session, QWidget* parent) : QDialog(parent), session
     Label8->setText(QLocale().toString(QDate::currentDate(), QLocale::LongFormat) + QStringLiteral(" - ") +
                     LoadTimeText(QTime::currentTime()));
 
+    // The window opens on Close, so entering either list is a focus of its own
+    // and fills it.
+    kvbutton2->setFocus();
     Combo1->installEventFilter(this);
     Combo2->installEventFilter(this);
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });

@@ -1,7 +1,9 @@
 #include "AdminFixture.h"
 #include "admin/FrmDel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QTest>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -160,6 +162,18 @@ TEST_F(FlushWindowTest, OrdinaryStaffAreRefused)
     auto w = open(QStringLiteral("Loaded"), QStringLiteral("User"));
     EXPECT_FALSE(opened);
     EXPECT_EQ(ui.last().text, "Operation Denied! Only an administrator can use this window.");
+}
+
+TEST_F(FlushWindowTest, ClickingTheNetworkListFillsAndOpensIt)
+{
+    auto w = open(QStringLiteral("Loaded"));
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::mouseClick(w->Combo1, Qt::LeftButton);
+    QTest::qWait(200);
+    EXPECT_EQ(w->Combo1->count(), 2);
+    EXPECT_TRUE(w->Combo1->view()->isVisible());
 }
 
 }  // namespace
