@@ -93,6 +93,7 @@ struct KeyCase {
     char16_t key;
     bool taken;
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class LocationKeyTest : public ::testing::TestWithParam<KeyCase> {};
 

@@ -49,6 +49,7 @@ struct InputCase {
     const char* focus;  // objectName of the box that gets the focus
     bool selected;      // its whole text is selected
 };
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
 
 class StaffInputTest : public StaffWindowTest, public ::testing::WithParamInterface<InputCase> {};
 
@@ -146,6 +147,7 @@ struct ReservedCase {
     const char* typed;
     const char* shown;
 };
+void PrintTo(const ReservedCase& c, std::ostream* os) { *os << c.name; }
 
 class ReservedNewNameTest : public StaffWindowTest, public ::testing::WithParamInterface<ReservedCase> {};
 

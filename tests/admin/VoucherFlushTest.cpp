@@ -60,6 +60,7 @@ struct FlushCase {
     const char* network;
     const char* batch;
 };
+void PrintTo(const FlushCase& c, std::ostream* os) { *os << c.name; }
 
 class FlushCaseTest : public VoucherFlushTest, public ::testing::WithParamInterface<FlushCase> {};
 
