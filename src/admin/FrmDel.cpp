@@ -7,6 +7,7 @@
 #include "platform/Interaction.h"
 #include "platform/OwnFocus.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,6 +25,12 @@ QLabel* Text(QWidget* parent, const char* name, const QString& text, double l, d
     label->setText(text);
     return label;
 }
+
+// The hourglass while a flush runs: a large one takes seconds.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
 
 }  // namespace
 
@@ -264,7 +271,11 @@ void FrmDel::kvbutton1_Click()
     if (Msg(FlushQuestionText(request), MsgIcon::Question, kFlushCaption, MsgButtons::YesNo, this) != MsgResult::Yes)
         return;
     try {
-        if (FlushVouchers(*db, request).total() == 0) {
+        const FlushResult result = [&] {
+            BusyCursor busy;
+            return FlushVouchers(*db, request);
+        }();
+        if (result.total() == 0) {
             Msg(QStringLiteral("No PINs matched the chosen criteria; nothing was flushed."), MsgIcon::Critical,
                 kFlushCaption, MsgButtons::Ok, this);
             return;
