@@ -220,6 +220,11 @@ TEST_F(StaffWindowTest, LongPasswordsWithQuotesAndNonAsciiNamesAreKept)
     EXPECT_EQ(ui.last().text, QStringLiteral("Staff %1 registered successfully.").arg(name));
     EXPECT_TRUE(VerifyPassword(password, StoredHash(name)));
     EXPECT_EQ(w->t5->text(), password);  // the retype box takes the whole password
+
+    const QString longName = QString(200, QChar(u'\u00c9'));
+    save(*w, longName, password);
+    EXPECT_EQ(ui.last().text, QStringLiteral("Staff %1 registered successfully.").arg(longName));
+    EXPECT_TRUE(VerifyPassword(password, StoredHash(longName)));
 }
 
 // ---- Change Password and rights -----------------------------------------------------
