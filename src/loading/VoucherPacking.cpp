@@ -8,10 +8,10 @@ namespace lv {
 
 namespace {
 
-const QString kUnused = QStringLiteral("Unused");
-const QString kNil = QStringLiteral("Nil");
-const QString kLatest = QStringLiteral("Latest");
-const QString kEmptyMarker = QStringLiteral(" ");
+const QByteArray kUnused = QByteArrayLiteral("Unused");
+const QByteArray kNil = QByteArrayLiteral("Nil");
+const QByteArray kLatest = QByteArrayLiteral("Latest");
+const QByteArray kEmptyMarker = QByteArrayLiteral(" ");
 
 QString insertSql(const QString& table, int slots)
 {
@@ -35,11 +35,13 @@ VoucherPacker::VoucherPacker(Database& db) : db_(db) {}
 void VoucherPacker::BeginLoadBatch(const LoadBatch& batch, Tables tables)
 {
     batch_ = batch;
+    text_ = {batch.network.toUtf8(), batch.indexrt.toUtf8(), batch.ldate.toUtf8(), batch.ltime.toUtf8(),
+             batch.loadby.toUtf8()};
     tables_.clear();
-    tables_.push_back({insertSql(QStringLiteral("LoadedPin"), 2), 2, {}});
+    tables_.push_back({insertSql(QStringLiteral("LoadedPin"), 2), 2, {}, {}});
     if (tables == Tables::AllThree) {
-        tables_.push_back({insertSql(QStringLiteral("LoadedPin_Suppl"), 3), 3, {}});
-        tables_.push_back({insertSql(QStringLiteral("LoadedPin_Suppl_2"), 4), 4, {}});
+        tables_.push_back({insertSql(QStringLiteral("LoadedPin_Suppl"), 3), 3, {}, {}});
+        tables_.push_back({insertSql(QStringLiteral("LoadedPin_Suppl_2"), 4), 4, {}, {}});
     }
     missing_.clear();
     settled_ = 0;
@@ -50,9 +52,11 @@ void VoucherPacker::PackVoucher(const ParsedVoucher& voucher, qint64 loadcount)
 {
     const qint64 seq = packed();
     missing_.push_back(0);
+    const Slot slot{text_.indexrt + '-' + QByteArray::number(loadcount), voucher.pin.toUtf8(), voucher.serial.toUtf8(),
+                    voucher.denom.toUtf8(), loadcount, seq};
     std::optional<DbError> refused;
     for (Table& t : tables_) {
-        t.open.push_back({voucher, loadcount, seq});
+        t.open.push_back(slot);
         if (static_cast<int>(t.open.size()) < t.slots) continue;
         try {
             writeRow(t);
@@ -85,22 +89,38 @@ void VoucherPacker::FinishLoadBatch()
 
 void VoucherPacker::writeRow(Table& t)
 {
-    params_.clear();
-    params_.reserve(5 + 9 * t.slots);
-    params_.insert(params_.end(), {batch_.network, batch_.indexrt, kNil, kNil, kLatest});
-    for (int k = 0; k < t.slots; ++k) {
-        if (k < static_cast<int>(t.open.size())) {
-            const Slot& s = t.open[k];
-            params_.insert(params_.end(), {batch_.indexrt + QLatin1Char('-') + QString::number(s.loadcount),
-                                           s.voucher.pin, s.voucher.serial, batch_.ldate, batch_.ltime,
-                                           s.voucher.denom, batch_.loadby, s.loadcount, kUnused});
-        } else {
-            params_.insert(params_.end(), {QVariant(), kEmptyMarker, kEmptyMarker, QVariant(), QVariant(), QVariant(),
-                                           QVariant(), qint64(0), QVariant()});
-        }
-    }
     try {
-        db_.exec(t.insertSql, params_);
+        // Columns as insertSql names them: the row's five, then nine a slot.
+        if (!t.insert) t.insert = db_.prepare(t.insertSql);
+        Statement& insert = *t.insert;
+        insert.bindText(1, text_.network);
+        insert.bindText(2, text_.indexrt);
+        insert.bindText(3, kNil);
+        insert.bindText(4, kNil);
+        insert.bindText(5, kLatest);
+        for (int k = 0; k < t.slots; ++k) {
+            const int p = 6 + 9 * k;
+            if (k < static_cast<int>(t.open.size())) {
+                const Slot& s = t.open[k];
+                insert.bindText(p, s.indexno);
+                insert.bindText(p + 1, s.pin);
+                insert.bindText(p + 2, s.serial);
+                insert.bindText(p + 3, text_.ldate);
+                insert.bindText(p + 4, text_.ltime);
+                insert.bindText(p + 5, s.denom);
+                insert.bindText(p + 6, text_.loadby);
+                insert.bind(p + 7, s.loadcount);
+                insert.bindText(p + 8, kUnused);
+            } else {
+                insert.bindNull(p);
+                insert.bindText(p + 1, kEmptyMarker);
+                insert.bindText(p + 2, kEmptyMarker);
+                for (int c = 3; c < 7; ++c) insert.bindNull(p + c);
+                insert.bind(p + 7, 0);
+                insert.bindNull(p + 8);
+            }
+        }
+        insert.run();
     } catch (const DbError&) {
         markMissing(t);
         t.open.clear();
