@@ -7,7 +7,6 @@ namespace lv {
 
 namespace {
 
-const QString kMarkOlder = QStringLiteral("UPDATE LoadedPin SET lstatus = ? WHERE tnetwork = ?");
 const QString kNewRow = QStringLiteral(
     "INSERT INTO LoadedPin (tnetwork, indexrt, indexno, RPin, serial, ldate, ltime, denom, loadby, counta, "
     "pstatus, RPin1, serial1, printedby, rprintedby, lstatus, counta1) "
@@ -210,7 +209,7 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
     try {
         attempt([&] {
             check(NewPinStatement::MarkOlder, 0);
-            db_.exec(kMarkOlder, {QStringLiteral("Older"), batch.network});
+            MarkNetworkOlder(db_, batch.network);
         });
         // An odd ordinal waits for the next one to share its row.
         std::optional<Pending> pending;

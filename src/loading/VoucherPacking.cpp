@@ -30,6 +30,13 @@ QString insertSql(const QString& table, int slots)
 
 }  // namespace
 
+int MarkNetworkOlder(Database& db, const QString& network)
+{
+    // The literal condition lets the engine use the partial index LoadedPin_latest.
+    return db.exec(QStringLiteral("UPDATE LoadedPin SET lstatus = ? WHERE tnetwork = ? AND lstatus = 'Latest'"),
+                   {QStringLiteral("Older"), network});
+}
+
 VoucherPacker::VoucherPacker(Database& db) : db_(db) {}
 
 void VoucherPacker::BeginLoadBatch(const LoadBatch& batch, Tables tables)

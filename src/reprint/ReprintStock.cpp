@@ -6,13 +6,15 @@ namespace lv::reprint {
 
 namespace {
 const QString kPrinted = QStringLiteral("Printed");
+// The condition of the index LoadedPin_printed, spelt as it is, so the engine
+// reaches a network's printed rows through it.
+const QString kAnyPrinted = QStringLiteral("(pstatus = 'Printed' OR pstatus1 = 'Printed')");
 }
 
 bool HasPrintedVouchers(Database& db, const QString& network)
 {
-    const ResultSet rs = db.query(QStringLiteral("SELECT 1 FROM LoadedPin WHERE tnetwork = ? AND "
-                                                 "(pstatus = ? OR pstatus1 = ?) LIMIT 1"),
-                                  {network, kPrinted, kPrinted});
+    const ResultSet rs =
+        db.query(QStringLiteral("SELECT 1 FROM LoadedPin WHERE tnetwork = ? AND %1 LIMIT 1").arg(kAnyPrinted), {network});
     return !rs.empty();
 }
 
@@ -20,9 +22,9 @@ QStringList PrintedBatches(Database& db, const QString& network)
 {
     // Row ids grow with every load, so the lowest id of a batch gives its load order.
     const ResultSet rs = db.query(QStringLiteral("SELECT indexrt, MIN(id) AS firstrow FROM LoadedPin "
-                                                 "WHERE tnetwork = ? AND (pstatus = ? OR pstatus1 = ?) "
-                                                 "GROUP BY indexrt ORDER BY firstrow"),
-                                  {network, kPrinted, kPrinted});
+                                                 "WHERE tnetwork = ? AND %1 GROUP BY indexrt ORDER BY firstrow")
+                                      .arg(kAnyPrinted),
+                                  {network});
     QStringList out;
     out.reserve(rs.size());
     for (int r = 0; r < rs.size(); ++r) out << rs.text(r, QStringLiteral("indexrt"));
@@ -31,10 +33,10 @@ QStringList PrintedBatches(Database& db, const QString& network)
 
 QString DefaultReprintBatch(Database& db, const QString& network)
 {
-    const QString newest = QStringLiteral("SELECT indexrt FROM LoadedPin WHERE tnetwork = ? AND "
-                                          "(pstatus = ? OR pstatus1 = ?)%1 ORDER BY id DESC LIMIT 1");
-    ResultSet rs = db.query(newest.arg(QStringLiteral(" AND lstatus = 'Latest'")), {network, kPrinted, kPrinted});
-    if (rs.empty()) rs = db.query(newest.arg(QString()), {network, kPrinted, kPrinted});
+    const QString newest =
+        QStringLiteral("SELECT indexrt FROM LoadedPin WHERE tnetwork = ? AND %1%2 ORDER BY id DESC LIMIT 1");
+    ResultSet rs = db.query(newest.arg(kAnyPrinted, QStringLiteral(" AND lstatus = 'Latest'")), {network});
+    if (rs.empty()) rs = db.query(newest.arg(kAnyPrinted, QString()), {network});
     return rs.empty() ? QString() : rs.text(0, QStringLiteral("indexrt"));
 }
 

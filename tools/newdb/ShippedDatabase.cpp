@@ -42,14 +42,14 @@ QString voucherTable(const QString& name, int slots)
     if (slots == 2) cols << QStringLiteral("RPrintedby1 TEXT COLLATE NOCASE");
     cols << slotColumns(slots);
     QString sql = QStringLiteral("CREATE TABLE %1 (\n  %2\n);\n").arg(name, cols.join(QStringLiteral(",\n  ")));
-    // Printing selects unprinted rows of a network in running order; re-printing
-    // and flushing select by batch; the counters group by network and status.
-    sql += QStringLiteral("CREATE INDEX %1_net_status ON %1 (tnetwork, pstatus, counta);\n").arg(name);
-    sql += QStringLiteral("CREATE INDEX %1_net_index ON %1 (tnetwork, indexrt, pstatus, counta);\n").arg(name);
+    // Only what the queries need: every index is written on every row a load
+    // stores. A batch (re-printing, stamping, the ends of a batch by status)
+    // is reached through its index text, unique to one load.
+    sql += QStringLiteral("CREATE INDEX %1_batch ON %1 (indexrt, pstatus, counta);\n").arg(name);
     // Printing works on the few rows on either side of what is printed: one
     // index holds only the rows with an unprinted slot, one only those with a
-    // printed slot, each with every slot status, so choosing, counting and
-    // marking a run never walk the whole stock.
+    // printed slot, so choosing, counting and marking a run never walk the
+    // whole stock. A query reaches them with their condition among its terms.
     QStringList unused;
     QStringList printed;
     QStringList statuses;
@@ -59,19 +59,24 @@ QString voucherTable(const QString& name, int slots)
         printed << QStringLiteral("pstatus%1 = 'Printed'").arg(s);
         statuses << QStringLiteral("pstatus%1").arg(s);
     }
-    sql += QStringLiteral("CREATE INDEX %1_unprinted ON %1 (tnetwork, indexrt, counta, %2) WHERE (%3);\n")
-               .arg(name, statuses.join(QStringLiteral(", ")), unused.join(QStringLiteral(" OR ")));
+    sql += QStringLiteral("CREATE INDEX %1_unprinted ON %1 (tnetwork, indexrt, counta) WHERE (%2);\n")
+               .arg(name, unused.join(QStringLiteral(" OR ")));
     sql += QStringLiteral("CREATE INDEX %1_printed ON %1 (tnetwork, indexrt, counta, %2) WHERE (%3);\n")
                .arg(name, statuses.join(QStringLiteral(", ")), printed.join(QStringLiteral(" OR ")));
     if (slots == 2) {
-        sql += QStringLiteral("CREATE INDEX %1_net_status1 ON %1 (tnetwork, pstatus1, counta1);\n").arg(name);
-        sql += QStringLiteral("CREATE INDEX %1_net_lstatus ON %1 (tnetwork, lstatus);\n").arg(name);
+        // The counters and the stock check count a network's rows by slot-0 status.
+        sql += QStringLiteral("CREATE INDEX %1_net_status ON %1 (tnetwork, pstatus);\n").arg(name);
+        // Only the newest load of a network is "Latest": marking it older on the
+        // next load touches those rows alone, however much older stock there is.
+        sql += QStringLiteral("CREATE INDEX %1_latest ON %1 (tnetwork) WHERE lstatus = 'Latest';\n").arg(name);
         // The counters count each row as two vouchers of its slot-0 status and
         // correct from the few rows where slot 1 is empty or differs.
         sql += QStringLiteral("CREATE INDEX %1_slot1_odd ON %1 (tnetwork) WHERE counta1 = 0 OR pstatus1 IS NOT pstatus;\n")
                    .arg(name);
-        // The batch index check compares the trimmed index without regard to case.
-        sql += QStringLiteral("CREATE INDEX %1_index_trim ON %1 (trim(indexrt) COLLATE NOCASE);\n").arg(name);
+        // The batch index check compares the trimmed index without regard to case
+        // (lower() folds the same letters NOCASE does; an expression index with a
+        // collation is not used by this engine).
+        sql += QStringLiteral("CREATE INDEX %1_index_trim ON %1 (lower(trim(indexrt)));\n").arg(name);
     }
     return sql;
 }
