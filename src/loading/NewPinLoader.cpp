@@ -2,6 +2,7 @@
 
 #include "loading/PinReading.h"
 #include "loading/VoucherPacking.h"
+#include "vouchers/VoucherSchema.h"
 
 namespace lv {
 
@@ -22,10 +23,11 @@ const QString kPairRow = QStringLiteral(
     "pstatus, printedby, rprintedby, lstatus, indexno1, RPin1, serial1, ldate1, ltime1, denom1, loadby1, counta1, "
     "pstatus1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
-const QByteArray kBlank = QByteArrayLiteral(" ");
-const QByteArray kUnused = QByteArrayLiteral("Unused");
-const QByteArray kNil = QByteArrayLiteral("Nil");
-const QByteArray kLatest = QByteArrayLiteral("Latest");
+// The stored words as the rows bind them.
+const QByteArray kBlank = EmptySlotValue(QStringLiteral("RPin")).toString().toUtf8();
+const QByteArray kUnused = stored::kUnused.toUtf8();
+const QByteArray kNil = stored::kNil.toUtf8();
+const QByteArray kLatest = stored::kLatest.toUtf8();
 
 // Where a network starts to pass failures over instead of ending the run.
 enum class PassOver { FromLoopStart, FromFirstRead, FromFirstCleaning, Never };

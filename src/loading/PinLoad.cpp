@@ -1,6 +1,7 @@
 #include "loading/PinLoad.h"
 
 #include "loading/PinParsing.h"
+#include "vouchers/VoucherSchema.h"
 
 namespace lv {
 
@@ -25,7 +26,7 @@ bool IndexInUse(Database& db, const QString& typedIndex)
 bool HasUnprintedStock(Database& db, const QString& network)
 {
     return !db.query(QStringLiteral("SELECT 1 FROM LoadedPin WHERE tnetwork = ? AND pstatus = ? LIMIT 1"),
-                     {network, QStringLiteral("Unused")})
+                     {network, stored::kUnused})
                 .empty();
 }
 

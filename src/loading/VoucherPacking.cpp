@@ -1,5 +1,7 @@
 #include "loading/VoucherPacking.h"
 
+#include "vouchers/VoucherSchema.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <optional>
@@ -8,20 +10,17 @@ namespace lv {
 
 namespace {
 
-const QByteArray kUnused = QByteArrayLiteral("Unused");
-const QByteArray kNil = QByteArrayLiteral("Nil");
-const QByteArray kLatest = QByteArrayLiteral("Latest");
-const QByteArray kEmptyMarker = QByteArrayLiteral(" ");
+// The stored words as the rows bind them.
+const QByteArray kUnused = stored::kUnused.toUtf8();
+const QByteArray kNil = stored::kNil.toUtf8();
+const QByteArray kLatest = stored::kLatest.toUtf8();
 
 QString insertSql(const QString& table, int slots)
 {
     QStringList cols{QStringLiteral("tnetwork"), QStringLiteral("indexrt"), QStringLiteral("printedby"),
                      QStringLiteral("rprintedby"), QStringLiteral("lstatus")};
-    for (int k = 0; k < slots; ++k) {
-        const QString s = k == 0 ? QString() : QString::number(k);
-        for (const char* c : {"indexno", "RPin", "serial", "ldate", "ltime", "denom", "loadby", "counta", "pstatus"})
-            cols << QLatin1String(c) + s;
-    }
+    for (int k = 0; k < slots; ++k)
+        for (const QString& c : SlotColumnNames()) cols << SlotColumn(c, k);
     QStringList marks;
     for (qsizetype i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -33,8 +32,9 @@ QString insertSql(const QString& table, int slots)
 int MarkNetworkOlder(Database& db, const QString& network)
 {
     // The literal condition lets the engine use the partial index LoadedPin_latest.
-    return db.exec(QStringLiteral("UPDATE LoadedPin SET lstatus = ? WHERE tnetwork = ? AND lstatus = 'Latest'"),
-                   {QStringLiteral("Older"), network});
+    return db.exec(QStringLiteral("UPDATE LoadedPin SET lstatus = ? WHERE tnetwork = ? AND lstatus = '%1'")
+                       .arg(stored::kLatest),
+                   {stored::kOlder, network});
 }
 
 VoucherPacker::VoucherPacker(Database& db) : db_(db) {}
@@ -45,10 +45,9 @@ void VoucherPacker::BeginLoadBatch(const LoadBatch& batch, Tables tables)
     text_ = {batch.network.toUtf8(), batch.indexrt.toUtf8(), batch.ldate.toUtf8(), batch.ltime.toUtf8(),
              batch.loadby.toUtf8()};
     tables_.clear();
-    tables_.push_back({insertSql(QStringLiteral("LoadedPin"), 2), 2, {}, {}});
-    if (tables == Tables::AllThree) {
-        tables_.push_back({insertSql(QStringLiteral("LoadedPin_Suppl"), 3), 3, {}, {}});
-        tables_.push_back({insertSql(QStringLiteral("LoadedPin_Suppl_2"), 4), 4, {}, {}});
+    for (const VoucherTable& t : VoucherTables()) {
+        tables_.push_back({insertSql(t.name, t.slots), t.slots, {}, {}});
+        if (tables == Tables::LoadedPinOnly) break;
     }
     missing_.clear();
     settled_ = 0;
@@ -97,7 +96,7 @@ void VoucherPacker::FinishLoadBatch()
 void VoucherPacker::writeRow(Table& t)
 {
     try {
-        // Columns as insertSql names them: the row's five, then nine a slot.
+        // Columns as insertSql names them: the row's five, then a slot's in SlotColumnNames order.
         if (!t.insert) t.insert = db_.prepare(t.insertSql);
         Statement& insert = *t.insert;
         insert.bindText(1, text_.network);
@@ -119,12 +118,8 @@ void VoucherPacker::writeRow(Table& t)
                 insert.bind(p + 7, s.loadcount);
                 insert.bindText(p + 8, kUnused);
             } else {
-                insert.bindNull(p);
-                insert.bindText(p + 1, kEmptyMarker);
-                insert.bindText(p + 2, kEmptyMarker);
-                for (int c = 3; c < 7; ++c) insert.bindNull(p + c);
-                insert.bind(p + 7, 0);
-                insert.bindNull(p + 8);
+                const QStringList& columns = SlotColumnNames();
+                for (int c = 0; c < columns.size(); ++c) insert.bindValue(p + c, EmptySlotValue(columns[c]));
             }
         }
         insert.run();

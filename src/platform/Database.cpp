@@ -221,6 +221,24 @@ void Statement::bindText(int index, const QByteArray& utf8)
     check(sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC));
 }
 
+void Statement::bindValue(int index, const QVariant& value)
+{
+    if (value.isNull() || !value.isValid()) return bindNull(index);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Bool:
+        return bind(index, value.toLongLong());
+    default: {
+        const QByteArray t = value.toString().toUtf8();
+        check(sqlite3_bind_text(stmt_, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT));
+    }
+    }
+}
+
 int Statement::run()
 {
     StmtReset guard{stmt_};

@@ -39,6 +39,8 @@ public:
     void bind(int index, qint64 value);
     // UTF-8 text bound without a copy: the bytes must stay unchanged until run() returns.
     void bindText(int index, const QByteArray& utf8);
+    // Any value, copied by the engine: for the odd value off the hot path.
+    void bindValue(int index, const QVariant& value);
     // Runs it; returns the number of rows it changed. Throws DbError with the
     // engine's text; the statement is reset and its values cleared either way.
     int run();

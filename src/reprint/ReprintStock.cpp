@@ -1,15 +1,17 @@
 #include "reprint/ReprintStock.h"
 
 #include "platform/DateText.h"
+#include "vouchers/VoucherSchema.h"
 
 namespace lv::reprint {
 
+using stored::kPrinted;
+
 namespace {
-const QString kPrinted = QStringLiteral("Printed");
 // The condition of the index LoadedPin_printed, spelt as it is, so the engine
 // reaches a network's printed rows through it.
-const QString kAnyPrinted = QStringLiteral("(pstatus = 'Printed' OR pstatus1 = 'Printed')");
-}
+const QString kAnyPrinted = AnyPrintedCondition(MainVoucherTable().slots);
+}  // namespace
 
 bool HasPrintedVouchers(Database& db, const QString& network)
 {
@@ -35,7 +37,7 @@ QString DefaultReprintBatch(Database& db, const QString& network)
 {
     const QString newest =
         QStringLiteral("SELECT indexrt FROM LoadedPin WHERE tnetwork = ? AND %1%2 ORDER BY id DESC LIMIT 1");
-    ResultSet rs = db.query(newest.arg(kAnyPrinted, QStringLiteral(" AND lstatus = 'Latest'")), {network});
+    ResultSet rs = db.query(newest.arg(kAnyPrinted, QStringLiteral(" AND lstatus = ?")), {network, stored::kLatest});
     if (rs.empty()) rs = db.query(newest.arg(kAnyPrinted, QString()), {network});
     return rs.empty() ? QString() : rs.text(0, QStringLiteral("indexrt"));
 }

@@ -8,7 +8,7 @@
 #include "loading/PinReading.h"
 #include "printing/PrintSelection.h"
 #include "printing/VoucherMarking.h"
-#include "printing/VoucherTables.h"
+#include "vouchers/VoucherSchema.h"
 #include "reprint/ReprintSelection.h"
 #include "reprint/ReprintStock.h"
 
@@ -125,7 +125,7 @@ TEST_F(QueryPlanTest, PrintingSelectionCountsAndMarkingUseIndexes)
 {
     const printing::PrintStock stock = printing::CountPrintStock(db(), QStringLiteral("MTN"));
     EXPECT_EQ(stock.batch, QStringLiteral("B2"));
-    for (const printing::VoucherTable& table : printing::VoucherTables()) {
+    for (const VoucherTable& table : VoucherTables()) {
         printing::CountUnprinted(db(), table, QStringLiteral("MTN"), QStringLiteral("B1"));
         printing::RangeHasPrinted(db(), table, QStringLiteral("MTN"), QStringLiteral("B1"), 3, 9);
         const ResultSet all = printing::SelectRunRows(db(), {table, QStringLiteral("MTN"), true, {}, 0, 0});
@@ -135,7 +135,7 @@ TEST_F(QueryPlanTest, PrintingSelectionCountsAndMarkingUseIndexes)
         EXPECT_FALSE(range.empty());
     }
     const auto run = printing::RunVouchers(
-        printing::SelectRunRows(db(), {printing::VoucherTables().front(), QStringLiteral("MTN"), false,
+        printing::SelectRunRows(db(), {VoucherTables().front(), QStringLiteral("MTN"), false,
                                        QStringLiteral("B2"), 1, 4}));
     EXPECT_EQ(printing::MarkVouchersPrinted(db(), run, QStringLiteral("ZAV")), 12);
     EXPECT_EQ(fullScans(), QStringList());
@@ -148,7 +148,7 @@ TEST_F(QueryPlanTest, ReprintingSelectionAndStampUseIndexes)
     EXPECT_EQ(reprint::DefaultReprintBatch(db(), QStringLiteral("MTN")), QStringLiteral("B1"));
     reprint::BatchCounts(db(), QStringLiteral("MTN"), QStringLiteral("B1"));
     reprint::BatchLoadDate(db(), QStringLiteral("B1"));
-    for (const printing::VoucherTable& table : printing::VoucherTables()) {
+    for (const VoucherTable& table : VoucherTables()) {
         const auto whole = reprint::SelectReprintVouchers(db(), table.name, QStringLiteral("MTN"), QStringLiteral("B1"),
                                                           std::nullopt);
         EXPECT_EQ(whole.vouchers.size(), 7u) << table.name.toStdString();

@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Passwords.h"
+#include "vouchers/VoucherSchema.h"
 
 #include <QFile>
 #include <QStringList>
@@ -10,27 +11,27 @@ namespace lv {
 
 namespace {
 
-// Slot columns: slot 0 without suffix, slots 1..n-1 with the digit appended.
+// The stored type of a slot column.
+QString slotColumnType(const QString& column)
+{
+    if (column == QLatin1String("counta")) return QStringLiteral("INTEGER");
+    if (column == QLatin1String("indexno") || column == QLatin1String("loadby") || column == QLatin1String("pstatus"))
+        return QStringLiteral("TEXT COLLATE NOCASE");
+    return QStringLiteral("TEXT");
+}
+
 QStringList slotColumns(int slots)
 {
     QStringList cols;
-    for (int k = 0; k < slots; ++k) {
-        const QString s = k == 0 ? QString() : QString::number(k);
-        cols << QStringLiteral("indexno%1 TEXT COLLATE NOCASE").arg(s)
-             << QStringLiteral("RPin%1 TEXT").arg(s)
-             << QStringLiteral("serial%1 TEXT").arg(s)
-             << QStringLiteral("ldate%1 TEXT").arg(s)
-             << QStringLiteral("ltime%1 TEXT").arg(s)
-             << QStringLiteral("denom%1 TEXT").arg(s)
-             << QStringLiteral("loadby%1 TEXT COLLATE NOCASE").arg(s)
-             << QStringLiteral("counta%1 INTEGER").arg(s)
-             << QStringLiteral("pstatus%1 TEXT COLLATE NOCASE").arg(s);
-    }
+    for (int k = 0; k < slots; ++k)
+        for (const QString& c : SlotColumnNames()) cols << SlotColumn(c, k) + QLatin1Char(' ') + slotColumnType(c);
     return cols;
 }
 
-QString voucherTable(const QString& name, int slots)
+QString voucherTable(const VoucherTable& table)
 {
+    const QString& name = table.name;
+    const int slots = table.slots;
     QStringList cols;
     cols << QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")
          << QStringLiteral("tnetwork TEXT COLLATE NOCASE NOT NULL")
@@ -39,7 +40,8 @@ QString voucherTable(const QString& name, int slots)
          << QStringLiteral("printedby TEXT COLLATE NOCASE")
          << QStringLiteral("rprintedby TEXT COLLATE NOCASE")
          << QStringLiteral("printedby1 TEXT COLLATE NOCASE");
-    if (slots == 2) cols << QStringLiteral("RPrintedby1 TEXT COLLATE NOCASE");
+    const bool main = name == MainVoucherTable().name;
+    if (main) cols << QStringLiteral("RPrintedby1 TEXT COLLATE NOCASE");
     cols << slotColumns(slots);
     QString sql = QStringLiteral("CREATE TABLE %1 (\n  %2\n);\n").arg(name, cols.join(QStringLiteral(",\n  ")));
     // Only what the queries need: every index is written on every row a load
@@ -49,26 +51,20 @@ QString voucherTable(const QString& name, int slots)
     // Printing works on the few rows on either side of what is printed: one
     // index holds only the rows with an unprinted slot, one only those with a
     // printed slot, so choosing, counting and marking a run never walk the
-    // whole stock. A query reaches them with their condition among its terms.
-    QStringList unused;
-    QStringList printed;
+    // whole stock. The conditions are the very terms the queries carry, so the
+    // planner can use these partial indexes.
     QStringList statuses;
-    for (int k = 0; k < slots; ++k) {
-        const QString s = k == 0 ? QString() : QString::number(k);
-        unused << QStringLiteral("pstatus%1 = 'Unused'").arg(s);
-        printed << QStringLiteral("pstatus%1 = 'Printed'").arg(s);
-        statuses << QStringLiteral("pstatus%1").arg(s);
-    }
-    sql += QStringLiteral("CREATE INDEX %1_unprinted ON %1 (tnetwork, indexrt, counta) WHERE (%2);\n")
-               .arg(name, unused.join(QStringLiteral(" OR ")));
-    sql += QStringLiteral("CREATE INDEX %1_printed ON %1 (tnetwork, indexrt, counta, %2) WHERE (%3);\n")
-               .arg(name, statuses.join(QStringLiteral(", ")), printed.join(QStringLiteral(" OR ")));
-    if (slots == 2) {
+    for (int k = 0; k < slots; ++k) statuses << SlotColumn(QStringLiteral("pstatus"), k);
+    sql += QStringLiteral("CREATE INDEX %1 ON %2 (tnetwork, indexrt, counta) WHERE %3;\n")
+               .arg(UnprintedIndex(table), name, AnyUnusedCondition(slots));
+    sql += QStringLiteral("CREATE INDEX %1 ON %2 (tnetwork, indexrt, counta, %3) WHERE %4;\n")
+               .arg(PrintedIndex(table), name, statuses.join(QStringLiteral(", ")), AnyPrintedCondition(slots));
+    if (main) {
         // The counters and the stock check count a network's rows by slot-0 status.
         sql += QStringLiteral("CREATE INDEX %1_net_status ON %1 (tnetwork, pstatus);\n").arg(name);
         // Only the newest load of a network is "Latest": marking it older on the
         // next load touches those rows alone, however much older stock there is.
-        sql += QStringLiteral("CREATE INDEX %1_latest ON %1 (tnetwork) WHERE lstatus = 'Latest';\n").arg(name);
+        sql += QStringLiteral("CREATE INDEX %1_latest ON %1 (tnetwork) WHERE lstatus = '%2';\n").arg(name, stored::kLatest);
         // The counters count each row as two vouchers of its slot-0 status and
         // correct from the few rows where slot 1 is empty or differs.
         sql += QStringLiteral("CREATE INDEX %1_slot1_odd ON %1 (tnetwork) WHERE counta1 = 0 OR pstatus1 IS NOT pstatus;\n")
@@ -86,9 +82,7 @@ QString voucherTable(const QString& name, int slots)
 QString ShippedSchema()
 {
     QString sql;
-    sql += voucherTable(QStringLiteral("LoadedPin"), 2);
-    sql += voucherTable(QStringLiteral("LoadedPin_Suppl"), 3);
-    sql += voucherTable(QStringLiteral("LoadedPin_Suppl_2"), 4);
+    for (const VoucherTable& table : VoucherTables()) sql += voucherTable(table);
     sql += QStringLiteral(
         "CREATE TABLE tblusers (\n"
         "  id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
