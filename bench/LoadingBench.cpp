@@ -10,6 +10,7 @@
 #include "loading/PinParsing.h"
 #include "platform/Database.h"
 #include "platform/Settings.h"
+#include "session/Shared.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +39,8 @@ Workload& workload(int count)
     Workload& w = made[count];
     if (w.folder) return w;
     w.folder = std::make_unique<lv::bench::BenchFolder>();
+    // Kept aside: each load copies it and becomes the program's database.
+    QFile::rename(w.folder->file(QStringLiteral("Velmar.accdb")), w.folder->file(QStringLiteral("shipped.accdb")));
     w.pinFile = w.folder->file(QStringLiteral("pins.txt"));
     QFile f(w.pinFile);
     f.open(QIODevice::WriteOnly);
@@ -66,26 +69,37 @@ QString freshCopy(const QString& from, const QString& to)
     return to;
 }
 
-// One load of the workload's file through LoadPinFile; seconds, or -1.
+// One load of a PIN file through LoadPinFile on the connection the window
+// uses (opened as OpenDatabase opens it) on `database`, which becomes the
+// program's database for the load; seconds, or -1.
 double timedLoad(const QString& database, const QString& pinFile, const lv::LoadBatch& batch, qint64 expected)
 {
-    auto db = lv::Database::Open(database, lv::Settings::DatabasePassword());
-    lv::PinLoadRequest request;
-    request.batch = batch;
-    qint64 loadcount = 0;
-    QString loaddenom;
-    const auto t0 = Clock::now();
-    lv::PinFile file(pinFile);
-    const qint64 stored = lv::LoadPinFile(*db, file, request, loadcount, loaddenom);
-    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    return stored == expected ? seconds : -1;
+    const QString program = lv::DatabaseFilePath();
+    QFile::remove(program);
+    QFile::rename(database, program);
+    lv::ForgetDatabaseEngines();
+    double seconds = -1;
+    {
+        auto db = lv::ConnectDatabase();
+        lv::PinLoadRequest request;
+        request.batch = batch;
+        qint64 loadcount = 0;
+        QString loaddenom;
+        const auto t0 = Clock::now();
+        lv::PinFile file(pinFile);
+        const qint64 stored = lv::LoadPinFile(*db, file, request, loadcount, loaddenom);
+        if (stored == expected) seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    lv::ForgetDatabaseEngines();
+    QFile::rename(program, database);
+    return seconds;
 }
 
 void BM_LoadPinFile(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     Workload& w = workload(count);
-    const QString shipped = w.folder->file(QStringLiteral("Velmar.accdb"));
+    const QString shipped = w.folder->file(QStringLiteral("shipped.accdb"));
     const QString loaded = w.folder->file(QStringLiteral("load.accdb"));
     const QString bare = w.folder->file(QStringLiteral("bare.accdb"));
     double load = 0, reference = 0, loadBytes = 0, bareBytes = 0;
@@ -128,7 +142,7 @@ void BM_LoadBesideOlderStock(benchmark::State& state)
     Workload& w = workload(count);
     const QString older = stock.folder->file(QStringLiteral("older.accdb"));
     if (!QFile::exists(older)) {
-        freshCopy(stock.folder->file(QStringLiteral("Velmar.accdb")), older);
+        freshCopy(stock.folder->file(QStringLiteral("shipped.accdb")), older);
         if (timedLoad(older, stock.pinFile, kBatch, 500000) < 0) state.SkipWithError("the stock did not load");
         auto db = lv::Database::Open(older, lv::Settings::DatabasePassword());
         lv::Transaction tx(*db);
@@ -137,7 +151,7 @@ void BM_LoadBesideOlderStock(benchmark::State& state)
             db->exec(QStringLiteral("UPDATE %1 SET pstatus = 'Printed', pstatus1 = 'Printed'").arg(QLatin1String(t)));
         tx.commit();
     }
-    const QString shipped = w.folder->file(QStringLiteral("Velmar.accdb"));
+    const QString shipped = w.folder->file(QStringLiteral("shipped.accdb"));
     const QString beside = w.folder->file(QStringLiteral("beside.accdb"));
     const QString empty = w.folder->file(QStringLiteral("empty.accdb"));
     lv::LoadBatch batch = kBatch;
