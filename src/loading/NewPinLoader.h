@@ -67,8 +67,18 @@ private:
     void storeAlone(const ParsedVoucher& v, qint64 ordinal);
     void storePair(const Pending& first, const ParsedVoucher& second, qint64 ordinal);
 
+    // A voucher's texts as the statements bind them, made once.
+    struct Texts {
+        QByteArray indexno, pin, serial, denom;
+    };
+    Texts textsOf(const ParsedVoucher& v, qint64 ordinal) const;
+    void bindSlot(Statement& s, int first, const Texts& t, qint64 ordinal) const;
+
     Database& db_;
     const LoadBatch* batch_ = nullptr;
+    // The batch's texts, bound to every row.
+    QByteArray network_, indexrt_, ldate_, ltime_, loadby_;
+    std::optional<Statement> pairRow_;  // the statement of almost every row
     NewPinResult* result_ = nullptr;
     bool passing_ = false;
 };
