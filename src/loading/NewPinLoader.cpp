@@ -69,11 +69,6 @@ NewPinResult NewPinLoader::LoadPinRange(const NewPinRecordSource& next, const Lo
     return run(next, batch, NewPinMode::LoadRange, from, to, loaddenom);
 }
 
-void NewPinLoader::check(NewPinStatement which, qint64 ordinal) const
-{
-    if (beforeStatement) beforeStatement(which, ordinal);
-}
-
 QString NewPinLoader::reference(qint64 ordinal) const
 {
     return batch_->indexrt + QLatin1Char('-') + QString::number(ordinal);
@@ -103,7 +98,6 @@ bool NewPinLoader::attempt(Step&& step)
 
 qint64 NewPinLoader::startRow(const ParsedVoucher& v, qint64 ordinal)
 {
-    check(NewPinStatement::NewRow, ordinal);
     const LoadBatch& b = *batch_;
     db_.exec(kNewRow, {b.network, b.indexrt, reference(ordinal), v.pin, v.serial, b.ldate, b.ltime, v.denom, b.loadby,
                        ordinal, kUnused, kBlank, kBlank, kNil, kNil, kLatest, 0});
@@ -112,7 +106,6 @@ qint64 NewPinLoader::startRow(const ParsedVoucher& v, qint64 ordinal)
 
 void NewPinLoader::fillSlot1(qint64 rowId, const ParsedVoucher& v, qint64 ordinal)
 {
-    check(NewPinStatement::FillSlot1, ordinal);
     const LoadBatch& b = *batch_;
     db_.exec(kFillSlot1, {reference(ordinal), v.pin, v.serial, b.ldate, b.ltime, v.denom, b.loadby, ordinal, kUnused,
                           rowId, kBlank, kBlank});
@@ -128,8 +121,6 @@ void NewPinLoader::storePair(const Pending& first, const ParsedVoucher& second, 
     // Both vouchers of a row go in with one statement: half the work of a
     // row start followed by its fill.
     try {
-        check(NewPinStatement::NewRow, first.ordinal);
-        check(NewPinStatement::FillSlot1, ordinal);
         const LoadBatch& b = *batch_;
         const ParsedVoucher& v = first.voucher;
         db_.exec(kPairRow, {b.network, b.indexrt, reference(first.ordinal), v.pin, v.serial, b.ldate, b.ltime, v.denom,
@@ -163,10 +154,7 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
 
     Transaction tx(db_);
     try {
-        attempt([&] {
-            check(NewPinStatement::MarkOlder, 0);
-            db_.exec(kMarkOlder, {stored::kOlder, batch.network});
-        });
+        attempt([&] { db_.exec(kMarkOlder, {stored::kOlder, batch.network}); });
         // An odd ordinal waits for the next one to share its row.
         std::optional<Pending> pending;
         QString record;

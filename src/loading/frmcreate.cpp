@@ -272,6 +272,6 @@ void frmcreate::Timer1_Timer()
     completeLoad(loadcount, storedByLoad_, loaddenom, nullptr);
 }
 
-void ShowLoadingWindow(QWidget* parent) { ShowLoadingWindowModal<frmcreate>(parent, LoadingWindowOpened); }
+void ShowLoadingWindow(QWidget* parent) { ShowLoadingWindowModal<frmcreate>(parent); }
 
 }  // namespace lv

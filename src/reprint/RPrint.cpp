@@ -315,9 +315,7 @@ void RPrint::kvbutton1_Click()
 
 void RPrint::ShowOutputWindow(reprint::ReprintRun run)
 {
-    ActiveReport = std::move(run.run);
-    PrintMode = run.printMode;
-    output_ = new FrmOut(this);
+    output_ = new FrmOut(run.run, run.printMode, DbConnection->db(), LoggedInUser, this);
     output_->setReprintMark(kReprintMark);
     connect(output_, &QDialog::finished, this, [this] {
         output_->deleteLater();

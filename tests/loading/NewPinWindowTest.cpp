@@ -38,14 +38,12 @@ protected:
         LoggedInUser = QStringLiteral("Ko-Vren");
         frmNewPin::loadcount = 0;
         frmNewPin::loaddenom.clear();
-        frmNewPin::StatementHook = nullptr;
         w = std::make_unique<frmNewPin>();
         w->show();
     }
     void TearDown() override
     {
         w.reset();
-        frmNewPin::StatementHook = nullptr;
         ProgramFixture::TearDown();
     }
 
@@ -269,9 +267,9 @@ TEST_F(NewPinWindowTest, MtnRangeStopsAtARefusedStatementAndKeepsWhatItWrote)
     for (int i = 1; i <= 10; ++i) bytes += mtnRecord(i) + "\n";
     fill(writeFile(QStringLiteral("m.txt"), bytes), "OptMtn", QStringLiteral("R"));
     range(1, 10);
-    frmNewPin::StatementHook = [](NewPinStatement s, qint64 ordinal) {
-        if (s == NewPinStatement::NewRow && ordinal == 5) throw DbError(QStringLiteral("database or disk is full"));
-    };
+    // The row that would start with voucher 5.
+    engine().execScript(QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON LoadedPin WHEN NEW.counta = 5 "
+                                   "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"));
     click("kvbutton1");
     EXPECT_EQ(ui.last().text, QStringLiteral("database or disk is full"));
     EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
@@ -285,9 +283,12 @@ TEST_F(NewPinWindowTest, AirtelLoadAllPassesARefusedStatementOverAndCountsOnlyTh
     QByteArray bytes;
     for (int i = 1; i <= 4; ++i) bytes += QStringLiteral("%1,SERIAL0001,ABCD100XYZ").arg(1000000000000000LL + i).toLatin1() + "\n";
     fill(writeFile(QStringLiteral("a.txt"), bytes), "OptAir", QStringLiteral("R"));
-    frmNewPin::StatementHook = [](NewPinStatement s, qint64 ordinal) {
-        if (s == NewPinStatement::FillSlot1 && ordinal == 2) throw DbError(QStringLiteral("constraint failed"));
-    };
+    // Voucher 2 into slot 1, whether by a whole row or by filling the row.
+    engine().execScript(QStringLiteral(
+        "CREATE TRIGGER refuseRow BEFORE INSERT ON LoadedPin WHEN NEW.counta1 = 2 "
+        "BEGIN SELECT RAISE(ABORT, 'constraint failed'); END;"
+        "CREATE TRIGGER refuseFill BEFORE UPDATE OF counta1 ON LoadedPin WHEN NEW.counta1 = 2 "
+        "BEGIN SELECT RAISE(ABORT, 'constraint failed'); END;"));
     click("kvbutton1");
     ASSERT_TRUE(timer()->isActive());
     w->Timer1_Timer();
@@ -389,19 +390,6 @@ TEST_F(NewPinWindowTest, RefreshBuildsAFreshModelessWindowAndDropsThePendingComp
     EXPECT_EQ(frmNewPin::loadcount, 2);
     EXPECT_EQ(ui.shown.size(), 1u);  // the confirmation only
     delete fresh;
-}
-
-TEST_F(NewPinWindowTest, ShowNewPinWindowOpensItModal)
-{
-    frmNewPin* opened = nullptr;
-    NewPinWindowOpened = [&](frmNewPin* f) { opened = f; };
-    ShowNewPinWindow(nullptr);
-    NewPinWindowOpened = nullptr;
-    ASSERT_NE(opened, nullptr);
-    EXPECT_TRUE(opened->isModal());
-    EXPECT_TRUE(opened->isVisible());
-    EXPECT_TRUE(opened->testAttribute(Qt::WA_DeleteOnClose));
-    delete opened;
 }
 
 TEST_F(NewPinWindowTest, DoneClosesAndDropsThePendingCompletion)

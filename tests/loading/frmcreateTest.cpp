@@ -5,6 +5,7 @@
 #include "controls/updown/UpDown.h"
 #include "platform/Animation.h"
 #include "platform/DateText.h"
+#include "support/ModalWindows.h"
 #include "support/ProgramFixture.h"
 
 #include <QRegularExpression>
@@ -408,22 +409,26 @@ TEST_F(frmcreateTest, RefreshReopensAFreshModelessWindow)
 {
     w.reset();
     QPointer<frmcreate> first;
-    LoadingWindowOpened = [&](frmcreate* opened) { first = opened; };
-    ShowLoadingWindow(nullptr);
-    LoadingWindowOpened = nullptr;
-    ASSERT_TRUE(first);
-    EXPECT_TRUE(first->isModal() || first->windowModality() != Qt::NonModal);
-
-    first->Text1->setText(writeFile(QStringLiteral("pins.txt"), AirtelLine(1)));
-    first->OptAir->setChecked(true);
-    first->Text2->setText(QStringLiteral("R1"));
-    first->LoadPinFile();
-    ASSERT_TRUE(first->Timer1->isActive());
-    const auto shownBefore = ui.shown.size();
-
     QPointer<frmcreate> fresh;
-    QObject::connect(first, &frmcreate::Reopened, [&](frmcreate* f) { fresh = f; });
-    Q_EMIT first->kvbutton3->Click();
+    size_t shownBefore = 0;
+    bool loadPending = false;
+    // Refresh ends the modal show: ShowLoadingWindow returns with the fresh
+    // window left open.
+    lv::test::WhenShown<frmcreate>([&](frmcreate* opened) {
+        first = opened;
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(first->isModal() || first->windowModality() != Qt::NonModal);
+        first->Text1->setText(writeFile(QStringLiteral("pins.txt"), AirtelLine(1)));
+        first->OptAir->setChecked(true);
+        first->Text2->setText(QStringLiteral("R1"));
+        first->LoadPinFile();
+        loadPending = first->Timer1->isActive();
+        shownBefore = ui.shown.size();
+        QObject::connect(first, &frmcreate::Reopened, [&](frmcreate* f) { fresh = f; });
+        Q_EMIT first->kvbutton3->Click();
+    });
+    ShowLoadingWindow(nullptr);
+    ASSERT_TRUE(loadPending);
     ASSERT_TRUE(fresh);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());  // the old window and its pending completion are gone
