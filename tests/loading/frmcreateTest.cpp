@@ -68,6 +68,12 @@ protected:
         return DbConnection->db();
     }
     void click(KvButton* b) { Q_EMIT b->Click(); }
+    // "&Load PINs" on a run that passes its checks: the operator confirms.
+    void loadConfirmed()
+    {
+        ui.AnswerNext(MsgResult::Yes);
+        w->LoadPinFile();
+    }
 
     std::unique_ptr<frmcreate> w;
 };
@@ -266,7 +272,7 @@ TEST_F(frmcreateTest, InputChecksRefuseInOrderAndWriteNothing)
 TEST_F(frmcreateTest, IndexAndStockRefusals)
 {
     fill(w->OptEti, "123456789012345,SN123456789,0000000200,00000,31/12/2027\r\n", QStringLiteral("Lot 7"));
-    w->LoadPinFile();
+    loadConfirmed();
     ASSERT_EQ(voucherRows(), 1);
 
     w = std::make_unique<frmcreate>();
@@ -293,7 +299,7 @@ TEST_F(frmcreateTest, FileThatCannotBeOpenedGivesTheSystemsDescription)
     fill(w->OptMtn, MtnRecord(1));
     w->Text1->setText(file(QStringLiteral("gone.txt")));
     ui.shown.clear();
-    w->LoadPinFile();
+    loadConfirmed();
     ASSERT_EQ(ui.shown.size(), 2u);  // the confirmation, then the failure
     EXPECT_EQ(ui.last().text, QStringLiteral("No such file or directory"));
     EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
@@ -307,7 +313,7 @@ TEST_F(frmcreateTest, LoadAllEndToEnd)
 {
     installSupportFiles();
     fill(w->OptAir, Lines(1, 4, [](int n) { return AirtelLine(n); }, "\n") + "Total,4\n" + AirtelLine(5, "0001500"));
-    w->LoadPinFile();
+    loadConfirmed();
     EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin"), 2), QStringList({"1 2", "3 4", "5 -"}));
     EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin_Suppl"), 3), QStringList({"1 2 3", "4 5 -"}));
     EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin_Suppl_2"), 4), QStringList({"1 2 3 4", "5 - - -"}));
@@ -358,7 +364,7 @@ TEST_F(frmcreateTest, LoadRangeReportsTheVouchersStored)
                  return QStringLiteral("%1,SN%2,0000000750").arg(n, 14, 10, QLatin1Char('3')).arg(n, 9, 10, QLatin1Char('0')).toLatin1();
              }), QStringLiteral("V%1").arg(++batch));
         range(c.from, c.to);
-        w->LoadPinFile();
+        loadConfirmed();
         EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin"), 2), c.pairs) << c.from << "-" << c.to;
         w->Timer1_Timer();
         EXPECT_EQ(ui.last().text, QStringLiteral("VISAFONE PINs loaded successfully.\r\n\r\nUnits Loaded: %1\r\nDenomination: N750").arg(c.units))
@@ -370,7 +376,7 @@ TEST_F(frmcreateTest, LoadRangeReportsTheVouchersStored)
 TEST_F(frmcreateTest, CompletionNamesTheNetworkAsTheOperatorKnowsIt)
 {
     fill(w->OptEti, "123456789012345,SN123456789,0000000200\n");
-    w->LoadPinFile();
+    loadConfirmed();
     EXPECT_EQ(data().query(QStringLiteral("SELECT tnetwork FROM LoadedPin")).text(0, QStringLiteral("tnetwork")),
               QStringLiteral("ETISALAT"));
     w->Timer1_Timer();
@@ -379,14 +385,14 @@ TEST_F(frmcreateTest, CompletionNamesTheNetworkAsTheOperatorKnowsIt)
 
     w = std::make_unique<frmcreate>();
     fill(w->OptMT10, "ABCDEFGHIJ0123456789100\r\n\r\n", QStringLiteral("B2"));
-    w->LoadPinFile();
+    loadConfirmed();
     w->Timer1_Timer();
     EXPECT_EQ(ui.last().text, QStringLiteral("MTNN PINs loaded successfully.\r\n\r\nUnits Loaded: 1\r\nDenomination: N100"));
 
     // A file of refused units only reports none loaded.
     w = std::make_unique<frmcreate>();
     fill(w->OptMtn, "header line\r\n", QStringLiteral("B3"));
-    w->LoadPinFile();
+    loadConfirmed();
     w->Timer1_Timer();
     EXPECT_EQ(ui.last().text, QStringLiteral("MTN PINs loaded successfully.\r\n\r\nUnits Loaded: 0\r\nDenomination: N100"));
 }
@@ -397,7 +403,7 @@ TEST_F(frmcreateTest, StoppedMtnRangeLoadShowsTheErrorAndNoCompletion)
                                    "BEGIN SELECT RAISE(ABORT, 'row refused'); END;"));
     fill(w->OptMtn, Lines(1, 6, [](int n) { return MtnRecord(n); }));
     range("1", "6");
-    w->LoadPinFile();
+    loadConfirmed();
     EXPECT_EQ(ui.last().text, QStringLiteral("row refused"));
     EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
     EXPECT_FALSE(w->Timer1->isActive());
@@ -421,6 +427,7 @@ TEST_F(frmcreateTest, RefreshReopensAFreshModelessWindow)
         first->Text1->setText(writeFile(QStringLiteral("pins.txt"), AirtelLine(1)));
         first->OptAir->setChecked(true);
         first->Text2->setText(QStringLiteral("R1"));
+        ui.AnswerNext(MsgResult::Yes);
         first->LoadPinFile();
         loadPending = first->Timer1->isActive();
         shownBefore = ui.shown.size();
