@@ -250,7 +250,11 @@ void frmcreate::LoadPinFile()
         if (!mayLoad(DbConnection->db(), network)) return;
 
         PinFile file(Text1->text());
-        if (!file.isOpen()) throw DbError(file.error());
+        if (!file.isOpen()) {
+            // The system's own description, as a database failure is shown.
+            Msg(file.error(), MsgIcon::Critical, kTitle);
+            return;
+        }
         OpenDatabase();
         const QDateTime now = QDateTime::currentDateTime();
         PinLoadRequest request;

@@ -2,6 +2,7 @@
 
 #include "session/Shared.h"
 #include "ui/WindowSupport.h"
+#include "platform/NoRows.h"
 #include "platform/Interaction.h"
 #include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
@@ -196,8 +197,8 @@ void Form3::Activate()
     printing::PrintStock stock;
     try {
         stock = printing::CountPrintStock(DbConnection->db(), network);
-    } catch (const DbError&) {
-        // A failed look-up counts as finding no voucher.
+    } catch (const DbError& e) {
+        TreatAsNoRows(e, "The printing stock");
     }
     if (!stock.anyVoucher) {
         const MsgResult answer = Msg(QStringLiteral("No %1 PINs available for printing!\r\n\r\nWould you import %1 PINs now?")
