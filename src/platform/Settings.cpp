@@ -6,6 +6,25 @@
 
 namespace lv::Settings {
 
+namespace {
+
+// A setting: its key in larkvane.ini and the default that an absent, empty
+// or unreadable value leaves in force.
+struct SettingDef {
+    const char* key;
+    const char* fallback;
+};
+
+// Every setting the program reads, side by side.
+const SettingDef kDatabasePassword{"DatabasePassword", kDefaultDatabasePassword};
+const SettingDef kSupplierWebAddress{"SupplierWebAddress", "https://www.larkvane.example"};
+const SettingDef kSupplierPhone{"SupplierPhone", "+234 800 000 0000"};
+const SettingDef kSupplierEmail{"SupplierEmail", "sales@larkvane.example"};
+
+QString Read(const SettingDef& def) { return Value(QString::fromLatin1(def.key), QString::fromUtf8(def.fallback)); }
+
+}  // namespace
+
 QString FilePath() { return BesideProgram(QStringLiteral("larkvane.ini")); }
 
 QString Value(const QString& key, const QString& fallback)
@@ -18,16 +37,16 @@ QString Value(const QString& key, const QString& fallback)
     return s.isEmpty() ? fallback : s;
 }
 
-QString DatabasePassword() { return Value(QStringLiteral("DatabasePassword"), QString::fromLatin1(kDefaultDatabasePassword)); }
+QString DatabasePassword() { return Read(kDatabasePassword); }
 
 QString SupplierWebAddress()
 {
-    QString v = Value(QStringLiteral("SupplierWebAddress"), QStringLiteral("https://www.larkvane.example"));
+    QString v = Read(kSupplierWebAddress);
     while (v.endsWith(QLatin1Char('/'))) v.chop(1);
     return v;
 }
 
-QString SupplierPhone() { return Value(QStringLiteral("SupplierPhone"), QStringLiteral("+234 800 000 0000")); }
-QString SupplierEmail() { return Value(QStringLiteral("SupplierEmail"), QStringLiteral("sales@larkvane.example")); }
+QString SupplierPhone() { return Read(kSupplierPhone); }
+QString SupplierEmail() { return Read(kSupplierEmail); }
 
 }  // namespace lv::Settings

@@ -10,7 +10,9 @@ QString DatabasePassword();
 QString SupplierWebAddress();
 QString SupplierPhone();
 QString SupplierEmail();
-// Any other setting by name, with its default.
+// The reading every accessor above shares: the value of `key`, or `fallback`.
+// A new setting gets a line in the table in Settings.cpp and an accessor here;
+// callers do not spell keys.
 QString Value(const QString& key, const QString& fallback);
 QString FilePath();
 }  // namespace Settings
