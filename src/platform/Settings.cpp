@@ -2,6 +2,7 @@
 
 #include "platform/ProgramFolder.h"
 
+#include <QDir>
 #include <QSettings>
 
 namespace lv::Settings {
@@ -20,6 +21,8 @@ const SettingDef kDatabasePassword{"DatabasePassword", kDefaultDatabasePassword}
 const SettingDef kSupplierWebAddress{"SupplierWebAddress", "https://www.larkvane.example"};
 const SettingDef kSupplierPhone{"SupplierPhone", "+234 800 000 0000"};
 const SettingDef kSupplierEmail{"SupplierEmail", "sales@larkvane.example"};
+// Its default, "Larkvane Extracts" in the user's home folder, is worked out.
+const SettingDef kExtractFolder{"ExtractFolder", ""};
 
 QString Read(const SettingDef& def) { return Value(QString::fromLatin1(def.key), QString::fromUtf8(def.fallback)); }
 
@@ -48,5 +51,13 @@ QString SupplierWebAddress()
 
 QString SupplierPhone() { return Read(kSupplierPhone); }
 QString SupplierEmail() { return Read(kSupplierEmail); }
+
+QString ExtractFolder()
+{
+    const QString fallback = QDir::homePath() + QStringLiteral("/Larkvane Extracts");
+    const QString v = Value(QString::fromLatin1(kExtractFolder.key), fallback);
+    // A relative path would follow the current folder, which file dialogs move.
+    return QDir::isAbsolutePath(v) ? QDir::cleanPath(v) : fallback;
+}
 
 }  // namespace lv::Settings

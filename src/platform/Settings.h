@@ -10,6 +10,9 @@ QString DatabasePassword();
 QString SupplierWebAddress();
 QString SupplierPhone();
 QString SupplierEmail();
+// The folder the bulk PIN extractor makes its dated extract folders in: an
+// absolute path, by default "Larkvane Extracts" in the user's home folder.
+QString ExtractFolder();
 // The reading every accessor above shares: the value of `key`, or `fallback`.
 // A new setting gets a line in the table in Settings.cpp and an accessor here;
 // callers do not spell keys.

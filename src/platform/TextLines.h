@@ -17,6 +17,8 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     // The system's description of why the file could not be opened.
     const QString& error() const { return error_; }
+    // True once reading the file failed (not merely reached its end).
+    bool readFailed() const { return file_ && std::ferror(file_); }
 
     // The next line without its end, as bytes; false at the end of the file.
     bool nextLine(QByteArray& line);
