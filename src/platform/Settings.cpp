@@ -23,8 +23,18 @@ const SettingDef kSupplierPhone{"SupplierPhone", "+234 800 000 0000"};
 const SettingDef kSupplierEmail{"SupplierEmail", "sales@larkvane.example"};
 // Its default, "Larkvane Extracts" in the user's home folder, is worked out.
 const SettingDef kExtractFolder{"ExtractFolder", ""};
+// Written after each print; "" means no printer chosen yet.
+const SettingDef kLastPrinter{"LastPrinter", ""};
+const SettingDef kLastPaper{"LastPaper", "A4"};
 
 QString Read(const SettingDef& def) { return Value(QString::fromLatin1(def.key), QString::fromUtf8(def.fallback)); }
+
+void Write(const SettingDef& def, const QString& value)
+{
+    QSettings ini(FilePath(), QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError) return;  // never rewrite a file we could not read whole
+    ini.setValue(QString::fromLatin1(def.key), value);
+}
 
 }  // namespace
 
@@ -51,6 +61,19 @@ QString SupplierWebAddress()
 
 QString SupplierPhone() { return Read(kSupplierPhone); }
 QString SupplierEmail() { return Read(kSupplierEmail); }
+
+QString LastPrinter() { return Read(kLastPrinter); }
+void SetLastPrinter(const QString& printer) { Write(kLastPrinter, printer); }
+
+QPageSize LastPaper()
+{
+    // The papers the card layouts are made for; anything else reads as the default.
+    const QString key = Read(kLastPaper);
+    for (const QPageSize::PageSizeId id : {QPageSize::A4, QPageSize::Letter})
+        if (key.compare(QPageSize::key(id), Qt::CaseInsensitive) == 0) return QPageSize(id);
+    return QPageSize(QPageSize::A4);
+}
+void SetLastPaper(const QPageSize& paper) { Write(kLastPaper, QPageSize::key(paper.id())); }
 
 QString ExtractFolder()
 {

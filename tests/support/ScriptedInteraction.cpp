@@ -40,6 +40,7 @@ void ScriptedInteraction::ExpectScriptUsed() const
     EXPECT_TRUE(files.empty()) << "file never asked for: " << files.front().toStdString();
     EXPECT_TRUE(folders.empty()) << "folder never asked for: " << folders.front().toStdString();
     EXPECT_TRUE(previewOutcomes.empty()) << previewOutcomes.size() << " preview outcome(s) never used";
+    EXPECT_TRUE(printChoices.empty()) << "printer choice never asked for: " << printChoices.front().printer.toStdString();
 }
 
 QString ScriptedInteraction::OpenFile(const QString&, const QString& filter, QWidget*)
@@ -67,13 +68,24 @@ void ScriptedInteraction::EndProgram(int code)
     endCode = code;
 }
 
-PreviewOutcome ScriptedInteraction::PreviewReport(const report::ReportRun& run, QWidget*)
+PreviewOutcome ScriptedInteraction::PreviewReport(const report::ReportRun& run, const RunLeft& left, QWidget*)
 {
     previewed.push_back(run);
     if (previewOutcomes.empty()) return PreviewOutcome::Closed;
     const PreviewOutcome o = previewOutcomes.front();
     previewOutcomes.pop_front();
+    if (o != PreviewOutcome::Closed && left) left(o);
     return o;
+}
+
+std::optional<PrintChoice> ScriptedInteraction::ChoosePrinter(const PrintChoice& offered, const QStringList& printers,
+                                                              QWidget*)
+{
+    printersOffered.push_back({offered, printers});
+    if (printChoices.empty()) return std::nullopt;
+    const PrintChoice c = printChoices.front();
+    printChoices.pop_front();
+    return c;
 }
 
 QStringList ScriptedInteraction::texts() const
