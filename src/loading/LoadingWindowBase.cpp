@@ -56,10 +56,7 @@ void LoadingWindowBase::openingSteps()
 {
     move(TwipsToPixels((kAreaWidth - PixelsToTwips(width())) / 2),
          TwipsToPixels((kAreaHeight - PixelsToTwips(height())) / 2));
-    try {
-        DbConnection->close();
-    } catch (...) {
-    }
+    DbConnection->close();
     Timer1->stop();
 }
 

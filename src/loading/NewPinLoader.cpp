@@ -69,11 +69,6 @@ NewPinResult NewPinLoader::LoadPinRange(const NewPinRecordSource& next, const Lo
     return run(next, batch, NewPinMode::LoadRange, from, to, loaddenom);
 }
 
-void NewPinLoader::check(NewPinStatement which, qint64 ordinal) const
-{
-    if (beforeStatement) beforeStatement(which, ordinal);
-}
-
 QString NewPinLoader::reference(qint64 ordinal) const
 {
     return batch_->indexrt + QLatin1Char('-') + QString::number(ordinal);
@@ -123,7 +118,6 @@ void NewPinLoader::bindSlot(Statement& s, int first, const Texts& t, qint64 ordi
 
 qint64 NewPinLoader::startRow(const ParsedVoucher& v, qint64 ordinal)
 {
-    check(NewPinStatement::NewRow, ordinal);
     Statement s = db_.prepare(kNewRow);
     s.bindText(1, network_);
     s.bindText(2, indexrt_);
@@ -141,7 +135,6 @@ qint64 NewPinLoader::startRow(const ParsedVoucher& v, qint64 ordinal)
 
 void NewPinLoader::fillSlot1(qint64 rowId, const ParsedVoucher& v, qint64 ordinal)
 {
-    check(NewPinStatement::FillSlot1, ordinal);
     Statement s = db_.prepare(kFillSlot1);
     const Texts texts = textsOf(v, ordinal);
     bindSlot(s, 1, texts, ordinal);
@@ -161,8 +154,6 @@ void NewPinLoader::storePair(const Pending& first, const ParsedVoucher& second, 
     // Both vouchers of a row go in with one statement: half the work of a
     // row start followed by its fill.
     try {
-        check(NewPinStatement::NewRow, first.ordinal);
-        check(NewPinStatement::FillSlot1, ordinal);
         if (!pairRow_) pairRow_ = db_.prepare(kPairRow);
         Statement& s = *pairRow_;
         s.bindText(1, network_);
@@ -209,10 +200,7 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
 
     Transaction tx(db_);
     try {
-        attempt([&] {
-            check(NewPinStatement::MarkOlder, 0);
-            MarkNetworkOlder(db_, batch.network);
-        });
+        attempt([&] { MarkNetworkOlder(db_, batch.network); });
         // An odd ordinal waits for the next one to share its row.
         std::optional<Pending> pending;
         QString record;
