@@ -178,7 +178,7 @@ void BM_LoadPinFile(benchmark::State& state)
 
         const auto t0 = Clock::now();
         lv::PinFile file(w.pinFile);
-        const qint64 stored = lv::LoadPinFile(*db, file, request, loadcount, loaddenom);
+        const qint64 stored = lv::LoadPinFile(*db, file, request, loadcount, loaddenom).stored;
         state.counters["load_s"] += std::chrono::duration<double>(Clock::now() - t0).count();
 
         state.PauseTiming();

@@ -41,6 +41,7 @@ void VoucherPacker::BeginLoadBatch(const LoadBatch& batch, Tables tables)
         tables_.push_back({insertSql(QStringLiteral("LoadedPin_Suppl"), 3), 3, {}});
         tables_.push_back({insertSql(QStringLiteral("LoadedPin_Suppl_2"), 4), 4, {}});
     }
+    inTransaction_ = db_.inTransaction();
     missing_.clear();
     settled_ = 0;
     written_ = 0;
@@ -57,6 +58,7 @@ void VoucherPacker::PackVoucher(const ParsedVoucher& voucher, qint64 loadcount)
         try {
             writeRow(t);
         } catch (const DbError& e) {
+            giveUpUnlessOneRow(e);
             if (!refused) refused = e;
         }
     }
@@ -76,6 +78,7 @@ void VoucherPacker::FinishLoadBatch()
         try {
             writeRow(t);
         } catch (const DbError& e) {
+            giveUpUnlessOneRow(e);
             if (!refused) refused = e;
         }
     }
@@ -107,6 +110,13 @@ void VoucherPacker::writeRow(Table& t)
         throw;
     }
     t.open.clear();
+}
+
+void VoucherPacker::giveUpUnlessOneRow(const DbError& e) const
+{
+    // Once the engine has given up the load's transaction, a further insert
+    // would be committed on its own: not one more row may be written.
+    if (!e.refusesStatementOnly() || (inTransaction_ && !db_.inTransaction())) throw e;
 }
 
 void VoucherPacker::markMissing(const Table& t)

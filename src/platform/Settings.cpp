@@ -2,23 +2,109 @@
 
 #include "platform/ProgramFolder.h"
 
-#include <QSettings>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QStringDecoder>
+#include <QtDebug>
+
+#include <algorithm>
 
 namespace lv::Settings {
 
+namespace {
+
+struct Read {
+    QHash<QString, QString> values;  // keys of the top level or [General], by lower-case name
+    QString error;                   // why the file cannot be read whole
+};
+
+// Read afresh on each call: the settings are few and read rarely, and an
+// operator who mends the file sees it taken at once.
+Read readFile()
+{
+    Read r;
+    const QString path = FilePath();
+    QFile f(path);
+    if (!f.exists()) return r;
+    const QString name = QDir::toNativeSeparators(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        r.error = QStringLiteral("The settings file %1 cannot be read: %2").arg(name, f.errorString());
+        return r;
+    }
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        r.error = QStringLiteral("The settings file %1 cannot be read: %2").arg(name, f.errorString());
+        return r;
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError() || bytes.contains('\0')) {
+        r.error = QStringLiteral("The settings file %1 is not plain UTF-8 text.").arg(name);
+        return r;
+    }
+    const QStringList lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
+    QString section;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QString key = eq > 0 ? line.left(eq).trimmed() : QString();
+        const bool control = std::any_of(line.begin(), line.end(), [](QChar c) {
+            return (c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F;
+        });
+        if (key.isEmpty() || control) {
+            r.error = QStringLiteral("The settings file %1 cannot be read: line %2 is not a setting (key=value).")
+                          .arg(name)
+                          .arg(i + 1);
+            return r;
+        }
+        QString value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+            value = value.mid(1, value.size() - 2);
+        if (section.isEmpty() || section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+            r.values.insert(key.toLower(), value);
+    }
+    return r;
+}
+
+}  // namespace
+
 QString FilePath() { return BesideProgram(QStringLiteral("larkvane.ini")); }
+
+void Check()
+{
+    const Read r = readFile();
+    if (!r.error.isEmpty()) throw SettingsError(r.error);
+}
 
 QString Value(const QString& key, const QString& fallback)
 {
-    QSettings ini(FilePath(), QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError) return fallback;
-    const QVariant v = ini.value(key);
-    if (!v.isValid() || v.typeId() != QMetaType::QString) return fallback;
-    const QString s = v.toString();
-    return s.isEmpty() ? fallback : s;
+    const Read r = readFile();
+    if (!r.error.isEmpty()) {
+        qWarning().noquote() << r.error;
+        return fallback;
+    }
+    const QString v = r.values.value(key.toLower());
+    return v.isEmpty() ? fallback : v;
 }
 
-QString DatabasePassword() { return Value(QStringLiteral("DatabasePassword"), QString::fromLatin1(kDefaultDatabasePassword)); }
+QString DatabasePassword()
+{
+    const Read r = readFile();
+    if (!r.error.isEmpty()) throw SettingsError(r.error);
+    const auto it = r.values.constFind(QStringLiteral("databasepassword"));
+    if (it == r.values.constEnd()) return QString::fromLatin1(kDefaultDatabasePassword);
+    if (it->isEmpty())
+        throw SettingsError(QStringLiteral("The settings file %1 names an empty DatabasePassword.")
+                                .arg(QDir::toNativeSeparators(FilePath())));
+    return *it;
+}
 
 QString SupplierWebAddress()
 {
