@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Run {
+struct CommandRun {
     int code = -1;
     QString errors;
 };
@@ -42,7 +42,7 @@ const CommandCase kCases[] = {
 
 class NewDbCommandTest : public ::testing::TestWithParam<CommandCase> {
 protected:
-    Run run(const QString& folder, const QByteArray& typed)
+    CommandRun run(const QString& folder, const QByteArray& typed)
     {
         QProcess p;
         p.start(lv::test::BuildProgramFolder() + QStringLiteral("/larkvane-newdb"),
@@ -64,7 +64,7 @@ TEST_P(NewDbCommandTest, MakesTheDatabaseOnlyWhenEverythingIsRight)
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(c.ini);
     }
-    const Run r = run(folder, c.typed);
+    const CommandRun r = run(folder, c.typed);
     EXPECT_EQ(r.code, c.code) << r.errors.toStdString();
     EXPECT_TRUE(r.errors.contains(QString::fromLatin1(c.saying))) << r.errors.toStdString();
     const QString db = folder + QStringLiteral("/Velmar.accdb");
