@@ -2,7 +2,7 @@
 // (250,000 LoadedPin rows of two), as the counters read them.
 #include "BenchSupport.h"
 
-#include "app/Shared.h"
+#include "session/Shared.h"
 #include "app/StockCounters.h"
 #include "platform/Database.h"
 

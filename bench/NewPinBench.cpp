@@ -2,7 +2,7 @@
 // bare insert of the same LoadedPin rows in one transaction is the yardstick.
 #include "BenchSupport.h"
 
-#include "app/Shared.h"
+#include "session/Shared.h"
 #include "loading/NewPinLoader.h"
 #include "loading/PinReading.h"
 #include "loading/VoucherPacking.h"

@@ -2,7 +2,7 @@
 // key derivation each time.
 #include "BenchSupport.h"
 
-#include "app/Shared.h"
+#include "session/Shared.h"
 #include "platform/Interaction.h"
 #include "platform/report/ReportModel.h"
 

@@ -2,13 +2,13 @@
 // must stay well under a second, and the printing window must open at once.
 #include "BenchSupport.h"
 
-#include "app/Shared.h"
+#include "session/Shared.h"
 #include "platform/Interaction.h"
 #include "platform/report/ReportModel.h"
 #include "printing/Form3.h"
 #include "printing/PrintSelection.h"
 #include "printing/VoucherMarking.h"
-#include "printing/VoucherTables.h"
+#include "vouchers/VoucherSchema.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,6 +17,7 @@
 
 namespace {
 
+using namespace lv;
 using namespace lv::printing;
 
 constexpr qint64 kStock = 500000;

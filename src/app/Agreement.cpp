@@ -1,6 +1,6 @@
 #include "app/Agreement.h"
 
-#include "app/Shared.h"
+#include "session/Shared.h"
 
 namespace lv {
 

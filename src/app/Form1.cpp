@@ -1,8 +1,8 @@
 #include "app/Form1.h"
 
-#include "app/Shared.h"
+#include "session/Shared.h"
 #include "app/StaffLogin.h"
-#include "app/WindowSupport.h"
+#include "ui/WindowSupport.h"
 #include "platform/Interaction.h"
 #include "platform/Twips.h"
 

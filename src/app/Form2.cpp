@@ -3,8 +3,9 @@
 #include "app/Form1.h"
 #include "app/MainToolbarSettings.h"
 #include "app/MainWindowOpeners.h"
-#include "app/Shared.h"
-#include "app/WindowSupport.h"
+#include "session/Shared.h"
+#include "ui/WindowSupport.h"
+#include "vouchers/VoucherSchema.h"
 #include "app/splash.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Interaction.h"
@@ -347,21 +348,21 @@ void Form2::refreshCounters()
         {"GLO", {Label12, Label15}}, {"MTNN", {Label6, Label21}},  {"STARCOMMS", {Label4, Label23}}};
     for (const auto& [code, pair] : labels) {
         const QString net = QString::fromLatin1(code);
-        pair.first->setText(QString::number(GetUnVouchers(net, QStringLiteral("Unused"))));
-        pair.second->setText(QString::number(GetVouchers(net, QStringLiteral("Printed"))));
+        pair.first->setText(QString::number(GetUnVouchers(net, stored::kUnused)));
+        pair.second->setText(QString::number(GetVouchers(net, stored::kPrinted)));
     }
 }
 
 qint64 Form2::GetUnVouchers(const QString& network, const QString& status) const
 {
-    if (status != QLatin1String("Unused")) return 0;
+    if (status != stored::kUnused) return 0;
     const auto it = counts_.find(network.toUpper());
     return it == counts_.end() ? 0 : it->second.unused;
 }
 
 qint64 Form2::GetVouchers(const QString& network, const QString& status) const
 {
-    if (status != QLatin1String("Printed")) return 0;
+    if (status != stored::kPrinted) return 0;
     const auto it = counts_.find(network.toUpper());
     return it == counts_.end() ? 0 : it->second.printed;
 }

@@ -1,7 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/FirstWindow.h"
-#include "app/Shared.h"
+#include "session/Shared.h"
 #include "app/frmLd.h"
 
 #include <QApplication>

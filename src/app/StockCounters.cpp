@@ -1,6 +1,7 @@
 #include "app/StockCounters.h"
 
 #include "platform/Database.h"
+#include "vouchers/VoucherSchema.h"
 
 namespace lv {
 
@@ -12,8 +13,8 @@ QStringList CountedNetworks()
 
 namespace {
 
-const QString kUnused = QStringLiteral("Unused");
-const QString kPrinted = QStringLiteral("Printed");
+using stored::kPrinted;
+using stored::kUnused;
 
 // +1 or -1 on the count a status belongs to; other statuses count nowhere.
 void adjust(NetworkStock& s, const QString& status, qint64 by)

@@ -2,7 +2,7 @@
 
 #include "app/Startup.h"
 #include "app/SupportFiles.h"
-#include "app/WindowSupport.h"
+#include "ui/WindowSupport.h"
 #include "app/splashh.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Interaction.h"

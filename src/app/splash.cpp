@@ -1,6 +1,6 @@
 #include "app/splash.h"
 
-#include "app/WindowSupport.h"
+#include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Interaction.h"
 #include "platform/Settings.h"

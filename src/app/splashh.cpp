@@ -2,10 +2,10 @@
 
 #include "app/Agreement.h"
 #include "app/Form2.h"
-#include "app/Shared.h"
+#include "session/Shared.h"
 #include "app/Startup.h"
 #include "app/SupportFiles.h"
-#include "app/WindowSupport.h"
+#include "ui/WindowSupport.h"
 #include "app/eula.h"
 #include "app/frminit.h"
 #include "platform/ProgramFolder.h"

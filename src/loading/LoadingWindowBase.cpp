@@ -1,6 +1,6 @@
 #include "loading/LoadingWindowBase.h"
 
-#include "app/Shared.h"
+#include "session/Shared.h"
 #include "controls/kvbutton/KvButton.h"
 #include "controls/updown/UpDown.h"
 #include "loading/LoadChecks.h"

@@ -2,6 +2,7 @@
 
 #include "loading/PinReading.h"
 #include "loading/VoucherPacking.h"
+#include "vouchers/VoucherSchema.h"
 
 namespace lv {
 
@@ -23,10 +24,10 @@ const QString kPairRow = QStringLiteral(
     "pstatus, printedby, rprintedby, lstatus, indexno1, RPin1, serial1, ldate1, ltime1, denom1, loadby1, counta1, "
     "pstatus1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
-const QString kBlank = QStringLiteral(" ");
-const QString kUnused = QStringLiteral("Unused");
-const QString kNil = QStringLiteral("Nil");
-const QString kLatest = QStringLiteral("Latest");
+const QString kBlank = EmptySlotValue(QStringLiteral("RPin")).toString();
+using stored::kLatest;
+using stored::kNil;
+using stored::kUnused;
 
 // Where a network starts to pass failures over instead of ending the run.
 enum class PassOver { FromLoopStart, FromFirstRead, FromFirstCleaning, Never };
@@ -173,7 +174,7 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
     try {
         attempt([&] {
             check(NewPinStatement::MarkOlder, 0);
-            db_.exec(kMarkOlder, {QStringLiteral("Older"), batch.network});
+            db_.exec(kMarkOlder, {stored::kOlder, batch.network});
         });
         // An odd ordinal waits for the next one to share its row.
         std::optional<Pending> pending;

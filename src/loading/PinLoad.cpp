@@ -1,6 +1,7 @@
 #include "loading/PinLoad.h"
 
 #include "loading/PinParsing.h"
+#include "vouchers/VoucherSchema.h"
 
 #include <optional>
 
@@ -27,7 +28,7 @@ bool IndexInUse(Database& db, const QString& typedIndex)
 bool HasUnprintedStock(Database& db, const QString& network)
 {
     return !db.query(QStringLiteral("SELECT 1 FROM LoadedPin WHERE tnetwork = ? AND pstatus = ? LIMIT 1"),
-                     {network, QStringLiteral("Unused")})
+                     {network, stored::kUnused})
                 .empty();
 }
 
@@ -83,7 +84,7 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
 
     loadcount = 0;
     try {
-        db.exec(QStringLiteral("UPDATE LoadedPin SET lstatus = ? WHERE tnetwork = ?"), {QStringLiteral("Older"), network});
+        db.exec(QStringLiteral("UPDATE LoadedPin SET lstatus = ? WHERE tnetwork = ?"), {stored::kOlder, network});
     } catch (const DbError& e) {
         EndIfNotOneStatement(db, e);
         if (request.range || !byItem) throw;

@@ -1,5 +1,7 @@
 #include "loading/VoucherPacking.h"
 
+#include "vouchers/VoucherSchema.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <optional>
@@ -8,20 +10,12 @@ namespace lv {
 
 namespace {
 
-const QString kUnused = QStringLiteral("Unused");
-const QString kNil = QStringLiteral("Nil");
-const QString kLatest = QStringLiteral("Latest");
-const QString kEmptyMarker = QStringLiteral(" ");
-
 QString insertSql(const QString& table, int slots)
 {
     QStringList cols{QStringLiteral("tnetwork"), QStringLiteral("indexrt"), QStringLiteral("printedby"),
                      QStringLiteral("rprintedby"), QStringLiteral("lstatus")};
-    for (int k = 0; k < slots; ++k) {
-        const QString s = k == 0 ? QString() : QString::number(k);
-        for (const char* c : {"indexno", "RPin", "serial", "ldate", "ltime", "denom", "loadby", "counta", "pstatus"})
-            cols << QLatin1String(c) + s;
-    }
+    for (int k = 0; k < slots; ++k)
+        for (const QString& c : SlotColumnNames()) cols << SlotColumn(c, k);
     QStringList marks;
     for (qsizetype i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -36,10 +30,9 @@ void VoucherPacker::BeginLoadBatch(const LoadBatch& batch, Tables tables)
 {
     batch_ = batch;
     tables_.clear();
-    tables_.push_back({insertSql(QStringLiteral("LoadedPin"), 2), 2, {}});
-    if (tables == Tables::AllThree) {
-        tables_.push_back({insertSql(QStringLiteral("LoadedPin_Suppl"), 3), 3, {}});
-        tables_.push_back({insertSql(QStringLiteral("LoadedPin_Suppl_2"), 4), 4, {}});
+    for (const VoucherTable& t : VoucherTables()) {
+        tables_.push_back({insertSql(t.name, t.slots), t.slots, {}});
+        if (tables == Tables::LoadedPinOnly) break;
     }
     inTransaction_ = db_.inTransaction();
     missing_.clear();
@@ -90,16 +83,15 @@ void VoucherPacker::writeRow(Table& t)
 {
     params_.clear();
     params_.reserve(5 + 9 * t.slots);
-    params_.insert(params_.end(), {batch_.network, batch_.indexrt, kNil, kNil, kLatest});
+    params_.insert(params_.end(), {batch_.network, batch_.indexrt, stored::kNil, stored::kNil, stored::kLatest});
     for (int k = 0; k < t.slots; ++k) {
         if (k < static_cast<int>(t.open.size())) {
             const Slot& s = t.open[k];
             params_.insert(params_.end(), {batch_.indexrt + QLatin1Char('-') + QString::number(s.loadcount),
                                            s.voucher.pin, s.voucher.serial, batch_.ldate, batch_.ltime,
-                                           s.voucher.denom, batch_.loadby, s.loadcount, kUnused});
+                                           s.voucher.denom, batch_.loadby, s.loadcount, stored::kUnused});
         } else {
-            params_.insert(params_.end(), {QVariant(), kEmptyMarker, kEmptyMarker, QVariant(), QVariant(), QVariant(),
-                                           QVariant(), qint64(0), QVariant()});
+            for (const QString& c : SlotColumnNames()) params_.push_back(EmptySlotValue(c));
         }
     }
     try {

@@ -1,7 +1,7 @@
 #include "loading/frmNewPin.h"
 
-#include "app/Shared.h"
-#include "app/WindowSupport.h"
+#include "session/Shared.h"
+#include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "loading/LoadChecks.h"
 #include "loading/PinLoad.h"
@@ -31,14 +31,6 @@ const QString kTitle = QStringLiteral("Larkvane");
 const QString kNewPinCaption = QStringLiteral("PIN Loading Window - 17 Digits MTN");
 constexpr int kWidth = 6060;
 constexpr int kHeight = 6915;
-
-template <typename W>
-W* place(W* w, const char* name, int left, int top, int width, int height)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(TwipsRect(left, top, width, height));
-    return w;
-}
 
 void setTextColour(QWidget* w, const QColor& c)
 {
@@ -94,19 +86,19 @@ void frmNewPin::build()
     pal.setColor(QPalette::Window, pal.color(QPalette::Base));
     setPalette(pal);
 
-    Picture1 = place(new QLabel(this), "Picture1", 360, 240, 1095, 1215);
+    Picture1 = Place(new QLabel(this), "Picture1", 360, 240, 1095, 1215);
     Picture1->setPixmap(cardPicture(Picture1->size()));
-    Label4 = place(new QLabel(QStringLiteral("Load New Vouchers"), this), "Label4", 1800, 600, 4215, 495);
+    Label4 = Place(new QLabel(QStringLiteral("Load New Vouchers"), this), "Label4", 1800, 600, 4215, 495);
     Label4->setFont(Face("Arial", 18, true, true));
     setTextColour(Label4, QColor(0xFF, 0x80, 0x00));
 
-    Text1 = place(new QLineEdit(kPathPlaceholder, this), "Text1", 360, 1560, 4815, 330);
+    Text1 = Place(new QLineEdit(kPathPlaceholder, this), "Text1", 360, 1560, 4815, 330);
     Text1->setFont(Face("Trebuchet MS", 9.75, true));
     setTextColour(Text1, palette().color(QPalette::Dark));
-    kvbutton2 = place(new KvButton(QStringLiteral(". . ."), this), "kvbutton2", 5160, 1545, 480, 345);
+    kvbutton2 = Place(new KvButton(QStringLiteral(". . ."), this), "kvbutton2", 5160, 1545, 480, 345);
     kvbutton2->setFont(Face("Tahoma", 8.25, true));
 
-    Frame1 = place(new QGroupBox(QStringLiteral("Select Network"), this), "Frame1", 360, 2040, 5295, 1335);
+    Frame1 = Place(new QGroupBox(QStringLiteral("Select Network"), this), "Frame1", 360, 2040, 5295, 1335);
     Frame1->setFont(Face("Times New Roman", 9, true));
     const struct {
         QRadioButton** slot;
@@ -120,7 +112,7 @@ void frmNewPin::build()
         {&OptVisa, "OptVisa", "VISAFONE", 3720, 840, 1335, 255},
     };
     for (const auto& o : options) {
-        auto* opt = place(new QRadioButton(QString::fromLatin1(o.caption), Frame1), o.name, o.left, o.top, o.width,
+        auto* opt = Place(new QRadioButton(QString::fromLatin1(o.caption), Frame1), o.name, o.left, o.top, o.width,
                           o.height);
         opt->setFont(Face("Trebuchet MS", 9.75, true));
         setTextColour(opt, QColor(0x80, 0x00, 0x00));
@@ -134,47 +126,47 @@ void frmNewPin::build()
     line(Frame1, "Line3", QFrame::VLine, TwipsRect(3480, 360, 15, 720), QPalette::Dark);
     line(this, "Line1", QFrame::HLine, TwipsRect(360, 3120, 5280, 15), QPalette::PlaceholderText);
 
-    auto* shape3 = place(new QFrame(this), "Shape3", 360, 3600, 5295, 615);
+    auto* shape3 = Place(new QFrame(this), "Shape3", 360, 3600, 5295, 615);
     shape3->setAutoFillBackground(true);
     QPalette sp = shape3->palette();
     sp.setColor(QPalette::Window, sp.color(QPalette::Midlight));
     shape3->setPalette(sp);
     for (const auto& [name, top, height] : {std::tuple{"Shape1", 3600, 1815}, std::tuple{"Shape2", 5400, 855}}) {
-        auto* s = place(new QFrame(this), name, 360, top, 5295, height);
+        auto* s = Place(new QFrame(this), name, 360, top, 5295, height);
         s->setFrameShape(QFrame::Box);
         s->setLineWidth(3);
     }
 
-    Label1 = place(new QLabel(QStringLiteral("Index N&o:"), this), "Label1", 480, 3765, 1335, 255);
+    Label1 = Place(new QLabel(QStringLiteral("Index N&o:"), this), "Label1", 480, 3765, 1335, 255);
     Label1->setFont(Face("Trebuchet MS", 9.75, true));
-    Text2 = place(new QLineEdit(this), "Text2", 2040, 3720, 2775, 320);
+    Text2 = Place(new QLineEdit(this), "Text2", 2040, 3720, 2775, 320);
     Text2->setFont(Face("Verdana", 9));
     Label1->setBuddy(Text2);
 
-    Check1 = place(new QCheckBox(QStringLiteral("LOAD ALL"), this), "Check1", 600, 4440, 1335, 270);
-    Check2 = place(new QCheckBox(QStringLiteral("LOAD RANGE"), this), "Check2", 600, 4920, 1575, 270);
+    Check1 = Place(new QCheckBox(QStringLiteral("LOAD ALL"), this), "Check1", 600, 4440, 1335, 270);
+    Check2 = Place(new QCheckBox(QStringLiteral("LOAD RANGE"), this), "Check2", 600, 4920, 1575, 270);
     for (QCheckBox* c : {Check1, Check2}) c->setFont(Face("Trebuchet MS", 9, true));
     Check1->setChecked(true);
-    TextF = place(new QLineEdit(QStringLiteral("1"), this), "TextF", 2160, 4920, 855, 285);
-    UpDownF = place(new UpDown(this), "UpDownF", 3000, 4920, 255, 285);
-    Label2 = place(new QLabel(QStringLiteral("TO"), this), "Label2", 3360, 4920, 255, 255);
+    TextF = Place(new QLineEdit(QStringLiteral("1"), this), "TextF", 2160, 4920, 855, 285);
+    UpDownF = Place(new UpDown(this), "UpDownF", 3000, 4920, 255, 285);
+    Label2 = Place(new QLabel(QStringLiteral("TO"), this), "Label2", 3360, 4920, 255, 255);
     Label2->setFont(Face("Tahoma", 8.25, true));
-    TextT = place(new QLineEdit(QStringLiteral("10"), this), "TextT", 3720, 4920, 855, 285);
-    UpDownT = place(new UpDown(this), "UpDownT", 4560, 4920, 255, 285);
+    TextT = Place(new QLineEdit(QStringLiteral("10"), this), "TextT", 3720, 4920, 855, 285);
+    UpDownT = Place(new UpDown(this), "UpDownT", 4560, 4920, 255, 285);
     for (QLineEdit* t : {TextF, TextT}) {
         t->setAlignment(Qt::AlignCenter);
         t->setFont(Face("Verdana", 8.25));
     }
     setRangeEnabled(false);
 
-    fl = place(new AnimationView(this), "fl", 1680, 5520, 255, 255);
-    kvbutton1 = place(new KvButton(QStringLiteral("&Load PINs"), this), "kvbutton1", 480, 5760, 1095, 375);
-    kvbutton3 = place(new KvButton(QStringLiteral("&Refresh"), this), "kvbutton3", 3600, 6480, 975, 375);
-    kvbutton = place(new KvButton(QStringLiteral("&Done"), this), "kvbutton", 4680, 6480, 975, 375);
+    fl = Place(new AnimationView(this), "fl", 1680, 5520, 255, 255);
+    kvbutton1 = Place(new KvButton(QStringLiteral("&Load PINs"), this), "kvbutton1", 480, 5760, 1095, 375);
+    kvbutton3 = Place(new KvButton(QStringLiteral("&Refresh"), this), "kvbutton3", 3600, 6480, 975, 375);
+    kvbutton = Place(new KvButton(QStringLiteral("&Done"), this), "kvbutton", 4680, 6480, 975, 375);
     for (KvButton* b : {kvbutton1, kvbutton3}) b->setFont(Face("Trebuchet MS", 9.75, true));
     kvbutton->setFont(Face("Trebuchet MS", 9.75));
     // Below the client area: never seen, it carries the chosen network.
-    net = place(new QLabel(this), "net", 2040, 7200, 495, 255);
+    net = Place(new QLabel(this), "net", 2040, 7200, 495, 255);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

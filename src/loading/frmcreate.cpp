@@ -1,6 +1,7 @@
 #include "loading/frmcreate.h"
 
-#include "app/Shared.h"
+#include "session/Shared.h"
+#include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "loading/LoadChecks.h"
 #include "loading/PinLoad.h"
@@ -30,21 +31,12 @@ const QString kTitle = QStringLiteral("Larkvane");
 const QColor kWorkspaceColour(0xAB, 0xAB, 0xAB);  // system application workspace
 const QColor kShadowColour(0xA0, 0xA0, 0xA0);     // system button shadow
 
-template <typename W>
-W* make(QWidget* parent, const char* name, double l, double t, double w, double h)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(TwipsRect(l, t, w, h));
-    return widget;
-}
-
 KvButton* button(QWidget* parent, const char* name, const QString& caption, double l, double t, double w, double h,
                  bool bold = true)
 {
-    auto* b = make<KvButton>(parent, name, l, t, w, h);
+    auto* b = NamedChild<KvButton>(parent, name, l, t, w, h);
     b->setCaption(caption);
-    b->setFont(QFont(QStringLiteral("Trebuchet MS"), 10, bold ? QFont::Bold : QFont::Normal));
+    b->setFont(Face("Trebuchet MS", 10, bold));
     return b;
 }
 
@@ -69,32 +61,32 @@ frmcreate::frmcreate(QWidget* parent) : LoadingWindowBase(parent)
     pal.setColor(QPalette::Window, pal.color(QPalette::Base));
     setPalette(pal);
 
-    Picture1 = make<QLabel>(this, "Picture1", 360, 240, 1095, 1215);
+    Picture1 = NamedChild<QLabel>(this, "Picture1", 360, 240, 1095, 1215);
     Picture1->setFrameShape(QFrame::StyledPanel);
 
-    Label4 = make<QLabel>(this, "Label4", 1800, 600, 4095, 495);
+    Label4 = NamedChild<QLabel>(this, "Label4", 1800, 600, 4095, 495);
     Label4->setText(QStringLiteral("Load New Vouchers"));
-    QFont headingFont(QStringLiteral("Arial"), 18, QFont::Bold);
+    QFont headingFont = Face("Arial", 18, true);
     headingFont.setItalic(true);
     Label4->setFont(headingFont);
     Label4->setStyleSheet(QStringLiteral("color: #000080; background: transparent;"));
 
-    Text1 = make<QLineEdit>(this, "Text1", 360, 1560, 4815, 330);
-    Text1->setFont(QFont(QStringLiteral("Trebuchet MS"), 10, QFont::Bold));
+    Text1 = NamedChild<QLineEdit>(this, "Text1", 360, 1560, 4815, 330);
+    Text1->setFont(Face("Trebuchet MS", 10, true));
     Text1->setText(kPathPlaceholder);
     setTextColour(Text1, kWorkspaceColour);
 
-    kvbutton2 = make<KvButton>(this, "kvbutton2", 5160, 1545, 480, 345);
+    kvbutton2 = NamedChild<KvButton>(this, "kvbutton2", 5160, 1545, 480, 345);
     kvbutton2->setCaption(QStringLiteral(". . ."));
-    kvbutton2->setFont(QFont(QStringLiteral("Tahoma"), 8, QFont::Bold));
+    kvbutton2->setFont(Face("Tahoma", 8, true));
 
-    Frame1 = make<QGroupBox>(this, "Frame1", 360, 2040, 5295, 1335);
+    Frame1 = NamedChild<QGroupBox>(this, "Frame1", 360, 2040, 5295, 1335);
     Frame1->setTitle(QStringLiteral("Select Network"));
-    Frame1->setFont(QFont(QStringLiteral("Times New Roman"), 9, QFont::Bold));
+    Frame1->setFont(Face("Times New Roman", 9, true));
     auto option = [this](const char* name, const char* caption, double l, double t, double w, double h) {
-        auto* o = make<QRadioButton>(Frame1, name, l, t, w, h);
+        auto* o = NamedChild<QRadioButton>(Frame1, name, l, t, w, h);
         o->setText(QLatin1String(caption));
-        o->setFont(QFont(QStringLiteral("Trebuchet MS"), 10, QFont::Bold));
+        o->setFont(Face("Trebuchet MS", 10, true));
         o->setStyleSheet(QStringLiteral("color: #800000;"));
         return o;
     };
@@ -107,42 +99,42 @@ frmcreate::frmcreate(QWidget* parent) : LoadingWindowBase(parent)
     OptStar = option("OptStar", "STARCOMMS", 1680, 840, 1575, 255);
     OptStar->setVisible(false);
 
-    Label1 = make<QLabel>(this, "Label1", 480, 3765, 1335, 255);
+    Label1 = NamedChild<QLabel>(this, "Label1", 480, 3765, 1335, 255);
     Label1->setText(QStringLiteral("Index N&o:"));
-    Text2 = make<QLineEdit>(this, "Text2", 2040, 3720, 2775, 320);
-    Text2->setFont(QFont(QStringLiteral("Verdana"), 9));
+    Text2 = NamedChild<QLineEdit>(this, "Text2", 2040, 3720, 2775, 320);
+    Text2->setFont(Face("Verdana", 9));
     Label1->setBuddy(Text2);
 
-    Check1 = make<QCheckBox>(this, "Check1", 600, 4440, 1335, 270);
+    Check1 = NamedChild<QCheckBox>(this, "Check1", 600, 4440, 1335, 270);
     Check1->setText(QStringLiteral("LOAD ALL"));
     Check1->setChecked(true);
-    Check2 = make<QCheckBox>(this, "Check2", 600, 4920, 1575, 270);
+    Check2 = NamedChild<QCheckBox>(this, "Check2", 600, 4920, 1575, 270);
     Check2->setText(QStringLiteral("LOAD RANGE"));
 
-    const QFont rangeFont(QStringLiteral("Verdana"), 8);
-    TextF = make<QLineEdit>(this, "TextF", 2160, 4920, 855, 285);
+    const QFont rangeFont = Face("Verdana", 8);
+    TextF = NamedChild<QLineEdit>(this, "TextF", 2160, 4920, 855, 285);
     TextF->setText(QStringLiteral("1"));
     TextF->setAlignment(Qt::AlignCenter);
     TextF->setFont(rangeFont);
-    UpDownF = make<UpDown>(this, "UpDownF", 3000, 4920, 255, 285);
-    Label2 = make<QLabel>(this, "Label2", 3360, 4920, 255, 255);
+    UpDownF = NamedChild<UpDown>(this, "UpDownF", 3000, 4920, 255, 285);
+    Label2 = NamedChild<QLabel>(this, "Label2", 3360, 4920, 255, 255);
     Label2->setText(QStringLiteral("TO"));
-    Label2->setFont(QFont(QStringLiteral("Tahoma"), 8, QFont::Bold));
-    TextT = make<QLineEdit>(this, "TextT", 3720, 4920, 855, 285);
+    Label2->setFont(Face("Tahoma", 8, true));
+    TextT = NamedChild<QLineEdit>(this, "TextT", 3720, 4920, 855, 285);
     TextT->setText(QStringLiteral("10"));
     TextT->setAlignment(Qt::AlignCenter);
     TextT->setFont(rangeFont);
-    UpDownT = make<UpDown>(this, "UpDownT", 4560, 4920, 255, 285);
+    UpDownT = NamedChild<UpDown>(this, "UpDownT", 4560, 4920, 255, 285);
     setRangeEnabled(false);
 
-    fl = make<AnimationView>(this, "fl", 1680, 5520, 255, 255);
+    fl = NamedChild<AnimationView>(this, "fl", 1680, 5520, 255, 255);
 
     kvbutton1 = button(this, "kvbutton1", QStringLiteral("&Load PINs"), 480, 5760, 1095, 375);
     kvbutton3 = button(this, "kvbutton3", QStringLiteral("&Refresh"), 3600, 6480, 975, 375);
     kvbutton = button(this, "kvbutton", QStringLiteral("&Done"), 4680, 6480, 975, 375, false);
 
     // Below the visible area: holds the chosen network's text.
-    net = make<QLabel>(this, "net", 2040, 7200, 495, 255);
+    net = NamedChild<QLabel>(this, "net", 2040, 7200, 495, 255);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

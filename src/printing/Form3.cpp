@@ -1,7 +1,7 @@
 #include "printing/Form3.h"
 
-#include "app/Shared.h"
-#include "app/WindowSupport.h"
+#include "session/Shared.h"
+#include "ui/WindowSupport.h"
 #include "platform/Interaction.h"
 #include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
@@ -27,15 +27,6 @@ namespace lv {
 namespace {
 
 const QString kCaption = QStringLiteral("Recharge Cards Printing Window");
-
-template <typename W>
-W* Make(QWidget* parent, const char* name, const QRect& rect)
-{
-    auto* w = new W(parent);
-    w->setObjectName(QLatin1String(name));
-    w->setGeometry(rect);
-    return w;
-}
 
 }  // namespace
 
@@ -64,73 +55,73 @@ Form3::Form3(QWidget* parent)
         w->setPalette(p);
     };
 
-    Image2 = Make<QLabel>(this, "Image2", TwipsRect(0, 120, 1500, 1380));
+    Image2 = NamedChild<QLabel>(this, "Image2", 0, 120, 1500, 1380);
     Image2->setScaledContents(true);
-    Label1 = Make<QLabel>(this, "Label1", TwipsRect(1680, 360, 5295, 495));
+    Label1 = NamedChild<QLabel>(this, "Label1", 1680, 360, 5295, 495);
     Label1->setText(QStringLiteral("Print Loaded Vouchers"));
     Label1->setFont(Face("Calibri", 18, true, true));
     blue(Label1);
-    Line1 = Make<QFrame>(this, "Line1", TwipsRect(1680, 960, 7680, 15));
+    Line1 = NamedChild<QFrame>(this, "Line1", 1680, 960, 7680, 15);
     Line1->setFrameShape(QFrame::HLine);
-    Label8 = Make<QLabel>(this, "Label8", TwipsRect(1680, 1080, 5415, 375));
+    Label8 = NamedChild<QLabel>(this, "Label8", 1680, 1080, 5415, 375);
     Label8->setText(QStringLiteral(" Voucher To Print: "));
     Label8->setFont(Face("Calibri", 14.25, true));
     Label8->setFrameShape(QFrame::Box);
-    Label9 = Make<QLabel>(this, "Label9", TwipsRect(9480, 720, 15, 15));
+    Label9 = NamedChild<QLabel>(this, "Label9", 9480, 720, 15, 15);
     Label9->setVisible(false);
-    Image7 = Make<QLabel>(this, "Image7", TwipsRect(9360, 840, 480, 480));
+    Image7 = NamedChild<QLabel>(this, "Image7", 9360, 840, 480, 480);
 
-    Frame1 = Make<QGroupBox>(this, "Frame1", TwipsRect(120, 1560, 9135, 3375));
+    Frame1 = NamedChild<QGroupBox>(this, "Frame1", 120, 1560, 9135, 3375);
     Frame1->setTitle(QStringLiteral("::"));
     Frame1->setFont(Face("Tahoma", 8.25, true));
 
-    Frame4 = Make<QGroupBox>(Frame1, "Frame4", TwipsRect(120, 240, 3735, 2415));
-    Label2 = Make<QLabel>(Frame4, "Label2", TwipsRect(120, 240, 1815, 255));
+    Frame4 = NamedChild<QGroupBox>(Frame1, "Frame4", 120, 240, 3735, 2415);
+    Label2 = NamedChild<QLabel>(Frame4, "Label2", 120, 240, 1815, 255);
     Label2->setText(QStringLiteral("Select Paper Type"));
     Label2->setFont(trebuchet);
-    Combo2 = Make<QComboBox>(Frame4, "Combo2", TwipsRect(120, 480, 2775, 390));
+    Combo2 = NamedChild<QComboBox>(Frame4, "Combo2", 120, 480, 2775, 390);
     Combo2->setEditable(false);
     // Filled from the start too: the list may hold the focus as the window
     // opens, and the operator's first click must not find it empty.
     Combo2->addItems(printing::PaperTypeNames());
     Combo2->setCurrentIndex(-1);
     Combo2->setFont(trebuchet);
-    Frame2 = Make<QGroupBox>(Frame4, "Frame2", TwipsRect(120, 1080, 3255, 1215));
+    Frame2 = NamedChild<QGroupBox>(Frame4, "Frame2", 120, 1080, 3255, 1215);
     Frame2->setTitle(QStringLiteral("Select Paper Layout"));
     Frame2->setFont(frameCaption);
     blue(Frame2);
-    Option1 = Make<QRadioButton>(Frame2, "Option1", TwipsRect(120, 480, 2415, 195));
+    Option1 = NamedChild<QRadioButton>(Frame2, "Option1", 120, 480, 2415, 195);
     Option1->setText(QStringLiteral("Portrait"));
     Option1->setChecked(true);
-    Option2 = Make<QRadioButton>(Frame2, "Option2", TwipsRect(120, 840, 2415, 255));
+    Option2 = NamedChild<QRadioButton>(Frame2, "Option2", 120, 840, 2415, 255);
     Option2->setText(QStringLiteral("Landscape"));
     Option2->setEnabled(false);
     for (QRadioButton* o : {Option1, Option2}) o->setFont(trebuchet);
 
-    Frame5 = Make<QGroupBox>(Frame1, "Frame5", TwipsRect(3960, 240, 5055, 3015));
-    Frame3 = Make<QGroupBox>(Frame5, "Frame3", TwipsRect(120, 240, 4815, 1335));
+    Frame5 = NamedChild<QGroupBox>(Frame1, "Frame5", 3960, 240, 5055, 3015);
+    Frame3 = NamedChild<QGroupBox>(Frame5, "Frame3", 120, 240, 4815, 1335);
     Frame3->setTitle(printing::kQuantityFrameCaption);
     Frame3->setFont(frameCaption);
     blue(Frame3);
-    Check1 = Make<QCheckBox>(Frame3, "Check1", TwipsRect(120, 360, 1575, 255));
+    Check1 = NamedChild<QCheckBox>(Frame3, "Check1", 120, 360, 1575, 255);
     Check1->setText(QStringLiteral("PRINT ALL"));
-    Label10 = Make<QLabel>(Frame3, "Label10", TwipsRect(1680, 360, 3015, 255));
+    Label10 = NamedChild<QLabel>(Frame3, "Label10", 1680, 360, 3015, 255);
     Label10->setFont(Face("Tahoma", 9, true));
     blue(Label10);
-    Check2 = Make<QCheckBox>(Frame3, "Check2", TwipsRect(120, 840, 1575, 270));
+    Check2 = NamedChild<QCheckBox>(Frame3, "Check2", 120, 840, 1575, 270);
     Check2->setText(QStringLiteral("PRINT RANGE"));
     for (QCheckBox* c : {Check1, Check2}) {
         c->setFont(trebuchet);
         ShrinkToFit(c);
     }
-    TextF = Make<QLineEdit>(Frame3, "TextF", TwipsRect(1800, 840, 855, 285));
+    TextF = NamedChild<QLineEdit>(Frame3, "TextF", 1800, 840, 855, 285);
     TextF->setText(QStringLiteral("1"));
-    UpDownF = Make<UpDown>(Frame3, "UpDownF", TwipsRect(2640, 840, 255, 285));
-    Label4 = Make<QLabel>(Frame3, "Label4", TwipsRect(3000, 840, 255, 255));
+    UpDownF = NamedChild<UpDown>(Frame3, "UpDownF", 2640, 840, 255, 285);
+    Label4 = NamedChild<QLabel>(Frame3, "Label4", 3000, 840, 255, 255);
     Label4->setText(QStringLiteral("TO"));
-    TextT = Make<QLineEdit>(Frame3, "TextT", TwipsRect(3360, 840, 855, 285));
+    TextT = NamedChild<QLineEdit>(Frame3, "TextT", 3360, 840, 855, 285);
     TextT->setText(QStringLiteral("10"));
-    UpDownT = Make<UpDown>(Frame3, "UpDownT", TwipsRect(4200, 840, 255, 285));
+    UpDownT = NamedChild<UpDown>(Frame3, "UpDownT", 4200, 840, 255, 285);
     for (QLineEdit* t : {TextF, TextT}) {
         t->setAlignment(Qt::AlignCenter);
         t->setFont(Face("Verdana", 8.25));
@@ -138,10 +129,10 @@ Form3::Form3(QWidget* parent)
     }
 
     auto counter = [&](const char* label, const char* box, const QString& caption, double top, QLabel*& l, QLineEdit*& t) {
-        l = Make<QLabel>(Frame5, label, TwipsRect(120, top, 2175, 255));
+        l = NamedChild<QLabel>(Frame5, label, 120, top, 2175, 255);
         l->setText(caption);
         l->setFont(trebuchet);
-        t = Make<QLineEdit>(Frame5, box, TwipsRect(3480, top, 1095, 285));
+        t = NamedChild<QLineEdit>(Frame5, box, 3480, top, 1095, 285);
         t->setText(QStringLiteral("0"));
         t->setEnabled(false);
         t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -149,7 +140,7 @@ Form3::Form3(QWidget* parent)
     };
     counter("Label5", "Text1", QStringLiteral("Last Quantity Printed"), 1800, Label5, Text1);
     counter("Label6", "Text2", QStringLiteral("All Loaded PINs"), 2160, Label6, Text2);
-    Line2 = Make<QFrame>(Frame5, "Line2", TwipsRect(120, 2520, 4800, 15));
+    Line2 = NamedChild<QFrame>(Frame5, "Line2", 120, 2520, 4800, 15);
     Line2->setFrameShape(QFrame::HLine);
     counter("Label7", "Text3", QStringLiteral("Quantit(y/ies) Left"), 2640, Label7, Text3);
 

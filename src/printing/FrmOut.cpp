@@ -1,6 +1,7 @@
 #include "printing/FrmOut.h"
 
-#include "app/Shared.h"
+#include "session/Shared.h"
+#include "ui/WindowSupport.h"
 #include "platform/Interaction.h"
 #include "platform/Twips.h"
 #include "printing/PrintHandover.h"
@@ -25,16 +26,12 @@ FrmOut::FrmOut(QWidget* parent)
     setFixedSize(TwipsToPixels(4470), TwipsToPixels(2400));
     setStyleSheet(QStringLiteral("QDialog#FrmOut { background: white; }"));
 
-    const QFont choice(QStringLiteral("Trebuchet MS"), 10, QFont::Bold);
-    Frame1 = new QGroupBox(QStringLiteral("Select Output Format"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setFont(QFont(QStringLiteral("Tahoma"), 9));
-    Frame1->setGeometry(TwipsRect(120, 240, 4215, 1575));
+    const QFont choice = Face("Trebuchet MS", 10, true);
+    Frame1 = Place(new QGroupBox(QStringLiteral("Select Output Format"), this), "Frame1", 120, 240, 4215, 1575);
+    Frame1->setFont(Face("Tahoma", 9));
     auto option = [&](const char* name, const QString& text, double top, double height) {
-        auto* o = new QRadioButton(text, Frame1);
-        o->setObjectName(QLatin1String(name));
+        auto* o = Place(new QRadioButton(text, Frame1), name, 120, top, 2415, height);
         o->setFont(choice);
-        o->setGeometry(TwipsRect(120, top, 2415, height));
         return o;
     };
     Option1 = option("Option1", QStringLiteral("Print Preview"), 480, 195);
@@ -44,18 +41,12 @@ FrmOut::FrmOut(QWidget* parent)
     Option4->setEnabled(false);
     Option1->setChecked(true);
 
-    const QFont button(QStringLiteral("Trebuchet MS"), 10);
-    kvbutton1 = new KvButton(QStringLiteral("&Proceed"), this);
-    kvbutton1->setObjectName(QStringLiteral("kvbutton1"));
+    const QFont button = Face("Trebuchet MS", 10);
+    kvbutton1 = Place(new KvButton(QStringLiteral("&Proceed"), this), "kvbutton1", 120, 1920, 1215, 375);
     kvbutton1->setFont(button);
-    kvbutton1->setGeometry(TwipsRect(120, 1920, 1215, 375));
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(TwipsRect(3360, 2040, 15, 15));
-    kvbutton2 = new KvButton(QStringLiteral("&Close"), this);
-    kvbutton2->setObjectName(QStringLiteral("kvbutton2"));
+    Label1 = NamedChild<QLabel>(this, "Label1", 3360, 2040, 15, 15);
+    kvbutton2 = Place(new KvButton(QStringLiteral("&Close"), this), "kvbutton2", 3360, 1920, 975, 375);
     kvbutton2->setFont(button);
-    kvbutton2->setGeometry(TwipsRect(3360, 1920, 975, 375));
 
     setTabOrder(Option1, Option2);
     setTabOrder(Option2, Option4);

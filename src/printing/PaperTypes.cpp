@@ -1,11 +1,16 @@
 #include "printing/PaperTypes.h"
 
+#include "vouchers/VoucherSchema.h"
+
 namespace lv::printing {
 
 const std::vector<PaperType>& PaperTypes()
 {
     static const std::vector<PaperType> types = [] {
-        const QString pin = QStringLiteral("LoadedPin");
+        // Two, three and four vouchers a row.
+        const QString pin = VoucherTables().at(0).name;
+        const QString suppl = VoucherTables().at(1).name;
+        const QString suppl2 = VoucherTables().at(2).name;
         const QStringList two = {QStringLiteral("Label1"), QStringLiteral("Labela")};
         const QStringList ten = {QStringLiteral("Label1"), QStringLiteral("Label7")};
         const QStringList three = two + QStringList{QStringLiteral("Labelb")};
@@ -17,9 +22,9 @@ const std::vector<PaperType>& PaperTypes()
         return std::vector<PaperType>{
             {QStringLiteral("Plain Paper (10/page)"), 10, 2, 5, pin, user, user2, ten, 2, false},
             {QStringLiteral("Plain Paper (20/page)"), 20, 2, 10, pin, rpt, rpt2, two, 2, false},
-            {QStringLiteral("Plain Paper (33/page)"), 33, 3, 11, QStringLiteral("LoadedPin_Suppl"), u50, u50, three, 3, false},
+            {QStringLiteral("Plain Paper (33/page)"), 33, 3, 11, suppl, u50, u50, three, 3, false},
             {QStringLiteral("Plain Paper (40/page)"), 40, 2, 20, pin, u40, u40r, two, 2, false},
-            {QStringLiteral("Plain Paper (52/page)"), 52, 4, 13, QStringLiteral("LoadedPin_Suppl_2"), u50r, u50r, four, 4, false},
+            {QStringLiteral("Plain Paper (52/page)"), 52, 4, 13, suppl2, u50r, u50r, four, 4, false},
             {QStringLiteral("Customized Paper (10/page)"), 10, 2, 5, pin, user, user2, ten, 2, true},
             {QStringLiteral("Customized Paper (20/page)"), 20, 2, 10, pin, rpt, rpt2, two, 2, true},
             {QStringLiteral("Customized Paper (40/page)"), 40, 2, 20, pin, u40, u40r, two, 2, true},

@@ -30,7 +30,7 @@ PreparedRun PreparePrintRun(Database& db, const PrintCommand& command, const QSt
 {
     const bool range = !command.printAll && command.printRange;
     const PaperType* paper = FindPaperType(command.paperType);
-    const VoucherTable table = FindVoucherTable(paper ? paper->table : QStringLiteral("LoadedPin"));
+    const VoucherTable table = paper ? FindVoucherTable(paper->table) : MainVoucherTable();
 
     // Up to the plain-paper step a failure ends the run with its description.
     CardPreparation prep;

@@ -9,40 +9,25 @@ namespace lv::printing {
 
 namespace {
 
-const QStringList& SlotNames()
-{
-    static const QStringList names{QStringLiteral("indexno"), QStringLiteral("RPin"),   QStringLiteral("serial"),
-                                   QStringLiteral("ldate"),   QStringLiteral("ltime"),  QStringLiteral("denom"),
-                                   QStringLiteral("loadby"),  QStringLiteral("counta"), QStringLiteral("pstatus")};
-    return names;
-}
-
-// Column positions of one slot's group in the table's result, in SlotNames order.
+// Column positions of one slot's group in the table's result, in SlotColumnNames order.
 std::vector<std::vector<int>> SlotColumns(const ResultSet& rows, int slots)
 {
     std::vector<std::vector<int>> groups(slots);
     for (int k = 0; k < slots; ++k)
-        for (const QString& n : SlotNames()) groups[k].push_back(rows.columnIndex(SlotColumn(n, k)));
+        for (const QString& n : SlotColumnNames()) groups[k].push_back(rows.columnIndex(SlotColumn(n, k)));
     return groups;
 }
 
 bool IsUnused(const QVariant& status)
 {
-    return status.toString().compare(kUnused, Qt::CaseInsensitive) == 0;
+    return status.toString().compare(stored::kUnused, Qt::CaseInsensitive) == 0;
 }
 
 void SetEmptySlot(std::vector<QVariant>& row, const std::vector<int>& group)
 {
-    for (int c : group)
-        if (c >= 0) row[c] = QVariant();
-    const QStringList& n = SlotNames();
-    auto set = [&](const QString& name, const QVariant& v) {
-        const int c = group[n.indexOf(name)];
-        if (c >= 0) row[c] = v;
-    };
-    set(QStringLiteral("RPin"), QStringLiteral(" "));
-    set(QStringLiteral("serial"), QStringLiteral(" "));
-    set(QStringLiteral("counta"), 0);
+    const QStringList& n = SlotColumnNames();
+    for (size_t i = 0; i < group.size(); ++i)
+        if (group[i] >= 0) row[group[i]] = EmptySlotValue(n[static_cast<qsizetype>(i)]);
 }
 
 // Whole numbers only: running numbers compare with the bounds as the
@@ -75,8 +60,8 @@ ResultSet SelectRunRows(Database& db, const SelectionRequest& request)
     const auto groups = SlotColumns(source, table.slots);
     const int batchCol = source.columnIndex(QStringLiteral("indexrt"));
     const int idCol = source.columnIndex(QStringLiteral("id"));
-    const int countaPos = SlotNames().indexOf(QStringLiteral("counta"));
-    const int statusPos = SlotNames().indexOf(QStringLiteral("pstatus"));
+    const int countaPos = SlotColumnNames().indexOf(QStringLiteral("counta"));
+    const int statusPos = SlotColumnNames().indexOf(QStringLiteral("pstatus"));
 
     // Batches in the order they were loaded, each in running order.
     std::vector<int> order(source.size());
@@ -132,7 +117,7 @@ BatchCount CountBatch(Database& db, const VoucherTable& table, const QString& ne
     }
     // Slot 0 of a row is always filled, Unused or Printed: the ends of the
     // batch are the ends of those two index ranges.
-    for (const QString& status : {kUnused, kPrinted}) {
+    for (const QString& status : {stored::kUnused, stored::kPrinted}) {
         const Params p{network, batch, status};
         const QString ends = QStringLiteral("SELECT %1 FROM %2 WHERE tnetwork = ? AND indexrt = ? AND pstatus = ? "
                                             "ORDER BY counta %3 LIMIT 1");
@@ -163,7 +148,9 @@ BatchCount CountBatch(Database& db, const VoucherTable& table, const QString& ne
     QStringList above;
     Params p;
     for (int k = 0; k < table.slots; ++k) {
-        above << QStringLiteral("CASE WHEN %1 = 'Printed' AND counta + %2 >= ? THEN 1 ELSE 0 END").arg(statuses[k]).arg(k);
+        above << QStringLiteral("CASE WHEN %1 = '%2' AND counta + %3 >= ? THEN 1 ELSE 0 END")
+                     .arg(statuses[k], stored::kPrinted)
+                     .arg(k);
         p.push_back(count.firstUnprinted);
     }
     p.insert(p.end(), {network, batch, count.firstUnprinted - (table.slots - 1)});
@@ -179,13 +166,15 @@ BatchCount CountBatch(Database& db, const VoucherTable& table, const QString& ne
 PrintStock CountPrintStock(Database& db, const QString& network)
 {
     PrintStock stock;
-    stock.anyVoucher = !db.query(QStringLiteral("SELECT 1 FROM LoadedPin WHERE tnetwork = ? LIMIT 1"), {network}).empty();
+    stock.anyVoucher = !db.query(QStringLiteral("SELECT 1 FROM %1 WHERE tnetwork = ? LIMIT 1").arg(MainVoucherTable().name),
+                                  {network}).empty();
     if (!stock.anyVoucher) return stock;
-    const ResultSet latest = db.query(
-        QStringLiteral("SELECT indexrt FROM LoadedPin WHERE tnetwork = ? AND lstatus = 'Latest' LIMIT 1"), {network});
+    const ResultSet latest =
+        db.query(QStringLiteral("SELECT indexrt FROM %1 WHERE tnetwork = ? AND lstatus = ? LIMIT 1").arg(MainVoucherTable().name),
+                 {network, stored::kLatest});
     if (latest.empty()) return stock;
     stock.batch = latest.text(0, QStringLiteral("indexrt"));
-    const BatchCount count = CountBatch(db, VoucherTables().front(), network, stock.batch);
+    const BatchCount count = CountBatch(db, MainVoucherTable(), network, stock.batch);
     stock.allLoaded = count.highest;
     stock.lowest = count.lowest;
     stock.firstUnprinted = count.firstUnprinted;
@@ -207,8 +196,8 @@ bool RangeHasPrinted(Database& db, const VoucherTable& table, const QString& net
     QStringList terms;
     Params p{network, batch, lo - (table.slots - 1), hi};
     for (int k = 0; k < table.slots; ++k) {
-        terms << QStringLiteral("(%1 = 'Printed' AND counta + %2 BETWEEN ? AND ?)")
-                     .arg(SlotColumn(QStringLiteral("pstatus"), k))
+        terms << QStringLiteral("(%1 = '%2' AND counta + %3 BETWEEN ? AND ?)")
+                     .arg(SlotColumn(QStringLiteral("pstatus"), k), stored::kPrinted)
                      .arg(k);
         p.push_back(lo);
         p.push_back(hi);

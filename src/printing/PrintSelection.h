@@ -2,7 +2,7 @@
 // Choosing the vouchers of a print run and counting the stock the printing
 // window shows.
 #include "platform/Database.h"
-#include "printing/VoucherTables.h"
+#include "vouchers/VoucherSchema.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "printing/VoucherMarking.h"
 
-#include "printing/VoucherTables.h"
+#include "vouchers/VoucherSchema.h"
 
 #include <algorithm>
 #include <bit>
@@ -15,7 +15,8 @@ namespace {
 int SlotsIn(const ResultSet& rows)
 {
     int slots = 0;
-    while (slots < 4 && rows.hasColumn(SlotColumn(QStringLiteral("counta"), slots))) ++slots;
+    const int most = VoucherTables().back().slots;  // the widest table
+    while (slots < most && rows.hasColumn(SlotColumn(QStringLiteral("counta"), slots))) ++slots;
     return slots;
 }
 
@@ -30,7 +31,7 @@ Batches ByBatch(const std::vector<VoucherKey>& vouchers)
 
 bool IsUnused(const QVariant& status)
 {
-    return status.toString().compare(kUnused, Qt::CaseInsensitive) == 0;
+    return status.toString().compare(stored::kUnused, Qt::CaseInsensitive) == 0;
 }
 
 // The statement marking the slots of `mask` of one row.
@@ -41,10 +42,10 @@ QString MarkStatement(const VoucherTable& table, unsigned mask)
     for (int k = 0; k < table.slots; ++k) {
         if (!(mask & (1u << k))) continue;
         const QString status = SlotColumn(QStringLiteral("pstatus"), k);
-        sets << status + QStringLiteral(" = 'Printed'");
+        sets << status + QStringLiteral(" = '%1'").arg(stored::kPrinted);
         // Only slots 0 and 1 have a printed-by column.
         if (k < 2) sets << SlotColumn(QStringLiteral("printedby"), k) + QStringLiteral(" = ?1");
-        stillUnused << status + QStringLiteral(" = 'Unused'");
+        stillUnused << status + QStringLiteral(" = '%1'").arg(stored::kUnused);
     }
     return QStringLiteral("UPDATE %1 SET %2 WHERE id = ?2 AND %3")
         .arg(table.name, sets.join(QStringLiteral(", ")), stillUnused.join(QStringLiteral(" AND ")));
@@ -112,17 +113,19 @@ int MarkVouchersPrinted(Database& db, const std::vector<VoucherKey>& vouchers, c
 int StampVouchersReprinted(Database& db, const std::vector<VoucherKey>& vouchers, const QString& user)
 {
     if (vouchers.empty()) return 0;
+    const QString& table = MainVoucherTable().name;
     const QString slot0 = QStringLiteral(
-        "UPDATE LoadedPin SET rprintedby = ? WHERE tnetwork = ? AND indexrt = ? AND pstatus = 'Printed' AND counta = ?");
+        "UPDATE %1 SET rprintedby = ? WHERE tnetwork = ? AND indexrt = ? AND pstatus = ? AND counta = ?").arg(table);
     // The voucher in slot 1 follows the one in slot 0 of its row.
     const QString slot1 = QStringLiteral(
-        "UPDATE LoadedPin SET RPrintedby1 = ? WHERE tnetwork = ? AND indexrt = ? AND pstatus IN ('Unused', 'Printed') "
-        "AND counta = ? AND counta1 = ? AND pstatus1 = 'Printed'");
+        "UPDATE %1 SET RPrintedby1 = ? WHERE tnetwork = ? AND indexrt = ? AND pstatus IN (?, ?) "
+        "AND counta = ? AND counta1 = ? AND pstatus1 = ?").arg(table);
+    using namespace stored;
     Transaction tx(db);
     int stamped = 0;
     for (const VoucherKey& v : vouchers) {
-        stamped += db.exec(slot0, {user, v.network, v.batch, v.number});
-        stamped += db.exec(slot1, {user, v.network, v.batch, v.number - 1, v.number});
+        stamped += db.exec(slot0, {user, v.network, v.batch, kPrinted, v.number});
+        stamped += db.exec(slot1, {user, v.network, v.batch, kUnused, kPrinted, v.number - 1, v.number, kPrinted});
     }
     tx.commit();
     return stamped;

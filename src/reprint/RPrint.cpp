@@ -1,7 +1,7 @@
 #include "reprint/RPrint.h"
 
-#include "app/Shared.h"
-#include "app/WindowSupport.h"
+#include "session/Shared.h"
+#include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Interaction.h"
 #include "platform/OwnFocus.h"
@@ -31,25 +31,16 @@ namespace {
 
 const QString kCaption = QStringLiteral("Recharge Cards Re-Print Window");
 
-template <class W>
-W* make(QWidget* parent, const QString& name, double l, double t, double w, double h)
-{
-    auto* widget = new W(parent);
-    widget->setObjectName(name);
-    widget->setGeometry(TwipsRect(l, t, w, h));
-    return widget;
-}
-
 QLabel* label(QWidget* parent, const QString& name, const QString& text, double l, double t, double w, double h)
 {
-    auto* lbl = make<QLabel>(parent, name, l, t, w, h);
+    auto* lbl = NamedChild<QLabel>(parent, name, l, t, w, h);
     lbl->setText(text);
     return lbl;
 }
 
 QLineEdit* counterBox(QWidget* parent, const QString& name, double l, double t)
 {
-    auto* box = make<QLineEdit>(parent, name, l, t, 1215, 285);
+    auto* box = NamedChild<QLineEdit>(parent, name, l, t, 1215, 285);
     box->setText(QStringLiteral("0"));
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setEnabled(false);
@@ -71,7 +62,7 @@ RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(rangeView_, printing::
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
 
-    Image2 = make<QLabel>(this, QStringLiteral("Image2"), 120, 60, 1500, 1380);
+    Image2 = NamedChild<QLabel>(this, QStringLiteral("Image2"), 120, 60, 1500, 1380);
     Image2->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(TwipsToPixels(1380)));
     Image2->setScaledContents(true);
     Label1 = label(this, QStringLiteral("Label1"), QStringLiteral("Re-print Loaded Vouchers"), 1800, 240, 7335, 615);
@@ -82,23 +73,23 @@ RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(rangeView_, printing::
     Label8->setFont(Face("Tahoma", 9.75, true));
     Label9 = label(this, QStringLiteral("Label9"), QString(), 9240, 0, 15, 15);
 
-    Frame1 = make<QGroupBox>(this, QStringLiteral("Frame1"), 120, 1440, 9135, 3840);
+    Frame1 = NamedChild<QGroupBox>(this, QStringLiteral("Frame1"), 120, 1440, 9135, 3840);
     Frame1->setTitle(QStringLiteral("::"));
 
     Label2 = label(Frame1, QStringLiteral("Label2"), QStringLiteral("Select Paper Type"), 120, 240, 2775, 255);
-    Combo2 = make<QComboBox>(Frame1, QStringLiteral("Combo2"), 120, 480, 2775, 390);
+    Combo2 = NamedChild<QComboBox>(Frame1, QStringLiteral("Combo2"), 120, 480, 2775, 390);
     Combo2->setFont(Face("Trebuchet MS", 9.75, true));
-    Frame2 = make<QGroupBox>(Frame1, QStringLiteral("Frame2"), 120, 1080, 2775, 1095);
+    Frame2 = NamedChild<QGroupBox>(Frame1, QStringLiteral("Frame2"), 120, 1080, 2775, 1095);
     Frame2->setTitle(QStringLiteral("Select Paper Layout"));
-    Option1 = make<QRadioButton>(Frame2, QStringLiteral("Option1"), 240, 360, 2295, 255);
+    Option1 = NamedChild<QRadioButton>(Frame2, QStringLiteral("Option1"), 240, 360, 2295, 255);
     Option1->setText(QStringLiteral("Portrait"));
     Option1->setChecked(true);
-    Option2 = make<QRadioButton>(Frame2, QStringLiteral("Option2"), 240, 720, 2295, 255);
+    Option2 = NamedChild<QRadioButton>(Frame2, QStringLiteral("Option2"), 240, 720, 2295, 255);
     Option2->setText(QStringLiteral("Landscape"));
     Option2->setEnabled(false);
 
     Label11 = label(Frame1, QStringLiteral("Label11"), QStringLiteral("Index N&o :"), 3120, 300, 1020, 255);
-    Combo1 = make<QComboBox>(Frame1, QStringLiteral("Combo1"), 4200, 240, 2175, 315);
+    Combo1 = NamedChild<QComboBox>(Frame1, QStringLiteral("Combo1"), 4200, 240, 2175, 315);
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Combo1->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
@@ -109,20 +100,20 @@ RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(rangeView_, printing::
     Label12->setStyleSheet(QStringLiteral("color: #ff8000;"));
     Label12->setFont(Face("Tahoma", 9, true));
 
-    Frame3 = make<QGroupBox>(Frame1, QStringLiteral("Frame3"), 3120, 720, 5895, 1335);
+    Frame3 = NamedChild<QGroupBox>(Frame1, QStringLiteral("Frame3"), 3120, 720, 5895, 1335);
     Frame3->setTitle(printing::kQuantityFrameCaption);
-    Check1 = make<QCheckBox>(Frame3, QStringLiteral("Check1"), 120, 360, 1500, 255);
+    Check1 = NamedChild<QCheckBox>(Frame3, QStringLiteral("Check1"), 120, 360, 1500, 255);
     Check1->setText(QStringLiteral("RE-PRINT ALL"));
     Label10 = label(Frame3, QStringLiteral("Label10"), QString(), 1680, 360, 3015, 255);
     Label10->setFont(Face("Tahoma", 9, true));
     Label10->setStyleSheet(QStringLiteral("color: #000080;"));
-    Check2 = make<QCheckBox>(Frame3, QStringLiteral("Check2"), 120, 840, 1620, 255);
+    Check2 = NamedChild<QCheckBox>(Frame3, QStringLiteral("Check2"), 120, 840, 1620, 255);
     Check2->setText(QStringLiteral("PRINT RANGE"));
-    TextF = make<QLineEdit>(Frame3, QStringLiteral("TextF"), 1800, 840, 855, 285);
-    UpDownF = make<UpDown>(Frame3, QStringLiteral("UpDownF"), 2640, 840, 255, 285);
+    TextF = NamedChild<QLineEdit>(Frame3, QStringLiteral("TextF"), 1800, 840, 855, 285);
+    UpDownF = NamedChild<UpDown>(Frame3, QStringLiteral("UpDownF"), 2640, 840, 255, 285);
     Label4 = label(Frame3, QStringLiteral("Label4"), QStringLiteral("TO"), 3000, 870, 315, 255);
-    TextT = make<QLineEdit>(Frame3, QStringLiteral("TextT"), 3360, 840, 855, 285);
-    UpDownT = make<UpDown>(Frame3, QStringLiteral("UpDownT"), 4200, 840, 255, 285);
+    TextT = NamedChild<QLineEdit>(Frame3, QStringLiteral("TextT"), 3360, 840, 855, 285);
+    UpDownT = NamedChild<UpDown>(Frame3, QStringLiteral("UpDownT"), 4200, 840, 255, 285);
     for (auto* box : {TextF, TextT}) {
         box->setAlignment(Qt::AlignCenter);
         box->setFont(Face("Verdana", 8.25));
@@ -134,7 +125,7 @@ RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(rangeView_, printing::
     Text1 = counterBox(Frame1, QStringLiteral("Text1"), 6480, 2190);
     Label6 = label(Frame1, QStringLiteral("Label6"), QStringLiteral("Available PINs"), 3120, 2580, 3240, 255);
     Text2 = counterBox(Frame1, QStringLiteral("Text2"), 6480, 2550);
-    Line1 = make<QFrame>(Frame1, QStringLiteral("Line1"), 3120, 2910, 4575, 30);
+    Line1 = NamedChild<QFrame>(Frame1, QStringLiteral("Line1"), 3120, 2910, 4575, 30);
     Line1->setFrameShape(QFrame::HLine);
     Label7 = label(Frame1, QStringLiteral("Label7"), QStringLiteral("Quantit(y/ies) Left"), 3120, 3030, 3240, 255);
     Text3 = counterBox(Frame1, QStringLiteral("Text3"), 6480, 3000);

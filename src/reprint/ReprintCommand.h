@@ -1,7 +1,7 @@
 #pragma once
 // The re-print command's run, from the operator's checked choice to the card
 // layout bound to the vouchers it shows. No widgets.
-#include "app/Shared.h"
+#include "session/Shared.h"
 #include "platform/report/ReportModel.h"
 
 #include <QString>

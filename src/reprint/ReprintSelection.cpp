@@ -1,5 +1,7 @@
 #include "reprint/ReprintSelection.h"
 
+#include "vouchers/VoucherSchema.h"
+
 #include <QSet>
 #include <QStringList>
 
@@ -7,24 +9,22 @@ namespace lv::reprint {
 
 namespace {
 
-const QString kPrinted = QStringLiteral("Printed");
-
-QString suffix(int slot) { return slot == 0 ? QString() : QString::number(slot); }
+using stored::kPrinted;
 
 // Running numbers of the batch whose own LoadedPin slot is printed.
 QSet<qint64> printedVouchers(Database& db, const QString& network, const QString& batch)
 {
-    const ResultSet rs = db.query(QStringLiteral("SELECT counta, pstatus, counta1, pstatus1 FROM LoadedPin "
+    const ResultSet rs = db.query(QStringLiteral("SELECT counta, pstatus, counta1, pstatus1 FROM %1 "
                                                  "WHERE tnetwork = ? AND indexrt = ? AND "
-                                                 "(pstatus = ? OR pstatus1 = ?)"),
+                                                 "(pstatus = ? OR pstatus1 = ?)")
+                                      .arg(MainVoucherTable().name),
                                   {network, batch, kPrinted, kPrinted});
     QSet<qint64> out;
     out.reserve(rs.size() * 2);
     for (int r = 0; r < rs.size(); ++r) {
         for (int slot = 0; slot < 2; ++slot) {
-            const QString s = suffix(slot);
-            const qint64 n = rs.integer(r, QStringLiteral("counta") + s);
-            if (n > 0 && rs.text(r, QStringLiteral("pstatus") + s).compare(kPrinted, Qt::CaseInsensitive) == 0)
+            const qint64 n = rs.integer(r, SlotColumn(QStringLiteral("counta"), slot));
+            if (n > 0 && rs.text(r, SlotColumn(QStringLiteral("pstatus"), slot)).compare(kPrinted, Qt::CaseInsensitive) == 0)
                 out.insert(n);
         }
     }
@@ -35,10 +35,8 @@ QSet<qint64> printedVouchers(Database& db, const QString& network, const QString
 
 int SlotsOfTable(const QString& table)
 {
-    if (table == QLatin1String("LoadedPin")) return 2;
-    if (table == QLatin1String("LoadedPin_Suppl")) return 3;
-    if (table == QLatin1String("LoadedPin_Suppl_2")) return 4;
-    return 0;
+    const VoucherTable t = FindVoucherTable(table);
+    return t.name == table ? t.slots : 0;
 }
 
 ReprintSelection SelectReprintVouchers(Database& db, const QString& table, const QString& network,
@@ -52,7 +50,7 @@ ReprintSelection SelectReprintVouchers(Database& db, const QString& table, const
     if (range) {
         QStringList any;
         for (int k = 0; k < slots; ++k) {
-            any << QStringLiteral("counta%1 BETWEEN ? AND ?").arg(suffix(k));
+            any << SlotColumn(QStringLiteral("counta"), k) + QStringLiteral(" BETWEEN ? AND ?");
             params.push_back(range->from);
             params.push_back(range->to);
         }
@@ -63,17 +61,15 @@ ReprintSelection SelectReprintVouchers(Database& db, const QString& table, const
     const QSet<qint64> printed = printedVouchers(db, network, batch);
 
     // Column positions of each slot, so emptying a slot touches exactly its columns.
-    std::vector<std::vector<int>> slotColumns(slots);
+    // Each slot's columns with the value they hold while the slot is empty.
+    std::vector<std::vector<std::pair<int, QVariant>>> slotColumns(slots);
     std::vector<int> countaColumn(slots, -1);
     for (int c = 0; c < all.columns().size(); ++c) {
-        const QString name = all.columns().at(c).toLower();
+        const QString& name = all.columns().at(c);
         for (int k = 0; k < slots; ++k) {
-            static const QStringList base{QStringLiteral("indexno"), QStringLiteral("rpin"), QStringLiteral("serial"),
-                                          QStringLiteral("ldate"),   QStringLiteral("ltime"), QStringLiteral("denom"),
-                                          QStringLiteral("loadby"),  QStringLiteral("counta"), QStringLiteral("pstatus")};
-            for (const QString& b : base) {
-                if (name == b + suffix(k)) {
-                    slotColumns[k].push_back(c);
+            for (const QString& b : SlotColumnNames()) {
+                if (name.compare(SlotColumn(b, k), Qt::CaseInsensitive) == 0) {
+                    slotColumns[k].push_back({c, EmptySlotValue(b)});
                     if (b == QLatin1String("counta")) countaColumn[k] = c;
                 }
             }
@@ -93,15 +89,7 @@ ReprintSelection SelectReprintVouchers(Database& db, const QString& table, const
                 showsAny = true;
                 continue;
             }
-            for (int c : slotColumns[k]) {
-                const QString name = all.columns().at(c).toLower();
-                if (name.startsWith(QLatin1String("rpin")) || name.startsWith(QLatin1String("serial")))
-                    row[c] = QStringLiteral(" ");
-                else if (c == countaColumn[k])
-                    row[c] = 0;
-                else
-                    row[c] = QVariant();
-            }
+            for (const auto& [c, empty] : slotColumns[k]) row[c] = empty;
         }
         if (showsAny) kept.push_back(std::move(row));
     }

@@ -1,12 +1,11 @@
 #include "reprint/ReprintStock.h"
 
 #include "platform/DateText.h"
+#include "vouchers/VoucherSchema.h"
 
 namespace lv::reprint {
 
-namespace {
-const QString kPrinted = QStringLiteral("Printed");
-}
+using stored::kPrinted;
 
 bool HasPrintedVouchers(Database& db, const QString& network)
 {
@@ -33,7 +32,7 @@ QString DefaultReprintBatch(Database& db, const QString& network)
 {
     const QString newest = QStringLiteral("SELECT indexrt FROM LoadedPin WHERE tnetwork = ? AND "
                                           "(pstatus = ? OR pstatus1 = ?)%1 ORDER BY id DESC LIMIT 1");
-    ResultSet rs = db.query(newest.arg(QStringLiteral(" AND lstatus = 'Latest'")), {network, kPrinted, kPrinted});
+    ResultSet rs = db.query(newest.arg(QStringLiteral(" AND lstatus = ?")), {network, kPrinted, kPrinted, stored::kLatest});
     if (rs.empty()) rs = db.query(newest.arg(QString()), {network, kPrinted, kPrinted});
     return rs.empty() ? QString() : rs.text(0, QStringLiteral("indexrt"));
 }

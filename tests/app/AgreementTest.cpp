@@ -2,7 +2,7 @@
 
 #include "app/Form1.h"
 #include "app/Form2.h"
-#include "app/Shared.h"
+#include "session/Shared.h"
 #include "app/eula.h"
 #include "app/splashh.h"
 #include "controls/kvbutton/KvButton.h"

@@ -2,8 +2,8 @@
 
 #include "app/Form1.h"
 #include "app/Form2.h"
-#include "app/Shared.h"
-#include "app/WindowSupport.h"
+#include "session/Shared.h"
+#include "ui/WindowSupport.h"
 #include "platform/Passwords.h"
 
 #include <QKeyEvent>

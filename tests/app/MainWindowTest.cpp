@@ -3,7 +3,7 @@
 #include "app/Form1.h"
 #include "app/Form2.h"
 #include "app/MainWindowOpeners.h"
-#include "app/Shared.h"
+#include "session/Shared.h"
 #include "app/splash.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Settings.h"

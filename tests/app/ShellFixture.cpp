@@ -2,6 +2,7 @@
 
 #include "app/MainWindowOpeners.h"
 #include "app/Startup.h"
+#include "vouchers/VoucherSchema.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -50,8 +51,8 @@ void InsertPinRow(Database& db, const PinRow& r)
     const bool empty1 = r.counta1 == 0;
     db.exec(QStringLiteral("INSERT INTO LoadedPin (tnetwork, indexrt, lstatus, printedby, rprintedby, indexno, RPin, "
                            "serial, counta, pstatus, indexno1, RPin1, serial1, counta1, pstatus1) "
-                           "VALUES (?, ?, ?, 'Nil', 'Nil', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {r.network, r.indexrt, r.lstatus, r.indexrt + QLatin1Char('-') + QString::number(r.counta),
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {r.network, r.indexrt, r.lstatus, stored::kNil, stored::kNil, r.indexrt + QLatin1Char('-') + QString::number(r.counta),
              QStringLiteral("1234-5678-%1").arg(r.counta), QStringLiteral("SN%1").arg(r.counta), r.counta, r.pstatus,
              empty1 ? QVariant() : QVariant(r.indexrt + QLatin1Char('-') + QString::number(r.counta1)),
              empty1 ? QStringLiteral(" ") : QStringLiteral("1234-5678-%1").arg(r.counta1),
@@ -63,7 +64,7 @@ void InsertBatch(Database& db, const QString& network, const QString& indexrt, c
 {
     for (int a = 1; a <= vouchers; a += 2) {
         const bool printed = a <= printedUpTo;
-        const QString status = printed ? QStringLiteral("Printed") : QStringLiteral("Unused");
+        const QString status = printed ? stored::kPrinted : stored::kUnused;
         const bool hasSecond = a + 1 <= vouchers;
         // Printing marks pstatus1 even where slot 1 is empty.
         InsertPinRow(db, {network, indexrt, lstatus, a, status, hasSecond ? a + 1 : 0,

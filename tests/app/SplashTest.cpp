@@ -2,7 +2,7 @@
 
 #include "app/Form1.h"
 #include "app/Form2.h"
-#include "app/Shared.h"
+#include "session/Shared.h"
 #include "app/Startup.h"
 #include "app/eula.h"
 #include "app/frminit.h"

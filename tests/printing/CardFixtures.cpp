@@ -1,5 +1,7 @@
 #include "CardFixtures.h"
 
+#include "vouchers/VoucherSchema.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -12,18 +14,20 @@ namespace {
 
 QStringList slotColumnNames(int slot)
 {
-    const QString s = slot == 0 ? QString() : QString::number(slot);
-    return {QStringLiteral("indexno") + s, QStringLiteral("RPin") + s,   QStringLiteral("serial") + s,
-            QStringLiteral("ldate") + s,   QStringLiteral("ltime") + s,  QStringLiteral("denom") + s,
-            QStringLiteral("loadby") + s,  QStringLiteral("counta") + s, QStringLiteral("pstatus") + s};
+    QStringList names;
+    for (const QString& c : SlotColumnNames()) names << SlotColumn(c, slot);
+    return names;
 }
 
 std::vector<QVariant> slotValues(int n, bool filled)
 {
-    if (!filled) return {QVariant(), QStringLiteral(" "), QStringLiteral(" "), QVariant(), QVariant(),
-                         QVariant(), QVariant(), 0, QVariant()};
+    if (!filled) {
+        std::vector<QVariant> empty;
+        for (const QString& c : SlotColumnNames()) empty.push_back(EmptySlotValue(c));
+        return empty;
+    }
     return {FixtureIndex(n), FixturePin(n), FixtureSerial(n), QStringLiteral("14/03/2024"),
-            QStringLiteral("09:15:02 AM"), QStringLiteral("100"), QStringLiteral("ZAV"), n, QStringLiteral("Unused")};
+            QStringLiteral("09:15:02 AM"), QStringLiteral("100"), QStringLiteral("ZAV"), n, stored::kUnused};
 }
 
 }  // namespace
@@ -39,7 +43,7 @@ ResultSet VoucherRows(int slots, int vouchers, const QString& network)
     for (int k = 0; k < slots; ++k) columns << slotColumnNames(k);
     std::vector<std::vector<QVariant>> rows;
     for (int first = 1, id = 1; first <= vouchers; first += slots, ++id) {
-        std::vector<QVariant> row = {id, network, QStringLiteral("B77"), QStringLiteral("Latest")};
+        std::vector<QVariant> row = {id, network, QStringLiteral("B77"), stored::kLatest};
         for (int k = 0; k < slots; ++k) {
             const auto values = slotValues(first + k, first + k <= vouchers);
             row.insert(row.end(), values.begin(), values.end());

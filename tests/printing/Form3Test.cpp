@@ -8,7 +8,7 @@
 #include "printing/PrintChecks.h"
 #include "printing/PrintHandover.h"
 #include "printing/VoucherMarking.h"
-#include "printing/VoucherTables.h"
+#include "vouchers/VoucherSchema.h"
 
 #include <QCheckBox>
 #include <QComboBox>

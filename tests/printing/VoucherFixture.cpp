@@ -1,18 +1,18 @@
 #include "VoucherFixture.h"
 
-#include "printing/VoucherTables.h"
+#include "vouchers/VoucherSchema.h"
 
 #include <map>
 
 namespace lv::test {
 
-using printing::SlotColumn;
+using namespace stored;
 
 void LoadBatch(Database& db, const QString& network, const QString& batch, qint64 from, qint64 to, bool pairTableOnly)
 {
     Transaction tx(db);
-    db.exec(QStringLiteral("UPDATE LoadedPin SET lstatus = 'Older' WHERE tnetwork = ?"), {network});
-    for (const printing::VoucherTable& t : printing::VoucherTables()) {
+    db.exec(QStringLiteral("UPDATE %1 SET lstatus = ? WHERE tnetwork = ?").arg(MainVoucherTable().name), {kOlder, network});
+    for (const VoucherTable& t : VoucherTables()) {
         if (pairTableOnly && t.slots != 2) continue;
         qint64 rowId = 0;
         int pos = 0;
@@ -21,13 +21,12 @@ void LoadBatch(Database& db, const QString& network, const QString& batch, qint6
             if (pos == 0) {
                 QStringList cols{QStringLiteral("tnetwork"), QStringLiteral("indexrt"), QStringLiteral("lstatus"),
                                  QStringLiteral("printedby"), QStringLiteral("rprintedby")};
-                Params p{network, batch, QStringLiteral("Latest"), QStringLiteral("Nil"), QStringLiteral("Nil")};
+                Params p{network, batch, kLatest, kNil, kNil};
                 for (int k = 1; k < t.slots; ++k) {
-                    cols << SlotColumn(QStringLiteral("RPin"), k) << SlotColumn(QStringLiteral("serial"), k)
-                         << SlotColumn(QStringLiteral("counta"), k);
-                    p.push_back(QStringLiteral(" "));
-                    p.push_back(QStringLiteral(" "));
-                    p.push_back(0);
+                    for (const char* c : {"RPin", "serial", "counta"}) {
+                        cols << SlotColumn(QLatin1String(c), k);
+                        p.push_back(EmptySlotValue(QLatin1String(c)));
+                    }
                 }
                 db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(t.name, cols.join(QStringLiteral(", ")),
@@ -43,7 +42,7 @@ void LoadBatch(Database& db, const QString& network, const QString& batch, qint6
                         .arg(col("pstatus")),
                     {ref, PinOf(batch, n), QStringLiteral("SN%1").arg(n), QStringLiteral("01/02/2024"),
                      QStringLiteral("10:00:00 AM"), QStringLiteral("100"), QStringLiteral("ZAV"), n,
-                     QStringLiteral("Unused"), rowId});
+                     kUnused, rowId});
             pos = (pos + 1) % t.slots;
         }
     }
@@ -52,7 +51,7 @@ void LoadBatch(Database& db, const QString& network, const QString& batch, qint6
 
 QStringList SlotStates(Database& db, const QString& table, const QString& batch)
 {
-    const printing::VoucherTable t = printing::FindVoucherTable(table);
+    const VoucherTable t = FindVoucherTable(table);
     const ResultSet rows = db.query(QStringLiteral("SELECT * FROM %1 WHERE indexrt = ?").arg(table), {batch});
     std::map<qint64, QString> states;
     for (int r = 0; r < rows.size(); ++r)
@@ -69,7 +68,7 @@ QList<qint64> PrintedNumbers(Database& db, const QString& table, const QString& 
 {
     QList<qint64> out;
     for (const QString& item : SlotStates(db, table, batch))
-        if (item.endsWith(QStringLiteral(":Printed"))) out << item.section(QLatin1Char(':'), 0, 0).toLongLong();
+        if (item.endsWith(QLatin1Char(':') + kPrinted)) out << item.section(QLatin1Char(':'), 0, 0).toLongLong();
     return out;
 }
 

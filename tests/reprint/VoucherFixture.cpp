@@ -1,24 +1,19 @@
 #include "VoucherFixture.h"
 
 #include "printing/VoucherMarking.h"
+#include "vouchers/VoucherSchema.h"
 
 namespace lv::test {
 
-namespace {
-QString sfx(int k) { return k == 0 ? QString() : QString::number(k); }
-}
+using namespace stored;
 
 void LoadVoucherBatch(Database& db, const QString& network, const QString& batch, int first, int last,
                       const QString& ldate)
 {
     Transaction tx(db);
-    db.exec(QStringLiteral("UPDATE LoadedPin SET lstatus = 'Older' WHERE tnetwork = ?"), {network});
-    const struct {
-        const char* table;
-        int slots;
-    } tables[] = {{"LoadedPin", 2}, {"LoadedPin_Suppl", 3}, {"LoadedPin_Suppl_2", 4}};
-    for (const auto& t : tables) {
-        const QString table = QLatin1String(t.table);
+    db.exec(QStringLiteral("UPDATE %1 SET lstatus = ? WHERE tnetwork = ?").arg(MainVoucherTable().name), {kOlder, network});
+    for (const VoucherTable& t : VoucherTables()) {
+        const QString& table = t.name;
         int pos = 0;
         for (int n = first; n <= last; ++n) {
             const QString ref = batch + QLatin1Char('-') + QString::number(n);
@@ -27,22 +22,26 @@ void LoadVoucherBatch(Database& db, const QString& network, const QString& batch
             if (pos == 0) {
                 QString cols = QStringLiteral("tnetwork, indexrt, indexno, RPin, serial, ldate, ltime, denom, loadby, "
                                               "counta, pstatus, printedby, rprintedby, lstatus");
-                QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'Unused', 'Nil', 'Nil', 'Latest'");
+                QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
+                Params p{network, batch, ref, pin, serial, ldate, QStringLiteral("10:15:00 AM"), QStringLiteral("100"),
+                         QStringLiteral("ZAV"), n, kUnused, kNil, kNil, kLatest};
                 for (int k = 1; k < t.slots; ++k) {
-                    cols += QStringLiteral(", RPin%1, serial%1, counta%1").arg(k);
-                    marks += QStringLiteral(", ' ', ' ', 0");
+                    for (const char* c : {"RPin", "serial", "counta"}) {
+                        cols += QStringLiteral(", ") + SlotColumn(QLatin1String(c), k);
+                        marks += QStringLiteral(", ?");
+                        p.push_back(EmptySlotValue(QLatin1String(c)));
+                    }
                 }
-                db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, marks),
-                        {network, batch, ref, pin, serial, ldate, QStringLiteral("10:15:00 AM"), QStringLiteral("100"),
-                         QStringLiteral("ZAV"), n});
+                db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, marks), p);
             } else {
-                const QString s = sfx(pos);
+                const QString s = SlotColumn(QString(), pos);
                 db.exec(QStringLiteral("UPDATE %1 SET indexno%2 = ?, RPin%2 = ?, serial%2 = ?, ldate%2 = ?, "
                                        "ltime%2 = ?, denom%2 = '100', loadby%2 = 'ZAV', counta%2 = ?, "
-                                       "pstatus%2 = 'Unused' WHERE tnetwork = ? AND indexrt = ? AND RPin%2 = ' ' "
-                                       "AND serial%2 = ' '")
+                                       "pstatus%2 = ? WHERE tnetwork = ? AND indexrt = ? AND RPin%2 = ? "
+                                       "AND serial%2 = ?")
                             .arg(table, s),
-                        {ref, pin, serial, ldate, QStringLiteral("10:15:00 AM"), n, network, batch});
+                        {ref, pin, serial, ldate, QStringLiteral("10:15:00 AM"), n, kUnused, network, batch,
+                         EmptySlotValue(QStringLiteral("RPin")), EmptySlotValue(QStringLiteral("serial"))});
             }
             pos = (pos + 1) % t.slots;
         }
@@ -69,14 +68,15 @@ QList<int> Span(int first, int last)
 QStringList PrintStatusSnapshot(Database& db)
 {
     QStringList out;
-    for (const char* table : {"LoadedPin", "LoadedPin_Suppl", "LoadedPin_Suppl_2"}) {
-        const ResultSet rs = db.query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
+    for (const VoucherTable& t : VoucherTables()) {
+        const QString& table = t.name;
+        const ResultSet rs = db.query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
         for (int r = 0; r < rs.size(); ++r) {
             QStringList cells;
             for (const QString& c : rs.columns())
                 if (!c.startsWith(QLatin1String("rprintedby"), Qt::CaseInsensitive))
                     cells << c + QLatin1Char('=') + rs.value(r, c).toString();
-            out << QLatin1String(table) + QLatin1Char(':') + cells.join(QLatin1Char('|'));
+            out << table + QLatin1Char(':') + cells.join(QLatin1Char('|'));
         }
     }
     return out;

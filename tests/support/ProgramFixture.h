@@ -2,7 +2,7 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedInteraction.h"
 
-#include "app/Shared.h"
+#include "session/Shared.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

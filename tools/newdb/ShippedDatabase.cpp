@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Passwords.h"
+#include "vouchers/VoucherSchema.h"
 
 #include <QFile>
 #include <QStringList>
@@ -10,27 +11,27 @@ namespace lv {
 
 namespace {
 
-// Slot columns: slot 0 without suffix, slots 1..n-1 with the digit appended.
+// The stored type of a slot column.
+QString slotColumnType(const QString& column)
+{
+    if (column == QLatin1String("counta")) return QStringLiteral("INTEGER");
+    if (column == QLatin1String("indexno") || column == QLatin1String("loadby") || column == QLatin1String("pstatus"))
+        return QStringLiteral("TEXT COLLATE NOCASE");
+    return QStringLiteral("TEXT");
+}
+
 QStringList slotColumns(int slots)
 {
     QStringList cols;
-    for (int k = 0; k < slots; ++k) {
-        const QString s = k == 0 ? QString() : QString::number(k);
-        cols << QStringLiteral("indexno%1 TEXT COLLATE NOCASE").arg(s)
-             << QStringLiteral("RPin%1 TEXT").arg(s)
-             << QStringLiteral("serial%1 TEXT").arg(s)
-             << QStringLiteral("ldate%1 TEXT").arg(s)
-             << QStringLiteral("ltime%1 TEXT").arg(s)
-             << QStringLiteral("denom%1 TEXT").arg(s)
-             << QStringLiteral("loadby%1 TEXT COLLATE NOCASE").arg(s)
-             << QStringLiteral("counta%1 INTEGER").arg(s)
-             << QStringLiteral("pstatus%1 TEXT COLLATE NOCASE").arg(s);
-    }
+    for (int k = 0; k < slots; ++k)
+        for (const QString& c : SlotColumnNames()) cols << SlotColumn(c, k) + QLatin1Char(' ') + slotColumnType(c);
     return cols;
 }
 
-QString voucherTable(const QString& name, int slots)
+QString voucherTable(const VoucherTable& table)
 {
+    const QString& name = table.name;
+    const int slots = table.slots;
     QStringList cols;
     cols << QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")
          << QStringLiteral("tnetwork TEXT COLLATE NOCASE NOT NULL")
@@ -39,7 +40,8 @@ QString voucherTable(const QString& name, int slots)
          << QStringLiteral("printedby TEXT COLLATE NOCASE")
          << QStringLiteral("rprintedby TEXT COLLATE NOCASE")
          << QStringLiteral("printedby1 TEXT COLLATE NOCASE");
-    if (slots == 2) cols << QStringLiteral("RPrintedby1 TEXT COLLATE NOCASE");
+    const bool main = name == MainVoucherTable().name;
+    if (main) cols << QStringLiteral("RPrintedby1 TEXT COLLATE NOCASE");
     cols << slotColumns(slots);
     QString sql = QStringLiteral("CREATE TABLE %1 (\n  %2\n);\n").arg(name, cols.join(QStringLiteral(",\n  ")));
     // Printing selects unprinted rows of a network in running order; re-printing
@@ -50,20 +52,15 @@ QString voucherTable(const QString& name, int slots)
     // index holds only the rows with an unprinted slot, one only those with a
     // printed slot, each with every slot status, so choosing, counting and
     // marking a run never walk the whole stock.
-    QStringList unused;
-    QStringList printed;
     QStringList statuses;
-    for (int k = 0; k < slots; ++k) {
-        const QString s = k == 0 ? QString() : QString::number(k);
-        unused << QStringLiteral("pstatus%1 = 'Unused'").arg(s);
-        printed << QStringLiteral("pstatus%1 = 'Printed'").arg(s);
-        statuses << QStringLiteral("pstatus%1").arg(s);
-    }
-    sql += QStringLiteral("CREATE INDEX %1_unprinted ON %1 (tnetwork, indexrt, counta, %2) WHERE (%3);\n")
-               .arg(name, statuses.join(QStringLiteral(", ")), unused.join(QStringLiteral(" OR ")));
-    sql += QStringLiteral("CREATE INDEX %1_printed ON %1 (tnetwork, indexrt, counta, %2) WHERE (%3);\n")
-               .arg(name, statuses.join(QStringLiteral(", ")), printed.join(QStringLiteral(" OR ")));
-    if (slots == 2) {
+    for (int k = 0; k < slots; ++k) statuses << SlotColumn(QStringLiteral("pstatus"), k);
+    // The conditions are the very terms the queries carry, so the planner
+    // can use these partial indexes.
+    sql += QStringLiteral("CREATE INDEX %1 ON %2 (tnetwork, indexrt, counta, %3) WHERE %4;\n")
+               .arg(UnprintedIndex(table), name, statuses.join(QStringLiteral(", ")), AnyUnusedCondition(slots));
+    sql += QStringLiteral("CREATE INDEX %1 ON %2 (tnetwork, indexrt, counta, %3) WHERE %4;\n")
+               .arg(PrintedIndex(table), name, statuses.join(QStringLiteral(", ")), AnyPrintedCondition(slots));
+    if (main) {
         sql += QStringLiteral("CREATE INDEX %1_net_status1 ON %1 (tnetwork, pstatus1, counta1);\n").arg(name);
         sql += QStringLiteral("CREATE INDEX %1_net_lstatus ON %1 (tnetwork, lstatus);\n").arg(name);
         // The counters count each row as two vouchers of its slot-0 status and
@@ -81,9 +78,7 @@ QString voucherTable(const QString& name, int slots)
 QString ShippedSchema()
 {
     QString sql;
-    sql += voucherTable(QStringLiteral("LoadedPin"), 2);
-    sql += voucherTable(QStringLiteral("LoadedPin_Suppl"), 3);
-    sql += voucherTable(QStringLiteral("LoadedPin_Suppl_2"), 4);
+    for (const VoucherTable& table : VoucherTables()) sql += voucherTable(table);
     sql += QStringLiteral(
         "CREATE TABLE tblusers (\n"
         "  id INTEGER PRIMARY KEY AUTOINCREMENT,\n"

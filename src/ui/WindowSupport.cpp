@@ -1,4 +1,4 @@
-#include "app/WindowSupport.h"
+#include "ui/WindowSupport.h"
 
 #include "controls/kvbutton/KvButton.h"
 

@@ -1,7 +1,10 @@
 #pragma once
-// Small helpers the shell's windows share.
+// Small helpers every window shares.
+#include "platform/Twips.h"
+
 #include <QColor>
 #include <QLabel>
+#include <QString>
 #include <functional>
 
 class QCheckBox;
@@ -35,6 +38,21 @@ void WhiteBackground(QWidget* w);
 // A label or button placed on `parent`, named as its window names it.
 QLabel* NamedLabel(QWidget* parent, const char* name, const QString& text, const QRect& r, const QFont& f);
 KvButton* NamedButton(QWidget* parent, const char* name, const char* caption, const QRect& r, const QFont& f);
+
+// Names a child as its window names it and places it at a rectangle given in
+// twips; NamedChild makes the child too.
+template <typename W>
+W* Place(W* child, const QString& name, double left, double top, double width, double height)
+{
+    child->setObjectName(name);
+    child->setGeometry(TwipsRect(left, top, width, height));
+    return child;
+}
+template <typename W>
+W* NamedChild(QWidget* parent, const QString& name, double left, double top, double width, double height)
+{
+    return Place(new W(parent), name, left, top, width, height);
+}
 
 // An OLE colour value &H00BBGGRR.
 inline QColor OleColor(quint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }

@@ -1,0 +1,58 @@
+#pragma once
+// The three voucher tables, described once: their names, the vouchers a row
+// holds, the columns of a slot and the words stored in the status columns.
+// Loading, printing, re-printing, the counters, flushing and the database
+// maker all address the tables through this description.
+//
+// A row carries tnetwork, indexrt, lstatus, printedby and rprintedby once,
+// then the slot columns once per slot: slot 0 without a suffix, slot k with
+// the digit k appended ("counta", "counta1", ...).
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace lv {
+
+struct VoucherTable {
+    QString name;
+    int slots = 0;  // vouchers a row
+};
+
+// LoadedPin (2 a row), LoadedPin_Suppl (3), LoadedPin_Suppl_2 (4), in the
+// order they are written.
+const QList<VoucherTable>& VoucherTables();
+// LoadedPin: the table that keeps each voucher's own status and feeds the counters.
+const VoucherTable& MainVoucherTable();
+// The table of that name (letter case ignored); slots 0 for an unknown name.
+VoucherTable FindVoucherTable(const QString& name);
+
+// The columns every slot repeats, in their stored order: indexno, RPin,
+// serial, ldate, ltime, denom, loadby, counta, pstatus.
+const QStringList& SlotColumnNames();
+// A slot's column: "counta" for slot 0, "counta1" for slot 1, ...
+QString SlotColumn(const QString& column, int slot);
+// What a slot column holds while its slot is empty: " " in RPin and serial,
+// 0 in counta, nothing in the others.
+QVariant EmptySlotValue(const QString& column);
+
+// The words the status columns store.
+namespace stored {
+inline const QString kUnused = QStringLiteral("Unused");    // pstatus: not printed yet
+inline const QString kPrinted = QStringLiteral("Printed");  // pstatus: printed
+inline const QString kLatest = QStringLiteral("Latest");    // lstatus: the network's newest load
+inline const QString kOlder = QStringLiteral("Older");      // lstatus: the network's earlier loads
+inline const QString kNil = QStringLiteral("Nil");          // printedby, rprintedby: nobody yet
+}  // namespace stored
+
+// Each table has an index of the rows with an unprinted slot and one of the
+// rows with a printed slot, on (tnetwork, indexrt, counta, every pstatus).
+// A query reaches them with "<table> INDEXED BY <index>" and the index's
+// condition among its terms.
+QString UnprintedIndex(const VoucherTable& table);  // "LoadedPin_unprinted"
+QString PrintedIndex(const VoucherTable& table);
+QString UnprintedRows(const VoucherTable& table);  // "LoadedPin INDEXED BY LoadedPin_unprinted"
+QString PrintedRows(const VoucherTable& table);
+QString AnyUnusedCondition(int slots);   // "(pstatus = 'Unused' OR pstatus1 = 'Unused' ...)"
+QString AnyPrintedCondition(int slots);  // "(pstatus = 'Printed' OR ...)"
+
+}  // namespace lv

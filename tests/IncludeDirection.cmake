@@ -1,0 +1,41 @@
+# Fails when a source file includes a folder above its own: the platform
+# layers and controls at the bottom, then the session values, the voucher
+# schema and the window helpers, then the features, then the shell (app/),
+# which opens the features' windows. See src/README.md.
+# Run as: cmake -DSRC=<source dir>/src -P IncludeDirection.cmake
+get_filename_component(SRC "${SRC}" ABSOLUTE)
+set(rank_platform 0)
+set(rank_controls 0)
+set(rank_toolbar 0)
+set(rank_session 1)
+set(rank_vouchers 1)
+set(rank_ui 1)
+set(rank_loading 2)
+set(rank_printing 2)
+set(rank_reprint 2)
+set(rank_admin 2)
+set(rank_extract 2)
+set(rank_app 3)
+
+file(GLOB_RECURSE sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)
+set(faults "")
+foreach(source IN LISTS sources)
+  string(REGEX MATCH "^[^/]+" own "${source}")
+  if(own STREQUAL source)  # main.cpp sits above everything
+    continue()
+  endif()
+  if(NOT DEFINED rank_${own})
+    string(APPEND faults "\n  ${source}: folder ${own}/ has no place in the order; add it to this check and src/README.md")
+    continue()
+  endif()
+  file(STRINGS ${SRC}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^/\"]+/")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[^\"]*\"([^/\"]+)/.*$" "\\1" target "${line}")
+    if(DEFINED rank_${target} AND rank_${target} GREATER rank_${own})
+      string(APPEND faults "\n  ${source} includes ${target}/")
+    endif()
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "Includes against the dependency direction:${faults}")
+endif()
