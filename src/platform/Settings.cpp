@@ -116,4 +116,12 @@ QString SupplierWebAddress()
 QString SupplierPhone() { return Value(QStringLiteral("SupplierPhone"), QStringLiteral("+234 800 000 0000")); }
 QString SupplierEmail() { return Value(QStringLiteral("SupplierEmail"), QStringLiteral("sales@larkvane.example")); }
 
+QString ExtractFolder()
+{
+    const QString fallback = QDir::homePath() + QStringLiteral("/Larkvane Extracts");
+    const QString v = Value(QStringLiteral("ExtractFolder"), fallback);
+    // A relative path would follow the current folder, which file dialogs move.
+    return QDir::isAbsolutePath(v) ? QDir::cleanPath(v) : fallback;
+}
+
 }  // namespace lv::Settings

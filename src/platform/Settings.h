@@ -29,6 +29,9 @@ QString DatabasePassword();
 QString SupplierWebAddress();
 QString SupplierPhone();
 QString SupplierEmail();
+// The folder the bulk PIN extractor makes its dated extract folders in: an
+// absolute path, by default "Larkvane Extracts" in the user's home folder.
+QString ExtractFolder();
 // Any other setting by name, with its default.
 QString Value(const QString& key, const QString& fallback);
 QString FilePath();

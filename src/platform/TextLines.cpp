@@ -80,7 +80,7 @@ void TextLineReader::stop(Fault fault, int err)
 {
     if (fault_ != Fault::None) return;
     fault_ = fault;
-    error_ = err ? systemText(err) : QString();
+    error_ = err ? systemText(err) : QStringLiteral("The file is not plain text.");
     pushed_ = -1;
 }
 

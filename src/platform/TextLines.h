@@ -32,8 +32,12 @@ public:
     // True while the file opened and nothing has gone wrong reading it.
     bool isOpen() const { return file_ != nullptr && fault_ == Fault::None; }
     Fault fault() const { return fault_; }
-    // The system's description of what failed; empty for NotPlainText.
+    // The system's description of what failed; for NotPlainText a plain
+    // sentence.
     const QString& error() const { return error_; }
+    // True once reading the file stopped short of its end: a read error, or
+    // bytes that show it is not plain text (see fault()).
+    bool readFailed() const { return fault_ == Fault::ReadError || fault_ == Fault::NotPlainText; }
 
     // The next line without its end, as bytes; false at the end of the file
     // (or at a fault).

@@ -2,6 +2,7 @@
 
 #include "support/ProgramFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -85,6 +86,22 @@ TEST_F(SettingsTest, EmptyOrMissingOtherValuesFallBack)
     EXPECT_EQ(Settings::SupplierPhone(), QStringLiteral("+234 800 000 0000"));
     EXPECT_EQ(Settings::SupplierWebAddress(), QStringLiteral("https://a.example"));
     EXPECT_EQ(Settings::DatabasePassword(), QStringLiteral("hQUOL#RTX847362"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsTest, ExtractFolderIsAnAbsolutePathOrTheOneInTheHomeFolder)
+{
+    const QString fallback = QDir::homePath() + QStringLiteral("/Larkvane Extracts");
+    EXPECT_EQ(Settings::ExtractFolder(), fallback);
+    writeFile(QStringLiteral("larkvane.ini"), "[General]\nExtractFolder=/srv/extracts/\n");
+    EXPECT_EQ(Settings::ExtractFolder(), QStringLiteral("/srv/extracts"));
+    for (const char* broken : {"[General]\nExtractFolder=\n", "[General]\nExtractFolder=relative/place\n"}) {
+        writeFile(QStringLiteral("larkvane.ini"), broken);
+        EXPECT_EQ(Settings::ExtractFolder(), fallback) << broken;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// Turning a dealer's bulk PIN file (comma- or tab-separated) into lines of the
+// staging file, whose records the extraction reads.
+#include "extract/ExtractTypes.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace lv::extract {
+
+enum class BulkLayout { Csv, Txt };
+
+// The CSV rule for one bulk line: the text the line becomes (it may hold CR LF
+// where a line was broken), or nothing when the line has fewer than four
+// commas. The line's last character is dropped only when it is not part of
+// the PIN field (a trailing separator), so the last PIN digit stays.
+std::optional<QByteArray> CsvRule(const QByteArray& line);
+// The TXT rule for the bulk line numbered `number` (from 1, every line read
+// counts): nothing when the line has fewer than four tabs.
+std::optional<QByteArray> TxtRule(const QByteArray& line, qint64 number);
+// What the staging file receives for one rule result: the result followed by
+// CR LF, or nothing for a result that is only a line break between blanks.
+QByteArray StagingText(const QByteArray& result);
+
+// A staging line with every tab removed and blanks trimmed at both ends.
+QByteArray CleanLine(const QByteArray& line);
+// A cleaned staging line of 45 characters or more is a PIN record.
+inline bool IsRecord(const QByteArray& cleaned) { return cleaned.size() >= 45; }
+
+// Why a name typed by the operator or read from a file cannot be part of a
+// file name (blank, a path separator, "..", a control character); nothing
+// when it can. `what` names it in the message ("business name").
+std::optional<QString> NameProblem(const QString& name, const QString& what);
+
+// The bulk file's new name after its conversion: the business name as typed,
+// "_", the date as m.d.yy, "_", the time as h.m.s and the layout's extension.
+QString ConvertedBulkName(const QString& business, const QDateTime& when, BulkLayout layout);
+
+struct ConversionRequest {
+    BulkLayout layout = BulkLayout::Csv;
+    QString bulkFile;     // the picked file
+    QString business;     // as typed; names the converted bulk file
+    QString stagingFile;  // appended to only when the whole file converted
+};
+
+struct ConversionResult {
+    std::optional<Refusal> refusal;  // set when nothing was appended
+    qint64 records = 0;              // PIN records appended to the staging file
+    QString renamedTo;               // the bulk file's new path
+};
+
+// Converts the bulk file by its layout's rules, appends the lines to the
+// staging file and renames the bulk file in its folder. Either all of it
+// happens or nothing: the staging file is rewritten whole under a temporary
+// name (owner-only) and put in place last; a bulk file that cannot be renamed
+// (its new name exists) leaves the staging file as it was. Refuses an empty
+// or binary file, one without a PIN record and one whose record has fewer
+// than five fields. The converted file is named by the time its lines were
+// written, or by `when` when given.
+ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional<QDateTime> when = std::nullopt);
+
+}  // namespace lv::extract

@@ -1,0 +1,101 @@
+#pragma once
+// Cutting PINs out of the staging file into an extract file in one network's
+// loading layout, so the loading windows can read it back.
+#include "extract/ExtractTypes.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace lv::extract {
+
+// The four Extract buttons.
+enum class ExtractNetwork { Mtn, Airtel, Glo, NineMobile };
+
+// The network code whose loader reads the button's records back ("ETISALAT"
+// for 9MOBILE).
+QString LoaderNetwork(ExtractNetwork network);
+
+// The fields of a staging record: network, denomination, serial, PIN.
+struct StagingFields {
+    QByteArray network;
+    QByteArray amount;  // the denomination without ".00", blanks trimmed
+    QByteArray serial;
+    QByteArray pin;
+};
+
+// The fields of a cleaned record line; nothing when it has fewer than five.
+std::optional<StagingFields> SplitRecord(const QByteArray& cleaned);
+
+// Today plus three calendar years (29 February gives 28 February).
+QDate ExpiryDate(QDate today);
+// The record the button writes for one staging record, without its line end.
+QByteArray FormatRecord(ExtractNetwork network, const StagingFields& fields, QDate today);
+// True when the loading window's parser of the network reads `record` back as
+// a voucher with the record's serial, its whole PIN and its amount.
+bool ReadsBack(ExtractNetwork network, const QByteArray& record, const StagingFields& fields);
+// True when the record belongs to the button's network and the amount chosen.
+bool Matches(ExtractNetwork network, const StagingFields& fields, qint64 denomination);
+
+// Each word's first letter in capitals, its others in lower case; blanks at
+// the ends removed.
+QString ProperCase(const QString& text);
+// "Corner Shop_MTN100_50PCS.txt": business, network, denomination, count.
+QString ExtractFileName(const QString& business, const QString& network, const QString& denomination, qint64 count);
+// "Extract-14.12.2026".
+QString ExtractFolderName(QDate day);
+
+// Where the extractor keeps its files.
+struct ExtractorPlaces {
+    QString staging;     // aPins.txt: the stock of PINs not yet extracted
+    QString work;        // mPins.txt: the records of the last extraction
+    QString extracted;   // serials already written to an extract file
+    QString baseFolder;  // the dated extract folders are made in here
+};
+// Beside the program when its folder can be written, else in the base folder.
+ExtractorPlaces DefaultPlaces();
+
+// The window's inputs as typed; see CheckExtractInputs.
+struct ExtractInputs {
+    bool direct = false;  // "Direct" mode: convert the picked file first
+    QString path;         // Text1
+    QString denomination; // Combo1 ("" when nothing is chosen)
+    QString quantity;     // Combo2
+    QString business;     // Text2
+    QString start;        // Text3
+};
+// The window's checks in their order; the refusal names the control to focus.
+std::optional<Refusal> CheckExtractInputs(const ExtractInputs& inputs);
+
+struct ExtractRequest {
+    ExtractNetwork network = ExtractNetwork::Mtn;
+    QString selectedNetwork = QStringLiteral("MTN");  // the network option; the MTN button needs "MTN"
+    QString denomination;                             // as chosen; names the file and picks the records
+    qint64 quantity = 0;
+    QString business;
+    qint64 start = 0;  // 0 and 1 both mean the first record
+    QDate today = QDate::currentDate();
+};
+
+struct ExtractResult {
+    std::optional<Refusal> refusal;  // set when nothing was changed
+    qint64 written = 0;              // PINs in the extract file
+    QString file;                    // the extract file
+    qint64 keptUnreadable = 0;       // matching PINs that no record can carry; still in stock
+    qint64 droppedExtracted = 0;     // staging lines of PINs already extracted before; removed
+    QString stagingWarning;          // the extract is whole, but the stock could not be rewritten
+    // The success message: the count, the file and any of the notes above.
+    QString message() const;
+};
+
+// Writes `quantity` records of the button's network and the chosen amount,
+// from the start record on, into a new extract file in the dated folder,
+// records their serials, and leaves every other line in the staging file.
+// When fewer than `quantity` such PINs are there, when none is, or when a
+// file cannot be written, it refuses and changes nothing. A serial already
+// recorded is never written again. An existing extract file is never
+// replaced: the new one takes the first free name with " (2)", " (3)"...
+ExtractResult ExtractPins(const ExtractorPlaces& places, const ExtractRequest& request);
+
+}  // namespace lv::extract

@@ -1,0 +1,191 @@
+#include "extract/PrivateFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lv::extract {
+
+namespace {
+
+QString systemText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+// A rename is durable once the folder that holds the name is synced.
+void syncFolder(const QString& path)
+{
+    const int fd = ::open(native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+PrivateFileWriter::PrivateFileWriter(const QString& folder)
+{
+    QByteArray pattern = native(folder + QStringLiteral("/.larkvane-XXXXXX"));
+    // mkstemp makes the file 0600 and never opens an existing one.
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        fail(errno);
+        return;
+    }
+    temp_ = QFile::decodeName(pattern);
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+        fail(errno);
+        ::close(fd);
+        ::unlink(pattern.constData());
+        temp_.clear();
+        return;
+    }
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 18);
+}
+
+PrivateFileWriter::~PrivateFileWriter()
+{
+    if (file_) std::fclose(file_);
+    if (!temp_.isEmpty()) ::unlink(native(temp_).constData());
+}
+
+void PrivateFileWriter::fail(int err)
+{
+    if (error_.isEmpty()) error_ = systemText(err ? err : EIO);
+}
+
+void PrivateFileWriter::write(const char* data, qsizetype length)
+{
+    if (!file_ || failed() || length <= 0) return;
+    if (std::fwrite(data, 1, static_cast<size_t>(length), file_) != static_cast<size_t>(length)) {
+        fail(errno);
+        return;
+    }
+    size_ += length;
+}
+
+void PrivateFileWriter::appendFile(const QString& path)
+{
+    if (!file_ || failed()) return;
+    std::FILE* in = std::fopen(native(path).constData(), "rb");
+    if (!in) {
+        if (errno != ENOENT) fail(errno);
+        return;
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const size_t n = std::fread(buffer.data(), 1, static_cast<size_t>(buffer.size()), in);
+        if (n) write(buffer.constData(), static_cast<qsizetype>(n));
+        if (n < static_cast<size_t>(buffer.size())) break;
+    }
+    if (std::ferror(in)) fail(EIO);
+    std::fclose(in);
+}
+
+bool PrivateFileWriter::finish()
+{
+    if (!file_) {
+        if (error_.isEmpty()) error_ = systemText(EBADF);
+        return false;
+    }
+    if (!failed() && std::fflush(file_) != 0) fail(errno);
+    if (!failed() && ::fsync(::fileno(file_)) != 0) fail(errno);
+    if (std::fclose(file_) != 0) fail(errno);
+    file_ = nullptr;
+    return !failed();
+}
+
+bool PrivateFileWriter::replace(const QString& path)
+{
+    if (!finish()) return false;
+    if (::rename(native(temp_).constData(), native(path).constData()) != 0) {
+        fail(errno);
+        return false;
+    }
+    temp_.clear();
+    syncFolder(path);
+    return true;
+}
+
+bool PrivateFileWriter::publish(const QString& path, bool& existed)
+{
+    existed = false;
+    if (!file_ && temp_.isEmpty()) return finish();
+    if (file_ && !finish()) return false;
+    QString error;
+    if (!RenameNoReplace(temp_, path, existed, error)) {
+        if (!existed) error_ = error;
+        return false;
+    }
+    temp_.clear();
+    syncFolder(path);
+    return true;
+}
+
+bool RenameNoReplace(const QString& from, const QString& to, bool& existed, QString& error)
+{
+    existed = false;
+    const QByteArray a = native(from), b = native(to);
+    // A hard link is refused when the name exists, so nothing is ever replaced.
+    if (::link(a.constData(), b.constData()) == 0) {
+        ::unlink(a.constData());
+        return true;
+    }
+    int err = errno;
+    if (err == EEXIST) {
+        existed = true;
+        error = systemText(err);
+        return false;
+    }
+#ifdef RENAME_NOREPLACE
+    // File systems without hard links may still rename without replacing.
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0) return true;
+    err = errno;
+    existed = err == EEXIST;
+    if (err != EINVAL && err != ENOSYS) {
+        error = systemText(err);
+        return false;
+    }
+#endif
+    // Neither is offered here (FAT sticks on older systems): look, then rename.
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) {
+        existed = true;
+        error = systemText(EEXIST);
+        return false;
+    }
+    if (::rename(a.constData(), b.constData()) == 0) return true;
+    error = systemText(errno);
+    return false;
+}
+
+bool FolderWritable(const QString& folder)
+{
+    return ::access(native(folder).constData(), W_OK | X_OK) == 0 && QFileInfo(folder).isDir();
+}
+
+bool MakeFolder(const QString& folder, QString& error)
+{
+    const QFileInfo info(folder);
+    if (info.isDir()) return true;
+    if (info.exists()) {
+        error = systemText(ENOTDIR);
+        return false;
+    }
+    const QString parent = info.absolutePath();
+    if (parent != info.absoluteFilePath() && !MakeFolder(parent, error)) return false;
+    if (::mkdir(native(folder).constData(), 0700) != 0 && errno != EEXIST) {
+        error = systemText(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace lv::extract

@@ -1,0 +1,258 @@
+#include "extract/BulkConversion.h"
+
+#include "ExtractSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace lv;
+using namespace lv::extract;
+using namespace lv::test;
+
+namespace {
+
+struct RuleCase {
+    const char* name;
+    QByteArray line;
+    qint64 number;                    // the TXT line number
+    std::optional<QByteArray> result; // nothing: skipped
+};
+
+class CsvRuleTest : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(CsvRuleTest, TurnsABulkLineIntoStagingText)
+{
+    EXPECT_EQ(CsvRule(GetParam().line), GetParam().result);
+}
+
+// A CSV record is batch, network, denomination, serial, PIN.
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CsvRuleTest,
+    ::testing::Values(
+        RuleCase{"FiveFieldsAndATrailingComma", "B1,MTN,100.00,1111222233334444,98765432109876543,", 0,
+                 QByteArray("B1,MTN,100.00,1111222233334444,98765432109876543")},
+        RuleCase{"LastPinDigitStays", "B1,MTN,100.00,1111222233334444,98765432109876543", 0,
+                 QByteArray("B1,MTN,100.00,1111222233334444,98765432109876543")},
+        RuleCase{"TrailingMarkAfterThePinGoes", "B1,MTN,100.00,1111222233334444,98765432109876543;", 0,
+                 QByteArray("B1,MTN,100.00,1111222233334444,98765432109876543")},
+        RuleCase{"TrailingBlankGoes", "B1,MTN,100.00,1111222233334444,98765432109876543 ", 0,
+                 QByteArray("B1,MTN,100.00,1111222233334444,98765432109876543")},
+        RuleCase{"SixthFieldLosesItsLastCharacter", "B1,MTN,100.00,S1,P1,XY", 0, QByteArray("B1,MTN,100.00,S1,P1,X")},
+        RuleCase{"LineEndingAtTheFourthComma", "B1,MTN,100.00,S1,", 0, QByteArray("B1,MTN,100.00,S1,")},
+        RuleCase{"BatchWithBTBreaksTheLine", "BT0001,MTN,100.00,S1,P1,", 0, QByteArray("\r\n0001,MTN,100.00,S1,P1")},
+        RuleCase{"HeaderWithAMarkBecomesEmpty", "Batch No.,Network,Denomination,Serial No.,PIN,", 0, QByteArray("")},
+        RuleCase{"HeaderBecomesEmpty", "Batch No.,Network,Denomination,Serial No.,PIN", 0, QByteArray("")},
+        RuleCase{"EmptyFieldsCloseUp", "B1,,MTN,100.00,S1,P1,", 0, QByteArray("B1,MTN,100.00,S1,P1")},
+        RuleCase{"ThreeCommasAreSkipped", "B1,MTN,100.00,S1", 0, std::nullopt},
+        RuleCase{"BlankLineIsSkipped", "", 0, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class TxtRuleTest : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(TxtRuleTest, TurnsABulkLineIntoStagingText)
+{
+    EXPECT_EQ(TxtRule(GetParam().line, GetParam().number), GetParam().result);
+}
+
+// A TXT record is its line number, a 10-character batch, network,
+// denomination, serial and PIN, separated by tabs.
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TxtRuleTest,
+    ::testing::Values(
+        RuleCase{"NumberedLineAndOneMoreCharacter", "1\t0000012345\tMTN\t100.00\t1111222233334444\t98765432109876543\t",
+                 1, QByteArray("1,VORNA\r\n,MTN,100.00,1111222233334444,98765432109876543")},
+        RuleCase{"LastPinDigitStays", "1\t0000012345\tMTN\t100.00\t1111222233334444\t98765432109876543", 1,
+                 QByteArray("1,VORNA\r\n,MTN,100.00,1111222233334444,98765432109876543")},
+        RuleCase{"TwoDigitLineNumber", "12\tABCDEFGHIJ\tGLO\t200.00\t123456789012345\t123456789012345\t", 12,
+                 QByteArray("12,VORNA\r\n,GLO,200.00,123456789012345,123456789012345")},
+        RuleCase{"ThreeTabsAreSkipped", "1\t0000012345\tMTN\t100.00", 1, std::nullopt},
+        RuleCase{"CommasAreNoSeparators", "1,0000012345,MTN,100.00,S,P", 1, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StagingText, EveryResultEndsItsLineExceptALoneLineBreak)
+{
+    EXPECT_EQ(StagingText("a,b"), QByteArray("a,b\r\n"));
+    EXPECT_EQ(StagingText(""), QByteArray("\r\n"));
+    EXPECT_EQ(StagingText(" \r\n "), QByteArray());
+    EXPECT_EQ(StagingText("\r\nx"), QByteArray("\r\nx\r\n"));
+}
+
+TEST(NameProblem, RefusesNamesThatCouldSteerAPath)
+{
+    const QString what = QStringLiteral("business name");
+    EXPECT_FALSE(NameProblem(QStringLiteral("Corner Shop"), what));
+    for (const char* bad : {"", "   ", "a/b", "..", "up..", "a\\b", "tab\there", "new\nline"})
+        EXPECT_TRUE(NameProblem(QString::fromLatin1(bad), what)) << bad;
+}
+
+TEST(ConvertedBulkName, CarriesTheNameTheDateAndTheTimeWithoutLeadingZeros)
+{
+    const QDateTime when(QDate(2026, 3, 5), QTime(9, 4, 7));
+    EXPECT_EQ(ConvertedBulkName(QStringLiteral("corner shop"), when, BulkLayout::Csv),
+              QStringLiteral("corner shop_3.5.26_9.4.7.csv"));
+    EXPECT_EQ(ConvertedBulkName(QStringLiteral("X"), QDateTime(QDate(2026, 12, 14), QTime(23, 59, 0)), BulkLayout::Txt),
+              QStringLiteral("X_12.14.26_23.59.0.txt"));
+}
+
+class ConvertTest : public ExtractFixture {
+protected:
+    const QDateTime when{QDate(2026, 12, 14), QTime(10, 20, 30)};
+    ConversionResult convert(const QString& bulk, BulkLayout layout = BulkLayout::Csv,
+                             const QString& business = QStringLiteral("Corner Shop"))
+    {
+        return ConvertBulkFile({layout, bulk, business, places.staging}, when);
+    }
+};
+
+TEST_F(ConvertTest, AppendsTheRecordsAndRenamesTheBulkFileInItsFolder)
+{
+    const QString bulk = writeFile(QStringLiteral("in/bulk.csv"),
+                                   "Batch No.,Network,Denomination,Serial No.,PIN,\r\n"
+                                   "B1,MTN,100.00,1111222233334444,98765432109876543,\r\n"
+                                   "B1,MTN,100.00,1111222233334445,98765432109876544\r\n");
+    const auto r = convert(bulk);
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    EXPECT_EQ(r.records, 2);
+    EXPECT_EQ(Lines(places.staging), (QList<QByteArray>{"", "B1,MTN,100.00,1111222233334444,98765432109876543",
+                                                         "B1,MTN,100.00,1111222233334445,98765432109876544"}));
+    EXPECT_EQ(Mode(places.staging), 0600);
+    EXPECT_FALSE(QFile::exists(bulk));
+    EXPECT_EQ(r.renamedTo, file(QStringLiteral("in/Corner Shop_12.14.26_10.20.30.csv")));
+    EXPECT_TRUE(QFile::exists(r.renamedTo));
+}
+
+TEST_F(ConvertTest, TwoFilesAccumulateInTheirOrder)
+{
+    const QString a = writeFile(QStringLiteral("a.csv"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + ",\n");
+    const QString b = writeFile(QStringLiteral("b.csv"), StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2)) + ",\n");
+    ASSERT_FALSE(convert(a, BulkLayout::Csv, QStringLiteral("one")).refusal);
+    ASSERT_FALSE(convert(b, BulkLayout::Csv, QStringLiteral("two")).refusal);
+    const auto lines = Lines(places.staging);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains(SerialFor("MTN", 1)));
+    EXPECT_TRUE(lines[1].contains(SerialFor("MTN", 2)));
+}
+
+TEST_F(ConvertTest, LineEndsAndAByteOrderMarkDoNotChangeTheRecords)
+{
+    const QByteArray a = StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1));
+    const QByteArray b = StagingLine("MTN", 200, SerialFor("MTN", 2), PinFor("MTN", 2));
+    QList<QList<QByteArray>> seen;
+    int n = 0;
+    for (const QByteArray& text : {a + "\n" + b + "\n", a + "\r\n" + b + "\r\n", a + "\r" + b + "\r",
+                                   "\xEF\xBB\xBF" + a + "\r\n" + b}) {
+        QFile::remove(places.staging);
+        const QString bulk = writeFile(QStringLiteral("bulk%1.csv").arg(n), text);
+        ASSERT_FALSE(convert(bulk, BulkLayout::Csv, QStringLiteral("shop%1").arg(n++)).refusal);
+        seen.append(Lines(places.staging));
+    }
+    for (const auto& lines : seen) EXPECT_EQ(lines, (QList<QByteArray>{a, b}));
+}
+
+struct BadFile {
+    const char* name;
+    QByteArray bytes;
+    const char* says;
+};
+
+class ConvertBadFileTest : public ConvertTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(ConvertBadFileTest, IsRefusedWithNothingAppendedAndTheFileKept)
+{
+    writeStaging({StagingLine("MTN", 100, SerialFor("MTN", 9), PinFor("MTN", 9))});
+    const QByteArray before = ReadAll(places.staging);
+    const QString bulk = writeFile(QStringLiteral("bulk.csv"), GetParam().bytes);
+    const auto r = convert(bulk);
+    ASSERT_TRUE(r.refusal);
+    EXPECT_TRUE(r.refusal->text.contains(QString::fromLatin1(GetParam().says))) << r.refusal->text.toStdString();
+    EXPECT_EQ(ReadAll(places.staging), before);
+    EXPECT_TRUE(QFile::exists(bulk));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ConvertBadFileTest,
+    ::testing::Values(BadFile{"Empty", "", "is empty"}, BadFile{"OnlyBlankLines", "\r\n  \r\n", "is empty"},
+                      BadFile{"Binary", QByteArray("B1,MTN,100.00,S,P\0\x01\x02", 20), "not a plain text file"},
+                      BadFile{"Utf16", QByteArray("\xFF\xFE" "B\0" "1\0", 6), "not a plain text file"},
+                      BadFile{"ThreeCommasOnEveryLine", "B1,MTN,100.00,1111222233334444987654321098765\r\n",
+                              "holds no PIN record"},
+                      BadFile{"ShortLinesOnly", "a,b,c,d,e\r\n", "fewer than 45 characters"},
+                      BadFile{"RecordWithFourFields",
+                              "B1,MTN,100.00,1111222233334444,98765432109876543,\r\n"
+                              ",,,,MTN100.00 1111222233334444 98765432109876543 and more\r\n",
+                              "fewer than five fields"},
+                      BadFile{"RecordTooShortToExtract",
+                              "B1,MTN,100.00,1111222233334444,98765432109876543,\r\n"
+                              "B1,GLO,100.00,12345,67890,\r\n",
+                              "fewer than 45 characters"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConvertTest, ARenameOntoAnExistingNameAppendsNothing)
+{
+    const QString bulk = writeFile(QStringLiteral("bulk.csv"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + ",\r\n");
+    writeFile(QStringLiteral("Corner Shop_12.14.26_10.20.30.csv"), "someone else's file");
+    const auto r = convert(bulk);
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->icon, MsgIcon::Critical);
+    EXPECT_FALSE(QFile::exists(places.staging));
+    EXPECT_TRUE(QFile::exists(bulk));
+    EXPECT_EQ(ReadAll(file(QStringLiteral("Corner Shop_12.14.26_10.20.30.csv"))), QByteArray("someone else's file"));
+}
+
+TEST_F(ConvertTest, ABusinessNameThatCouldSteerThePathIsRefused)
+{
+    const QString bulk = writeFile(QStringLiteral("bulk.csv"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + ",\r\n");
+    for (const char* bad : {"../evil", "a/b", "   "}) {
+        const auto r = convert(bulk, BulkLayout::Csv, QString::fromLatin1(bad));
+        ASSERT_TRUE(r.refusal) << bad;
+        EXPECT_EQ(r.refusal->focus, QStringLiteral("Text2"));
+    }
+    EXPECT_TRUE(QFile::exists(bulk));
+    EXPECT_FALSE(QFile::exists(places.staging));
+    EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("*.csv")}), QStringList{QStringLiteral("bulk.csv")});
+}
+
+TEST_F(ConvertTest, AStagingFolderThatCannotBeWrittenLeavesTheBulkFileAlone)
+{
+    const QString bulk = writeFile(QStringLiteral("bulk.csv"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + ",\r\n");
+    writeFile(QStringLiteral("notafolder"), "x");
+    places.staging = file(QStringLiteral("notafolder/aPins.txt"));
+    const auto r = convert(bulk);
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->icon, MsgIcon::Critical);
+    EXPECT_TRUE(QFile::exists(bulk));
+}
+
+TEST_F(ConvertTest, TxtFileBecomesRecordsWithAnEmptyBatch)
+{
+    const QString bulk = writeFile(QStringLiteral("bulk.txt"),
+                                   "1\t0000012345\tMTN\t100.00\t1111222233334444\t98765432109876543\t\r\n"
+                                   "2\t0000012345\tMTN\t100.00\t1111222233334445\t98765432109876544\t\r\n");
+    const auto r = convert(bulk, BulkLayout::Txt);
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    EXPECT_EQ(r.records, 2);
+    EXPECT_EQ(Lines(places.staging), (QList<QByteArray>{"1,VORNA", ",MTN,100.00,1111222233334444,98765432109876543",
+                                                         "2,VORNA", ",MTN,100.00,1111222233334445,98765432109876544"}));
+    EXPECT_TRUE(r.renamedTo.endsWith(QStringLiteral(".txt")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConvertTest, AFolderOrAPipeIsNoBulkFile)
+{
+    QDir().mkpath(file(QStringLiteral("afolder.csv")));
+    auto r = convert(file(QStringLiteral("afolder.csv")));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_TRUE(r.refusal->text.contains(QStringLiteral("is not a file")));
+    const QByteArray fifo = QFile::encodeName(file(QStringLiteral("pipe.csv")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    r = convert(file(QStringLiteral("pipe.csv")));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_FALSE(QFile::exists(places.staging));
+}
+
+}  // namespace

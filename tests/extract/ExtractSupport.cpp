@@ -1,0 +1,78 @@
+#include "ExtractSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <sys/stat.h>
+
+namespace lv::test {
+
+QByteArray StagingLine(const QByteArray& network, int amount, const QByteArray& serial, const QByteArray& pin)
+{
+    return "BATCH00001," + network + ',' + QByteArray::number(amount) + ".00," + serial + ',' + pin;
+}
+
+QByteArray SerialFor(const QByteArray& network, int n)
+{
+    const int width = network == "MTN" ? 16 : network == "GLO" ? 15 : network == "AIRTEL" ? 14 : 11;
+    // Each network's serials start with their own digit, so no serial is
+    // found inside another network's record.
+    const char lead = network == "MTN" ? '1' : network == "GLO" ? '3' : network == "AIRTEL" ? '2' : '5';
+    return lead + QByteArray::number(n).rightJustified(width - 1, '0');
+}
+
+QByteArray PinFor(const QByteArray& network, int n)
+{
+    const int width = network == "MTN" ? 17 : network == "AIRTEL" ? 16 : 15;
+    return '9' + QByteArray::number(n).rightJustified(width - 1, '0');
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QList<QByteArray> Lines(const QString& path)
+{
+    QList<QByteArray> out;
+    QByteArray all = ReadAll(path);
+    if (all.isEmpty()) return out;
+    if (all.endsWith("\r\n")) all.chop(2);
+    for (const QByteArray& l : all.split('\n')) out.append(l.endsWith('\r') ? l.chopped(1) : l);
+    return out;
+}
+
+int Mode(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return st.st_mode & 07777;
+}
+
+void ExtractFixture::SetUp()
+{
+    ProgramFixture::SetUp();
+    places.staging = file(QStringLiteral("aPins.txt"));
+    places.work = file(QStringLiteral("mPins.txt"));
+    places.extracted = file(QStringLiteral("aPins.extracted"));
+    places.baseFolder = file(QStringLiteral("out"));
+}
+
+void ExtractFixture::writeStaging(const QList<QByteArray>& lines)
+{
+    QByteArray all;
+    for (const QByteArray& l : lines) all += l + "\r\n";
+    writeFile(QStringLiteral("aPins.txt"), all);
+}
+
+QStringList ExtractFixture::extractFiles() const
+{
+    QStringList out;
+    QDirIterator it(places.baseFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) out << it.next();
+    out.sort();
+    return out;
+}
+
+}  // namespace lv::test

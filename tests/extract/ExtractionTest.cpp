@@ -1,0 +1,410 @@
+#include "extract/Extraction.h"
+
+#include "ExtractSupport.h"
+#include "extract/BulkConversion.h"
+#include "platform/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace lv;
+using namespace lv::extract;
+using namespace lv::test;
+
+namespace {
+
+const QDate kToday(2026, 12, 14);
+
+StagingFields fields(const QByteArray& network, const QByteArray& amount, const QByteArray& serial, const QByteArray& pin)
+{
+    return StagingFields{network, amount, serial, pin};
+}
+
+TEST(SplitRecord, ReadsNetworkAmountSerialAndPinAndIgnoresFurtherFields)
+{
+    const auto f = SplitRecord("B,MTN, 1000.00 ,1111222233334444,98765432109876543,extra");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->network, QByteArray("MTN"));
+    EXPECT_EQ(f->amount, QByteArray("1000"));
+    EXPECT_EQ(f->serial, QByteArray("1111222233334444"));
+    EXPECT_EQ(f->pin, QByteArray("98765432109876543"));
+    EXPECT_FALSE(SplitRecord("B,MTN,100.00,1111222233334444 98765432109876543"));
+}
+
+TEST(ExpiryDate, IsThreeYearsOnAndTurns29FebruaryInto28)
+{
+    EXPECT_EQ(ExpiryDate(QDate(2026, 12, 14)), QDate(2029, 12, 14));
+    EXPECT_EQ(ExpiryDate(QDate(2028, 2, 29)), QDate(2031, 2, 28));
+}
+
+struct RecordCase {
+    const char* name;
+    ExtractNetwork network;
+    StagingFields fields;
+    QByteArray record;
+};
+
+class RecordTest : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(RecordTest, HasTheNetworksLayout)
+{
+    EXPECT_EQ(FormatRecord(GetParam().network, GetParam().fields, kToday), GetParam().record);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Networks, RecordTest,
+    ::testing::Values(
+        RecordCase{"Mtn", ExtractNetwork::Mtn, fields("MTN", "100", "1111222233334444", "98765432109876543"),
+                   "111122223333444498765432109876543000000100DP"},
+        RecordCase{"MtnThousand", ExtractNetwork::Mtn, fields("MTN", "1000", "1111222233334444", "98765432109876543"),
+                   "111122223333444498765432109876543000001000DP"},
+        RecordCase{"Airtel", ExtractNetwork::Airtel, fields("AIRTEL", "1000", "12345678901234", "1234567890123456"),
+                   "1234567890123456,12345678901234,0001000,00000,14/12/2029"},
+        RecordCase{"NineMobile", ExtractNetwork::NineMobile,
+                   fields("9MOBILE", "1000", "12345678901", "123456789012345"),
+                   "123456789012345,12345678901,0000001000,00000,14/12/2029"},
+        RecordCase{"Glo", ExtractNetwork::Glo, fields("GLO", "1000", "123456789012345", "abcdefghijKLMNO"),
+                   "VORNAS2.scratch1.create,end_date=\"14/12/2029\",pin=\"KLMNO\",scnum=\"abcdefghij\","
+                   "senum=\"123456789012345\",SCRPREF=\"1000\",SUSP_F=\"0\";"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProperCase, CapitalisesEachWord)
+{
+    EXPECT_EQ(ProperCase(QStringLiteral("  corner SHOP ")), QStringLiteral("Corner Shop"));
+    EXPECT_EQ(ExtractFileName(QStringLiteral("corner shop"), QStringLiteral("MTN"), QStringLiteral("100"), 50),
+              QStringLiteral("Corner Shop_MTN100_50PCS.txt"));
+    EXPECT_EQ(ExtractFolderName(QDate(2026, 3, 5)), QStringLiteral("Extract-05.03.2026"));
+}
+
+struct InputCase {
+    const char* name;
+    ExtractInputs inputs;
+    const char* message;  // "" when the inputs pass
+    const char* focus;
+};
+
+class InputTest : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(InputTest, ChecksInTheWindowsOrder)
+{
+    const auto r = CheckExtractInputs(GetParam().inputs);
+    if (!*GetParam().message) {
+        EXPECT_FALSE(r) << r->text.toStdString();
+        return;
+    }
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->text.startsWith(QString::fromLatin1(GetParam().message))) << r->text.toStdString();
+    EXPECT_EQ(r->focus, QString::fromLatin1(GetParam().focus));
+    EXPECT_EQ(r->icon, MsgIcon::Exclamation);
+}
+
+ExtractInputs inputs(bool direct, const char* path, const char* denom, const char* qty, const char* business,
+                     const char* start)
+{
+    return ExtractInputs{direct, QString::fromLatin1(path), QString::fromLatin1(denom), QString::fromLatin1(qty),
+                         QString::fromLatin1(business), QString::fromLatin1(start)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputTest,
+    ::testing::Values(
+        InputCase{"AllThere", inputs(false, "", "100", "50", "shop", "0"), "", ""},
+        InputCase{"DirectWithoutAFile", inputs(true, "Select destination path name...", "100", "50", "shop", "0"),
+                  "Select Bulk PIN file.", "kvbutton2"},
+        InputCase{"NoDenomination", inputs(false, "", "", "50", "shop", "0"), "Select PIN denomination", "Combo1"},
+        InputCase{"NoQuantity", inputs(false, "", "100", "", "shop", "0"), "Select quantity of PIN", "Combo2"},
+        InputCase{"NoBusiness", inputs(false, "", "100", "50", "", "0"), "Enter Index No. for PIN", "Text2"},
+        InputCase{"BlankBusiness", inputs(false, "", "100", "50", "   ", "0"), "Enter Index No. for PIN", "Text2"},
+        InputCase{"BusinessWithASlash", inputs(false, "", "100", "50", "a/b", "0"), "The business name", "Text2"},
+        InputCase{"StartUntouched", inputs(false, "", "100", "50", "shop", "Start"),
+                  "Enter Start value for PIN Extraction", "Text3"},
+        InputCase{"StartEmpty", inputs(false, "", "100", "50", "shop", ""), "Enter Start value for PIN Extraction",
+                  "Text3"},
+        InputCase{"StartNotANumber", inputs(false, "", "100", "50", "shop", "3x"),
+                  "Enter Start value for PIN Extraction", "Text3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ExtractTest : public ExtractFixture {
+protected:
+    ExtractRequest request(ExtractNetwork network, int amount, qint64 quantity, qint64 start = 0)
+    {
+        ExtractRequest r;
+        r.network = network;
+        r.denomination = QString::number(amount);
+        r.quantity = quantity;
+        r.business = QStringLiteral("corner shop");
+        r.start = start;
+        r.today = kToday;
+        return r;
+    }
+    // n MTN records of 100, serials numbered 1..n.
+    void stockOf(int n, const QByteArray& network = "MTN", int amount = 100)
+    {
+        QList<QByteArray> lines;
+        for (int i = 1; i <= n; ++i) lines << StagingLine(network, amount, SerialFor(network, i), PinFor(network, i));
+        writeStaging(lines);
+    }
+    QString folderToday() const { return places.baseFolder + QStringLiteral("/Extract-14.12.2026"); }
+};
+
+TEST_F(ExtractTest, WritesTheRecordsNamesTheFileAndKeepsTheRestInStock)
+{
+    stockOf(80);
+    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 50));
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    EXPECT_EQ(r.written, 50);
+    EXPECT_EQ(r.file, folderToday() + QStringLiteral("/Corner Shop_MTN100_50PCS.txt"));
+    EXPECT_TRUE(r.message().startsWith(QStringLiteral("50 Pins extracted successfully.")));
+    const auto records = Lines(r.file);
+    ASSERT_EQ(records.size(), 50);
+    EXPECT_EQ(records.front(), SerialFor("MTN", 1) + PinFor("MTN", 1) + "000000100DP");
+    EXPECT_EQ(records.back(), SerialFor("MTN", 50) + PinFor("MTN", 50) + "000000100DP");
+    EXPECT_EQ(ReadAll(places.work), ReadAll(r.file));
+    const auto rest = Lines(places.staging);
+    ASSERT_EQ(rest.size(), 30);
+    EXPECT_TRUE(rest.front().contains(SerialFor("MTN", 51)));
+    for (const QString& f : {r.file, places.work, places.staging, places.extracted}) EXPECT_EQ(Mode(f), 0600) << f.toStdString();
+}
+
+struct StartCase {
+    const char* name;
+    qint64 start, quantity;
+    int first, last;  // serial numbers written; 0 when refused
+    const char* refusal;
+};
+
+// Each button takes its own network's PINs only.
+TEST_F(ExtractTest, AnotherNetworksStockGivesTheButtonNothing)
+{
+    stockOf(80);
+    const QByteArray before = ReadAll(places.staging);
+    const auto r = ExtractPins(places, request(ExtractNetwork::Airtel, 100, 50));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->text, QStringLiteral("No PIN of the chosen network and amount was found."));
+    EXPECT_EQ(ReadAll(places.staging), before);
+    EXPECT_TRUE(extractFiles().isEmpty());
+}
+
+class MtnStartQuantityTest : public ExtractTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(MtnStartQuantityTest, PicksTheRecordsFromTheStartOn)
+{
+    stockOf(80);
+    const QByteArray before = ReadAll(places.staging);
+    const StartCase& c = GetParam();
+    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, c.quantity, c.start));
+    if (c.first == 0) {
+        ASSERT_TRUE(r.refusal);
+        EXPECT_TRUE(r.refusal->text.contains(QString::fromLatin1(c.refusal))) << r.refusal->text.toStdString();
+        EXPECT_EQ(ReadAll(places.staging), before);
+        EXPECT_TRUE(extractFiles().isEmpty());
+        EXPECT_FALSE(QFile::exists(places.extracted));
+        return;
+    }
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    const auto records = Lines(r.file);
+    ASSERT_EQ(records.size(), c.last - c.first + 1);
+    EXPECT_TRUE(records.front().startsWith(SerialFor("MTN", c.first)));
+    EXPECT_TRUE(records.back().startsWith(SerialFor("MTN", c.last)));
+    EXPECT_EQ(Lines(places.staging).size(), 80 - records.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MtnStartQuantityTest,
+    ::testing::Values(StartCase{"StartZero", 0, 50, 1, 50, ""}, StartCase{"StartOneIsTheFirstToo", 1, 50, 1, 50, ""},
+                      StartCase{"StartThirty", 30, 50, 30, 79, ""},
+                      StartCase{"StartThirtyOneHasFiftyLeft", 31, 50, 31, 80, ""},
+                      StartCase{"WholeStock", 0, 80, 1, 80, ""},
+                      StartCase{"OneTooFewLeft", 32, 50, 0, 0, "Incomplete Pin file!"},
+                      StartCase{"QuantityLargerThanTheStock", 0, 100, 0, 0, "Incomplete Pin file!"},
+                      StartCase{"StartPastTheLastRecord", 81, 10, 0, 0, "past the last PIN"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExtractTest, MtnWritesNothingWhileAnotherNetworkOptionIsChosen)
+{
+    stockOf(20);
+    const QByteArray before = ReadAll(places.staging);
+    auto req = request(ExtractNetwork::Mtn, 100, 10);
+    req.selectedNetwork = QStringLiteral("GLO");
+    const auto r = ExtractPins(places, req);
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->text, QStringLiteral("No PIN of the chosen network and amount was found."));
+    EXPECT_EQ(ReadAll(places.staging), before);
+    EXPECT_TRUE(extractFiles().isEmpty());
+}
+
+TEST_F(ExtractTest, OnlyPinsOfTheChosenAmountAreTaken)
+{
+    writeStaging({StagingLine("MTN", 200, SerialFor("MTN", 1), PinFor("MTN", 1)),
+                  StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2)),
+                  StagingLine("GLO", 100, SerialFor("GLO", 3), PinFor("GLO", 3)),
+                  StagingLine("MTN", 100, SerialFor("MTN", 4), PinFor("MTN", 4))});
+    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 2));
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    const auto records = Lines(r.file);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_TRUE(records[0].startsWith(SerialFor("MTN", 2)));
+    EXPECT_TRUE(records[1].startsWith(SerialFor("MTN", 4)));
+    const auto rest = Lines(places.staging);
+    ASSERT_EQ(rest.size(), 2);
+    EXPECT_TRUE(rest[0].contains(SerialFor("MTN", 1)));
+    EXPECT_TRUE(rest[1].contains(SerialFor("GLO", 3)));
+}
+
+TEST_F(ExtractTest, AnEmptyStockFindsNothingAndAMissingOneIsReported)
+{
+    auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 10));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->text, QStringLiteral("Cannot Extract. No file found."));
+    writeStaging({"1,VORNA", ""});
+    r = ExtractPins(places, request(ExtractNetwork::Glo, 100, 10));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->text, QStringLiteral("No PIN of the chosen network and amount was found."));
+    EXPECT_TRUE(QFile::exists(places.staging));
+}
+
+TEST_F(ExtractTest, AnExistingExtractFileIsNeverReplaced)
+{
+    stockOf(30);
+    const auto first = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 10));
+    ASSERT_FALSE(first.refusal);
+    const QByteArray firstBytes = ReadAll(first.file);
+    const auto second = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 10));
+    ASSERT_FALSE(second.refusal);
+    EXPECT_EQ(second.file, folderToday() + QStringLiteral("/Corner Shop_MTN100_10PCS (2).txt"));
+    EXPECT_EQ(ReadAll(first.file), firstBytes);
+    EXPECT_TRUE(second.message().contains(QStringLiteral("Corner Shop_MTN100_10PCS (2).txt")));
+    EXPECT_TRUE(Lines(second.file).front().startsWith(SerialFor("MTN", 11)));
+}
+
+TEST_F(ExtractTest, APinAlreadyExtractedIsNeverWrittenAgain)
+{
+    stockOf(10);
+    ASSERT_FALSE(ExtractPins(places, request(ExtractNetwork::Mtn, 100, 5)).refusal);
+    // The same bulk lines come into the stock a second time.
+    QList<QByteArray> again = Lines(places.staging);
+    for (int i = 1; i <= 10; ++i) again << StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i));
+    writeStaging(again);
+    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 5));
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    const auto records = Lines(r.file);
+    ASSERT_EQ(records.size(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(records[i].startsWith(SerialFor("MTN", 6 + i))) << i;
+    // Copies of what was sold before or just now leave the stock.
+    EXPECT_EQ(r.droppedExtracted, 10);
+    EXPECT_FALSE(QFile::exists(places.staging));
+    // A third copy finds every PIN sold.
+    writeStaging(again);
+    const auto third = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 1));
+    ASSERT_TRUE(third.refusal);
+    EXPECT_EQ(third.refusal->text, QStringLiteral("No PIN of the chosen network and amount was found."));
+}
+
+TEST_F(ExtractTest, APinTheLayoutCannotCarryStaysInStock)
+{
+    // An 18-digit PIN would lose a digit in an MTN record.
+    writeStaging({StagingLine("MTN", 100, SerialFor("MTN", 1), "123456789012345678"),
+                  StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2))});
+    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 1));
+    ASSERT_FALSE(r.refusal);
+    EXPECT_EQ(r.keptUnreadable, 1);
+    EXPECT_TRUE(Lines(r.file).front().startsWith(SerialFor("MTN", 2)));
+    EXPECT_EQ(Lines(places.staging), (QList<QByteArray>{StagingLine("MTN", 100, SerialFor("MTN", 1), "123456789012345678")}));
+}
+
+TEST_F(ExtractTest, AnExtractFolderThatCannotBeMadeChangesNothing)
+{
+    stockOf(20);
+    const QByteArray before = ReadAll(places.staging);
+    writeFile(QStringLiteral("out"), "a file where the folder should be");
+    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 10));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->icon, MsgIcon::Critical);
+    EXPECT_EQ(ReadAll(places.staging), before);
+    EXPECT_FALSE(QFile::exists(places.extracted));
+    EXPECT_FALSE(QFile::exists(places.work));
+}
+
+TEST_F(ExtractTest, ANetworkNameThatWouldLeaveTheFolderIsRefused)
+{
+    writeStaging({StagingLine("MTN/../../x", 100, SerialFor("MTN", 1), PinFor("MTN", 1))});
+    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 1));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_TRUE(extractFiles().isEmpty());
+    EXPECT_FALSE(QFile::exists(places.extracted));
+}
+
+TEST_F(ExtractTest, ARecordWithFewerThanFiveFieldsStopsTheExtraction)
+{
+    writeStaging({StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)),
+                  "B,MTN,100.00,111122223333444598765432109876544"});
+    const QByteArray before = ReadAll(places.staging);
+    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 1));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_TRUE(r.refusal->text.contains(QStringLiteral("fewer than five fields")));
+    EXPECT_EQ(ReadAll(places.staging), before);
+    EXPECT_TRUE(extractFiles().isEmpty());
+}
+
+// Every PIN of the bulk file ends in exactly one extract file or in the stock.
+TEST_F(ExtractTest, EveryPinOfTheBulkFileEndsInExactlyOnePlace)
+{
+    QByteArray bulk = "Batch No.,Network,Denomination,Serial No.,PIN,\r\n";
+    QSet<QByteArray> all;
+    const QList<QPair<QByteArray, int>> kinds{{"MTN", 100}, {"MTN", 1000}, {"AIRTEL", 1500}, {"GLO", 200}, {"9MOBILE", 500}};
+    int n = 0;
+    for (int round = 0; round < 12; ++round)
+        for (const auto& [network, amount] : kinds) {
+            ++n;
+            bulk += StagingLine(network, amount, SerialFor(network, n), PinFor(network, n)) + ",\r\n";
+            all.insert(SerialFor(network, n));
+        }
+    const QString path = writeFile(QStringLiteral("bulk.csv"), bulk);
+    ASSERT_FALSE(ConvertBulkFile({BulkLayout::Csv, path, QStringLiteral("shop"), places.staging}).refusal);
+
+    auto req = [&](ExtractNetwork net, int amount, int qty, int start) {
+        auto r = request(net, amount, qty, start);
+        return ExtractPins(places, r);
+    };
+    EXPECT_FALSE(req(ExtractNetwork::Mtn, 100, 10, 0).refusal);
+    EXPECT_FALSE(req(ExtractNetwork::Mtn, 1000, 5, 20).refusal);
+    EXPECT_FALSE(req(ExtractNetwork::Airtel, 1500, 12, 0).refusal);
+    EXPECT_TRUE(req(ExtractNetwork::Glo, 200, 13, 0).refusal);  // only 12: nothing moves
+    EXPECT_FALSE(req(ExtractNetwork::Glo, 200, 3, 5).refusal);
+    EXPECT_FALSE(req(ExtractNetwork::NineMobile, 500, 4, 0).refusal);
+    EXPECT_FALSE(req(ExtractNetwork::NineMobile, 500, 4, 0).refusal);
+
+    QMap<QByteArray, int> seen;
+    for (const QString& f : extractFiles())
+        for (const QByteArray& record : Lines(f))
+            for (const QByteArray& serial : all)
+                if (record.contains(serial)) ++seen[serial];
+    for (const QByteArray& line : Lines(places.staging))
+        if (const auto f = SplitRecord(CleanLine(line))) ++seen[f->serial];
+    for (const QByteArray& serial : all) EXPECT_EQ(seen.value(serial), 1) << serial.constData();
+    EXPECT_EQ(ReadAll(places.extracted).count('\n'), 10 + 5 + 12 + 3 + 4 + 4);
+}
+
+}  // namespace
+
+namespace {
+
+class PlacesTest : public ExtractFixture {};
+
+TEST_F(PlacesTest, StockFilesLiveBesideTheProgramOrInTheExtractFolder)
+{
+    writeFile(QStringLiteral("larkvane.ini"), "[General]\nExtractFolder=/srv/extracts\n");
+    auto p = DefaultPlaces();
+    EXPECT_EQ(p.staging, file(QStringLiteral("aPins.txt")));
+    EXPECT_EQ(p.work, file(QStringLiteral("mPins.txt")));
+    EXPECT_EQ(p.extracted, file(QStringLiteral("aPins.extracted")));
+    EXPECT_EQ(p.baseFolder, QStringLiteral("/srv/extracts"));
+    // A program folder that cannot be written (here: one that is gone).
+    SetProgramFolder(file(QStringLiteral("gone")));
+    p = DefaultPlaces();
+    EXPECT_EQ(p.staging, p.baseFolder + QStringLiteral("/aPins.txt"));
+    EXPECT_EQ(p.extracted, p.baseFolder + QStringLiteral("/aPins.extracted"));
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include "extract/FrmPins.h"
+
+#include "ExtractSupport.h"
+#include "controls/kvbutton/KvButton.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using namespace lv;
+using namespace lv::test;
+
+namespace {
+
+class FrmPinsTest : public ExtractFixture {
+protected:
+    void SetUp() override
+    {
+        ExtractFixture::SetUp();
+        w = std::make_unique<FrmPins>(places);
+    }
+    void focus(QWidget* box)
+    {
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &in);
+    }
+    void choose(QComboBox* combo, const QString& text)
+    {
+        focus(combo);
+        combo->setCurrentIndex(combo->findText(text));
+    }
+    QString bulkOf(int n, const QByteArray& network = "MTN", int amount = 100)
+    {
+        QByteArray text = "Batch No.,Network,Denomination,Serial No.,PIN,\r\n";
+        for (int i = 1; i <= n; ++i) text += StagingLine(network, amount, SerialFor(network, i), PinFor(network, i)) + ",\r\n";
+        return writeFile(QStringLiteral("in/bulk.csv"), text);
+    }
+    std::unique_ptr<FrmPins> w;
+};
+
+TEST_F(FrmPinsTest, StartsAsDesigned)
+{
+    EXPECT_EQ(w->Text3->text(), QStringLiteral("0"));
+    EXPECT_EQ(w->Text1->text(), QStringLiteral("Select destination path name..."));
+    EXPECT_EQ(w->SelectedNetwork, QStringLiteral("MTN"));
+    EXPECT_EQ(w->ExtractMode, QStringLiteral("EC"));
+    EXPECT_TRUE(w->OptMtn->isChecked());
+    EXPECT_TRUE(w->Option2->isChecked());
+    EXPECT_EQ(w->Combo1->count(), 0);
+    EXPECT_NE(w->findChild<KvButton*>(QStringLiteral("kvbutton7")), nullptr);
+    w->OptGlo->click();
+    EXPECT_EQ(w->SelectedNetwork, QStringLiteral("GLO"));
+    w->Option1->click();
+    EXPECT_EQ(w->ExtractMode, QStringLiteral("Fresh"));
+}
+
+TEST_F(FrmPinsTest, FocusingAListRefillsItAndClearsTheChoice)
+{
+    choose(w->Combo1, QStringLiteral("1500"));
+    EXPECT_EQ(w->Combo1->currentText(), QStringLiteral("1500"));
+    EXPECT_EQ(w->Combo1->count(), 7);
+    focus(w->Combo1);
+    EXPECT_EQ(w->Combo1->currentIndex(), -1);
+    EXPECT_EQ(w->Combo1->count(), 7);
+    focus(w->Text3);
+    EXPECT_TRUE(w->Text3->text().isEmpty());
+}
+
+TEST_F(FrmPinsTest, ConvertWithNothingPickedSaysSoAndTouchesNothing)
+{
+    w->kvbutton2_Click();  // cancelled
+    EXPECT_TRUE(w->Text1->text().isEmpty());
+    EXPECT_TRUE(w->PendingBulkFile.isEmpty());
+    w->kvbutton4_Click();
+    EXPECT_EQ(ui.last().text, QStringLiteral("Selected file has been loaded! Select another."));
+    EXPECT_FALSE(QFile::exists(places.staging));
+}
+
+TEST_F(FrmPinsTest, AMissingBusinessNameKeepsTheFilePendingUntilItIsTyped)
+{
+    const QString bulk = bulkOf(3);
+    ui.ChooseFile(bulk);
+    w->kvbutton2_Click();
+    EXPECT_EQ(w->Text1->text(), bulk);
+    EXPECT_EQ(ui.fileFilters.size(), 1);
+    w->kvbutton4_Click();
+    EXPECT_EQ(ui.last().text, QStringLiteral("Enter recipiect's business name."));
+    EXPECT_EQ(w->PendingBulkFile, bulk);
+    w->Text2->setText(QStringLiteral("Corner Shop"));
+    const auto shown = ui.shown.size();
+    w->kvbutton4_Click();
+    EXPECT_EQ(ui.shown.size(), shown);
+    EXPECT_TRUE(w->PendingBulkFile.isEmpty());
+    EXPECT_TRUE(w->Text1->text().isEmpty());
+    EXPECT_EQ(Lines(places.staging).size(), 4);
+    // A cancelled pick now takes the name again, but that file is gone.
+    w->kvbutton2_Click();
+    w->kvbutton4_Click();
+    EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
+    EXPECT_EQ(Lines(places.staging).size(), 4);
+}
+
+TEST_F(FrmPinsTest, ExtractsFromTheConvertedStockAndReportsTheFile)
+{
+    ui.ChooseFile(bulkOf(30));
+    w->kvbutton2_Click();
+    w->Text2->setText(QStringLiteral("corner shop"));
+    w->kvbutton4_Click();
+    choose(w->Combo1, QStringLiteral("100"));
+    choose(w->Combo2, QStringLiteral("20"));
+    w->Text2->setText(QStringLiteral("corner shop"));
+    w->kvbutton1_Click();
+    ASSERT_EQ(ui.last().icon, MsgIcon::Information) << ui.last().text.toStdString();
+    EXPECT_EQ(ui.last().title, QStringLiteral("Larkvane"));
+    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("20 Pins extracted successfully.")));
+    EXPECT_TRUE(ui.last().text.contains(QStringLiteral("Corner Shop_MTN100_20PCS.txt")));
+    EXPECT_TRUE(w->Text2->text().isEmpty());
+    ASSERT_EQ(extractFiles().size(), 1);
+    EXPECT_EQ(Lines(extractFiles().front()).size(), 20);
+    // The ten PINs not extracted stay in stock.
+    int records = 0;
+    for (const QByteArray& l : Lines(places.staging)) records += l.size() >= 45;
+    EXPECT_EQ(records, 10);
+}
+
+TEST_F(FrmPinsTest, ChecksComeBeforeAnyWork)
+{
+    w->kvbutton5_Click();
+    EXPECT_EQ(ui.last().text, QStringLiteral("Select PIN denomination"));
+    EXPECT_EQ(ui.last().icon, MsgIcon::Exclamation);
+    w->Option1->click();
+    w->kvbutton5_Click();
+    EXPECT_EQ(ui.last().text, QStringLiteral("Select Bulk PIN file."));
+}
+
+TEST_F(FrmPinsTest, DirectModeConvertsThenExtractsAndKeepsEarlierStock)
+{
+    writeStaging({StagingLine("GLO", 200, SerialFor("GLO", 900), PinFor("GLO", 900))});
+    ui.ChooseFile(bulkOf(10, "AIRTEL", 500));
+    w->kvbutton2_Click();
+    w->Option1->click();
+    choose(w->Combo1, QStringLiteral("500"));
+    choose(w->Combo2, QStringLiteral("10"));
+    w->Text2->setText(QStringLiteral("kiosk"));
+    w->kvbutton5_Click();
+    ASSERT_EQ(ui.last().icon, MsgIcon::Information) << ui.last().text.toStdString();
+    EXPECT_EQ(Lines(extractFiles().front()).size(), 10);
+    bool glo = false;
+    for (const QByteArray& l : Lines(places.staging)) glo = glo || l.contains(SerialFor("GLO", 900));
+    EXPECT_TRUE(glo);
+}
+
+TEST_F(FrmPinsTest, CloseKeepsTheStockAndEndsTheProgram)
+{
+    writeStaging({StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1))});
+    w->kvbutton3_Click();
+    EXPECT_TRUE(ui.ended);
+    EXPECT_TRUE(QFile::exists(places.staging));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrmPinsTest, AListThatMissedItsGotFocusIsFilledWhenUsed)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w->Combo1, &press);
+    EXPECT_EQ(w->Combo1->count(), 7);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(w->Combo2, &down);
+    EXPECT_EQ(w->Combo2->count(), 15);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// larkvane-extractor: the bulk PIN extractor, a window of its own that no
+// other window opens; closing it ends the program.
+#include "extract/FrmPins.h"
+#include "extract/PrivateFiles.h"
+#include "platform/QtInteraction.h"
+#include "platform/report/Fonts.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Larkvane"));
+    lv::report::InstallFontSubstitutes();
+    lv::QtInteraction ui;
+    lv::SetInteraction(&ui);
+
+    const lv::extract::ExtractorPlaces places = lv::extract::DefaultPlaces();
+    QString error;
+    const QString folder = QFileInfo(places.staging).absolutePath();
+    if (!lv::extract::MakeFolder(folder, error)) {
+        lv::Msg(QStringLiteral("The extractor's folder %1 cannot be made: %2").arg(folder, error),
+                lv::MsgIcon::Critical, QStringLiteral("Larkvane"));
+        return 1;
+    }
+    lv::FrmPins window(places);
+    window.show();
+    return app.exec();
+}
