@@ -122,6 +122,11 @@ bool TextLineReader::nextLine(QByteArray& line)
         line.append(static_cast<char>(c));
         c = getByte();
     }
+    // A line cut short by a fault is not a line of the file.
+    if (fault_ != Fault::None) {
+        line.clear();
+        return false;
+    }
     return true;
 }
 

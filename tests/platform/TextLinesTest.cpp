@@ -68,7 +68,7 @@ TEST_F(TextLinesTest, AByteOrderMarkIsSkippedAndOtherTextStopsTheReading)
         {"utf16 be", "\xFE\xFF\0a", {}, Fault::NotPlainText},
         {"utf32 le", QByteArray("\xFF\xFE\0\0a\0\0\0", 8), {}, Fault::NotPlainText},
         {"utf32 be", QByteArray("\0\0\xFE\xFF", 4), {}, Fault::NotPlainText},
-        {"nul in the third line", QByteArray("a\nb\nc\0d\ne\n", 11), {"a", "b", "c"}, Fault::NotPlainText},
+        {"nul in the third line", QByteArray("a\nb\nc\0d\ne\n", 11), {"a", "b"}, Fault::NotPlainText},
     };
     for (const Case& c : cases) {
         TextLineReader r(writeFile(QStringLiteral("f.txt"), c.bytes));
