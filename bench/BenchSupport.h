@@ -28,7 +28,12 @@ public:
     QString BrowseFolder(const QString&, QWidget*) override { return {}; }
     void OpenInShell(const QString&) override {}
     void EndProgram(int) override {}
-    PreviewOutcome PreviewReport(const report::ReportRun&, QWidget*) override { return PreviewOutcome::Printed; }
+    PreviewOutcome PreviewReport(const report::ReportRun&, const RunLeft& left, QWidget*) override
+    {
+        if (left) left(PreviewOutcome::Printed);
+        return PreviewOutcome::Printed;
+    }
+    std::optional<PrintChoice> ChoosePrinter(const PrintChoice&, const QStringList&, QWidget*) override { return {}; }
 };
 
 }  // namespace lv::bench

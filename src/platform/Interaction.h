@@ -1,7 +1,11 @@
 #pragma once
 // Everything that asks the operator something, opens something outside the
 // program or ends it goes through here, so tests can answer it.
+#include <QPageSize>
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -13,6 +17,17 @@ struct ReportRun;
 
 // What became of a run shown in the preview.
 enum class PreviewOutcome { Closed, Printed, Exported };
+
+// Called once, the moment a run shown in the preview has left the program
+// (the print system took it as a job, or its PDF file is whole), while the
+// preview is still open: the caller records the run there and then.
+using RunLeft = std::function<void(PreviewOutcome)>;
+
+// Where a run is printed: the queue and the paper, and nothing else.
+struct PrintChoice {
+    QString printer;
+    QPageSize paper = QPageSize(QPageSize::A4);
+};
 
 enum class MsgIcon { None, Information, Exclamation, Critical, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
@@ -33,9 +48,14 @@ public:
     virtual void OpenInShell(const QString& target) = 0;
     // Ends the program at once: no window is asked.
     virtual void EndProgram(int code = 0) = 0;
-    // Shows a run in the preview, modally; says whether it was printed or
-    // exported before the preview closed.
-    virtual PreviewOutcome PreviewReport(const report::ReportRun& run, QWidget* parent = nullptr) = 0;
+    // Shows a run in the preview, modally; `left` runs as soon as the run was
+    // printed or exported. Says which of the two happened before it closed.
+    virtual PreviewOutcome PreviewReport(const report::ReportRun& run, const RunLeft& left,
+                                         QWidget* parent = nullptr) = 0;
+    // Asks for the printer (one of `printers`) and the paper, offering
+    // `offered` first; nothing when cancelled.
+    virtual std::optional<PrintChoice> ChoosePrinter(const PrintChoice& offered, const QStringList& printers,
+                                                     QWidget* parent = nullptr) = 0;
 };
 
 Interaction& Ui();

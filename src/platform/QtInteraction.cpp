@@ -3,6 +3,11 @@
 #include "platform/report/ReportPreview.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -102,11 +107,44 @@ void QtInteraction::OpenInShell(const QString& target)
     QDesktopServices::openUrl(url);
 }
 
-PreviewOutcome QtInteraction::PreviewReport(const report::ReportRun& run, QWidget* parent)
+PreviewOutcome QtInteraction::PreviewReport(const report::ReportRun& run, const RunLeft& left, QWidget* parent)
 {
-    report::ReportPreview preview(run, parent ? parent : QApplication::activeWindow());
+    report::ReportPreview preview(run, parent ? parent : QApplication::activeWindow(), left);
     preview.exec();
     return preview.outcome();
+}
+
+std::optional<PrintChoice> QtInteraction::ChoosePrinter(const PrintChoice& offered, const QStringList& printers,
+                                                        QWidget* parent)
+{
+    // Only what does not change what is printed: the run goes out whole, one
+    // copy of every page as the preview shows it.
+    QDialog dialog(parent ? parent : QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("PrintChoice"));
+    dialog.setWindowTitle(QStringLiteral("Print"));
+    auto* printer = new QComboBox(&dialog);
+    printer->setObjectName(QStringLiteral("printer"));
+    printer->addItems(printers);
+    printer->setCurrentIndex(std::max<qsizetype>(0, printers.indexOf(offered.printer)));
+    auto* paper = new QComboBox(&dialog);
+    paper->setObjectName(QStringLiteral("paper"));
+    for (const QPageSize::PageSizeId id : {QPageSize::A4, QPageSize::Letter})
+        paper->addItem(QPageSize::name(id), int(id));
+    paper->setCurrentIndex(std::max(0, paper->findData(int(offered.paper.id()))));
+    auto* note = new QLabel(QStringLiteral("Every card is printed once: one copy of every page, as the preview shows it."),
+                            &dialog);
+    note->setWordWrap(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Print"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* form = new QFormLayout(&dialog);
+    form->addRow(QStringLiteral("P&rinter:"), printer);
+    form->addRow(QStringLiteral("P&aper:"), paper);
+    form->addRow(note);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted || printer->currentText().isEmpty()) return std::nullopt;
+    return PrintChoice{printer->currentText(), QPageSize(QPageSize::PageSizeId(paper->currentData().toInt()))};
 }
 
 void QtInteraction::EndProgram(int code)

@@ -116,6 +116,37 @@ QString SupplierWebAddress()
 QString SupplierPhone() { return Value(QStringLiteral("SupplierPhone"), QStringLiteral("+234 800 000 0000")); }
 QString SupplierEmail() { return Value(QStringLiteral("SupplierEmail"), QStringLiteral("sales@larkvane.example")); }
 
+namespace {
+struct SettingDef {
+    const char* key;
+    const char* fallback;
+};
+constexpr SettingDef kLastPrinter{"LastPrinter", ""};
+constexpr SettingDef kLastPaper{"LastPaper", "A4"};
+
+QString Read(const SettingDef& def) { return Value(QString::fromLatin1(def.key), QString::fromLatin1(def.fallback)); }
+
+void Write(const SettingDef& def, const QString& value)
+{
+    QSettings ini(FilePath(), QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError) return;  // never rewrite a file we could not read whole
+    ini.setValue(QString::fromLatin1(def.key), value);
+}
+}  // namespace
+
+QString LastPrinter() { return Read(kLastPrinter); }
+void SetLastPrinter(const QString& printer) { Write(kLastPrinter, printer); }
+
+QPageSize LastPaper()
+{
+    // The papers the card layouts are made for; anything else reads as the default.
+    const QString key = Read(kLastPaper);
+    for (const QPageSize::PageSizeId id : {QPageSize::A4, QPageSize::Letter})
+        if (key.compare(QPageSize::key(id), Qt::CaseInsensitive) == 0) return QPageSize(id);
+    return QPageSize(QPageSize::A4);
+}
+void SetLastPaper(const QPageSize& paper) { Write(kLastPaper, QPageSize::key(paper.id())); }
+
 QString ExtractFolder()
 {
     const QString fallback = QDir::homePath() + QStringLiteral("/Larkvane Extracts");

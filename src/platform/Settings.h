@@ -1,4 +1,5 @@
 #pragma once
+#include <QPageSize>
 #include <QString>
 #include <stdexcept>
 
@@ -29,6 +30,14 @@ QString DatabasePassword();
 QString SupplierWebAddress();
 QString SupplierPhone();
 QString SupplierEmail();
+// The printer and paper of the last print, offered first the next time; the
+// paper is also the one an export uses. Empty printer: none chosen yet; an
+// unknown paper reads as A4. Writing is best effort: a folder that cannot be
+// written only means nothing is remembered.
+QString LastPrinter();
+void SetLastPrinter(const QString& printer);
+QPageSize LastPaper();
+void SetLastPaper(const QPageSize& paper);
 // The folder the bulk PIN extractor makes its dated extract folders in: an
 // absolute path, by default "Larkvane Extracts" in the user's home folder.
 QString ExtractFolder();

@@ -63,25 +63,30 @@ void FrmOut::setReprintMark(const QString& mark) { Label1->setText(mark); }
 
 void FrmOut::Proceed()
 {
-    const PreviewOutcome shown = Ui().PreviewReport(ActiveReport, this);
+    // The run is recorded the moment it leaves the program, while the
+    // preview is still open: a crash or power cut after that must not send
+    // its vouchers out again. Closing the preview afterwards records nothing.
+    const auto record = [this](PreviewOutcome) {
+        const auto vouchers = printing::RunVouchers(ActiveReport.rows);
+        try {
+            Database& db = DbConnection->db();
+            recorded_ = ReprintMark() == kReprintMark ? printing::StampVouchersReprinted(db, vouchers, LoggedInUser)
+                                                      : printing::MarkVouchersPrinted(db, vouchers, LoggedInUser);
+            outcome_ = Outcome::Recorded;
+        } catch (const DbError& e) {
+            outcome_ = Outcome::RecordFailed;
+            recorded_ = 0;
+            Msg(QStringLiteral("The run left the program but could not be recorded:\r\n") + e.description(),
+                MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
+        }
+    };
+    const PreviewOutcome shown = Ui().PreviewReport(ActiveReport, record, this);
     if (shown == PreviewOutcome::Closed) {
         // Nothing left the program: the vouchers stay as they were and are
         // offered again.
         outcome_ = Outcome::NotPrinted;
         done(QDialog::Rejected);
         return;
-    }
-    const auto vouchers = printing::RunVouchers(ActiveReport.rows);
-    try {
-        Database& db = DbConnection->db();
-        recorded_ = ReprintMark() == kReprintMark ? printing::StampVouchersReprinted(db, vouchers, LoggedInUser)
-                                                  : printing::MarkVouchersPrinted(db, vouchers, LoggedInUser);
-        outcome_ = Outcome::Recorded;
-    } catch (const DbError& e) {
-        outcome_ = Outcome::RecordFailed;
-        recorded_ = 0;
-        Msg(QStringLiteral("The run left the program but could not be recorded:\r\n") + e.description(),
-            MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
     }
     done(QDialog::Accepted);
 }

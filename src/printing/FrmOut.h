@@ -1,6 +1,6 @@
 #pragma once
-// The output window: shows a prepared run in the preview and, once the run
-// has been printed or exported from it, records exactly the vouchers it showed.
+// The output window: shows a prepared run in the preview and, the moment the
+// run has been printed or exported from it, records exactly the vouchers it showed.
 #include "controls/kvbutton/KvButton.h"
 
 #include <QDialog>

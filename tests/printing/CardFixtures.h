@@ -30,6 +30,9 @@ void WriteLogo(const QString& path, const QColor& colour);
 // separated by form feeds.
 QString PdfText(const QString& path);
 
+// The size of a PDF file's first page in points as pdfinfo gives it ("595.28 x 841.89").
+QString PdfPaper(const QString& path);
+
 // One page (1-based) of a PDF file as pdftoppm draws it, in grey; null when
 // it cannot be drawn.
 QImage PdfPageImage(const QString& path, int page, double dpi);

@@ -2,6 +2,7 @@
 #include "support/ProgramFixture.h"
 
 #include "platform/QtInteraction.h"
+#include "platform/Settings.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/PageRenderer.h"
 #include "platform/report/ReportPreview.h"
@@ -9,7 +10,12 @@
 #include "printing/LayoutPreparation.h"
 #include "printing/PaperTypes.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
@@ -20,6 +26,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QScreen>
+#include <csignal>
+#include <cups/cups.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace lv::test {
 namespace {
@@ -43,6 +53,35 @@ protected:
         prep.layout.caption = QStringLiteral("MTN Vouchers @ N100.00 - %1 units.").arg(vouchers);
         return ReportRun{std::move(prep.layout), VoucherRows(type.cardsPerRow, vouchers)};
     }
+};
+
+int FileMode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Files of this process may grow to `bytes` only, as on a full disk: a write
+// beyond fails with EFBIG instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before_);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &before_);
+        std::signal(SIGXFSZ, signal_);
+    }
+
+private:
+    rlimit before_{};
+    void (*signal_)(int) = nullptr;
 };
 
 int count(const QString& text, const QString& word)
@@ -437,43 +476,129 @@ TEST_F(CardRender, PreviewFitsTheScreenAndNamesItsCommands)
     EXPECT_LE(bar->sizeHint().width(), 1366 * 9 / 10);
 }
 
-TEST_F(CardRender, PreviewTellsWhetherTheRunWasExportedOrPrinted)
+// An export is the run leaving the program: told at once, while the preview
+// is open, and only once; after it the run cannot leave again from here.
+TEST_F(CardRender, PreviewTellsTheMomentTheRunWasExported)
 {
     const ReportRun r = run(PaperTypes()[1], true, 40);
+    std::vector<PreviewOutcome> told;
+    report::ReportPreview preview(r, nullptr, [&](PreviewOutcome how) { told.push_back(how); });
+    preview.chooseExportFile = [] { return QString(); };  // cancelled
+    auto* exportAction = preview.findChild<QAction*>(QStringLiteral("exportAction"));
+    auto* printAction = preview.findChild<QAction*>(QStringLiteral("printAction"));
+    exportAction->trigger();
+    EXPECT_EQ(preview.outcome(), PreviewOutcome::Closed);
+    EXPECT_TRUE(told.empty());
+
+    const QString target = file(QStringLiteral("export"));
+    preview.chooseExportFile = [&] { return target; };
+    exportAction->trigger();
+    EXPECT_EQ(preview.outcome(), PreviewOutcome::Exported);
+    EXPECT_EQ(told, std::vector<PreviewOutcome>{PreviewOutcome::Exported});
+    const QString text = PdfText(target + QStringLiteral(".pdf"));
+    for (int n = 1; n <= 40; ++n) EXPECT_EQ(count(text, FixturePin(n)), 1) << n;
+    // Its PINs are in clear: the owner's alone.
+    EXPECT_EQ(FileMode(target + QStringLiteral(".pdf")), 0600);
+
+    EXPECT_FALSE(exportAction->isEnabled());
+    EXPECT_FALSE(printAction->isEnabled());
+    exportAction->trigger();
+    printAction->trigger();
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_TRUE(ui.printersOffered.empty());
+}
+
+TEST_F(CardRender, AFailedExportIsToldAndLeavesNoFile)
+{
+    const ReportRun r = run(PaperTypes()[1], true, 40);
+    bool told = false;
+    report::ReportPreview preview(r, nullptr, [&](PreviewOutcome) { told = true; });
+    preview.chooseExportFile = [&] { return file(QStringLiteral("missing/x.pdf")); };
+    preview.findChild<QAction*>(QStringLiteral("exportAction"))->trigger();
+    EXPECT_EQ(preview.outcome(), PreviewOutcome::Closed);
+    EXPECT_FALSE(told);
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
+    EXPECT_TRUE(preview.findChild<QAction*>(QStringLiteral("exportAction"))->isEnabled());
+}
+
+// The file takes its name only once it is whole: a file already there keeps
+// its content when the export fails, and nothing half written is left beside it.
+TEST_F(CardRender, ExportReplacesAFileOnlyWhenWhole)
+{
+    const ReportRun r = run(PaperTypes()[0], false, 10);
+    const QString pdf = writeFile(QStringLiteral("out/cards.pdf"), "earlier");
+    ::chmod(QFile::encodeName(pdf).constData(), 0644);
+    ASSERT_TRUE(report::ExportPdf(r, pdf));
+    EXPECT_EQ(count(PdfText(pdf), FixturePin(10)), 1);
+    EXPECT_EQ(FileMode(pdf), 0600);
+
+    // The disk fills up half way: the earlier file stays as it was.
+    const QString earlier = writeFile(QStringLiteral("full/cards.pdf"), "earlier");
     {
-        report::ReportPreview preview(r);
-        preview.chooseExportFile = [] { return QString(); };  // cancelled
-        preview.findChild<QAction*>(QStringLiteral("exportAction"))->trigger();
-        EXPECT_EQ(preview.outcome(), PreviewOutcome::Closed);
-        const QString target = file(QStringLiteral("export"));
-        preview.chooseExportFile = [&] { return target; };
-        preview.findChild<QAction*>(QStringLiteral("exportAction"))->trigger();
-        EXPECT_EQ(preview.outcome(), PreviewOutcome::Exported);
-        EXPECT_EQ(count(PdfText(target + QStringLiteral(".pdf")), FixturePin(40)), 1);
+        FileSizeLimit full(4096);
+        EXPECT_FALSE(report::ExportPdf(run(PaperTypes()[0], false, 400), earlier));
     }
+    QFile kept(earlier);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "earlier");
+    EXPECT_EQ(QDir(file(QStringLiteral("full"))).entryList(QDir::Files), QStringList{QStringLiteral("cards.pdf")});
+    // With no file before, none is left.
     {
-        report::ReportPreview preview(r);
-        preview.chooseExportFile = [&] { return file(QStringLiteral("missing/x.pdf")); };
-        preview.findChild<QAction*>(QStringLiteral("exportAction"))->trigger();
-        EXPECT_EQ(preview.outcome(), PreviewOutcome::Closed);
-        ASSERT_FALSE(ui.shown.empty());
-        EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
+        FileSizeLimit full(4096);
+        EXPECT_FALSE(report::ExportPdf(run(PaperTypes()[0], false, 400), file(QStringLiteral("full/new.pdf"))));
     }
-    {
-        report::ReportPreview preview(r);
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file(QStringLiteral("printed.pdf")));
-        printer.setFullPage(true);
-        printer.setPageSize(QPageSize(QPageSize::Letter));
-        printer.setPrintRange(QPrinter::PageRange);
-        printer.setFromTo(2, 2);
-        ASSERT_TRUE(preview.printTo(printer));
-        EXPECT_EQ(preview.outcome(), PreviewOutcome::Printed);
-        const QString text = PdfText(file(QStringLiteral("printed.pdf")));
-        EXPECT_EQ(count(text, FixturePin(21)), 1);
-        EXPECT_EQ(count(text, FixturePin(1)), 0);
-    }
+    EXPECT_EQ(QDir(file(QStringLiteral("full"))).entryList(QDir::Files), QStringList{QStringLiteral("cards.pdf")});
+}
+
+// Without a print system to ask, Print says so and offers nothing.
+TEST_F(CardRender, PrintWithoutAPrintSystemSaysSo)
+{
+    const QByteArray socket = QFile::encodeName(file(QStringLiteral("no-cups.sock")));
+    qputenv("CUPS_SERVER", socket);
+    cupsSetServer(socket.constData());
+    const ReportRun r = run(PaperTypes()[0], false, 10);
+    bool told = false;
+    report::ReportPreview preview(r, nullptr, [&](PreviewOutcome) { told = true; });
+    preview.findChild<QAction*>(QStringLiteral("printAction"))->trigger();
+    cupsSetServer(nullptr);
+    qunsetenv("CUPS_SERVER");
+    EXPECT_TRUE(ui.printersOffered.empty());
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.last().text,
+              QStringLiteral("No printer is set up on this computer. Set one up, or export the cards to PDF."));
+    EXPECT_FALSE(told);
+    EXPECT_EQ(preview.outcome(), PreviewOutcome::Closed);
+    EXPECT_TRUE(preview.findChild<QAction*>(QStringLiteral("exportAction"))->isEnabled());
+}
+
+// Export to PDF uses the paper last chosen for printing.
+TEST_F(CardRender, ExportUsesThePaperLastChosen)
+{
+    const ReportRun r = run(PaperTypes()[0], false, 10);
+    Settings::SetLastPaper(QPageSize(QPageSize::Letter));
+    report::ReportPreview preview(r);
+    EXPECT_EQ(preview.paper().id(), QPageSize::Letter);
+    const QString pdf = file(QStringLiteral("letter.pdf"));
+    ASSERT_TRUE(preview.exportPdf(pdf));
+    EXPECT_EQ(PdfPaper(pdf), QStringLiteral("612 x 792"));
+}
+
+// Where the desktop has no icon theme, Print still shows a picture.
+TEST_F(CardRender, PrintHasAPictureWithoutAnIconTheme)
+{
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeName(QString());
+    const ReportRun r = run(PaperTypes()[0], false, 2);
+    report::ReportPreview preview(r);
+    QIcon::setThemeName(theme);
+    const QIcon icon = preview.findChild<QAction*>(QStringLiteral("printAction"))->icon();
+    ASSERT_FALSE(icon.isNull());
+    const QImage picture = icon.pixmap(16).toImage();
+    int ink = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) ink += qAlpha(picture.pixel(x, y)) > 0;
+    EXPECT_GT(ink, 40);
 }
 
 TEST_F(CardRender, ProductionServiceShowsThePreviewModally)
@@ -483,7 +608,38 @@ TEST_F(CardRender, ProductionServiceShowsThePreviewModally)
     QTimer::singleShot(0, [] {
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
     });
-    EXPECT_EQ(qt.PreviewReport(r, nullptr), PreviewOutcome::Closed);
+    EXPECT_EQ(qt.PreviewReport(r, {}, nullptr), PreviewOutcome::Closed);
+}
+
+// The print dialog offers the printer and the paper, the last ones first,
+// and nothing that would change what is printed.
+TEST_F(CardRender, ThePrintDialogOffersPrinterAndPaperOnly)
+{
+    QtInteraction qt;
+    const QStringList printers{QStringLiteral("BackOffice"), QStringLiteral("ShopPDF")};
+    QStringList inputs;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        for (QWidget* w : dialog->findChildren<QWidget*>())
+            if (qobject_cast<QComboBox*>(w) || qobject_cast<QSpinBox*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                qobject_cast<QLineEdit*>(w))
+                if (!qobject_cast<QDialogButtonBox*>(w->parentWidget())) inputs << w->objectName();
+        auto* printer = dialog->findChild<QComboBox*>(QStringLiteral("printer"));
+        auto* paper = dialog->findChild<QComboBox*>(QStringLiteral("paper"));
+        if (printer && paper) {
+            inputs << printer->currentText() << paper->currentText();
+            paper->setCurrentIndex(paper->findText(QStringLiteral("A4")));
+        }
+        if (auto* box = dialog->findChild<QDialogButtonBox*>()) box->button(QDialogButtonBox::Ok)->click();
+    });
+    const std::optional<PrintChoice> choice =
+        qt.ChoosePrinter({QStringLiteral("ShopPDF"), QPageSize(QPageSize::Letter)}, printers, nullptr);
+    EXPECT_EQ(inputs, QStringList({QStringLiteral("printer"), QStringLiteral("paper"), QStringLiteral("ShopPDF"),
+                                   QStringLiteral("Letter / ANSI A")}));
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->printer, QStringLiteral("ShopPDF"));
+    EXPECT_EQ(choice->paper.id(), QPageSize::A4);
 }
 
 // A first page of every paper type, for the reader of docs/cards. Set

@@ -52,13 +52,24 @@ void ScriptedInteraction::EndProgram(int code)
     endCode = code;
 }
 
-PreviewOutcome ScriptedInteraction::PreviewReport(const report::ReportRun& run, QWidget*)
+PreviewOutcome ScriptedInteraction::PreviewReport(const report::ReportRun& run, const RunLeft& left, QWidget*)
 {
     previewed.push_back(run);
     if (previewOutcomes.empty()) return PreviewOutcome::Closed;
     const PreviewOutcome o = previewOutcomes.front();
     previewOutcomes.pop_front();
+    if (o != PreviewOutcome::Closed && left) left(o);
     return o;
+}
+
+std::optional<PrintChoice> ScriptedInteraction::ChoosePrinter(const PrintChoice& offered, const QStringList& printers,
+                                                              QWidget*)
+{
+    printersOffered.push_back({offered, printers});
+    if (printChoices.empty()) return std::nullopt;
+    const PrintChoice c = printChoices.front();
+    printChoices.pop_front();
+    return c;
 }
 
 QStringList ScriptedInteraction::texts() const

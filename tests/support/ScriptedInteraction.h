@@ -27,13 +27,20 @@ public:
     QString BrowseFolder(const QString& title, QWidget* parent) override;
     void OpenInShell(const QString& target) override;
     void EndProgram(int code) override;
-    // Records the run and answers with the next queued outcome (Closed when none).
-    PreviewOutcome PreviewReport(const report::ReportRun& run, QWidget* parent) override;
+    // Records the run and answers with the next queued outcome (Closed when
+    // none); a printed or exported run is reported to `left` first, as the
+    // preview does while it is open.
+    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunLeft& left, QWidget* parent) override;
+    // Records what was offered and answers with the next queued choice
+    // (cancelled when none).
+    std::optional<PrintChoice> ChoosePrinter(const PrintChoice& offered, const QStringList& printers,
+                                             QWidget* parent) override;
 
     void AnswerNext(MsgResult answer) { answers.push_back(answer); }
     void ChooseFile(const QString& path) { files.push_back(path); }
     void ChooseFolder(const QString& path) { folders.push_back(path); }
     void PreviewThen(PreviewOutcome outcome) { previewOutcomes.push_back(outcome); }
+    void PrintOn(const PrintChoice& choice) { printChoices.push_back(choice); }
 
     // The texts of every message shown so far, in order.
     QStringList texts() const;
@@ -45,6 +52,8 @@ public:
     std::vector<ShownMessage> shown;
     std::deque<PreviewOutcome> previewOutcomes;
     std::vector<report::ReportRun> previewed;
+    std::deque<PrintChoice> printChoices;
+    std::vector<std::pair<PrintChoice, QStringList>> printersOffered;
     QStringList fileFilters;
     QStringList opened;
     bool ended = false;

@@ -8,6 +8,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QRawFont>
 #include <algorithm>
 #include <array>
@@ -426,17 +427,33 @@ QImage PageRenderer::pageImage(int page, double dpi, const QPageSize& paper) con
     return image;
 }
 
-bool ExportPdf(const ReportRun& run, const QString& path, const QPageSize& paper)
+bool WritePdf(const ReportRun& run, QIODevice& device, const QPageSize& paper, const QMarginsF& printerMarginsTwips)
 {
-    QPdfWriter writer(path);
+    QPdfWriter writer(&device);
     // One device unit per twip: the layouts' own unit.
     writer.setResolution(static_cast<int>(kTwipsPerInch));
-    const double margin = kLeastMarginTwips / kTwipsPerPoint;
-    writer.setPageLayout(QPageLayout(paper, QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin),
-                                     QPageLayout::Point));
+    const QRectF printable = PageRenderer::PrintableTwips(paper.size(QPageSize::Point) * kTwipsPerPoint,
+                                                          printerMarginsTwips);
+    const QSizeF sheet = paper.size(QPageSize::Point) * kTwipsPerPoint;
+    const QMarginsF margins(printable.left(), printable.top(), sheet.width() - printable.right(),
+                            sheet.height() - printable.bottom());
+    QPageLayout layout(paper, QPageLayout::Portrait, margins / kTwipsPerPoint, QPageLayout::Point);
+    layout.setMinimumMargins(margins / kTwipsPerPoint);
+    writer.setPageLayout(layout);
     writer.setTitle(run.layout.caption);
     writer.setCreator(QStringLiteral("Larkvane"));
     return PageRenderer(run).render(writer);
+}
+
+bool ExportPdf(const ReportRun& run, const QString& path, const QPageSize& paper)
+{
+    // The file holds PINs in clear: its owner alone may read it, and it only
+    // takes the chosen name once it is whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return false;
+    if (!WritePdf(run, file, paper)) return false;
+    return file.commit();
 }
 
 }  // namespace lv::report

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QPainter;
+class QIODevice;
 class QPagedPaintDevice;
 
 namespace lv::report {
@@ -103,9 +104,16 @@ private:
     std::vector<int> cardColumns_;  // the column of each card's field, -1 when absent
 };
 
-// Writes the whole run as a PDF file on the given paper, inside the margins
-// a printer needs, so the file prints whole. False when the file cannot be
-// written.
-bool ExportPdf(const ReportRun& run, const QString& path, const QPageSize& paper = QPageSize(QPageSize::A4));
+// Writes the whole run as PDF onto `device` on the given paper, inside the
+// margins a printer needs (at least kLeastMarginTwips, more where the
+// printer's own are wider), so it prints whole. False when it cannot be written.
+[[nodiscard]] bool WritePdf(const ReportRun& run, QIODevice& device, const QPageSize& paper,
+                            const QMarginsF& printerMarginsTwips = QMarginsF());
+
+// Writes the whole run as a PDF file, readable by its owner only. The file
+// is written under a temporary name in the same folder and renamed when
+// whole: on failure (false) nothing is left under `path`, and a file that
+// was there stays as it was.
+[[nodiscard]] bool ExportPdf(const ReportRun& run, const QString& path, const QPageSize& paper = QPageSize(QPageSize::A4));
 
 }  // namespace lv::report

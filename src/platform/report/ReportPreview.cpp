@@ -1,24 +1,65 @@
 #include "platform/report/ReportPreview.h"
 
+#include "platform/Settings.h"
+#include "platform/print/PrintSystem.h"
+
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
-#include <QPrintDialog>
+#include <QPainter>
+#include <QPixmap>
 #include <QPrintPreviewWidget>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTemporaryFile>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <optional>
 
 namespace lv::report {
 
-ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent)
-    : QDialog(parent), run_(run), renderer_(run), sheet_(QPrinter::ScreenResolution)
+namespace {
+
+// A printer of our own, for desktops without an icon theme: a sheet coming
+// out of a grey body.
+QIcon DrawnPrinterIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double u = size / 16.0;
+        p.setPen(QPen(QColor(60, 60, 60), u));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4 * u, 1.5 * u, 8 * u, 5 * u));     // sheet going in
+        p.setBrush(QColor(120, 125, 130));
+        p.drawRoundedRect(QRectF(1.5 * u, 6 * u, 13 * u, 6 * u), u, u);  // body
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4 * u, 10 * u, 8 * u, 4.5 * u));    // sheet coming out
+        p.setPen(QPen(QColor(60, 60, 60), u * 0.7));
+        p.drawLine(QPointF(5.5 * u, 12 * u), QPointF(10.5 * u, 12 * u));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(80, 200, 90));
+        p.drawEllipse(QPointF(12.5 * u, 8 * u), 0.8 * u, 0.8 * u);  // ready light
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+}  // namespace
+
+ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent, RunLeft left)
+    : QDialog(parent), run_(run), renderer_(run), left_(std::move(left)), paper_(Settings::LastPaper()),
+      sheet_(QPrinter::ScreenResolution)
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(run.layout.caption.isEmpty() ? run.layout.name : run.layout.caption);
@@ -27,7 +68,7 @@ ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent)
     fitToScreen();
 
     sheet_.setFullPage(true);
-    sheet_.setPageSize(QPageSize(QPageSize::A4));
+    sheet_.setPageSize(paper_);
     sheet_.setPageOrientation(QPageLayout::Portrait);
 
     // Each command says what it does: a picture alone (two floppy disks, two
@@ -46,9 +87,10 @@ ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent)
         const QIcon standard = fallback ? style()->standardIcon(*fallback) : QIcon();
         return QIcon::fromTheme(QString::fromLatin1(theme), standard);
     };
-    QAction* print = action("printAction", tr("Print..."), themed("document-print"), QKeySequence::Print);
-    QAction* exportPdf = action("exportAction", tr("Export to PDF..."), themed("document-save-as", QStyle::SP_DialogSaveButton),
-                                QKeySequence());
+    print_ = action("printAction", tr("Print..."), QIcon::fromTheme(QStringLiteral("document-print"), DrawnPrinterIcon()),
+                    QKeySequence::Print);
+    export_ = action("exportAction", tr("Export to PDF..."), themed("document-save-as", QStyle::SP_DialogSaveButton),
+                     QKeySequence());
     bar->addSeparator();
     first_ = action("firstPage", tr("First"), themed("go-first", QStyle::SP_MediaSkipBackward), QKeySequence(Qt::Key_Home));
     previous_ = action("previousPage", tr("Previous"), themed("go-previous", QStyle::SP_MediaSeekBackward),
@@ -68,6 +110,10 @@ ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent)
     QAction* zoomOut = action("zoomOut", tr("Zoom Out"), themed("zoom-out"), QKeySequence::ZoomOut);
     QAction* fitWidth = action("fitWidth", tr("Fit Width"), themed("zoom-fit-width"), QKeySequence());
     QAction* fitPage = action("fitPage", tr("Whole Page"), themed("zoom-fit-best"), QKeySequence());
+    bar->addSeparator();
+    sent_ = new QLabel(bar);
+    sent_->setObjectName(QStringLiteral("sent"));
+    bar->addWidget(sent_);
     bar->addSeparator();
     QAction* close = action("closeAction", tr("Close"), themed("window-close", QStyle::SP_DialogCloseButton), QKeySequence());
 
@@ -93,8 +139,8 @@ ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent)
     connect(zoomOut, &QAction::triggered, preview_, [this] { preview_->zoomOut(); });
     connect(fitWidth, &QAction::triggered, preview_, &QPrintPreviewWidget::fitToWidth);
     connect(fitPage, &QAction::triggered, preview_, &QPrintPreviewWidget::fitInView);
-    connect(print, &QAction::triggered, this, &ReportPreview::print);
-    connect(exportPdf, &QAction::triggered, this, &ReportPreview::exportToFile);
+    connect(print_, &QAction::triggered, this, &ReportPreview::print);
+    connect(export_, &QAction::triggered, this, &ReportPreview::exportToFile);
     connect(close, &QAction::triggered, this, &QDialog::accept);
 
     chooseExportFile = [this] {
@@ -141,52 +187,118 @@ void ReportPreview::updateControls()
     last_->setEnabled(current_ + 1 < pageCount());
 }
 
-bool ReportPreview::printTo(QPrinter& printer)
+void ReportPreview::setPaper(const QPageSize& paper)
 {
-    int first = 0, last = -1;
-    if (printer.printRange() == QPrinter::PageRange) {
-        first = printer.fromPage() - 1;
-        last = printer.toPage() - 1;
-    } else if (printer.printRange() == QPrinter::CurrentPage) {
-        first = last = current_;
+    if (paper.id() == paper_.id()) return;
+    paper_ = paper;
+    sheet_.setPageSize(paper_);
+    preview_->updatePreview();
+}
+
+void ReportPreview::tell(const QString& text, MsgIcon icon)
+{
+    Msg(text, icon, windowTitle(), MsgButtons::Ok, this);
+}
+
+void ReportPreview::runLeft(PreviewOutcome how)
+{
+    (how == PreviewOutcome::Printed ? printed_ : exported_) = true;
+    // The run is recorded now: printing or exporting it again from here
+    // would put the same PINs out twice. Re-printing is its own window.
+    const QString done = tr("These cards have left the program; the re-printing window prints them again.");
+    for (QAction* a : {print_, export_}) {
+        a->setEnabled(false);
+        a->setToolTip(done);
     }
-    const bool ok = renderer_.render(printer, first, last);
-    printed_ = printed_ || ok;
-    return ok;
+    if (left_) left_(how);
+}
+
+bool ReportPreview::printOn(const PrintChoice& choice)
+{
+    if (printed_ || exported_) return false;
+    const QString& name = choice.printer;
+    const print::QueueState state = print::StateOf(name);
+    const QString because = state.message.isEmpty() ? QString() : QStringLiteral(": ") + state.message;
+    if (!state.error.isEmpty()) {
+        tell(tr("The printer %1 cannot be reached: %2. Nothing was printed.").arg(name, state.error));
+        return false;
+    }
+    if (!state.found) {
+        tell(tr("The printer %1 is not set up on this computer any more. Nothing was printed.").arg(name));
+        return false;
+    }
+    if (!state.accepting) {
+        tell(tr("The printer %1 does not accept jobs%2. Nothing was printed.").arg(name, because));
+        return false;
+    }
+    if (state.stopped &&
+        Msg(tr("The printer %1 is stopped%2. Print anyway? The cards will come out when it is started again.")
+                .arg(name, because),
+            MsgIcon::Question, windowTitle(), MsgButtons::YesNo, this) != MsgResult::Yes)
+        return false;
+
+    // The job's document holds PINs in clear: a private temporary file,
+    // gone as soon as the print system has its own copy.
+    QTemporaryFile pdf(QDir::tempPath() + QStringLiteral("/larkvane-XXXXXX.pdf"));
+    const bool ready = pdf.open() && WritePdf(run_, pdf, choice.paper, print::PrinterMargins(name, choice.paper)) &&
+                       pdf.flush();
+    if (!ready) {
+        tell(tr("The cards could not be made ready for the printer %1: %2. Nothing was printed.")
+                 .arg(name, pdf.errorString()));
+        return false;
+    }
+    const print::JobOutcome job = print::SubmitPdf(name, pdf.fileName(), windowTitle(), choice.paper);
+    if (!job.accepted()) {
+        tell(tr("The printer %1 did not take the cards: %2. Nothing was printed.").arg(name, job.reason));
+        return false;
+    }
+    jobId_ = job.jobId;
+    sent_->setText(tr("  Sent to %1 as job %2.  ").arg(name).arg(jobId_));
+    runLeft(PreviewOutcome::Printed);
+    return true;
 }
 
 bool ReportPreview::exportPdf(const QString& path)
 {
-    const bool ok = ExportPdf(run_, path, sheet_.pageLayout().pageSize());
-    exported_ = exported_ || ok;
-    return ok;
+    if (printed_ || exported_) return false;
+    if (!ExportPdf(run_, path, paper_)) return false;
+    sent_->setText(tr("  Saved as %1.  ").arg(QFileInfo(path).fileName()));
+    runLeft(PreviewOutcome::Exported);
+    return true;
 }
 
 void ReportPreview::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    printer.setPageSize(sheet_.pageLayout().pageSize());
-    printer.setDocName(windowTitle());
-    QPrintDialog dialog(&printer, this);
-    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage |
-                      QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-    dialog.setMinMax(1, pageCount());
-    if (dialog.exec() != QDialog::Accepted) return;
-    printer.setFullPage(true);
-    if (!printTo(printer))
-        Msg(tr("The cards could not be sent to the printer \"%1\".").arg(printer.printerName()), MsgIcon::Critical,
-            windowTitle(), MsgButtons::Ok, this);
+    if (printed_ || exported_) return;
+    const QStringList printers = print::Printers();
+    if (printers.isEmpty()) {
+        tell(tr("No printer is set up on this computer. Set one up, or export the cards to PDF."),
+             MsgIcon::Exclamation);
+        return;
+    }
+    PrintChoice offered;
+    offered.paper = paper_;
+    for (const QString& candidate : {Settings::LastPrinter(), print::DefaultPrinter(), printers.first()}) {
+        if (printers.contains(candidate)) {
+            offered.printer = candidate;
+            break;
+        }
+    }
+    const std::optional<PrintChoice> choice = Ui().ChoosePrinter(offered, printers, this);
+    if (!choice) return;
+    Settings::SetLastPrinter(choice->printer);
+    Settings::SetLastPaper(choice->paper);
+    setPaper(choice->paper);
+    printOn(*choice);
 }
 
 void ReportPreview::exportToFile()
 {
+    if (printed_ || exported_) return;
     QString path = chooseExportFile ? chooseExportFile() : QString();
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
-    if (!exportPdf(path))
-        Msg(tr("The file \"%1\" could not be written.").arg(path), MsgIcon::Critical, windowTitle(), MsgButtons::Ok,
-            this);
+    if (!exportPdf(path)) tell(tr("The file \"%1\" could not be written. Nothing was exported.").arg(path));
 }
 
 PreviewOutcome ReportPreview::outcome() const

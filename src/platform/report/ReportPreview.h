@@ -1,7 +1,8 @@
 #pragma once
 // The preview of a run: pages drawn when shown, page navigation, zoom, Print
-// (the system's print dialog) and Export to PDF. It remembers whether the run
-// left the program, so its caller marks only what was printed or exported.
+// and Export to PDF. A run leaves it whole and once: Print sends every page
+// as one job to the print system; the moment the job is accepted (or the
+// PDF is whole) the caller is told, so it records exactly what left.
 #include "platform/Interaction.h"
 #include "platform/report/PageRenderer.h"
 
@@ -20,18 +21,25 @@ namespace lv::report {
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
-    // The run must outlive the window.
-    explicit ReportPreview(const ReportRun& run, QWidget* parent = nullptr);
+    // The run must outlive the window. `left` is called once, when the run
+    // was printed or exported.
+    explicit ReportPreview(const ReportRun& run, QWidget* parent = nullptr, RunLeft left = {});
 
     int pageCount() const { return renderer_.pageCount(); }
     int currentPage() const { return current_; }  // 0-based
     void showPage(int page);
 
-    // Renders the whole run (or the printer's chosen pages) onto a printer
-    // set up by the caller; counts as printed when it succeeds.
-    bool printTo(QPrinter& printer);
-    // Writes the run as PDF; counts as exported when it succeeds.
+    // The Print command once the printer and paper are chosen: names a queue
+    // that is gone, refuses jobs or is stopped (asking whether to print
+    // anyway), then submits the whole run as one PDF job. Counts as printed
+    // only when the print system answered with a job id.
+    bool printOn(const PrintChoice& choice);
+    // Writes the run as PDF on the paper last chosen; counts as exported
+    // when the file is whole.
     bool exportPdf(const QString& path);
+    // The print system's id of the job that carried the run; 0 when none.
+    int jobId() const { return jobId_; }
+    QPageSize paper() const { return paper_; }
 
     PreviewOutcome outcome() const;
 
@@ -43,15 +51,23 @@ private:
     void fitToScreen();
     void print();
     void exportToFile();
+    void setPaper(const QPageSize& paper);
+    void runLeft(PreviewOutcome how);
+    void tell(const QString& text, MsgIcon icon = MsgIcon::Critical);
     void paintCurrent(QPrinter* printer);
     void updateControls();
 
     const ReportRun& run_;
     PageRenderer renderer_;
-    QPrinter sheet_;  // the preview's page: A4, the usual paper here
+    RunLeft left_;
+    QPageSize paper_;  // the paper last chosen (A4, the usual paper here, at first)
+    QPrinter sheet_;   // the preview's page
+    QAction* print_ = nullptr;
+    QAction* export_ = nullptr;
     QPrintPreviewWidget* preview_ = nullptr;
     QSpinBox* pageBox_ = nullptr;
     QLabel* pageOf_ = nullptr;
+    QLabel* sent_ = nullptr;  // where the run went, once it left
     QAction* first_ = nullptr;
     QAction* previous_ = nullptr;
     QAction* next_ = nullptr;
@@ -59,6 +75,7 @@ private:
     int current_ = 0;
     bool printed_ = false;
     bool exported_ = false;
+    int jobId_ = 0;
 };
 
 }  // namespace lv::report

@@ -1,0 +1,148 @@
+#include "platform/print/PrintSystem.h"
+
+#include <QFile>
+#include <QSizeF>
+#include <cups/cups.h>
+#include <memory>
+#include <vector>
+
+namespace lv::print {
+
+namespace {
+
+constexpr double kTwipsPerHundredthMm = 1440.0 / 2540.0;
+
+struct IppDeleter {
+    void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using Ipp = std::unique_ptr<ipp_t, IppDeleter>;
+
+QString LastError() { return QString::fromUtf8(cupsLastErrorString()); }
+
+QByteArray PrinterUri(const QString& printer)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     printer.toUtf8().constData());
+    return QByteArray(uri);
+}
+
+}  // namespace
+
+QStringList Printers()
+{
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    static const char* const wanted[] = {"printer-name"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+    const Ipp response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    QStringList names;
+    if (!response) return names;
+    for (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME); a;
+         a = ippFindNextAttribute(response.get(), "printer-name", IPP_TAG_NAME))
+        names << QString::fromUtf8(ippGetString(a, 0, nullptr));
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QString DefaultPrinter()
+{
+    const char* name = cupsGetDefault2(CUPS_HTTP_DEFAULT);
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+QueueState StateOf(const QString& printer)
+{
+    QueueState state;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(printer).constData());
+    static const char* const wanted[] = {"printer-state", "printer-state-message", "printer-is-accepting-jobs"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+    const Ipp response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    const ipp_status_t status = cupsLastError();
+    if (status == IPP_STATUS_ERROR_NOT_FOUND) return state;
+    if (!response || status > IPP_STATUS_OK_CONFLICTING) {
+        state.error = LastError();
+        return state;
+    }
+    state.found = true;
+    if (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM))
+        state.stopped = ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
+    if (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+        state.accepting = ippGetBoolean(a, 0);
+    if (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT))
+        state.message = QString::fromUtf8(ippGetString(a, 0, nullptr)).trimmed();
+    return state;
+}
+
+QByteArray MediaName(const QPageSize& paper)
+{
+    switch (paper.id()) {
+    case QPageSize::A4: return "iso_a4_210x297mm";
+    case QPageSize::Letter: return "na_letter_8.5x11in";
+    case QPageSize::Legal: return "na_legal_8.5x14in";
+    case QPageSize::A5: return "iso_a5_148x210mm";
+    default: break;
+    }
+    const QSizeF mm = paper.size(QPageSize::Millimeter);
+    return QStringLiteral("custom_%1x%2mm_%1x%2mm").arg(qRound(mm.width())).arg(qRound(mm.height())).toLatin1();
+}
+
+QMarginsF PrinterMargins(const QString& printer, const QPageSize& paper)
+{
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), nullptr);
+    if (!dest) return {};
+    QMarginsF margins;
+    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+        cups_size_t size;
+        if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, MediaName(paper).constData(),
+                                   CUPS_MEDIA_FLAGS_DEFAULT, &size))
+            margins = QMarginsF(size.left, size.top, size.right, size.bottom) * kTwipsPerHundredthMm;
+        cupsFreeDestInfo(info);
+    }
+    cupsFreeDests(1, dest);
+    return margins;
+}
+
+JobOptions RunJobOptions(const QPageSize& paper)
+{
+    // Each of these would change what comes out of the printer (a PIN twice,
+    // pages left out, cards shrunk) while the whole run is recorded once.
+    return {
+        {"copies", "1"},
+        {"number-up", "1"},
+        {"page-set", "all"},
+        {"orientation-requested", "3"},  // as laid out: the pages carry their own orientation
+        {"print-scaling", "none"},
+        {"fit-to-page", "false"},
+        {"media", MediaName(paper)},
+        {"document-format", "application/pdf"},
+    };
+}
+
+JobOutcome SubmitPdf(const QString& printer, const QString& pdfPath, const QString& title, const QPageSize& paper)
+{
+    JobOutcome outcome;
+    if (!QFile::exists(pdfPath)) {
+        outcome.reason = QStringLiteral("the cards could not be made ready for it");
+        return outcome;
+    }
+    cups_option_t* options = nullptr;
+    int count = 0;
+    for (const auto& [name, value] : RunJobOptions(paper))
+        count = cupsAddOption(name.constData(), value.constData(), count, &options);
+    // One Print-Job request: the print system answers with the job's id only
+    // once it holds the whole document, and cancels a job it could not take.
+    outcome.jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(),
+                                   QFile::encodeName(pdfPath).constData(), title.toUtf8().constData(), count, options);
+    if (outcome.jobId <= 0) {
+        outcome.jobId = 0;
+        outcome.reason = cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND
+                             ? QStringLiteral("it is not set up on this computer any more")
+                             : LastError();
+        if (outcome.reason.isEmpty()) outcome.reason = QStringLiteral("the print system gave no job number");
+    }
+    cupsFreeOptions(count, options);
+    return outcome;
+}
+
+}  // namespace lv::print

@@ -1,0 +1,292 @@
+// Printing as a shop does it, against a print server of the test's own: what
+// the job carries, and that exactly the vouchers of an accepted job are marked.
+#include "CardFixtures.h"
+#include "CupsServer.h"
+#include "VoucherFixture.h"
+#include "support/ProgramFixture.h"
+
+#include "platform/Settings.h"
+#include "platform/print/PrintSystem.h"
+#include "platform/report/ReportPreview.h"
+#include "printing/FrmOut.h"
+#include "printing/LayoutPreparation.h"
+#include "printing/PrintHandover.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <functional>
+
+namespace lv::test {
+namespace {
+
+int count(const QString& text, const QString& word)
+{
+    return static_cast<int>(text.count(
+        QRegularExpression(QStringLiteral("(?<![\\w-])%1(?![\\w-])").arg(QRegularExpression::escape(word)))));
+}
+
+QList<qint64> Numbers(qint64 from, qint64 to)
+{
+    QList<qint64> n;
+    for (qint64 i = from; i <= to; ++i) n << i;
+    return n;
+}
+
+// Opens the real preview where the output window asks for it, and lets the
+// test work in it while it is open.
+class OpenPreview : public ScriptedInteraction {
+public:
+    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunLeft& left, QWidget* parent) override
+    {
+        report::ReportPreview preview(run, parent, left);
+        if (whileOpen) whileOpen(preview);
+        return preview.outcome();
+    }
+    std::function<void(report::ReportPreview&)> whileOpen;
+};
+
+class PrintThroughCups : public ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        ASSERT_TRUE(server().running()) << server().error().toStdString();
+        // Each test its own queue: the server lives as long as the program.
+        queue_ = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                     .remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")))
+                     .left(100);
+        ASSERT_TRUE(server().addQueue(queue_));
+        SetInteraction(&preview_);
+        LoggedInUser = QStringLiteral("Ko-Vren");
+        LoadBatch(db(), QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30);
+    }
+    void TearDown() override
+    {
+        SetInteraction(&ui);
+        ProgramFixture::TearDown();
+    }
+    static CupsServer& server() { return TestPrintServer(); }
+
+    // A 10-a-page run of the rows holding vouchers from..to, as the printing
+    // window hands it over.
+    void handOver(qint64 from, qint64 to)
+    {
+        printing::CardPreparation prep = printing::PrepareCards(
+            QStringLiteral("Plain Paper (10/page)"), true, QStringLiteral("MTN"), printing::ReadCompanyLine(db()));
+        prep.layout.caption = QStringLiteral("MTN Vouchers @ N100.00 - %1 units.").arg(to - from + 1);
+        ActiveReport = {std::move(prep.layout),
+                        db().query(QStringLiteral("SELECT * FROM LoadedPin WHERE counta BETWEEN ? AND ? ORDER BY counta"),
+                                   {from, to})};
+        PrintMode = kPrintModeRange;
+    }
+    QList<qint64> printed(const QString& table = QStringLiteral("LoadedPin"))
+    {
+        return PrintedNumbers(db(), table, QStringLiteral("B1"));
+    }
+
+    QString queue_;
+    OpenPreview preview_;
+    ScriptedInteraction& ui = preview_;  // the answers of this test's questions
+};
+
+// The whole road: the output window's preview, the Print command, the
+// printer's dialog, the job. The vouchers are marked the moment the job is
+// accepted, while the preview is still open; closing it marks nothing more.
+TEST_F(PrintThroughCups, AnAcceptedJobMarksExactlyItsVouchersWhileThePreviewIsOpen)
+{
+    handOver(5, 24);  // rows 5/6 .. 23/24: two pages
+    ui.PrintOn({queue_, QPageSize(QPageSize::A4)});
+    int job = 0;
+    QList<qint64> whileOpen;
+    preview_.whileOpen = [&](report::ReportPreview& p) {
+        p.findChild<QAction*>(QStringLiteral("printAction"))->trigger();
+        job = p.jobId();
+        whileOpen = printed();
+    };
+    FrmOut out;
+    out.kvbutton1->click();
+
+    ASSERT_GT(job, 0) << ui.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(ui.shown.empty()) << ui.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(whileOpen, Numbers(5, 24));
+    EXPECT_EQ(out.outcome(), FrmOut::Outcome::Recorded);
+    for (const char* table : {"LoadedPin", "LoadedPin_Suppl", "LoadedPin_Suppl_2"})
+        EXPECT_EQ(printed(QString::fromLatin1(table)), Numbers(5, 24)) << table;
+    EXPECT_EQ(db().query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin WHERE printedby = 'Ko-Vren'")).integer(0, "n"), 10);
+
+    // The job carried every page once, each PIN once, and nothing else.
+    const QString text = PdfText(server().jobDocument(job));
+    EXPECT_EQ(text.split(QLatin1Char('\f'), Qt::SkipEmptyParts).size(), 2);
+    for (qint64 n = 1; n <= 30; ++n)
+        EXPECT_EQ(count(text, PinOf(QStringLiteral("B1"), n)), n >= 5 && n <= 24 ? 1 : 0) << n;
+}
+
+// Whatever the queue's own defaults, the job asks for one copy of every
+// page, one page a sheet, as laid out, on the chosen paper.
+TEST_F(PrintThroughCups, TheJobForcesOneCopyOfEveryPageAsLaidOut)
+{
+    handOver(1, 20);
+    report::ReportPreview preview(ActiveReport);
+    ASSERT_TRUE(preview.printOn({queue_, QPageSize(QPageSize::Letter)}));
+    const QMap<QString, QString> job = server().jobAttributes(preview.jobId());
+    EXPECT_EQ(job.value(QStringLiteral("copies")), QStringLiteral("1"));
+    EXPECT_EQ(job.value(QStringLiteral("number-up")), QStringLiteral("1"));
+    EXPECT_EQ(job.value(QStringLiteral("orientation-requested")), QStringLiteral("portrait"));
+    EXPECT_EQ(job.value(QStringLiteral("media")), QStringLiteral("na_letter_8.5x11in"));
+    EXPECT_EQ(job.value(QStringLiteral("print-scaling")), QStringLiteral("none"));
+    EXPECT_FALSE(job.contains(QStringLiteral("page-ranges")));
+    EXPECT_EQ(job.value(QStringLiteral("document-format")), QStringLiteral("application/pdf"));
+    EXPECT_EQ(job.value(QStringLiteral("job-name")), QStringLiteral("MTN Vouchers @ N100.00 - 20 units."));
+    EXPECT_EQ(PdfPaper(server().jobDocument(preview.jobId())), QStringLiteral("612 x 792"));
+}
+
+struct QueueFault {
+    const char* name;
+    std::function<bool(CupsServer&, const QString&)> make;
+    MsgResult answer;      // to the question, when one is asked
+    const char* message;   // %1: the queue
+    bool printed;
+};
+
+void PrintTo(const QueueFault& f, std::ostream* os) { *os << f.name; }
+
+class QueueFaults : public PrintThroughCups, public ::testing::WithParamInterface<QueueFault> {};
+
+// A queue that is gone or refuses jobs is named and nothing is marked; a
+// stopped one is named before printing, and prints only when the operator says so.
+TEST_P(QueueFaults, AreNamedBeforeAnythingIsMarked)
+{
+    const QueueFault& fault = GetParam();
+    handOver(1, 10);
+    ASSERT_TRUE(fault.make(server(), queue_));
+    const QList<int> jobsBefore = server().jobs();
+    ui.AnswerNext(fault.answer);
+    bool told = false;
+    report::ReportPreview preview(ActiveReport, nullptr, [&](PreviewOutcome) {
+        told = true;
+    });
+    EXPECT_EQ(preview.printOn({queue_, QPageSize(QPageSize::A4)}), fault.printed);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.last().text, QString::fromUtf8(fault.message).arg(queue_));
+    EXPECT_EQ(told, fault.printed);
+    EXPECT_EQ(preview.outcome(), fault.printed ? PreviewOutcome::Printed : PreviewOutcome::Closed);
+    if (fault.printed) {
+        EXPECT_EQ(server().jobs().size(), jobsBefore.size() + 1);
+        EXPECT_EQ(count(PdfText(server().jobDocument(preview.jobId())), PinOf(QStringLiteral("B1"), 10)), 1);
+    } else {
+        EXPECT_EQ(server().jobs(), jobsBefore);
+        EXPECT_EQ(preview.jobId(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PrintThroughCups, QueueFaults,
+    ::testing::Values(
+        QueueFault{"Rejecting", [](CupsServer& s, const QString& q) { return s.reject(q, QStringLiteral("out of paper")); },
+                   MsgResult::Ok, "The printer %1 does not accept jobs: out of paper. Nothing was printed.", false},
+        QueueFault{"Removed", [](CupsServer& s, const QString& q) { return s.removeQueue(q); }, MsgResult::Ok,
+                   "The printer %1 is not set up on this computer any more. Nothing was printed.", false},
+        QueueFault{"StoppedNotPrinted", [](CupsServer& s, const QString& q) { return s.stop(q, QStringLiteral("paper jam")); },
+                   MsgResult::No,
+                   "The printer %1 is stopped: paper jam. Print anyway? The cards will come out when it is started again.",
+                   false},
+        QueueFault{"StoppedPrintedAnyway",
+                   [](CupsServer& s, const QString& q) { return s.stop(q, QStringLiteral("paper jam")); }, MsgResult::Yes,
+                   "The printer %1 is stopped: paper jam. Print anyway? The cards will come out when it is started again.",
+                   true}),
+    [](const ::testing::TestParamInfo<QueueFault>& info) { return std::string(info.param.name); });
+
+// Through the output window: a refused job leaves every voucher unprinted.
+TEST_F(PrintThroughCups, ARefusedJobMarksNothing)
+{
+    handOver(1, 30);
+    ASSERT_TRUE(server().reject(queue_, QString()));
+    ui.PrintOn({queue_, QPageSize(QPageSize::A4)});
+    preview_.whileOpen = [](report::ReportPreview& p) { p.findChild<QAction*>(QStringLiteral("printAction"))->trigger(); };
+    FrmOut out;
+    out.kvbutton1->click();
+    EXPECT_EQ(out.outcome(), FrmOut::Outcome::NotPrinted);
+    EXPECT_TRUE(printed().isEmpty());
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("The printer %1 does not accept jobs").arg(queue_)))
+        << ui.last().text.toStdString();
+}
+
+// "No job id" is a failure, whatever the reason.
+TEST_F(PrintThroughCups, ASubmissionWithoutAJobIdIsAFailureWithItsReason)
+{
+    handOver(1, 10);
+    const QString pdf = file(QStringLiteral("run.pdf"));
+    ASSERT_TRUE(report::ExportPdf(ActiveReport, pdf));
+    ASSERT_TRUE(server().reject(queue_, QString()));
+    const print::JobOutcome refused = print::SubmitPdf(queue_, pdf, QStringLiteral("t"), QPageSize(QPageSize::A4));
+    EXPECT_FALSE(refused.accepted());
+    EXPECT_TRUE(refused.reason.contains(QStringLiteral("not accepting jobs"))) << refused.reason.toStdString();
+    const print::JobOutcome gone = print::SubmitPdf(QStringLiteral("NoSuchQueue"), pdf, QStringLiteral("t"),
+                                                    QPageSize(QPageSize::A4));
+    EXPECT_FALSE(gone.accepted());
+    EXPECT_FALSE(gone.reason.isEmpty());
+}
+
+// A printer that cannot print near the edges of a sheet gets the cards
+// inside its own margins, still exactly ten a page, not shrunk by the filters.
+TEST_F(PrintThroughCups, CardsStayInsideAPrintersWideMargins)
+{
+    const QString wide = queue_ + QStringLiteral("Wide");
+    ASSERT_TRUE(server().addQueue(wide, SourceFolder() + QStringLiteral("/tests/print/WideMargins.ppd")));
+    const QMarginsF margins = print::PrinterMargins(wide, QPageSize(QPageSize::A4));
+    for (const double m : {margins.left(), margins.top(), margins.right(), margins.bottom()}) EXPECT_NEAR(m, 720, 2);
+    EXPECT_EQ(print::PrinterMargins(queue_, QPageSize(QPageSize::A4)), QMarginsF());  // no driver: none told
+
+    handOver(1, 20);
+    report::ReportPreview preview(ActiveReport);
+    ASSERT_TRUE(preview.printOn({wide, QPageSize(QPageSize::A4)})) << ui.texts().join(QStringLiteral(" | ")).toStdString();
+    const QString pdf = server().jobDocument(preview.jobId());
+    const QStringList pages = PdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(count(pages[0], PinOf(QStringLiteral("B1"), 10)), 1);
+    const double dpi = 72;
+    const QImage page = PdfPageImage(pdf, 1, dpi);
+    ASSERT_FALSE(page.isNull());
+    int outside = 0, inside = 0;
+    const QRect printable = page.rect().adjusted(36, 36, -36, -36);  // half an inch at 72 dpi
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128) (printable.contains(x, y) ? inside : outside)++;
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 1000);
+}
+
+// The printer and paper last used are offered first and remembered anew.
+TEST_F(PrintThroughCups, TheLastPrinterAndPaperAreOfferedFirst)
+{
+    const QString other = queue_ + QStringLiteral("Other");
+    ASSERT_TRUE(server().addQueue(other));
+    Settings::SetLastPrinter(other);
+    Settings::SetLastPaper(QPageSize(QPageSize::Letter));
+    handOver(1, 10);
+    report::ReportPreview preview(ActiveReport);
+    QAction* print = preview.findChild<QAction*>(QStringLiteral("printAction"));
+    print->trigger();  // cancelled: nothing printed, nothing remembered
+    ASSERT_EQ(ui.printersOffered.size(), 1u);
+    EXPECT_EQ(ui.printersOffered[0].first.printer, other);
+    EXPECT_EQ(ui.printersOffered[0].first.paper.id(), QPageSize::Letter);
+    EXPECT_TRUE(ui.printersOffered[0].second.contains(queue_));
+    EXPECT_EQ(preview.outcome(), PreviewOutcome::Closed);
+
+    ui.PrintOn({queue_, QPageSize(QPageSize::A4)});
+    print->trigger();
+    EXPECT_EQ(preview.outcome(), PreviewOutcome::Printed);
+    EXPECT_EQ(Settings::LastPrinter(), queue_);
+    EXPECT_EQ(Settings::LastPaper().id(), QPageSize::A4);
+    EXPECT_EQ(preview.paper().id(), QPageSize::A4);
+    // The run left once: the preview says where and does not send it again.
+    EXPECT_FALSE(print->isEnabled());
+    EXPECT_EQ(preview.findChild<QLabel*>(QStringLiteral("sent"))->text().trimmed(),
+              QStringLiteral("Sent to %1 as job %2.").arg(queue_).arg(preview.jobId()));
+}
+
+}  // namespace
+}  // namespace lv::test
