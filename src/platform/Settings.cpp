@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSaveFile>
+#include <QStringList>
 #include <QStringDecoder>
 #include <QtDebug>
 
@@ -126,11 +128,59 @@ constexpr SettingDef kLastPaper{"LastPaper", "A4"};
 
 QString Read(const SettingDef& def) { return Value(QString::fromLatin1(def.key), QString::fromLatin1(def.fallback)); }
 
+// Best effort: the file is rewritten whole (through a temporary file) with
+// every other line kept as it was; a file that cannot be read whole is never
+// rewritten.
 void Write(const SettingDef& def, const QString& value)
 {
-    QSettings ini(FilePath(), QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError) return;  // never rewrite a file we could not read whole
-    ini.setValue(QString::fromLatin1(def.key), value);
+    const QString key = QString::fromLatin1(def.key);
+    QStringList lines;
+    QString lineEnd = QStringLiteral("\n");
+    QFile in(FilePath());
+    if (in.exists()) {
+        if (!readFile().error.isEmpty() || !in.open(QIODevice::ReadOnly)) return;
+        QByteArray bytes = in.readAll();
+        const bool mark = bytes.startsWith("\xEF\xBB\xBF");
+        if (mark) bytes.remove(0, 3);
+        if (bytes.contains("\r\n")) lineEnd = QStringLiteral("\r\n");
+        lines = QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    }
+    QString text = value;
+    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // Quotes keep blanks at the ends, and a value that is itself quoted.
+    if (text != text.trimmed() || (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"'))))
+        text = QLatin1Char('"') + text + QLatin1Char('"');
+    const QString entry = key + QLatin1Char('=') + text;
+
+    // The place of the key: its line in the top level or [General], else
+    // after the last setting of [General], else before the first section.
+    qsizetype found = -1;
+    qsizetype generalEnd = -1;
+    qsizetype firstSection = -1;
+    bool ours = true;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            if (firstSection < 0) firstSection = i;
+            ours = line.mid(1, line.size() - 2).trimmed().compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
+            if (ours) generalEnd = i;
+            continue;
+        }
+        if (!ours || line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) continue;
+        if (firstSection >= 0) generalEnd = i;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) found = i;
+    }
+    if (found >= 0) lines[found] = entry;
+    else if (generalEnd >= 0) lines.insert(generalEnd + 1, entry);
+    else if (firstSection >= 0) lines.insert(firstSection, entry);
+    else lines.append(entry);
+
+    QSaveFile out(FilePath());
+    if (!out.open(QIODevice::WriteOnly)) return;
+    out.write((lines.join(lineEnd) + lineEnd).toUtf8());
+    out.commit();
 }
 }  // namespace
 

@@ -72,6 +72,25 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsFileTest, ::testing::ValuesIn(kFiles), [
     return n;
 });
 
+TEST_F(SettingsTest, RememberingWritesOneLineAndNeverRewritesABrokenFile)
+{
+    const QByteArray kept = "; the dealer's notes\r\n[General]\r\nDatabasePassword=\"  key \"\r\n[Other]\r\nx=1\r\n";
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), kept);
+    Settings::SetLastPrinter(QStringLiteral("Shop Laser"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("; the dealer's notes\r\n[General]\r\nDatabasePassword=\"  key \"\r\n"
+                                      "LastPrinter=Shop Laser\r\n[Other]\r\nx=1\r\n"));
+    f.close();
+    EXPECT_EQ(Settings::DatabasePassword(), QStringLiteral("  key "));
+
+    const QByteArray broken = "[General]\nDatabasePassword=k\nnot a setting\n";
+    writeFile(QStringLiteral("larkvane.ini"), broken);
+    Settings::SetLastPrinter(QStringLiteral("Other"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), broken);
+}
+
 TEST_F(SettingsTest, AFileThatCannotBeOpenedIsNamed)
 {
     if (::geteuid() == 0) GTEST_SKIP() << "the owner of every file can read it";
