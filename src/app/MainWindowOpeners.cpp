@@ -1,11 +1,31 @@
 #include "app/MainWindowOpeners.h"
 
+#include "admin/AdminWindows.h"
+#include "session/Shared.h"
 #include "loading/frmNewPin.h"
 #include "loading/frmcreate.h"
 #include "printing/Form3.h"
 #include "reprint/RPrint.h"
 
 namespace lv {
+
+namespace {
+
+// What the administration windows work for: the logged-in member of staff,
+// and the shared connection, renewed by each of their database handlers.
+admin::AdminSession CurrentSession()
+{
+    admin::AdminSession session;
+    session.openDatabase = []() -> Database* {
+        OpenDatabase();
+        return DbConnection->isOpen() ? &DbConnection->db() : nullptr;
+    };
+    session.loggedInUser = LoggedInUser;
+    session.loggedInDesig = LoggedInDesig;
+    return session;
+}
+
+}  // namespace
 
 // The windows below run their own modal loop and have closed when the call
 // returns, so the main window recounts at once.
@@ -26,6 +46,26 @@ MainWindowOpeners ProgramOpeners()
     };
     o.reprint = [](QWidget* parent, const QString& network) -> QWidget* {
         ShowReprintWindow(parent, network);
+        return nullptr;
+    };
+    o.flush = [](QWidget* parent, const QString& mode, const QString& heading) -> QWidget* {
+        admin::ShowFlushWindow(parent, CurrentSession(), mode, heading);
+        return nullptr;
+    };
+    o.staff = [](QWidget* parent, const QString& presetUser) -> QWidget* {
+        admin::ShowStaffWindow(parent, CurrentSession(), presetUser);
+        return nullptr;
+    };
+    o.users = [](QWidget* parent) -> QWidget* {
+        admin::ShowUsersWindow(parent, CurrentSession());
+        return nullptr;
+    };
+    o.company = [](QWidget* parent) -> QWidget* {
+        admin::ShowCompanyWindow(parent, CurrentSession());
+        return nullptr;
+    };
+    o.batchList = [](QWidget* parent) -> QWidget* {
+        admin::ShowReferenceListWindow(parent, CurrentSession());
         return nullptr;
     };
     // The printing window offers to import PINs when a network has none.

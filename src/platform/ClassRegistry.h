@@ -1,6 +1,8 @@
 #pragma once
-// Controls hosted by class identifier: the identifier names a plugin file
-// beside the program, loaded on demand.
+// Controls hosted by class identifier. A control library beside the program
+// registers itself by declaring its classes in its plugin metadata
+// ("Classes": [{"ClassId": ..., "ProgId": ...}]); the registry reads that
+// metadata without loading the library and loads it on demand.
 #include <QString>
 
 class QObject;
@@ -9,15 +11,16 @@ namespace lv {
 
 // The toolbar control of the QuennToolbar library.
 inline const QString kOvToolBarClassId = QStringLiteral("{747EBBE8-4738-4AF5-A9C3-AB7D4FE035A4}");
+// The file name the QuennToolbar library is built and shipped under.
+inline const QString kQuennToolbarFile = QStringLiteral("libQuennToolbar.so");
 
-// The plugin file (a name beside the program) that implements a class;
-// empty when the class is unknown. Identifiers match without regard to case.
+// The library file (a name beside the program) that declares a class; empty
+// when no library there does. Identifiers match without regard to case.
 QString ClassPluginFile(const QString& classId);
-// Points a class at another plugin file (tests, or a differently named build).
-void RegisterClassPlugin(const QString& classId, const QString& fileName);
 
-// The plugin's root object, or nullptr when the class is unknown or its file
-// is absent or not a plugin. The plugin stays loaded for the run.
+// The library's root object, or nullptr when no library beside the program
+// declares the class or the file is not a loadable plugin. The library stays
+// loaded for the run.
 QObject* CreateObjectByClassId(const QString& classId);
 
 }  // namespace lv

@@ -27,6 +27,16 @@ public:
             }
         entries_.append({key, value});
     }
+    // A value equal to its default is not stored (and drops a stored one).
+    void write(const QString& key, const QVariant& value, const QVariant& fallback)
+    {
+        if (value == fallback) {
+            const int i = indexOf(key);
+            if (i >= 0) entries_.removeAt(i);
+            return;
+        }
+        write(key, value);
+    }
     bool contains(const QString& key) const { return indexOf(key) >= 0; }
     QVariant read(const QString& key, const QVariant& fallback = {}) const
     {

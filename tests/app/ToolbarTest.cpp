@@ -9,21 +9,54 @@
 #include <QFont>
 #include <QImage>
 #include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace lv;
 using namespace lv::test;
 
 namespace {
 
+// What the window sees when the control raises Click: the argument and the
+// control's Button_Index at that moment.
+class ClickRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QPair<int, int>> clicks;
+public Q_SLOTS:
+    void Click(int index) { clicks.append({index, sender()->property("Button_Index").toInt()}); }
+};
+
+// The main window with the real toolbar library beside the program.
 class ToolbarTest : public ShellFixture {
 protected:
-    void installToolbarLibrary() const
+    void installToolbarLibrary(const QString& name = kQuennToolbarFile) const
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_TOOLBAR_PLUGIN), file(ClassPluginFile(kOvToolBarClassId))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUENN_TOOLBAR_LIBRARY), file(name)));
     }
-    static void click(QWidget* toolbar, int hovered, int clicked)
+    static QWidget* strip(QWidget* toolbar) { return toolbar->findChild<QWidget*>(QStringLiteral("picMain")); }
+    // The middle of item `index` on the strip: buttons 105 pixels wide,
+    // separators 10, from a left margin of 2 and a top margin of 5.
+    static QPoint middleOf(int index)
     {
-        QMetaObject::invokeMethod(toolbar, "hoverAndClick", Q_ARG(int, hovered), Q_ARG(int, clicked));
+        int left = 2;
+        for (int k = 1; k < index; ++k) left += k % 2 == 0 ? 10 : 105;
+        return {left + (index % 2 == 0 ? 5 : 52), 5 + 12};
+    }
+    // What the mouse does: moves over the item, then presses and releases.
+    static void clickItem(QWidget* toolbar, int index)
+    {
+        QWidget* s = strip(toolbar);
+        // From the strip's corner, so the mouse really moves onto the item.
+        QTest::mouseMove(s, QPoint(1, 1));
+        QTest::mouseMove(s, middleOf(index));
+        QTest::mouseClick(s, Qt::LeftButton, {}, middleOf(index));
+    }
+    QMenu* openPopup(Form2& main) const
+    {
+        for (QMenu* m : {main.fl, main.prnt, main.adm, main.hlp, main.mor})
+            if (m->isVisible()) return m;
+        return nullptr;
     }
 };
 
@@ -37,18 +70,23 @@ TEST_F(ToolbarTest, WithoutTheLibraryTheWindowHasItsMenusAlone)
 
 TEST_F(ToolbarTest, AFileThatIsNoPluginIsNoToolbar)
 {
-    writeFile(ClassPluginFile(kOvToolBarClassId), "not a library");
+    writeFile(kQuennToolbarFile, "not a library");
     Form2 main;
     EXPECT_EQ(main.OvToolBar1, nullptr);
 }
 
-TEST_F(ToolbarTest, UnknownClassesMakeNothing)
+TEST_F(ToolbarTest, TheLibraryIsFoundByTheClassItDeclaresWhateverItsFileName)
 {
+    installToolbarLibrary(QStringLiteral("libSomeOtherName.so"));
+    EXPECT_EQ(ClassPluginFile(kOvToolBarClassId), QStringLiteral("libSomeOtherName.so"));
+    EXPECT_EQ(ClassPluginFile(kOvToolBarClassId.toLower()), QStringLiteral("libSomeOtherName.so"));
+    EXPECT_TRUE(ClassPluginFile(QStringLiteral("{00000000-0000-0000-0000-000000000000}")).isEmpty());
     EXPECT_EQ(CreateObjectByClassId(QStringLiteral("{00000000-0000-0000-0000-000000000000}")), nullptr);
-    EXPECT_EQ(ClassPluginFile(kOvToolBarClassId.toLower()), ClassPluginFile(kOvToolBarClassId));
+    Form2 main;
+    EXPECT_NE(main.OvToolBar1, nullptr);
 }
 
-TEST_F(ToolbarTest, TheLibraryGetsTheStoredPropertiesAndItsClicksDispatch)
+TEST_F(ToolbarTest, TheToolbarTakesTheStoredPropertiesAsTheyAre)
 {
     installToolbarLibrary();
     Form2 main;
@@ -56,32 +94,97 @@ TEST_F(ToolbarTest, TheLibraryGetsTheStoredPropertiesAndItsClicksDispatch)
     ASSERT_NE(main.OvToolBar1, nullptr);
     QWidget* tb = main.OvToolBar1;
     EXPECT_EQ(tb->objectName(), QStringLiteral("OvToolBar1"));
-    EXPECT_EQ(tb->property("bag_button_count").toInt(), 14);
-    EXPECT_EQ(tb->property("bag_buttoncaption11").toString(), QStringLiteral("&Lock Application"));
-    EXPECT_EQ(tb->property("bag_size").toInt(), MainToolbarProperties().entries().size());
-
-    // Lock through the toolbar, as the control raises it.
-    LoggedInUser = QStringLiteral("ZAV");
-    LoggedInDesig = QStringLiteral("Admin");
-    click(tb, 11, 11);
-    EXPECT_TRUE(LoggedInUser.isEmpty());
-    EXPECT_NE(shown<Form1>("Form1"), nullptr);
+    EXPECT_EQ(tb->property("Button_Count").toInt(), 14);
+    EXPECT_EQ(tb->property("ButtonsMode").toInt(), 4);
+    // A load never applies the look's preset: the stored colours stay.
+    EXPECT_EQ(tb->property("BackColor").toUInt(), 0xC0C0C0u);
+    EXPECT_EQ(tb->property("BorderStyle").toInt(), 2);
+    EXPECT_EQ(tb->property("BackGradient").toInt(), 4);
+    EXPECT_EQ(tb->property("Button_Index").toInt(), -1);
+    EXPECT_EQ(tb->property("Font").value<QFont>().family(), QStringLiteral("Tahoma"));
+    // One row of 25 pixels plus the border's 7: the 480 twips of the design.
+    EXPECT_EQ(tb->height(), 32);
+    EXPECT_EQ(tb->width(), main.centralWidget()->width());
 }
 
-TEST_F(ToolbarTest, TheIndexComesFromButtonIndex)
+struct ClickCase {
+    const char* name;
+    int index;
+    const char* designation;
+    const char* menu;  // the menu that pops up, or null
+    bool locks;
+    bool asksToExit;
+};
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
+
+class ToolbarClickTest : public ToolbarTest, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(ToolbarClickTest, AClickOnTheButtonActsThroughButtonIndex)
 {
+    const ClickCase& c = GetParam();
     installToolbarLibrary();
     Form2 main;
     main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     ASSERT_NE(main.OvToolBar1, nullptr);
     LoggedInUser = QStringLiteral("ZAV");
-    // The mouse left the buttons: Button_Index reads -1 and nothing happens.
-    click(main.OvToolBar1, -1, 11);
-    EXPECT_EQ(LoggedInUser, QStringLiteral("ZAV"));
-    click(main.OvToolBar1, 1, 11);
-    EXPECT_TRUE(main.fl->isVisible());
-    EXPECT_EQ(LoggedInUser, QStringLiteral("ZAV"));
-    main.fl->hide();
+    LoggedInDesig = QString::fromLatin1(c.designation);
+    ui.AnswerNext(MsgResult::No);
+    // The recorder hears Click first, then the window handles it.
+    ClickRecorder recorder;
+    ASSERT_TRUE(QObject::disconnect(main.OvToolBar1, SIGNAL(Click(int)), &main, SLOT(OvToolBar1_Click(int))));
+    QObject::connect(main.OvToolBar1, SIGNAL(Click(int)), &recorder, SLOT(Click(int)));
+    QObject::connect(main.OvToolBar1, SIGNAL(Click(int)), &main, SLOT(OvToolBar1_Click(int)));
+
+    clickItem(main.OvToolBar1, c.index);
+
+    const bool button = c.index % 2 == 1;
+    ASSERT_EQ(recorder.clicks.size(), button ? 1 : 0);
+    if (button) {
+        EXPECT_EQ(recorder.clicks.at(0).first, c.index);
+        EXPECT_EQ(recorder.clicks.at(0).second, c.index);
+    }
+    QMenu* popup = openPopup(main);
+    EXPECT_EQ(popup ? popup->objectName() : QString(), QString::fromLatin1(c.menu ? c.menu : ""));
+    EXPECT_EQ(LoggedInUser.isEmpty(), c.locks);
+    EXPECT_EQ(shown<Form1>("Form1") != nullptr, c.locks);
+    EXPECT_EQ(!ui.shown.empty() && ui.last().title == QStringLiteral("Exit"), c.asksToExit);
+    EXPECT_FALSE(ui.ended);
+    if (popup) popup->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryItem, ToolbarClickTest,
+    ::testing::Values(ClickCase{"File", 1, "User", "fl", false, false},
+                      ClickCase{"Separator2", 2, "User", nullptr, false, false},
+                      ClickCase{"PrintOptions", 3, "User", "prnt", false, false},
+                      ClickCase{"Separator4", 4, "User", nullptr, false, false},
+                      ClickCase{"AdministratorForAnAdmin", 5, "admin", "adm", false, false},
+                      ClickCase{"AdministratorForStaff", 5, "User", nullptr, false, false},
+                      ClickCase{"Separator6", 6, "Admin", nullptr, false, false},
+                      ClickCase{"About", 7, "User", "hlp", false, false},
+                      ClickCase{"Separator8", 8, "User", nullptr, false, false},
+                      ClickCase{"DoMore", 9, "User", "mor", false, false},
+                      ClickCase{"Separator10", 10, "User", nullptr, false, false},
+                      ClickCase{"Lock", 11, "Admin", nullptr, true, false},
+                      ClickCase{"Separator12", 12, "User", nullptr, false, false},
+                      ClickCase{"Shutdown", 13, "User", nullptr, false, true},
+                      ClickCase{"Separator14", 14, "User", nullptr, false, false}),
+    [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ToolbarTest, TheEmptyStripBeyondTheButtonsDoesNothing)
+{
+    installToolbarLibrary();
+    Form2 main;
+    main.resize(1800, 600);
+    main.show();
+    ASSERT_NE(main.OvToolBar1, nullptr);
+    QSignalSpy clicks(main.OvToolBar1, SIGNAL(Click(int)));
+    const QPoint beyond(2 + 7 * 105 + 7 * 10 + 20, 17);
+    QTest::mouseMove(strip(main.OvToolBar1), beyond);
+    QTest::mouseClick(strip(main.OvToolBar1), Qt::LeftButton, {}, beyond);
+    EXPECT_EQ(clicks.size(), 0);
+    EXPECT_EQ(openPopup(main), nullptr);
 }
 
 TEST(MainToolbarSettings, StoredValues)
@@ -118,3 +221,5 @@ TEST(MainToolbarSettings, StoredValues)
 }
 
 }  // namespace
+
+#include "ToolbarTest.moc"

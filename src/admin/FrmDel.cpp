@@ -1,0 +1,303 @@
+#include "admin/FrmDel.h"
+
+#include "admin/AdminWindows.h"
+#include "ui/WindowSupport.h"
+#include "controls/kvbutton/KvButton.h"
+#include "platform/DateText.h"
+#include "platform/Interaction.h"
+#include "platform/OwnFocus.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
+#include <QRadioButton>
+#include <QStyle>
+
+namespace lv::admin {
+
+namespace {
+
+QLabel* Text(QWidget* parent, const char* name, const QString& text, double l, double t, double w, double h)
+{
+    auto* label = NamedChild<QLabel>(parent, QLatin1String(name), l, t, w, h);
+    label->setText(text);
+    return label;
+}
+
+// The hourglass while a flush runs: a large one takes seconds.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+FrmDel::FrmDel(AdminSession session, QWidget* parent) : QDialog(parent), session_(std::move(session))
+{
+    setObjectName(QStringLiteral("FrmDel"));
+    setWindowTitle(kFlushCaption);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(TwipsToPixels(9345), TwipsToPixels(4995));
+    WhiteBackground(this);
+
+    Image2 = NamedChild<QLabel>(this, QStringLiteral("Image2"), 360, 240, 780, 1140);
+    Image2->setPixmap(style()->standardIcon(QStyle::SP_TrashIcon).pixmap(TwipsToPixels(1140)));
+    Image2->setScaledContents(true);
+    Label1 = Text(this, "Label1", QStringLiteral("Flush Vouchers"), 1680, 360, 5295, 495);
+    Label1->setFont(Face("Arial", 18, true, true));
+    Label1->setStyleSheet(QStringLiteral("color: #0000c0;"));
+    Line1 = NamedChild<QFrame>(this, QStringLiteral("Line1"), 1680, 945, 7680, 30);
+    Line1->setFrameShape(QFrame::HLine);
+    Label8 = Text(this, "Label8", QString(), 1680, 1080, 7455, 375);
+    Label8->setFont(Face("Arial", 11.25, true));
+    Label8->setFrameShape(QFrame::Box);
+    Label4 = Text(this, "Label4", QString(), 9240, 0, 15, 15);
+    Label2 = Text(this, "Label2", QString(), 9240, 30, 15, 15);
+    Label10 = Text(this, "Label10", QString(), 9240, 60, 15, 15);
+    for (QLabel* hidden : {Label4, Label2, Label10}) hidden->setVisible(false);
+
+    Frame1 = NamedChild<QGroupBox>(this, QStringLiteral("Frame1"), 120, 1560, 9135, 3375);
+    Frame1->setTitle(QStringLiteral("::"));
+    Frame1->setFont(Face("Tahoma", 8.25, true));
+    Label9 = Text(Frame1, "Label9", QStringLiteral("Select Network"), 120, 360, 2175, 375);
+    Label9->setFont(Face("Trebuchet MS", 12, true));
+    Combo1 = NamedChild<QComboBox>(Frame1, QStringLiteral("Combo1"), 2520, 360, 3255, 420);
+    Combo1->setFont(Face("Trebuchet MS", 11.25, true));
+
+    Frame5 = NamedChild<QGroupBox>(Frame1, QStringLiteral("Frame5"), 120, 840, 4695, 2415);
+    Label5 = Text(Frame5, "Label5", QStringLiteral("Date Loaded:"), 120, 360, 2175, 375);
+    Label6 = Text(Frame5, "Label6", QStringLiteral("By:"), 120, 840, 2175, 375);
+    Label7 = Text(Frame5, "Label7", QStringLiteral("Quantities Printed:"), 120, 1320, 2175, 375);
+    Label12 = Text(Frame5, "Label12", QStringLiteral("Total Units:"), 120, 1800, 2175, 375);
+    for (QLabel* l : {Label5, Label6, Label7, Label12}) {
+        l->setFont(Face("Trebuchet MS", 9.75, true));
+        l->setStyleSheet(QStringLiteral("color: black;"));
+    }
+    Label15 = Text(Frame5, "Label15", QString(), 2040, 360, 2535, 375);
+    Label14 = Text(Frame5, "Label14", QString(), 2040, 840, 2535, 375);
+    Label13 = Text(Frame5, "Label13", QStringLiteral("Nil"), 2040, 1320, 2535, 375);
+    Label17 = Text(Frame5, "Label17", QString(), 2040, 1800, 2535, 375);
+    for (QLabel* l : {Label15, Label14, Label13, Label17}) {
+        l->setFont(Face("Tahoma", 9.75, l != Label15));
+        l->setStyleSheet(QStringLiteral("color: #0000c0;"));
+    }
+    auto* underline = NamedChild<QFrame>(Frame5, QStringLiteral("Line2"), 120, 2160, 4455, 30);
+    underline->setFrameShape(QFrame::HLine);
+
+    Frame4 = NamedChild<QGroupBox>(Frame1, QStringLiteral("Frame4"), 4920, 840, 4095, 1815);
+    Frame2 = NamedChild<QGroupBox>(Frame4, QStringLiteral("Frame2"), 120, 240, 3735, 1455);
+    Frame2->setTitle(QStringLiteral("Select Flush Criteria"));
+    Frame2->setFont(Face("Calibri", 9.75, true));
+    Frame2->setStyleSheet(QStringLiteral("QGroupBox { color: #0000c0; }"));
+    Option1 = NamedChild<QRadioButton>(Frame2, QStringLiteral("Option1"), 240, 360, 3255, 270);
+    Option1->setText(QStringLiteral("All"));
+    Option2 = NamedChild<QRadioButton>(Frame2, QStringLiteral("Option2"), 240, 720, 2415, 255);
+    Option2->setText(QStringLiteral("By Index N&o"));
+    Combo2 = NamedChild<QComboBox>(Frame2, QStringLiteral("Combo2"), 240, 1080, 2775, 315);
+    Combo2->setFont(Face("Tahoma", 8.25, true));
+    Combo2->setEnabled(false);
+
+    kvbutton1 = NamedButton(Frame1, "kvbutton1", "&Flush", TwipsRect(6240, 2760, 1215, 495), Face("Trebuchet MS", 9.75, true));
+    kvbutton2 = NamedButton(Frame1, "kvbutton2", "&Close", TwipsRect(7560, 2760, 1455, 495), Face("Trebuchet MS", 9.75, true));
+
+    // Load: the date and time line, set once.
+    Label8->setText(QLocale().toString(QDate::currentDate(), QLocale::LongFormat) + QStringLiteral(" - ") +
+                    LoadTimeText(QTime::currentTime()));
+
+    // The window opens on Close, so entering either list is a focus of its own
+    // and fills it.
+    kvbutton2->setFocus();
+    Combo1->installEventFilter(this);
+    Combo2->installEventFilter(this);
+    connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
+    connect(Option1, &QRadioButton::clicked, this, [this] { Option1_Click(); });
+    connect(Option2, &QRadioButton::clicked, this, [this] { Option2_Click(); });
+    connect(kvbutton1, &KvButton::Click, this, [this] { kvbutton1_Click(); });
+    connect(kvbutton2, &KvButton::Click, this, [this] { kvbutton2_Click(); });
+}
+
+bool FrmDel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (IsOwnFocusIn(event)) {
+        if (watched == Combo1) Combo1_GotFocus();
+        if (watched == Combo2) Combo2_GotFocus();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+FlushMode FrmDel::mode() const { return FlushModeFromText(Label4->text()).value_or(FlushMode::Loaded); }
+
+Database* FrmDel::renew() { return session_.openDatabase ? session_.openDatabase() : nullptr; }
+
+void FrmDel::finish(QDialog::DialogCode code)
+{
+    done(code);
+    hide();
+}
+
+bool FrmDel::Form_Activate()
+{
+    Option1->setText(QString());
+    if (const auto denied = AdministratorOnlyRefusal(session_.loggedInDesig)) {
+        Msg(*denied, MsgIcon::Critical, kFlushCaption, MsgButtons::Ok, this);
+        finish(QDialog::Rejected);
+        return false;
+    }
+    const auto flushMode = FlushModeFromText(Label4->text());
+    if (!flushMode) {
+        finish(QDialog::Rejected);
+        return false;
+    }
+    Option1->setText(AllOptionCaption(*flushMode));
+    Database* db = renew();
+    if (!db) {
+        finish(QDialog::Rejected);
+        return false;
+    }
+    try {
+        if (HasStockToFlush(*db, *flushMode)) return true;
+    } catch (const DbError& e) {
+        Msg(e.description(), MsgIcon::Critical, kFlushCaption, MsgButtons::Ok, this);
+        finish(QDialog::Rejected);
+        return false;
+    }
+    Msg(NoStockText(*flushMode), MsgIcon::Critical, kFlushCaption, MsgButtons::Ok, this);
+    finish(QDialog::Rejected);
+    return false;
+}
+
+void FrmDel::Combo1_GotFocus()
+{
+    Database* db = renew();
+    Combo1->clear();
+    Combo1->setCurrentIndex(-1);
+    if (!db) return;
+    try {
+        for (const NetworkItem& item : FlushNetworkItems(*db, mode()))
+            Combo1->addItem(item.text(), QStringList{item.network, item.denom});
+    } catch (const DbError& e) {
+        Msg(e.description(), MsgIcon::Critical, kFlushCaption, MsgButtons::Ok, this);
+    }
+    // A list that is refilled shows no item until one is picked.
+    Combo1->setCurrentIndex(-1);
+}
+
+void FrmDel::Combo1_Click()
+{
+    if (Combo1->currentIndex() < 0) return;
+    const QStringList pair = Combo1->currentData().toStringList();
+    const NetworkItem item{pair.value(0), pair.value(1)};
+    Label6->setText(mode() == FlushMode::Printed ? QStringLiteral("Printed By:") : QStringLiteral("Loaded By:"));
+    Label10->setText(item.denom);
+    Label2->setText(item.network);
+    showFacts(item);
+    Combo2->clear();
+    Combo2->setCurrentIndex(-1);
+}
+
+void FrmDel::showFacts(const NetworkItem& item)
+{
+    Database* db = renew();
+    if (!db) return;
+    try {
+        if (const auto facts = FirstLoadFacts(*db, mode(), item)) {
+            Label15->setText(facts->dateLoaded);
+            Label14->setText(facts->by);
+        }
+    } catch (const DbError& e) {
+        Msg(e.description(), MsgIcon::Critical, kFlushCaption, MsgButtons::Ok, this);
+    }
+    // Facts that cannot be read keep what they showed.
+    try {
+        const auto printed = HighestPrinted(*db, item);
+        Label13->setText(printed ? QString::number(*printed) : QStringLiteral("Nil"));
+    } catch (const DbError& e) {
+        qWarning("Flushing window, quantities printed: %s", qPrintable(e.description()));
+    }
+    try {
+        Label17->setText(QString::number(TotalUnits(*db, item.network)));
+    } catch (const DbError& e) {
+        qWarning("Flushing window, total units: %s", qPrintable(e.description()));
+    }
+}
+
+void FrmDel::Combo2_GotFocus()
+{
+    Database* db = renew();
+    Combo2->clear();
+    Combo2->setCurrentIndex(-1);
+    if (!db) return;
+    std::optional<NetworkItem> item;
+    if (Combo1->currentIndex() >= 0) item = NetworkItem{Label2->text(), Label10->text()};
+    try {
+        Combo2->addItems(FlushReferences(*db, mode(), item));
+    } catch (const DbError& e) {
+        Msg(e.description(), MsgIcon::Critical, kFlushCaption, MsgButtons::Ok, this);
+    }
+    Combo2->setCurrentIndex(-1);
+}
+
+void FrmDel::Option1_Click() { Combo2->setEnabled(false); }
+
+void FrmDel::Option2_Click() { Combo2->setEnabled(true); }
+
+void FrmDel::kvbutton1_Click()
+{
+    auto refuse = [this](const QString& text, QWidget* focus) {
+        Msg(text, MsgIcon::Exclamation, kFlushCaption, MsgButtons::Ok, this);
+        if (focus && focus->isEnabled()) focus->setFocus(Qt::OtherFocusReason);
+    };
+    if (Combo1->currentIndex() < 0 && !Option1->isChecked()) return refuse(QStringLiteral("Select network."), Combo1);
+    if (!Option1->isChecked() && !Option2->isChecked()) return refuse(QStringLiteral("Select Flush criterion."), nullptr);
+    if (Option2->isChecked() && Combo2->currentIndex() < 0) return refuse(QStringLiteral("Select Index No."), Combo2);
+    if (const auto denied = AdministratorOnlyRefusal(session_.loggedInDesig)) {
+        Msg(*denied, MsgIcon::Critical, kFlushCaption, MsgButtons::Ok, this);
+        return;
+    }
+    const auto flushMode = FlushModeFromText(Label4->text());
+    if (!flushMode) return;
+
+    FlushRequest request;
+    request.mode = *flushMode;
+    request.all = Option1->isChecked();
+    if (!request.all) {
+        request.network = Label2->text();
+        request.batch = Combo2->currentText();
+    }
+    Database* db = renew();
+    if (!db) return;
+    if (Msg(FlushQuestionText(request), MsgIcon::Question, kFlushCaption, MsgButtons::YesNo, this) != MsgResult::Yes)
+        return;
+    try {
+        const FlushResult result = [&] {
+            BusyCursor busy;
+            return FlushVouchers(*db, request);
+        }();
+        if (result.total() == 0) {
+            Msg(QStringLiteral("No PINs matched the chosen criteria; nothing was flushed."), MsgIcon::Critical,
+                kFlushCaption, MsgButtons::Ok, this);
+            return;
+        }
+    } catch (const DbError& e) {
+        Msg(QStringLiteral("Flushing failed; no PINs were flushed.\r\n") + e.description(), MsgIcon::Critical,
+            kFlushCaption, MsgButtons::Ok, this);
+        return;
+    }
+    Msg(QStringLiteral("PINs flushed successfully."), MsgIcon::Information, kFlushCaption, MsgButtons::Ok, this);
+    finish(QDialog::Accepted);
+}
+
+void FrmDel::kvbutton2_Click() { finish(QDialog::Rejected); }
+
+void ShowFlushWindow(QWidget* parent, const AdminSession& session, const QString& mode, const QString& heading)
+{
+    FrmDel window(session, parent);
+    window.Label4->setText(mode);
+    window.Label1->setText(heading);
+    if (!window.Form_Activate()) return;
+    window.exec();
+}
+
+}  // namespace lv::admin

@@ -1,0 +1,43 @@
+#pragma once
+// The Registered Users window: lists the staff accounts (never a password)
+// and deletes the chosen one.
+#include "admin/AdminSession.h"
+
+#include <QDialog>
+
+class QLabel;
+class QTreeWidget;
+
+namespace lv {
+class KvButton;
+}
+
+namespace lv::admin {
+
+class FrmUser : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmUser(AdminSession session, QWidget* parent = nullptr);
+
+    // The window's load: renews the connection and lists the accounts.
+    void Form_Load();
+    // Lists every account but the built-in one, from a fresh read.
+    void user();
+
+    void lv_Click();         // choose the selected account
+    void kvbutton1_Click();  // Delete
+    void kvbutton2_Click();  // Close
+
+    QLabel* Label1;
+    QLabel* Image2;
+    QTreeWidget* lv;
+    KvButton* kvbutton1;
+    KvButton* kvbutton2;
+    QLabel* Label2;
+
+private:
+    AdminSession session_;
+    Database* db_ = nullptr;  // the connection the load opened
+};
+
+}  // namespace lv::admin

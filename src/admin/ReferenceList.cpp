@@ -1,0 +1,35 @@
+#include "admin/ReferenceList.h"
+
+#include "vouchers/VoucherSchema.h"
+
+namespace lv::admin {
+
+std::vector<ReferenceLine> ReferenceLines(Database& db)
+{
+    // The (tnetwork, indexrt, pstatus, counta) index serves the grouping, and
+    // the rowid it carries is the representative row.
+    const ResultSet rs = db.query(QStringLiteral(
+        "SELECT pstatus, indexrt, tnetwork, denom, ldate AS LDate, ltime, printedby, rprintedby FROM LoadedPin "
+        "WHERE id IN (SELECT MIN(id) FROM LoadedPin GROUP BY tnetwork, indexrt, pstatus) ORDER BY id"));
+    std::vector<ReferenceLine> lines;
+    lines.reserve(rs.size());
+    for (int i = 0; i < rs.size(); ++i) {
+        ReferenceLine line;
+        line.reference = rs.text(i, QStringLiteral("indexrt"));
+        line.network = rs.text(i, QStringLiteral("tnetwork"));
+        line.denomination = QStringLiteral("N") + rs.text(i, QStringLiteral("denom"));
+        line.dateLoaded = rs.text(i, QStringLiteral("LDate")) + QStringLiteral(" - ") + rs.text(i, QStringLiteral("ltime"));
+        const QString status = rs.text(i, QStringLiteral("pstatus"));
+        if (status.compare(stored::kUnused, Qt::CaseInsensitive) == 0)
+            line.printedBy = QStringLiteral("Not Printed");
+        else if (status.compare(stored::kPrinted, Qt::CaseInsensitive) == 0)
+            line.printedBy = rs.text(i, QStringLiteral("printedby"));
+        const QString reprinted = rs.text(i, QStringLiteral("rprintedby"));
+        line.reprintedBy = reprinted.compare(stored::kNil, Qt::CaseInsensitive) == 0 ? QStringLiteral("Not Reprinted")
+                                                                                            : reprinted;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+}  // namespace lv::admin

@@ -1,0 +1,88 @@
+#pragma once
+// Flushing vouchers for good from the three voucher tables, and what the
+// flushing window shows while the operator chooses.
+//
+// A flush works on one status ("Unused" for loaded stock, "Printed" for
+// printed stock) and removes exactly the vouchers of that status it was asked
+// for, slot by slot: a row whose filled slots all hold that status goes; in a
+// row that also holds vouchers of the other status, only the slots of the
+// flushed status are emptied, and what is left moves to the front of the row
+// so that a row's first slot always holds a voucher and slot k holds running
+// number counta + k.
+#include "platform/Database.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace lv::admin {
+
+inline const QString kFlushCaption = QStringLiteral("Vouchers Flushing Window");
+
+enum class FlushMode { Loaded, Printed };
+
+// "Loaded" or "Printed", as the main window hands it over; nothing for another text.
+std::optional<FlushMode> FlushModeFromText(const QString& text);
+// The voucher status a mode works on: "Unused" or "Printed".
+QString FlushStatus(FlushMode mode);
+// "All Loaded PINs" / "All Printed Vouchers".
+QString AllOptionCaption(FlushMode mode);
+// "No loaded PINs available for flushing." / "No printed PINs ...".
+QString NoStockText(FlushMode mode);
+
+// Whether any voucher table holds a voucher of the mode's status, in any slot.
+// Throws DbError.
+bool HasStockToFlush(Database& db, FlushMode mode);
+
+// A network item: one (network, denomination) of LoadedPin rows of the status.
+struct NetworkItem {
+    QString network;  // tnetwork
+    QString denom;
+    // "MTN 10 Digits - N100" for MTNN; the stored code for other networks.
+    QString text() const;
+};
+// The items, ordered by network and denomination. Throws DbError.
+std::vector<NetworkItem> FlushNetworkItems(Database& db, FlushMode mode);
+
+// When the item's stock of the status was loaded ("ldate - ltime"), and who
+// loaded it (mode Loaded) or printed it (mode Printed); nothing when it has
+// none. Throws DbError.
+struct LoadFacts {
+    QString dateLoaded;
+    QString by;
+};
+std::optional<LoadFacts> FirstLoadFacts(Database& db, FlushMode mode, const NetworkItem& item);
+// The highest running number of the item's printed rows; nothing when none
+// is printed. Throws DbError.
+std::optional<qint64> HighestPrinted(Database& db, const NetworkItem& item);
+// The highest running number of the network's rows, whatever their status and
+// denomination. Throws DbError.
+qint64 TotalUnits(Database& db, const QString& network);
+
+// The batch references (indexrt) of the status: of the item when one is
+// chosen, of every network otherwise. Each reference once. Throws DbError.
+QStringList FlushReferences(Database& db, FlushMode mode, const std::optional<NetworkItem>& item);
+
+struct FlushRequest {
+    FlushMode mode = FlushMode::Loaded;
+    bool all = false;   // every network; else one batch of one network
+    QString network;    // tnetwork of the batch
+    QString batch;      // indexrt of the batch, matched whole
+};
+
+// The confirmation question, naming what will really go.
+QString FlushQuestionText(const FlushRequest& request);
+
+// Rows removed or emptied in part, per table in VoucherTables() order.
+struct FlushResult {
+    std::array<qint64, 3> rows{};
+    qint64 total() const { return rows[0] + rows[1] + rows[2]; }
+};
+
+// Removes the asked vouchers from all three tables in one transaction. On
+// failure nothing is removed and the DbError goes to the caller.
+FlushResult FlushVouchers(Database& db, const FlushRequest& request);
+
+}  // namespace lv::admin

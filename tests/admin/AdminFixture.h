@@ -1,0 +1,38 @@
+#pragma once
+// A program folder for the administration tests: sessions as the main window
+// hands them over, staff accounts, and voucher stock stored and printed the
+// way loading and printing store and mark it.
+#include "admin/AdminSession.h"
+#include "support/ProgramFixture.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace lv::test {
+
+class AdminFixture : public ProgramFixture {
+protected:
+    // The session of a logged-in member of staff, renewing the shared
+    // connection as the program's windows do.
+    static admin::AdminSession Session(const QString& user = QStringLiteral("ZAV"),
+                                       const QString& desig = QStringLiteral("Admin"));
+
+    // Adds an account directly (password "secret-1").
+    void AddAccount(const QString& name, const QString& desig) const;
+    // user name/desig of every account, in table order.
+    QStringList Accounts() const;
+    QString StoredHash(const QString& name) const;
+
+    // Stores vouchers from..to of a batch in all three tables, as a load does.
+    void LoadStock(const QString& network, const QString& batch, qint64 from, qint64 to,
+                   const QString& denom = QStringLiteral("100")) const;
+    // Marks the vouchers printed in every table, as a finished print run does.
+    void Print(const QString& network, const QString& batch, const QList<qint64>& numbers) const;
+    // Every voucher a table holds, "network/batch/number:status", sorted.
+    QStringList Vouchers(const QString& table) const;
+};
+
+QList<qint64> Numbers(qint64 from, qint64 to);
+
+}  // namespace lv::test

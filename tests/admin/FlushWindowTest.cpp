@@ -1,0 +1,180 @@
+#include "AdminFixture.h"
+#include "admin/FrmDel.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QTest>
+#include <QLabel>
+#include <QRadioButton>
+
+namespace lv::test {
+namespace {
+
+using admin::FrmDel;
+
+const QStringList kTables{QStringLiteral("LoadedPin"), QStringLiteral("LoadedPin_Suppl"), QStringLiteral("LoadedPin_Suppl_2")};
+
+class FlushWindowTest : public AdminFixture {
+protected:
+    void SetUp() override
+    {
+        AdminFixture::SetUp();
+        LoadStock(QStringLiteral("MTN"), QStringLiteral("M"), 1, 9);
+        Print(QStringLiteral("MTN"), QStringLiteral("M"), Numbers(1, 4));
+        LoadStock(QStringLiteral("MTNN"), QStringLiteral("T-1"), 1, 5, QStringLiteral("200"));
+    }
+    // Opened as the main window opens it: mode and heading first, then activation.
+    std::unique_ptr<FrmDel> open(const QString& mode, const QString& desig = QStringLiteral("Admin"))
+    {
+        auto w = std::make_unique<FrmDel>(Session(QStringLiteral("ZAV"), desig));
+        w->Label4->setText(mode);
+        w->Label1->setText(QStringLiteral("Flush %1 Vouchers").arg(mode));
+        opened = w->Form_Activate();
+        return w;
+    }
+    void pickItem(FrmDel& w, const QString& text)
+    {
+        w.Combo1_GotFocus();
+        const int i = w.Combo1->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        w.Combo1->setCurrentIndex(i);
+        w.Combo1_Click();
+    }
+    QStringList everything() const
+    {
+        QStringList out;
+        for (const QString& t : kTables) out << Vouchers(t);
+        return out;
+    }
+    bool opened = false;
+};
+
+TEST_F(FlushWindowTest, NoStockOfTheModeSaysSoAndCloses)
+{
+    db().exec(QStringLiteral("DELETE FROM LoadedPin_Suppl_2"));
+    db().exec(QStringLiteral("DELETE FROM LoadedPin_Suppl"));
+    db().exec(QStringLiteral("DELETE FROM LoadedPin"));
+    auto w = open(QStringLiteral("Printed"));
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.last().text, "No printed PINs available for flushing.");
+    EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
+    EXPECT_EQ(ui.last().title, "Vouchers Flushing Window");
+}
+
+TEST_F(FlushWindowTest, ChoosingAnItemShowsItsFactsAndItsReferences)
+{
+    auto w = open(QStringLiteral("Loaded"));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(w->Option1->text(), "All Loaded PINs");
+    w->Combo1_GotFocus();
+    EXPECT_EQ(w->Combo1->currentIndex(), -1);
+    EXPECT_EQ(w->Combo1->count(), 2);
+    pickItem(*w, QStringLiteral("MTN 10 Digits - N200"));
+    EXPECT_EQ(w->Label2->text(), "MTNN");
+    EXPECT_EQ(w->Label10->text(), "200");
+    EXPECT_EQ(w->Label6->text(), "Loaded By:");
+    EXPECT_EQ(w->Label14->text(), "ZAV");
+    EXPECT_EQ(w->Label15->text(), "05/03/2024 - 10:11:12 AM");
+    EXPECT_EQ(w->Label13->text(), "Nil");
+    EXPECT_EQ(w->Label17->text(), "5");
+    w->Option2->setChecked(true);
+    w->Option2_Click();
+    w->Combo2_GotFocus();
+    EXPECT_EQ(w->Combo2->count(), 1);
+    EXPECT_EQ(w->Combo2->itemText(0), "T-1");
+    pickItem(*w, QStringLiteral("MTN - N100"));
+    EXPECT_EQ(w->Label13->text(), "4");
+    EXPECT_EQ(w->Combo2->count(), 0);
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+TEST_F(FlushWindowTest, MissingChoicesAreRefusedInOrderAndNothingGoes)
+{
+    const QStringList before = everything();
+    auto w = open(QStringLiteral("Loaded"));
+    w->kvbutton1_Click();
+    pickItem(*w, QStringLiteral("MTN - N100"));
+    w->kvbutton1_Click();
+    w->Option2->setChecked(true);
+    w->Option2_Click();
+    w->kvbutton1_Click();
+    EXPECT_EQ(ui.texts(), QStringList({"Select network.", "Select Flush criterion.", "Select Index No."}));
+    EXPECT_EQ(ui.last().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(everything(), before);
+}
+
+TEST_F(FlushWindowTest, NoChangesNothingAndYesFlushesTheBatchAndCloses)
+{
+    const QStringList before = everything();
+    auto w = open(QStringLiteral("Printed"));
+    pickItem(*w, QStringLiteral("MTN - N100"));
+    w->Option2->setChecked(true);
+    w->Option2_Click();
+    w->Combo2_GotFocus();
+    w->Combo2->setCurrentIndex(w->Combo2->findText(QStringLiteral("M")));
+    ui.AnswerNext(MsgResult::No);
+    w->kvbutton1_Click();
+    EXPECT_EQ(ui.last().buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(ui.last().text.startsWith(
+        QStringLiteral("Are you sure you want to permanently FLUSH the printed PINs of batch M (MTN, every denomination)")));
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(w->Combo2->currentText(), "M");
+
+    ui.AnswerNext(MsgResult::Yes);
+    w->kvbutton1_Click();
+    EXPECT_EQ(ui.last().text, "PINs flushed successfully.");
+    EXPECT_EQ(ui.last().icon, MsgIcon::Information);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    for (const QString& t : kTables) EXPECT_FALSE(Vouchers(t).join(QLatin1Char(' ')).contains(QStringLiteral(":Printed")));
+}
+
+TEST_F(FlushWindowTest, AllNamesEveryNetworkWhateverItemIsShown)
+{
+    auto w = open(QStringLiteral("Loaded"));
+    pickItem(*w, QStringLiteral("MTN - N100"));
+    w->Option1->setChecked(true);
+    w->Option1_Click();
+    ui.AnswerNext(MsgResult::Yes);
+    w->kvbutton1_Click();
+    EXPECT_TRUE(ui.shown.front().text.startsWith(
+        QStringLiteral("Are you sure you want to permanently FLUSH ALL loaded (unprinted) PINs of EVERY network")));
+    for (const QString& t : kTables) EXPECT_FALSE(Vouchers(t).join(QLatin1Char(' ')).contains(QStringLiteral(":Unused")));
+    EXPECT_FALSE(Vouchers(QStringLiteral("LoadedPin")).isEmpty());
+}
+
+TEST_F(FlushWindowTest, AFailedFlushIsReportedAndChangesNothing)
+{
+    const QStringList before = everything();
+    db().exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON LoadedPin_Suppl BEGIN SELECT RAISE(ABORT, 'database disk image is malformed'); END"));
+    auto w = open(QStringLiteral("Loaded"));
+    w->Option1->setChecked(true);
+    ui.AnswerNext(MsgResult::Yes);
+    w->kvbutton1_Click();
+    EXPECT_EQ(ui.last().text, "Flushing failed; no PINs were flushed.\r\ndatabase disk image is malformed");
+    EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
+    EXPECT_FALSE(ui.texts().contains(QStringLiteral("PINs flushed successfully.")));
+    EXPECT_EQ(everything(), before);
+}
+
+TEST_F(FlushWindowTest, OrdinaryStaffAreRefused)
+{
+    auto w = open(QStringLiteral("Loaded"), QStringLiteral("User"));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(ui.last().text, "Operation Denied! Only an administrator can use this window.");
+}
+
+TEST_F(FlushWindowTest, ClickingTheNetworkListFillsAndOpensIt)
+{
+    auto w = open(QStringLiteral("Loaded"));
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::mouseClick(w->Combo1, Qt::LeftButton);
+    QTest::qWait(200);
+    EXPECT_EQ(w->Combo1->count(), 2);
+    EXPECT_TRUE(w->Combo1->view()->isVisible());
+}
+
+}  // namespace
+}  // namespace lv::test
