@@ -87,7 +87,7 @@ double timedLoad(const QString& database, const QString& pinFile, const lv::Load
         QString loaddenom;
         const auto t0 = Clock::now();
         lv::PinFile file(pinFile);
-        const qint64 stored = lv::LoadPinFile(*db, file, request, loadcount, loaddenom);
+        const qint64 stored = lv::LoadPinFile(*db, file, request, loadcount, loaddenom).stored;
         if (stored == expected) seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     }
     lv::ForgetDatabaseEngines();

@@ -13,14 +13,20 @@ TextSource::TextSource(const QString& path) : path_(path)
         return;
     }
     reader_ = std::make_unique<TextLineReader>(path);
-    if (!reader_->isOpen()) problem_ = reader_->error();
+    if (reader_->fault() == TextLineReader::Fault::NotPlainText)
+        problem_ = QStringLiteral("%1 is not a plain text file.").arg(path_);
+    else if (!reader_->isOpen())
+        problem_ = reader_->error();
 }
 
 bool TextSource::next(QByteArray& line)
 {
     if (!problem_.isEmpty()) return false;
     if (!reader_->nextLine(line)) {
-        if (reader_->readFailed()) problem_ = QStringLiteral("%1 could not be read to its end.").arg(path_);
+        if (reader_->fault() == TextLineReader::Fault::NotPlainText)
+            problem_ = QStringLiteral("%1 is not a plain text file.").arg(path_);
+        else if (reader_->readFailed())
+            problem_ = QStringLiteral("%1 could not be read to its end.").arg(path_);
         return false;
     }
     if (number_ == 0) {

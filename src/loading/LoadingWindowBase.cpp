@@ -150,17 +150,24 @@ bool LoadingWindowBase::passesInputChecks(bool networkChosen)
 
 bool LoadingWindowBase::mayLoad(Database& db, const QString& network)
 {
-    if (IndexInUse(db, Text2->text())) {
+    if (refusedFor(FindLoadConflict(db, Text2->text(), network), network)) return false;
+    return Msg(kLoadConfirmText, MsgIcon::Question, windowTitle(), MsgButtons::YesNo, this) == MsgResult::Yes;
+}
+
+bool LoadingWindowBase::refusedFor(LoadConflict conflict, const QString& network)
+{
+    switch (conflict) {
+    case LoadConflict::None: return false;
+    case LoadConflict::IndexInUse:
         Msg(IndexInUseText(Text2->text()), MsgIcon::Exclamation, windowTitle(), MsgButtons::Ok, this);
         Text2->selectAll();
         Text2->setFocus();
-        return false;
-    }
-    if (HasUnprintedStock(db, network)) {
+        return true;
+    case LoadConflict::UnprintedStock:
         Msg(UnprintedStockText(network), MsgIcon::Exclamation, windowTitle(), MsgButtons::Ok, this);
-        return false;
+        return true;
     }
-    return Msg(kLoadConfirmText, MsgIcon::Question, windowTitle(), MsgButtons::YesNo, this) == MsgResult::Yes;
+    return true;
 }
 
 void LoadingWindowBase::startCompletion()

@@ -3,6 +3,8 @@
 // handlers that work the same on both. Each window builds the controls in its
 // own design and keeps what is its own: its network options, the colours of
 // its path box, how it reads a key, its range clamps, Refresh and Done.
+#include "loading/PinLoad.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -72,6 +74,9 @@ protected:
     // The batch index and unprinted-stock checks, then the confirmation;
     // false when refused or declined. A DbError passes through.
     bool mayLoad(Database& db, const QString& network);
+    // Shows the refusal of a conflict found by the checks (focus to the index
+    // box when it is taken); false when there is none.
+    bool refusedFor(LoadConflict conflict, const QString& network);
     // The end of a run that reached its read loop: the completion follows in
     // 2.5 s while the animation plays.
     void startCompletion();

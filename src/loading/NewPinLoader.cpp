@@ -52,7 +52,10 @@ NewPinRecordSource NewPinSource(const QString& network, PinFile& file)
 {
     const bool byItem = network == QLatin1String("MTN");
     return [&file, byItem](QString& record) {
-        if (file.AtEnd()) return false;
+        if (file.AtEnd()) {
+            file.ThrowIfFailed();
+            return false;
+        }
         record = byItem ? file.ReadMtnItem() : file.ReadPinLine();
         return true;
     };
@@ -76,11 +79,9 @@ QString NewPinLoader::reference(qint64 ordinal) const
 
 void NewPinLoader::refused(const DbError& e)
 {
-    if (!db_.inTransaction()) {
-        // The engine gave up the whole transaction: nothing is stored.
-        result_->stored = 0;
-        throw Stop{e.description()};
-    }
+    // The database's own trouble, or the engine gave up the whole
+    // transaction: nothing is stored, and not one more row may be written.
+    if (!e.refusesStatementOnly() || !db_.inTransaction()) throw NothingStored(NothingStoredText(e));
     if (!passing_) throw Stop{e.description()};
 }
 
@@ -169,7 +170,7 @@ void NewPinLoader::storePair(const Pending& first, const ParsedVoucher& second, 
         result_->stored += 2;
         return;
     } catch (const DbError& e) {
-        if (!db_.inTransaction()) refused(e);
+        if (!e.refusesStatementOnly() || !db_.inTransaction()) refused(e);
     }
     // Refused: one statement per voucher, so a refusal costs only its own
     // voucher. A voucher whose row could not be started leaves the next one
@@ -198,7 +199,15 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
     const PassOver regime = regimeOf(batch.network, mode);
     passing_ = regime == PassOver::FromLoopStart;
 
-    Transaction tx(db_);
+    std::optional<Transaction> tx;
+    try {
+        tx.emplace(db_);
+    } catch (const DbError& e) {
+        throw NothingStored(NothingStoredText(e));
+    }
+    // Another copy of the program may have loaded since the window checked.
+    result.conflict = FindLoadConflict(db_, batch.indexrt, batch.network);
+    if (result.conflict != LoadConflict::None) return result;
     try {
         attempt([&] { MarkNetworkOlder(db_, batch.network); });
         // An odd ordinal waits for the next one to share its row.
@@ -228,9 +237,17 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
     } catch (const Stop& stop) {
         result.stopped = true;
         result.error = stop.description;
+    } catch (const PinFileError& e) {
+        throw NothingStored(e.description());
     }
     // Nothing stored: the earlier batches keep their recency too.
-    if (result.stored > 0 && db_.inTransaction()) tx.commit();
+    if (result.stored > 0) {
+        try {
+            tx->commit();
+        } catch (const DbError& e) {
+            throw NothingStored(NothingStoredText(e));
+        }
+    }
     return result;
 }
 

@@ -3,6 +3,7 @@
 // PIN file, or those of a range of running numbers, stored two to a
 // `LoadedPin` row as one batch. The other voucher tables get nothing.
 #include "loading/NewPinParser.h"
+#include "loading/PinLoad.h"
 #include "platform/Database.h"
 
 #include <QString>
@@ -16,7 +17,8 @@ struct LoadBatch;
 
 // Gives the next record of the file; false at its end.
 using NewPinRecordSource = std::function<bool(QString& record)>;
-// MTN files are read item by item, the comma networks line by line.
+// MTN files are read item by item, the comma networks line by line. At the
+// end it throws PinFileError when the file could not be read whole.
 NewPinRecordSource NewPinSource(const QString& network, PinFile& file);
 
 struct NewPinResult {
@@ -24,16 +26,23 @@ struct NewPinResult {
     qint64 stored = 0;     // vouchers actually written
     bool stopped = false;  // ended by a failure that this network does not pass over
     QString error;         // the failure's description when stopped
+    // Set when the checks, made again inside the load's write transaction,
+    // refuse the batch; then nothing was read or written.
+    LoadConflict conflict = LoadConflict::None;
 };
 
 class NewPinLoader {
 public:
     explicit NewPinLoader(Database& db) : db_(db) {}
 
-    // One transaction: what was written before a failure that stops the load
-    // stays written; a load that stores nothing changes nothing, the earlier
-    // batches' recency included. `loaddenom` is the window's value, updated
-    // by the records.
+    // One write transaction, begun at once; the index and stock checks are
+    // made again inside it. What was written before a refused statement that
+    // stops the load stays written; a load that stores nothing changes
+    // nothing, the earlier batches' recency included. A failure of the
+    // database itself (disk full, I/O error, lock, a transaction the engine
+    // gave up), a failed commit and a file that cannot be read whole throw
+    // NothingStored with `LoadedPin` unchanged. `loaddenom` is the window's
+    // value, updated by the records.
     NewPinResult LoadAllPins(const NewPinRecordSource& next, const LoadBatch& batch, QString& loaddenom);
     NewPinResult LoadPinRange(const NewPinRecordSource& next, const LoadBatch& batch, qint64 from, qint64 to,
                               QString& loaddenom);

@@ -31,7 +31,8 @@ NewPinRecord parseGlo(const QString& rec)
 {
     NewPinRecord r;
     const QStringList f = rec.split(QLatin1Char(','));
-    if (f.size() > 5) r.denom = CutText(f[5], 10, 12);
+    // The amount is read whole, as the main loading window reads it.
+    if (f.size() > 5) r.denom = GloAmount(f[5]).value_or(QString());
     // A record without every field it is cut from is refused: it must never
     // be stored with another record's PIN or serial.
     if (rec.size() < kMinLineLength || f.size() <= 5) return r;
@@ -43,7 +44,7 @@ NewPinRecord parseGlo(const QString& rec)
 }
 
 struct DelimitedRule {
-    int denomFirst;  // within field 2, three characters
+    int denomFirst;  // within field 2: the last three digits of the amount
     std::array<int, 4> groups;
 };
 
@@ -51,7 +52,7 @@ NewPinRecord parseDelimited(const QString& rec, const DelimitedRule& rule, bool 
 {
     NewPinRecord r;
     const QStringList f = rec.split(QLatin1Char(','));
-    if (f.size() > 2) r.denom = CutText(f[2], rule.denomFirst, rule.denomFirst + 2);
+    if (f.size() > 2) r.denom = PaddedAmount(f[2], rule.denomFirst, rule.denomFirst + 2);
     const auto& g = rule.groups;
     const QString pin = GroupPin(f[0], {g[0], g[1], g[2], g[3]});
     const bool passes = testPinOnly ? pin.size() >= kMinStarcommsGrouped : rec.size() >= kMinLineLength;
@@ -76,6 +77,8 @@ bool IsNewPinNetwork(const QString& code)
 NewPinRecord ParseNewPinRecord(const QString& network, const QString& record, NewPinMode mode)
 {
     const QString rec = CleanUnit(record);
+    // Control characters come from a binary file: no voucher, no amount.
+    if (HasControlCharacters(rec)) return {};
     if (network == QLatin1String("MTN")) return parseMtn(rec);
     if (network == QLatin1String("GLO")) return parseGlo(rec);
     if (network == QLatin1String("AIRTEL")) return parseDelimited(rec, {5, {4, 4, 4, 4}}, false);

@@ -3,6 +3,8 @@
 #include "loading/PinParsing.h"
 #include "vouchers/VoucherSchema.h"
 
+#include <optional>
+
 namespace lv {
 
 QString NetworkCodeOf(const QString& choice)
@@ -30,17 +32,61 @@ bool HasUnprintedStock(Database& db, const QString& network)
                 .empty();
 }
 
-qint64 LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& request, qint64& loadcount, QString& loaddenom)
+LoadConflict FindLoadConflict(Database& db, const QString& typedIndex, const QString& network)
+{
+    if (IndexInUse(db, typedIndex)) return LoadConflict::IndexInUse;
+    if (HasUnprintedStock(db, network)) return LoadConflict::UnprintedStock;
+    return LoadConflict::None;
+}
+
+QString NothingStoredText(const DbError& e)
+{
+    if (e.diskFull()) return QStringLiteral("The disk is full: nothing of this file was stored.");
+    QString sentence;
+    if (e.busy())
+        sentence = QStringLiteral("The database is in use by another copy of the program: nothing of this file was "
+                                  "stored.");
+    else if (e.readOnly())
+        sentence = QStringLiteral("The database file cannot be written: nothing of this file was stored.");
+    else
+        sentence = QStringLiteral("The load stopped: nothing of this file was stored.");
+    return sentence + QStringLiteral("\r\n\r\n") + e.description();
+}
+
+namespace {
+
+// A refusal the load may pass over (or stop at, keeping its rows) is one the
+// engine made of a single statement with the transaction still open.
+void EndIfNotOneStatement(Database& db, const DbError& e)
+{
+    if (!e.refusesStatementOnly() || !db.inTransaction()) throw NothingStored(NothingStoredText(e));
+}
+
+}  // namespace
+
+PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& request, qint64& loadcount,
+                           QString& loaddenom)
 {
     const QString& network = request.batch.network;
     const bool byItem = ReadsByItem(network);
     const bool stopAtRefusal = request.range && byItem;
 
-    Transaction tx(db);
+    std::optional<Transaction> tx;
+    try {
+        tx.emplace(db);
+    } catch (const DbError& e) {
+        throw NothingStored(NothingStoredText(e));
+    }
+    PinLoadOutcome outcome;
+    // Another copy of the program may have loaded since the window checked.
+    outcome.conflict = FindLoadConflict(db, request.batch.indexrt, network);
+    if (outcome.conflict != LoadConflict::None) return outcome;
+
     loadcount = 0;
     try {
         MarkNetworkOlder(db, network);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        EndIfNotOneStatement(db, e);
         if (request.range || !byItem) throw;
     }
 
@@ -56,20 +102,33 @@ qint64 LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& request, q
         try {
             packer.PackVoucher(*voucher, loadcount);
         } catch (const DbError& e) {
+            EndIfNotOneStatement(db, e);
             if (stopAtRefusal) stop = e;
         }
     }
     try {
+        file.ThrowIfFailed();
+    } catch (const PinFileError& e) {
+        throw NothingStored(e.description());
+    }
+    try {
         packer.FinishLoadBatch();
     } catch (const DbError& e) {
+        EndIfNotOneStatement(db, e);
         if (stopAtRefusal && !stop) stop = e;
     }
 
-    const qint64 stored = packer.stored();
+    outcome.stored = packer.stored();
     // Nothing stored: the earlier batches keep their recency too.
-    if (stored > 0) tx.commit();
+    if (outcome.stored > 0) {
+        try {
+            tx->commit();
+        } catch (const DbError& e) {
+            throw NothingStored(NothingStoredText(e));
+        }
+    }
     if (stop) throw *stop;
-    return stored;
+    return outcome;
 }
 
 }  // namespace lv

@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 
 #include <QString>
+#include <stdexcept>
 
 namespace lv {
 
@@ -20,6 +21,24 @@ bool IndexInUse(Database& db, const QString& typedIndex);
 // True when the network still has unprinted vouchers in LoadedPin.
 bool HasUnprintedStock(Database& db, const QString& network);
 
+// What keeps a new batch out, in the order the windows check: the index is
+// taken, or the network still has unprinted stock.
+enum class LoadConflict { None, IndexInUse, UnprintedStock };
+LoadConflict FindLoadConflict(Database& db, const QString& typedIndex, const QString& network);
+
+// A load ended with nothing of its file stored (the database gave up the
+// transaction, the disk filled, the file could not be read whole); every
+// table is as it was. message() is what the operator reads.
+class NothingStored : public std::runtime_error {
+public:
+    explicit NothingStored(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+// The operator's words for a database failure that ended a load: a plain
+// sentence, then the engine's own text ("The disk is full: nothing of this
+// file was stored." stands alone).
+QString NothingStoredText(const DbError& e);
+
 struct PinLoadRequest {
     LoadBatch batch;      // network code, index as typed, date, time, user
     bool range = false;   // LOAD RANGE: only running numbers from..to are stored
@@ -28,17 +47,28 @@ struct PinLoadRequest {
     VoucherPacker::Tables tables = VoucherPacker::Tables::AllThree;
 };
 
+struct PinLoadOutcome {
+    qint64 stored = 0;  // vouchers stored in every table
+    // Set when the checks, made again inside the load's write transaction,
+    // refuse the batch (another copy of the program got there first); then
+    // nothing was read or written.
+    LoadConflict conflict = LoadConflict::None;
+};
+
 // Reads the whole file and stores its accepted units as one batch, in one
-// transaction: the network's earlier LoadedPin rows become "Older", then every
-// accepted (and in-range) unit is packed. `loadcount` ends as the number of
-// accepted units, `loaddenom` as the parsers leave it. Returns the number of
-// vouchers stored in every table.
+// write transaction begun at once: the index and stock checks are made again
+// inside it, then the network's earlier LoadedPin rows become "Older", then
+// every accepted (and in-range) unit is packed. `loadcount` ends as the
+// number of accepted units, `loaddenom` as the parsers leave it.
 //
 // A load that stores nothing changes nothing, earlier batches included. A row
 // the database refuses is passed over, except in a range load of "MTN" or
-// "MTNN", which stops there, keeps what it stored and throws the refusal.
-// Any other failure (the recency update where it may not fail, the commit)
-// throws DbError with nothing changed.
-qint64 LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& request, qint64& loadcount, QString& loaddenom);
+// "MTNN", which stops there, keeps what it stored and throws the refusal
+// (DbError). The recency update, where it may not fail, throws DbError with
+// nothing changed. Any failure of the database itself (disk full, I/O error,
+// lock, a transaction the engine gave up), a commit that fails and a file
+// that cannot be read whole throw NothingStored with every table unchanged.
+PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& request, qint64& loadcount,
+                           QString& loaddenom);
 
 }  // namespace lv

@@ -10,29 +10,6 @@ namespace lv {
 
 namespace {
 
-// A decrypted PIN file is text: a unit holding control characters comes from
-// a binary or wrongly encoded file and is not a voucher.
-bool hasControlCharacters(const QString& s)
-{
-    for (QChar c : s)
-        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F) return true;
-    return false;
-}
-
-// The amount of the AIRTEL, ETISALAT and VISAFONE layouts is zero-padded; its
-// last three digits stand at from..to. Leading digits before them belong to
-// the amount too (0001500 is 1500), so they are kept without their zeros.
-QString paddedAmount(const QString& field, int from, int to)
-{
-    const QString tail = CutText(field, from, to);
-    const QString head = CutText(field, 1, from - 1);
-    if (head.isEmpty()) return tail;
-    for (QChar c : head)
-        if (!c.isDigit() || c.unicode() > 0x7F) return tail;
-    qsizetype zeros = 0;
-    while (zeros < head.size() && head[zeros] == QLatin1Char('0')) ++zeros;
-    return head.mid(zeros) + tail;
-}
 
 // The cut amount as a number written back in plain digits (000000100 is 100).
 // Plain digit runs, the usual case, skip the general number reading.
@@ -72,6 +49,32 @@ QString groupPin(const QString& raw, std::span<const int> widths)
 
 }  // namespace
 
+bool HasControlCharacters(const QString& s)
+{
+    for (QChar c : s)
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F) return true;
+    return false;
+}
+
+QString PaddedAmount(const QString& field, int from, int to)
+{
+    const QString tail = CutText(field, from, to);
+    const QString head = CutText(field, 1, from - 1);
+    if (head.isEmpty()) return tail;
+    for (QChar c : head)
+        if (!c.isDigit() || c.unicode() > 0x7F) return tail;
+    qsizetype zeros = 0;
+    while (zeros < head.size() && head[zeros] == QLatin1Char('0')) ++zeros;
+    return head.mid(zeros) + tail;
+}
+
+std::optional<QString> GloAmount(const QString& field)
+{
+    const QStringList pieces = field.split(QLatin1Char('='));
+    if (pieces.size() < 2) return std::nullopt;
+    return QString(pieces[1]).remove(QLatin1Char('"'));
+}
+
 QString CutText(const QString& text, int from, int to)
 {
     if (from < 1) from = 1;
@@ -99,7 +102,7 @@ std::optional<ParsedVoucher> ParseMtnnLine(const QString& item, QString& loadden
     const QString s = CleanUnit(item);
     // Shorter than serial, PIN and a three-digit amount is not a voucher
     // (blank lines and stray fields would otherwise be stored).
-    if (s.size() > 26 || s.size() < 23 || hasControlCharacters(s)) return std::nullopt;
+    if (s.size() > 26 || s.size() < 23 || HasControlCharacters(s)) return std::nullopt;
     ParsedVoucher v;
     v.serial = CutText(s, 1, 10);
     v.pin = GroupPin(CutText(s, 11, 20), {3, 4, 3});
@@ -111,7 +114,7 @@ std::optional<ParsedVoucher> ParseMtnnLine(const QString& item, QString& loadden
 std::optional<ParsedVoucher> ParseMtnLine(const QString& item, QString& loaddenom)
 {
     const QString s = CleanUnit(item);
-    if (s.size() < 43 || s.size() > 45 || hasControlCharacters(s)) return std::nullopt;
+    if (s.size() < 43 || s.size() > 45 || HasControlCharacters(s)) return std::nullopt;
     ParsedVoucher v;
     if (s.size() == 43) {
         v.serial = CutText(s, 1, 16);
@@ -134,7 +137,7 @@ std::optional<ParsedVoucher> ParseMtnLine(const QString& item, QString& loaddeno
 std::optional<ParsedVoucher> ParseDelimitedLine(const QString& network, const QString& line, QString& loaddenom)
 {
     const QString s = CleanUnit(line);
-    if (hasControlCharacters(s)) return std::nullopt;
+    if (HasControlCharacters(s)) return std::nullopt;
     const QStringList f = s.isEmpty() ? QStringList() : s.split(QLatin1Char(','));
 
     ParsedVoucher v;
@@ -144,9 +147,9 @@ std::optional<ParsedVoucher> ParseDelimitedLine(const QString& network, const QS
         const QString pin = complete ? CutText(f[3], 8, 17) + CutText(f[2], 6, 10) : QString();
         v.pin = GroupPin(pin, {3, 4, 4, 4});
         if (complete) v.serial = CutText(f[4], 8, 22);
-        const QStringList pieces = complete ? f[5].split(QLatin1Char('=')) : QStringList();
-        complete = complete && pieces.size() >= 2 && !pin.isEmpty();
-        if (pieces.size() >= 2) v.denom = QString(pieces[1]).remove(QLatin1Char('"'));
+        const std::optional<QString> amount = complete ? GloAmount(f[5]) : std::nullopt;
+        complete = complete && amount && !pin.isEmpty();
+        if (amount) v.denom = *amount;
     } else {
         DelimitedLayout layout{};
         if (network == QLatin1String("AIRTEL")) layout = {16, {4, 4, 4, 4}, 5, 7};
@@ -157,7 +160,7 @@ std::optional<ParsedVoucher> ParseDelimitedLine(const QString& network, const QS
         const QString pin = f.isEmpty() ? QString() : CutText(f[0], 1, layout.pinLength);
         v.pin = groupPin(pin, layout.groups);
         if (f.size() >= 2) v.serial = f[1];
-        if (complete) v.denom = paddedAmount(f[2], layout.amountFrom, layout.amountTo);
+        if (complete) v.denom = PaddedAmount(f[2], layout.amountFrom, layout.amountTo);
         complete = complete && !pin.isEmpty();
     }
     // Every line read leaves its denomination, whether it is taken or not.

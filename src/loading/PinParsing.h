@@ -24,6 +24,17 @@ QString CleanUnit(const QString& unit);
 // the last group are dropped; the dashes always stand.
 QString GroupPin(const QString& raw, std::initializer_list<int> widths);
 
+// A decrypted PIN file is text: a unit holding control characters (other
+// than tabs) comes from a binary or wrongly encoded file and is no voucher.
+bool HasControlCharacters(const QString& s);
+// The zero-padded amount of the AIRTEL, ETISALAT, STARCOMMS and VISAFONE
+// layouts: its last three digits stand at from..to of the field, and digits
+// before them belong to the amount too (0001500 is 1500, 0000050 is 050).
+QString PaddedAmount(const QString& field, int from, int to);
+// The GLO amount: the text of its field after the first "=" (up to a second
+// one), every double quote removed; nothing when the field has no "=".
+std::optional<QString> GloAmount(const QString& field);
+
 // "MTNN" (ten-digit MTN): 23 to 26 characters of serial, PIN, denomination.
 std::optional<ParsedVoucher> ParseMtnnLine(const QString& item, QString& loaddenom);
 // "MTN": fixed-width records of 43, 44 or 45 characters.

@@ -1,15 +1,24 @@
 #include "loading/PinReading.h"
 
-#include <QFileInfo>
-#include <cerrno>
-#include <cstring>
-
 namespace lv {
 
-PinFile::PinFile(const QString& path) : reader_(path)
+PinFile::PinFile(const QString& path) : reader_(path) {}
+
+QString PinFile::error() const
 {
-    // A folder opens like a file on this platform and then reads as empty.
-    if (reader_.isOpen() && QFileInfo(path).isDir()) error_ = QString::fromLocal8Bit(std::strerror(EISDIR));
+    switch (reader_.fault()) {
+    case TextLineReader::Fault::None: return {};
+    case TextLineReader::Fault::NotPlainText: return kNotPlainTextPinFile;
+    case TextLineReader::Fault::ReadError:
+        return QStringLiteral("The file could not be read to its end: nothing of it was stored.\r\n\r\n") +
+               reader_.error();
+    default: return reader_.error();
+    }
+}
+
+void PinFile::ThrowIfFailed() const
+{
+    if (reader_.fault() != TextLineReader::Fault::None) throw PinFileError(error());
 }
 
 bool PinFile::AtEnd()

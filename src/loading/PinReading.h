@@ -4,19 +4,38 @@
 #include "platform/TextLines.h"
 
 #include <QString>
+#include <stdexcept>
 
 namespace lv {
 
+inline const QString kNotPlainTextPinFile = QStringLiteral("This file is not a plain text PIN file.");
+
+// A PIN file that could not be read whole: not plain text, or a read error.
+// description() is what the operator reads.
+class PinFileError : public std::runtime_error {
+public:
+    explicit PinFileError(const QString& description) : std::runtime_error(description.toStdString()) {}
+    QString description() const { return QString::fromStdString(what()); }
+};
+
 class PinFile {
 public:
-    // Opens the path exactly as given; see isOpen() and error().
+    // Opens the path exactly as given; only a regular file opens (see
+    // TextLineReader). See isOpen() and error().
     explicit PinFile(const QString& path);
 
-    bool isOpen() const { return reader_.isOpen() && error_.isEmpty(); }
-    // The system's description of why the file could not be opened.
-    QString error() const { return error_.isEmpty() ? reader_.error() : error_; }
+    // False when the file did not open, and once reading it failed.
+    bool isOpen() const { return reader_.isOpen(); }
+    // Why the file could not be opened or read: the system's description
+    // (a pipe or device reads as a missing file), or kNotPlainTextPinFile.
+    QString error() const;
+    // Throws PinFileError when the reading stopped short of the end of the
+    // file; a load calls it at the end so that part of a file is never taken
+    // for the whole.
+    void ThrowIfFailed() const;
 
-    // True when no further unit can be read; tested before each read.
+    // True when no further unit can be read; tested before each read. Also
+    // true once reading has failed.
     bool AtEnd();
     // The next line without its end ("AIRTEL", "ETISALAT", "GLO", "VISAFONE").
     QString ReadPinLine();
@@ -28,7 +47,6 @@ public:
 
 private:
     TextLineReader reader_;
-    QString error_;
     // A comma was read: one more item follows, even at the end of the file.
     bool itemPending_ = false;
 };

@@ -49,6 +49,7 @@ void VoucherPacker::BeginLoadBatch(const LoadBatch& batch, Tables tables)
         tables_.push_back({insertSql(t.name, t.slots), t.slots, {}, {}});
         if (tables == Tables::LoadedPinOnly) break;
     }
+    inTransaction_ = db_.inTransaction();
     missing_.clear();
     settled_ = 0;
     written_ = 0;
@@ -67,6 +68,7 @@ void VoucherPacker::PackVoucher(const ParsedVoucher& voucher, qint64 loadcount)
         try {
             writeRow(t);
         } catch (const DbError& e) {
+            giveUpUnlessOneRow(e);
             if (!refused) refused = e;
         }
     }
@@ -86,6 +88,7 @@ void VoucherPacker::FinishLoadBatch()
         try {
             writeRow(t);
         } catch (const DbError& e) {
+            giveUpUnlessOneRow(e);
             if (!refused) refused = e;
         }
     }
@@ -129,6 +132,13 @@ void VoucherPacker::writeRow(Table& t)
         throw;
     }
     t.open.clear();
+}
+
+void VoucherPacker::giveUpUnlessOneRow(const DbError& e) const
+{
+    // Once the engine has given up the load's transaction, a further insert
+    // would be committed on its own: not one more row may be written.
+    if (!e.refusesStatementOnly() || (inTransaction_ && !db_.inTransaction())) throw e;
 }
 
 void VoucherPacker::markMissing(const Table& t)

@@ -44,6 +44,8 @@ public:
     // When the database refuses a row, the vouchers of that row are missing
     // from that table only, the other tables still get this voucher, and the
     // first refusal is then thrown (DbError) for the caller to carry on or stop.
+    // A failure of the database itself, or one after which the transaction is
+    // no longer open, is thrown at once: no further row is written.
     void PackVoucher(const ParsedVoucher& voucher, qint64 loadcount);
     // Writes the load's half-filled last rows. Throws the first refusal.
     void FinishLoadBatch();
@@ -75,6 +77,7 @@ private:
     };
 
     void writeRow(Table& table);
+    void giveUpUnlessOneRow(const DbError& e) const;
     void markMissing(const Table& table);
     void settle(qint64 upToSeq);
 
@@ -85,6 +88,7 @@ private:
     std::vector<char> missing_;  // per packed voucher: missing from some table
     qint64 settled_ = 0;         // vouchers whose rows are all written or refused
     qint64 written_ = 0;
+    bool inTransaction_ = false;  // the load began inside a transaction
 };
 
 }  // namespace lv

@@ -264,10 +264,14 @@ void frmNewPin::LoadPinFile()
                      ? loader.LoadAllPins(source, batch, loaddenom)
                      : loader.LoadPinRange(source, batch, NumericInteger(TextF->text()), NumericInteger(TextT->text()),
                                            loaddenom);
+    } catch (const NothingStored& e) {
+        fail(e.message());
+        return;
     } catch (const DbError& e) {
         fail(e.description());
         return;
     }
+    if (refusedFor(result.conflict, network)) return;
     loadcount = result.loadcount;
     stored_ = result.stored;
     if (result.stopped) {

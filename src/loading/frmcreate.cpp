@@ -262,7 +262,12 @@ void frmcreate::LoadPinFile()
         request.range = !Check1->isChecked();
         request.from = NumericInteger(TextF->text());
         request.to = NumericInteger(TextT->text());
-        storedByLoad_ = lv::LoadPinFile(DbConnection->db(), file, request, loadcount, loaddenom);
+        const PinLoadOutcome outcome = lv::LoadPinFile(DbConnection->db(), file, request, loadcount, loaddenom);
+        if (refusedFor(outcome.conflict, network)) return;
+        storedByLoad_ = outcome.stored;
+    } catch (const NothingStored& e) {
+        Msg(e.message(), MsgIcon::Critical, kTitle);
+        return;
     } catch (const DbError& e) {
         Msg(e.description(), MsgIcon::Critical, kTitle);
         return;

@@ -2,7 +2,14 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace lv {
 
@@ -35,6 +42,32 @@ QVariant readColumn(sqlite3_stmt* stmt, int i)
 }
 
 }  // namespace
+
+bool DbError::refusesStatementOnly() const
+{
+    switch (code_ & 0xFF) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_INTERRUPT:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_PROTOCOL:
+    case SQLITE_AUTH:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool DbError::diskFull() const { return (code_ & 0xFF) == SQLITE_FULL; }
+bool DbError::busy() const { return (code_ & 0xFF) == SQLITE_BUSY || (code_ & 0xFF) == SQLITE_LOCKED; }
+bool DbError::readOnly() const { return (code_ & 0xFF) == SQLITE_READONLY; }
 
 ResultSet::ResultSet(QStringList columns, std::vector<std::vector<QVariant>> rows)
     : columns_(std::move(columns)), rows_(std::move(rows))
@@ -90,6 +123,8 @@ static std::shared_ptr<Database> openKeyed(const QString& path, const QString& k
         throw DbError(msg, rc);
     }
     auto db = wrap(raw, path);
+    // Another copy of the program may hold the file for a moment.
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
     // A build linked against plain SQLite would read and write the file in the clear.
     if (db->cipherVersion().isEmpty())
         throw DbError(QStringLiteral("The database engine has no encryption support (SQLCipher is not linked)."));
@@ -104,6 +139,12 @@ static std::shared_ptr<Database> openKeyed(const QString& path, const QString& k
 
 std::shared_ptr<Database> Database::Open(const QString& path, const QString& key)
 {
+    // The engine would take an empty file for a new database and write to it.
+    const QFileInfo info(path);
+    if (info.exists() && info.isFile() && info.size() == 0)
+        throw DbError(QStringLiteral("%1 (the file is empty): %2")
+                          .arg(QString::fromUtf8(sqlite3_errstr(SQLITE_NOTADB)), QDir::toNativeSeparators(path)),
+                      SQLITE_NOTADB);
     auto db = openKeyed(path, key, SQLITE_OPEN_READWRITE,
                         [](sqlite3* h, const QString& p) { return std::shared_ptr<Database>(new Database(h, p)); });
     // Probe: the first read decrypts page 1, so a wrong key or a foreign file fails now.
@@ -115,8 +156,18 @@ std::shared_ptr<Database> Database::Open(const QString& path, const QString& key
 std::shared_ptr<Database> Database::Create(const QString& path, const QString& key)
 {
     if (QFileInfo::exists(path)) throw DbError(QStringLiteral("The file already exists: %1").arg(path));
-    return openKeyed(path, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                     [](sqlite3* h, const QString& p) { return std::shared_ptr<Database>(new Database(h, p)); });
+    // The file holds PINs and password hashes: readable by its owner only
+    // from the moment it exists (the engine's journals take its mode).
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw DbError(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    ::close(fd);
+    try {
+        return openKeyed(path, key, SQLITE_OPEN_READWRITE,
+                         [](sqlite3* h, const QString& p) { return std::shared_ptr<Database>(new Database(h, p)); });
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
 }
 
 QString Database::cipherVersion()

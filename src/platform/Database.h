@@ -20,6 +20,14 @@ public:
         : std::runtime_error(description.toStdString()), code_(code) {}
     QString description() const { return QString::fromStdString(what()); }
     int code() const { return code_; }
+    // The engine refused this one statement (a constraint, a trigger, a value
+    // of the wrong kind) and the work around it may go on. Any other failure
+    // (disk full, I/O error, lock, interrupt, damaged file) is the database's
+    // own trouble and ends the work.
+    bool refusesStatementOnly() const;
+    bool diskFull() const;
+    bool busy() const;
+    bool readOnly() const;
 
 private:
     int code_;
@@ -82,10 +90,15 @@ private:
     std::vector<std::vector<QVariant>> rows_;
 };
 
+inline constexpr int kBusyTimeoutMs = 5000;
+
 class Database {
 public:
     // Opens an existing file read-write (a missing file is an error, never a new
-    // file), applies the key and probes it, so a wrong key fails here.
+    // file), applies the key and probes it, so a wrong key fails here. An empty
+    // file is a damaged database, not a new one: refused before the engine
+    // touches it. A database locked by another connection is waited for a few
+    // seconds (kBusyTimeoutMs) before a statement fails.
     static std::shared_ptr<Database> Open(const QString& path, const QString& key);
     // Makes a new keyed file; only the database-making command uses this.
     static std::shared_ptr<Database> Create(const QString& path, const QString& key);

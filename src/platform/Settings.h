@@ -1,13 +1,32 @@
 #pragma once
 #include <QPageSize>
 #include <QString>
+#include <stdexcept>
 
 namespace lv {
 
-// Settings from larkvane.ini beside the program. A missing file, an unknown
-// key or an empty value leaves the default in force.
+// The settings file cannot be read as a whole: the text names the file and
+// what is wrong. The database key is never guessed from a broken file.
+class SettingsError : public std::runtime_error {
+public:
+    explicit SettingsError(const QString& description) : std::runtime_error(description.toStdString()) {}
+    QString description() const { return QString::fromStdString(what()); }
+};
+
+// Settings from larkvane.ini beside the program: lines of `key=value` (the
+// value taken as it stands, blanks at its ends dropped, one pair of
+// enclosing double quotes removed), `[section]` lines, blank lines and
+// comments starting with ";" or "#". A missing file or key, an unknown key or
+// an empty value leaves the default in force.
 namespace Settings {
+// Throws SettingsError when the file exists but cannot be read as a whole
+// (unreadable, not UTF-8 text, a line that is none of the above).
+void Check();
+// A DatabasePassword present in the file is always the one used: a file that
+// cannot be read whole, or an empty DatabasePassword, throws SettingsError
+// rather than fall back to the published default key.
 QString DatabasePassword();
+// The others fall back to their defaults, also when the file is broken.
 QString SupplierWebAddress();
 QString SupplierPhone();
 QString SupplierEmail();

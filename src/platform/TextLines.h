@@ -1,6 +1,13 @@
 #pragma once
 // Buffered reading of a text file line by line. A line ends at LF, CRLF or CR;
 // a last line without an end is still a line.
+//
+// Only regular files are opened: a named pipe would block for ever and a
+// device never ends. A UTF-8 byte-order mark at the start is not part of the
+// first line. A file that is not plain 8-bit text (a UTF-16 or UTF-32 mark, a
+// NUL byte anywhere) and a read error stop the reading: the reader then reports
+// the end of the file and fault() says why, so no caller takes half a file
+// for a whole one.
 #include <QByteArray>
 #include <QString>
 #include <cstdio>
@@ -9,28 +16,46 @@ namespace lv {
 
 class TextLineReader {
 public:
+    enum class Fault {
+        None,
+        CannotOpen,    // missing, unreadable, a folder: error() has the system's text
+        NotRegular,    // a pipe, device or socket: error() reads as for a missing file
+        NotPlainText,  // UTF-16/32 mark or NUL bytes
+        ReadError,     // the system failed a read: error() has its text
+    };
+
     explicit TextLineReader(const QString& path);
     ~TextLineReader();
     TextLineReader(const TextLineReader&) = delete;
     TextLineReader& operator=(const TextLineReader&) = delete;
 
-    bool isOpen() const { return file_ != nullptr; }
-    // The system's description of why the file could not be opened.
+    // True while the file opened and nothing has gone wrong reading it.
+    bool isOpen() const { return file_ != nullptr && fault_ == Fault::None; }
+    Fault fault() const { return fault_; }
+    // The system's description of what failed; for NotPlainText a plain
+    // sentence.
     const QString& error() const { return error_; }
-    // True once reading the file failed (not merely reached its end).
-    bool readFailed() const { return file_ && std::ferror(file_); }
+    // True once reading the file stopped short of its end: a read error, or
+    // bytes that show it is not plain text (see fault()).
+    bool readFailed() const { return fault_ == Fault::ReadError || fault_ == Fault::NotPlainText; }
 
-    // The next line without its end, as bytes; false at the end of the file.
+    // The next line without its end, as bytes; false at the end of the file
+    // (or at a fault).
     bool nextLine(QByteArray& line);
     // The same, decoded as Latin-1 so every byte stays one character.
     bool nextLine(QString& line);
-    // The next byte, or -1 at the end of the file (for readers that cut items
-    // at other characters too).
+    // The next byte, or -1 at the end of the file or at a fault (for readers
+    // that cut items at other characters too).
     int getByte();
     void ungetByte(int byte);
 
 private:
+    void open(const QString& path);
+    void skipByteOrderMark();
+    void stop(Fault fault, int err = 0);
+
     std::FILE* file_ = nullptr;
+    Fault fault_ = Fault::None;
     QString error_;
     int pushed_ = -1;
 };

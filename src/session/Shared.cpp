@@ -32,7 +32,13 @@ QString DatabaseFilePath() { return BesideProgram(QStringLiteral("Velmar.accdb")
 std::shared_ptr<Database> ConnectDatabase()
 {
     const QString path = DatabaseFilePath();
-    const QString key = Settings::DatabasePassword();
+    QString key;
+    try {
+        key = Settings::DatabasePassword();
+    } catch (const SettingsError& e) {
+        // Never the default key in place of one the file may hold: no database opens.
+        throw DbError(e.description());
+    }
     struct stat st{};
     const bool exists = ::stat(path.toLocal8Bit().constData(), &st) == 0;
     KeptEngine& k = kept();

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -58,6 +59,24 @@ TEST_F(StartupTest, DamagedOrPlainDatabaseEndsStartup)
     sqlite3_close(raw);
     ui.shown.clear();
     expectStartupFailure();
+}
+
+TEST_F(StartupTest, AnEmptyDatabaseFileEndsStartupAndStaysEmpty)
+{
+    const QString db = file(QStringLiteral("Velmar.accdb"));
+    QFile::remove(db);
+    writeFile(QStringLiteral("Velmar.accdb"), QByteArray());
+    expectStartupFailure();
+    EXPECT_TRUE(ui.last().text.contains(db)) << ui.last().text.toStdString();
+    EXPECT_EQ(QFileInfo(db).size(), 0);
+}
+
+TEST_F(StartupTest, ASettingsFileThatCannotBeReadEndsStartupNamingIt)
+{
+    // The database is keyed with the default: a silent fall-back would open it.
+    writeFile(QStringLiteral("larkvane.ini"), "[General]\nDatabasePassword=my-own-key\nnot a setting\n");
+    expectStartupFailure();
+    EXPECT_TRUE(ui.last().text.contains(file(QStringLiteral("larkvane.ini")))) << ui.last().text.toStdString();
 }
 
 TEST_F(StartupTest, EachOpenDatabaseGivesANewOpenConnection)

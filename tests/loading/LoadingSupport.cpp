@@ -1,5 +1,7 @@
 #include "LoadingSupport.h"
 
+#include <QCryptographicHash>
+
 #include <gtest/gtest.h>
 
 namespace lv::test {
@@ -26,6 +28,25 @@ QStringList RowsOf(Database& db, const QString& table, int slots)
         rows << cells.join(QLatin1Char(' '));
     }
     return rows;
+}
+
+QByteArray TablesChecksum(Database& db)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const ResultSet tables =
+        db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    for (int t = 0; t < tables.size(); ++t) {
+        const QString name = tables.text(t, QStringLiteral("name"));
+        hash.addData(name.toUtf8());
+        const ResultSet rows = db.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name));
+        for (int r = 0; r < rows.size(); ++r)
+            for (const QVariant& v : rows.row(r)) {
+                hash.addData(QByteArray::number(v.isNull() ? -1 : v.typeId()));
+                hash.addData(v.toString().toUtf8());
+                hash.addData(QByteArrayView("\x1f", 1));
+            }
+    }
+    return hash.result().toHex();
 }
 
 }  // namespace lv::test

@@ -43,4 +43,8 @@ QByteArray Lines(int from, int to, F line, const char* end = "\r\n")
 // marker exactly (" " PIN and serial, 0 running number, nothing else).
 QStringList RowsOf(Database& db, const QString& table, int slots);
 
+// A digest of every row of every table, with its values and their types:
+// equal digests mean the database holds exactly the same data.
+QByteArray TablesChecksum(Database& db);
+
 }  // namespace lv::test

@@ -143,6 +143,7 @@ TEST_F(NewPinLoaderTest, MtnLinesYieldOneRecordPerCommaSeparatedItem)
               QStringLiteral("0000000000000004"));
 
     // A quoted item is one record, its comma included.
+    db().exec(QStringLiteral("UPDATE LoadedPin SET pstatus = 'Printed'"));
     load(QStringLiteral("MTN"), quoted + "\n", 0, 0, QStringLiteral("B2"));
     EXPECT_EQ(db().query(QStringLiteral("SELECT RPin FROM LoadedPin WHERE indexrt = 'B2'")).text(0, "RPin"),
               QStringLiteral("1000-,000-0000-00000"));

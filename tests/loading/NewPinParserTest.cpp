@@ -21,7 +21,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const QString kMtn = QStringLiteral("1234567890123456" "11112222333344445" "000000100");
 const QString kGlo = QStringLiteral(
-    "ref=\"R1\",batch=\"B\",pin=\"1234567890\",scnum=\"ABCDEFGHIJKLM\",senum=\"SERIALNUMBER12345\",SCRPREF=\"100XX\"");
+    "ref=\"R1\",batch=\"B\",pin=\"1234567890\",scnum=\"ABCDEFGHIJKLM\",senum=\"SERIALNUMBER12345\",SCRPREF=\"100\"");
 
 const Case kCases[] = {
     {"mtn44", "MTN", NewPinMode::LoadAll, kMtn + "XY", true, "1234567890123456", "1111-2222-3333-44445", "100", "100"},
@@ -83,7 +83,24 @@ const Case kCases[] = {
 
     {"emptyLine", "AIRTEL", NewPinMode::LoadAll, "", false, "", "", "", nullptr},
     {"binaryBytes", "AIRTEL", NewPinMode::LoadAll, QString::fromLatin1("\x01\xff\xfe\x00,\x80\x81,\x90", 9), false,
-     "", "", "", ""},
+     "", "", "", nullptr},
+    // Control characters come from a binary file: refused, leaving no amount.
+    {"mtnControlCharacterRefused", "MTN", NewPinMode::LoadAll, kMtn + "X\x01", false, "", "", "", nullptr},
+    {"airtelControlCharacterRefused", "AIRTEL", NewPinMode::LoadAll,
+     QStringLiteral("1234567890123456,SER\x07" "AL0001,0000100,00000"), false, "", "", "", nullptr},
+    {"starControlCharacterRefused", "STARCOMMS", NewPinMode::LoadAll, QStringLiteral("1234567\x1b,S1,0000000100"),
+     false, "", "", "", nullptr},
+
+    // Amounts are read whole, as the main loading window reads them.
+    {"airtelFourDigitAmount", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,SERIAL0001,0001500,00000", true,
+     "SERIAL0001", "1234-5678-9012-3456", "1500", "1500"},
+    {"etisalatFourDigitAmount", "ETISALAT", NewPinMode::LoadRange, "123456789012345,SERIAL0002,0000001000,00000",
+     true, "SERIAL0002", "1234-5678-9012-345", "1000", "1000"},
+    {"visafoneZeroPaddedAmount", "VISAFONE", NewPinMode::LoadAll, "12345678901234,SERIAL0003,0000000750", true,
+     "SERIAL0003", "1234-5678-9012-34", "750", "750"},
+    {"gloFourDigitAmount", "GLO", NewPinMode::LoadAll,
+     "ref=\"R1\",batch=\"B\",pin=\"1234567890\",scnum=\"ABCDEFGHIJKLM\",senum=\"SERIALNUMBER12345\",SCRPREF=\"1000\"",
+     true, "SERIALNUMBER123", "ABC-DEFG-HIJ1-2345", "1000", "1000"},
     {"unknownNetwork", "MTNN", NewPinMode::LoadAll, kMtn + "XY", false, "", "", "", nullptr},
 };
 

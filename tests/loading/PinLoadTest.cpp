@@ -21,6 +21,7 @@ protected:
         qint64 loadcount = -1;
         QString denom;
         QString error;
+        LoadConflict conflict = LoadConflict::None;
     };
     Outcome load(const QString& network, const QString& index, const QByteArray& bytes, bool range = false,
                  qint64 from = 1, qint64 to = 0)
@@ -33,12 +34,18 @@ protected:
         req.to = to;
         Outcome o;
         try {
-            o.stored = LoadPinFile(db(), f, req, o.loadcount, o.denom);
+            const PinLoadOutcome out = LoadPinFile(db(), f, req, o.loadcount, o.denom);
+            o.stored = out.stored;
+            o.conflict = out.conflict;
         } catch (const DbError& e) {
             o.error = e.description();
+        } catch (const NothingStored& e) {
+            o.error = e.message();
         }
         return o;
     }
+    // The network's stock is printed, so it may take a new batch.
+    void printAll() { db().exec(QStringLiteral("UPDATE LoadedPin SET pstatus = 'Printed'")); }
     QStringList recency(const QString& table)
     {
         const ResultSet r = db().query(QStringLiteral("SELECT tnetwork || ':' || indexrt || ':' || lstatus AS s FROM %1 ORDER BY rowid").arg(table));
@@ -60,6 +67,7 @@ TEST_F(PinLoadTest, LoadAllStoresEveryAcceptedUnitAndAgesTheNetworksEarlierBatch
     load(QStringLiteral("AIRTEL"), QStringLiteral("A1"), Lines(1, 3, [](int n) { return AirtelLine(n); }));
     load(QStringLiteral("GLO"), QStringLiteral("G1"), QByteArray(
         "X,end_date=\"31/12/2027\",pin=\"12345\",scnum=\"6789012345\",senum=\"000000000000001\",SCRPREF=\"200\",S=\"0\";\n"));
+    printAll();
     // LF line ends, a refused line in the middle and no end after the last line.
     const QByteArray file = AirtelLine(1) + "\n" + "short\n" + AirtelLine(2) + "\n" + AirtelLine(3, "0001000");
     const Outcome o = load(QStringLiteral("AIRTEL"), QStringLiteral("A2"), file);
@@ -80,23 +88,28 @@ TEST_F(PinLoadTest, LoadAllStoresEveryAcceptedUnitAndAgesTheNetworksEarlierBatch
 TEST_F(PinLoadTest, ALoadThatStoresNothingChangesNothing)
 {
     load(QStringLiteral("MTN"), QStringLiteral("M1"), Lines(1, 2, [](int n) { return MtnRecord(n); }));
+    printAll();
     const struct {
         const char* name;
         QByteArray bytes;
         bool range;
         qint64 from, to;
         qint64 loadcount;
+        QString error;
     } cases[] = {
-        {"empty file", QByteArray(), false, 1, 0, 0},
-        {"only refused units", "TOTAL,2\r\n\r\nabc", false, 1, 0, 0},
-        {"binary", QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16) + QByteArray(500, '\0'), false, 1, 0, 0},
-        {"range past the end", Lines(1, 4, [](int n) { return MtnRecord(n); }), true, 5, 10, 4},
+        {"empty file", QByteArray(), false, 1, 0, 0, {}},
+        {"only refused units", "TOTAL,2\r\n\r\nabc", false, 1, 0, 0, {}},
+        {"binary", QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16) + QByteArray(500, '\0'), false, 1, 0, 0,
+         kNotPlainTextPinFile},
+        {"range past the end", Lines(1, 4, [](int n) { return MtnRecord(n); }), true, 5, 10, 4, {}},
     };
     for (const auto& c : cases) {
         const Outcome o = load(QStringLiteral("MTN"), QStringLiteral("M2"), c.bytes, c.range, c.from, c.to);
-        EXPECT_EQ(o.error, QString()) << c.name;
-        EXPECT_EQ(o.stored, 0) << c.name;
-        EXPECT_EQ(o.loadcount, c.loadcount) << c.name;
+        EXPECT_EQ(o.error, c.error) << c.name;
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(o.stored, 0) << c.name;
+            EXPECT_EQ(o.loadcount, c.loadcount) << c.name;
+        }
         EXPECT_EQ(recency(QStringLiteral("LoadedPin")), QStringList({"MTN:M1:Latest"})) << c.name;
     }
 }
@@ -145,6 +158,7 @@ TEST_F(PinLoadTest, FailingRecencyUpdateEndsTheLoadExceptAnMtnLoadAll)
 {
     load(QStringLiteral("AIRTEL"), QStringLiteral("A0"), AirtelLine(1));
     load(QStringLiteral("MTNN"), QStringLiteral("M0"), "ABCDEFGHIJ0123456789100\n");
+    printAll();
     db().execScript(QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON LoadedPin "
                                    "BEGIN SELECT RAISE(ABORT, 'update refused'); END;"));
     Outcome o = load(QStringLiteral("AIRTEL"), QStringLiteral("A"), Lines(1, 2, [](int n) { return AirtelLine(n); }));
@@ -193,6 +207,7 @@ TEST_F(PinLoadTest, EveryDemoFileLoadsWhole)
     for (const auto& [name, network] : files) {
         QFile demo(lv::test::SourceFolder() + QStringLiteral("/data/pins/") + QLatin1String(name));
         ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << name;
+        printAll();
         const Outcome o = load(QLatin1String(network), QStringLiteral("DEMO%1").arg(++batch), demo.readAll());
         EXPECT_EQ(o.error, QString()) << name;
         EXPECT_EQ(o.stored, 12) << name;

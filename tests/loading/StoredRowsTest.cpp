@@ -3,6 +3,7 @@
 // earlier batch of the same network. A change of speed must not change these.
 #include "LoadingSupport.h"
 #include "support/ProgramFixture.h"
+#include "support/VoucherRows.h"
 
 #include "loading/NewPinLoader.h"
 #include "loading/PinLoad.h"
@@ -53,7 +54,7 @@ protected:
             request.from = c.from;
             request.to = c.to;
             qint64 loadcount = 0;
-            EXPECT_GT(LoadPinFile(db(), file, request, loadcount, loaddenom), 0);
+            EXPECT_GT(LoadPinFile(db(), file, request, loadcount, loaddenom).stored, 0);
         } else {
             NewPinLoader loader(db());
             const auto source = NewPinSource(batch.network, file);
@@ -85,7 +86,7 @@ TEST_P(StoredRowsTest, LoadStoresTheSameBytes)
 {
     const StoredCase& c = GetParam();
     load(c, QStringLiteral("PREV"), true);
-    load(c, QStringLiteral("DEMO"), c.from == 0);
+    lv::test::LoadBesideUnprinted(db(), QLatin1String(c.network), [&] { load(c, QStringLiteral("DEMO"), c.from == 0); });
     EXPECT_EQ(digest(QStringLiteral("LoadedPin")), std::string(c.pair));
     EXPECT_EQ(digest(QStringLiteral("LoadedPin_Suppl")), std::string(c.suppl));
     EXPECT_EQ(digest(QStringLiteral("LoadedPin_Suppl_2")), std::string(c.suppl2));
@@ -135,9 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  "87ac377151364b3b", "88373c734ae44bd0"},
                       StoredCase{"NewPinEtisalat", Loader::NewPin, "ETISALAT", "9mobile.txt", 0, 0, "becd885f299660f4",
                                  "87ac377151364b3b", "88373c734ae44bd0"},
-                      StoredCase{"NewPinGlo", Loader::NewPin, "GLO", "glo.txt", 0, 0, "2308ec1374c02843",
+                      // The 17-digit window reads Glo's amount 1000 whole (it stored "100" before).
+                      StoredCase{"NewPinGlo", Loader::NewPin, "GLO", "glo.txt", 0, 0, "eaa20029a66263b9",
                                  "87ac377151364b3b", "88373c734ae44bd0"},
-                      StoredCase{"NewPinGloRange", Loader::NewPin, "GLO", "glo.txt", 1, 4, "7b225d48a4388a5e",
+                      StoredCase{"NewPinGloRange", Loader::NewPin, "GLO", "glo.txt", 1, 4, "f30426010dd687f6",
                                  "87ac377151364b3b", "88373c734ae44bd0"},
                       StoredCase{"NewPinStarcomms", Loader::NewPin, "STARCOMMS", "9mobile.txt", 0, 0,
                                  "98b14eccf2a7ed7a", "87ac377151364b3b", "88373c734ae44bd0"},

@@ -2,6 +2,7 @@
 // the voucher tables reaches its rows through an index: the statements are
 // caught as the engine runs them, then planned again with their values.
 #include "support/ProgramFixture.h"
+#include "support/VoucherRows.h"
 
 #include "app/StockCounters.h"
 #include "loading/PinLoad.h"
@@ -51,7 +52,9 @@ protected:
         std::vector<printing::VoucherKey> first;
         for (qint64 n = 1; n <= 7; ++n) first.push_back({QStringLiteral("MTN"), QStringLiteral("B1"), n});
         printing::MarkVouchersPrinted(db(), first, QStringLiteral("ZAV"));
-        load(QStringLiteral("MTN"), QStringLiteral("B2"), QStringLiteral("mtn-17-digit-pin.txt"));
+        lv::test::LoadBesideUnprinted(db(), QStringLiteral("MTN"), [&] {
+            load(QStringLiteral("MTN"), QStringLiteral("B2"), QStringLiteral("mtn-17-digit-pin.txt"));
+        });
         load(QStringLiteral("AIRTEL"), QStringLiteral("A1"), QStringLiteral("airtel.txt"));
         watched = &statements_;
     }
@@ -72,7 +75,7 @@ protected:
                          QStringLiteral("ZAV")};
         qint64 loadcount = 0;
         QString loaddenom;
-        ASSERT_GT(LoadPinFile(db(), file, request, loadcount, loaddenom), 0);
+        ASSERT_GT(LoadPinFile(db(), file, request, loadcount, loaddenom).stored, 0);
     }
 
     // The caught statements on the voucher tables whose plan walks a whole
@@ -101,6 +104,18 @@ protected:
 
     int caught() const { return static_cast<int>(statements_.size()); }
 
+    // A load beside the network's unprinted stock, watched alone.
+    void loadBesideStock(const QString& network, const QString& index, const QString& name)
+    {
+        watched = nullptr;
+        lv::test::LoadBesideUnprinted(db(), network, [&] {
+            watched = &statements_;
+            load(network, index, name);
+            watched = nullptr;
+        });
+        watched = &statements_;
+    }
+
 private:
     std::vector<QString> statements_;
 };
@@ -116,7 +131,7 @@ TEST_F(QueryPlanTest, CountersAndLoadChecksUseIndexes)
 
 TEST_F(QueryPlanTest, ALoadBesideOlderStockUsesIndexes)
 {
-    load(QStringLiteral("MTN"), QStringLiteral("B3"), QStringLiteral("mtn-16-digit-pin.txt"));
+    loadBesideStock(QStringLiteral("MTN"), QStringLiteral("B3"), QStringLiteral("mtn-16-digit-pin.txt"));
     ASSERT_GT(caught(), 3);
     EXPECT_EQ(fullScans(), QStringList());
 }

@@ -3,7 +3,9 @@
 #include "support/ProgramFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace lv;
 
@@ -15,16 +17,93 @@ TEST_F(SettingsTest, DefaultsWithoutAFile)
 {
     EXPECT_EQ(Settings::DatabasePassword(), QStringLiteral("hQUOL#RTX847362"));
     EXPECT_FALSE(Settings::SupplierWebAddress().isEmpty());
+    EXPECT_NO_THROW(Settings::Check());
 }
 
-TEST_F(SettingsTest, ReadsKnownKeysAndIgnoresUnknownOrEmptyOnes)
-{
-    writeFile(QStringLiteral("larkvane.ini"),
-              "[General]\nDatabasePassword=other#pw\nSupplierWebAddress=https://shop.example/\nBogus=1\n");
-    EXPECT_EQ(Settings::DatabasePassword(), QStringLiteral("other#pw"));
-    EXPECT_EQ(Settings::SupplierWebAddress(), QStringLiteral("https://shop.example"));
+struct FileCase {
+    const char* name;
+    QByteArray text;
+    const char* password;  // nullptr: the file cannot be read as a whole
+};
 
-    writeFile(QStringLiteral("larkvane.ini"), "[General]\nDatabasePassword=\n\x01\x02garbage=[[\n");
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+const FileCase kFiles[] = {
+    {"known keys", "[General]\nDatabasePassword=other#pw\nSupplierWebAddress=https://shop.example/\n", "other#pw"},
+    {"unknown keys are harmless", "[General]\nBogus=1\nDatabasePassword=k1\nAnother = x\n", "k1"},
+    {"no section", "DatabasePassword=k2\r\n", "k2"},
+    {"comments and blank lines", "; made by the dealer\n# key below\n\n[General]\nDatabasePassword = k3 \n", "k3"},
+    {"value kept whole", "[General]\nDatabasePassword=a,b;c=d \"e\"\n", "a,b;c=d \"e\""},
+    {"quotes removed", "[General]\nDatabasePassword=\"  spaced  \"\n", "  spaced  "},
+    {"other section's key not ours", "[Other]\nDatabasePassword=elsewhere\n", "hQUOL#RTX847362"},
+    {"key letter case", "[General]\ndatabasepassword=k4\n", "k4"},
+    {"utf8 mark", "\xEF\xBB\xBF[General]\nDatabasePassword=k5\n", "k5"},
+    {"a line that is no setting", "[General]\nDatabasePassword=k6\nthis is not a setting\n", nullptr},
+    {"garbage bytes", "[General]\nDatabasePassword=k7\n\x01\x02garbage[[\n", nullptr},
+    {"not utf-8", "[General]\nDatabasePassword=caf\xe9\n", nullptr},
+    {"nul bytes", QByteArray("[General]\nDatabasePassword=k8\n\0\0", 32), nullptr},
+    {"empty password", "[General]\nDatabasePassword=\n", nullptr},
+};
+
+class SettingsFileTest : public lv::test::ProgramFixture, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(SettingsFileTest, APresentPasswordIsUsedAndABrokenFileIsNeverReadAsDefaults)
+{
+    const FileCase& c = GetParam();
+    writeFile(QStringLiteral("larkvane.ini"), c.text);
+    if (c.password) {
+        EXPECT_EQ(Settings::DatabasePassword(), QString::fromUtf8(c.password));
+        return;
+    }
+    try {
+        Settings::DatabasePassword();
+        ADD_FAILURE() << "a broken settings file gave a key";
+    } catch (const SettingsError& e) {
+        EXPECT_TRUE(e.description().contains(file(QStringLiteral("larkvane.ini")))) << e.description().toStdString();
+    }
+    // The other settings keep their defaults.
+    EXPECT_EQ(Settings::SupplierPhone(), QStringLiteral("+234 800 000 0000"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SettingsFileTest, ::testing::ValuesIn(kFiles), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+TEST_F(SettingsTest, RememberingWritesOneLineAndNeverRewritesABrokenFile)
+{
+    const QByteArray kept = "; the dealer's notes\r\n[General]\r\nDatabasePassword=\"  key \"\r\n[Other]\r\nx=1\r\n";
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), kept);
+    Settings::SetLastPrinter(QStringLiteral("Shop Laser"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("; the dealer's notes\r\n[General]\r\nDatabasePassword=\"  key \"\r\n"
+                                      "LastPrinter=Shop Laser\r\n[Other]\r\nx=1\r\n"));
+    f.close();
+    EXPECT_EQ(Settings::DatabasePassword(), QStringLiteral("  key "));
+
+    const QByteArray broken = "[General]\nDatabasePassword=k\nnot a setting\n";
+    writeFile(QStringLiteral("larkvane.ini"), broken);
+    Settings::SetLastPrinter(QStringLiteral("Other"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), broken);
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeOpenedIsNamed)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "the owner of every file can read it";
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), "[General]\nDatabasePassword=k\n");
+    QFile::setPermissions(ini, QFile::WriteOwner);
+    EXPECT_THROW(Settings::Check(), SettingsError);
+}
+
+TEST_F(SettingsTest, EmptyOrMissingOtherValuesFallBack)
+{
+    writeFile(QStringLiteral("larkvane.ini"), "[General]\nSupplierPhone=\nSupplierWebAddress=https://a.example//\n");
+    EXPECT_EQ(Settings::SupplierPhone(), QStringLiteral("+234 800 000 0000"));
+    EXPECT_EQ(Settings::SupplierWebAddress(), QStringLiteral("https://a.example"));
     EXPECT_EQ(Settings::DatabasePassword(), QStringLiteral("hQUOL#RTX847362"));
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace lv;
 using lv::test::ProgramFixture;
@@ -30,6 +31,19 @@ TEST_F(ShippedDatabaseTest, ShipsTheAccountsHashedAndOneCompanyRowAndNoAgreement
     EXPECT_FALSE(VerifyPassword(lv::test::kZavPassword.toUpper(), users.text(0, QStringLiteral("pasword"))));
     EXPECT_EQ(db().query(QStringLiteral("SELECT * FROM institution")).size(), 1);
     EXPECT_EQ(db().query(QStringLiteral("SELECT * FROM Vorna")).size(), 0);
+}
+
+TEST_F(ShippedDatabaseTest, TheMadeFileIsReadableByItsOwnerOnly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/Velmar.accdb");
+    ShippedRows rows;
+    rows.zavPassword = lv::test::kZavPassword;
+    rows.koVrenPassword = lv::test::kKoVrenPassword;
+    CreateShippedDatabase(path, QStringLiteral("k"), rows);
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(ShippedDatabaseTest, VoucherTablesHaveTheirSlotColumnsAndNumericOrdinals)

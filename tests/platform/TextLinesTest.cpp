@@ -3,7 +3,9 @@
 
 #include "support/ProgramFixture.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace lv;
 
@@ -47,6 +49,55 @@ TEST_F(TextLinesTest, AMissingFileSaysWhy)
     EXPECT_FALSE(r.error().isEmpty());
     QString line;
     EXPECT_FALSE(r.nextLine(line));
+}
+
+TEST_F(TextLinesTest, AByteOrderMarkIsSkippedAndOtherTextStopsTheReading)
+{
+    using Fault = TextLineReader::Fault;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;  // read before the reading stopped
+        Fault fault;
+    };
+    const Case cases[] = {
+        {"utf8 mark", "\xEF\xBB\xBF" "a\nb", {"a", "b"}, Fault::None},
+        {"utf8 mark alone", "\xEF\xBB\xBF", {}, Fault::None},
+        {"mark-like bytes later", "a\n\xEF\xBB\xBF" "b", {"a", QStringLiteral("\u00ef\u00bb\u00bf" "b")}, Fault::None},
+        {"utf16 le", "\xFF\xFE" "a\0", {}, Fault::NotPlainText},
+        {"utf16 be", "\xFE\xFF\0a", {}, Fault::NotPlainText},
+        {"utf32 le", QByteArray("\xFF\xFE\0\0a\0\0\0", 8), {}, Fault::NotPlainText},
+        {"utf32 be", QByteArray("\0\0\xFE\xFF", 4), {}, Fault::NotPlainText},
+        {"nul in the third line", QByteArray("a\nb\nc\0d\ne\n", 11), {"a", "b"}, Fault::NotPlainText},
+    };
+    for (const Case& c : cases) {
+        TextLineReader r(writeFile(QStringLiteral("f.txt"), c.bytes));
+        QStringList lines;
+        QString line;
+        while (r.nextLine(line)) lines << line;
+        EXPECT_EQ(lines, c.lines) << c.name;
+        EXPECT_EQ(r.fault(), c.fault) << c.name;
+        EXPECT_EQ(r.isOpen(), c.fault == Fault::None) << c.name;
+    }
+}
+
+TEST_F(TextLinesTest, OnlyRegularFilesAreOpened)
+{
+    const QString pipe = file(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // Opening a named pipe with no writer must not block.
+    TextLineReader fromPipe(pipe);
+    EXPECT_EQ(fromPipe.fault(), TextLineReader::Fault::NotRegular);
+    TextLineReader fromDevice(QStringLiteral("/dev/null"));
+    EXPECT_EQ(fromDevice.fault(), TextLineReader::Fault::NotRegular);
+    TextLineReader fromMissing(file(QStringLiteral("absent.txt")));
+    EXPECT_EQ(fromPipe.error(), fromMissing.error());
+    TextLineReader fromFolder(folder());
+    EXPECT_EQ(fromFolder.fault(), TextLineReader::Fault::CannotOpen);
+    // /proc/self/mem is a regular file whose first read fails.
+    TextLineReader failing(QStringLiteral("/proc/self/mem"));
+    EXPECT_EQ(failing.fault(), TextLineReader::Fault::ReadError);
+    EXPECT_FALSE(failing.error().isEmpty());
 }
 
 TEST(DateText, StoredForms)

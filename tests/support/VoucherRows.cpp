@@ -64,4 +64,20 @@ void WriteVoucherBatch(Database& db, const VoucherBatch& b)
     tx.commit();
 }
 
+void LoadBesideUnprinted(Database& db, const QString& network, const std::function<void()>& load)
+{
+    static const QString kHeld = QStringLiteral("Held");
+    const auto swap = [&](const QString& from, const QString& to) {
+        for (const VoucherTable& table : VoucherTables())
+            for (int slot = 0; slot < table.slots; ++slot) {
+                const QString column = SlotColumn(QStringLiteral("pstatus"), slot);
+                db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE tnetwork = ? AND %2 = ?").arg(table.name, column),
+                        {to, network, from});
+            }
+    };
+    swap(stored::kUnused, kHeld);
+    load();
+    swap(kHeld, stored::kUnused);
+}
+
 }  // namespace lv::test

@@ -56,4 +56,9 @@ struct VoucherBatch {
 // Writes the batch in one transaction.
 void WriteVoucherBatch(Database& db, const VoucherBatch& batch);
 
+// A load refuses a network that still holds unprinted vouchers. For fixtures
+// that need a second batch beside unprinted stock, the network's unprinted
+// slots wear another word while `load` runs, and are "Unused" again after.
+void LoadBesideUnprinted(Database& db, const QString& network, const std::function<void()>& load);
+
 }  // namespace lv::test

@@ -8,9 +8,14 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <tuple>
 #include <iostream>
 #include <string>
 #include <termios.h>
@@ -38,6 +43,15 @@ QString askPassword(const QString& prompt)
     return QString::fromStdString(line);
 }
 
+// Asks twice; nothing when the two answers differ.
+std::optional<QString> askNewPassword(const QString& account)
+{
+    const QString first = askPassword(QStringLiteral("Password for %1: ").arg(account));
+    const QString again = askPassword(QStringLiteral("Password for %1 again: ").arg(account));
+    if (first != again) return std::nullopt;
+    return first;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -63,15 +77,45 @@ int main(int argc, char** argv)
     cli.process(app);
 
     if (cli.isSet(folderOpt)) lv::SetProgramFolder(QDir(cli.value(folderOpt)).absolutePath());
+    const QString folder = QDir::toNativeSeparators(lv::ProgramFolder());
+    if (!QFileInfo(lv::ProgramFolder()).isDir()) {
+        std::fprintf(stderr, "The folder %s does not exist; nothing was made.\n", qPrintable(folder));
+        return 1;
+    }
+    if (::access(QFile::encodeName(lv::ProgramFolder()).constData(), W_OK | X_OK) != 0) {
+        std::fprintf(stderr, "The folder %s cannot be written (%s); nothing was made.\n", qPrintable(folder),
+                     std::strerror(errno));
+        return 1;
+    }
     const QString path = lv::BesideProgram(QStringLiteral("Velmar.accdb"));
     if (QFileInfo::exists(path)) {
         std::fprintf(stderr, "%s already exists; it is left as it is.\n", qPrintable(path));
         return 1;
     }
+    // The key comes from the settings file; a broken file must not give a
+    // database keyed with the published default.
+    QString key;
+    try {
+        key = lv::Settings::DatabasePassword();
+    } catch (const lv::SettingsError& e) {
+        std::fprintf(stderr, "%s Nothing was made.\n", qPrintable(e.description()));
+        return 1;
+    }
 
     lv::ShippedRows rows;
-    rows.zavPassword = cli.isSet(zavOpt) ? cli.value(zavOpt) : askPassword(QStringLiteral("Password for ZAV: "));
-    rows.koVrenPassword = cli.isSet(koOpt) ? cli.value(koOpt) : askPassword(QStringLiteral("Password for Ko-Vren: "));
+    for (auto [target, option, account] : {std::tuple{&rows.zavPassword, &zavOpt, QStringLiteral("ZAV")},
+                                           std::tuple{&rows.koVrenPassword, &koOpt, QStringLiteral("Ko-Vren")}}) {
+        if (cli.isSet(*option)) {
+            *target = cli.value(*option);
+            continue;
+        }
+        const std::optional<QString> typed = askNewPassword(account);
+        if (!typed) {
+            std::fprintf(stderr, "The two passwords for %s differ; nothing was made.\n", qPrintable(account));
+            return 2;
+        }
+        *target = *typed;
+    }
     if (cli.isSet(nameOpt)) rows.companyName = cli.value(nameOpt);
     if (cli.isSet(placeOpt)) rows.companyLocation = cli.value(placeOpt);
     if (rows.zavPassword.size() < 6 || rows.koVrenPassword.size() < 6) {
@@ -79,7 +123,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        lv::CreateShippedDatabase(path, lv::Settings::DatabasePassword(), rows);
+        lv::CreateShippedDatabase(path, key, rows);
     } catch (const lv::DbError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
