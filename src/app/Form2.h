@@ -30,6 +30,9 @@ public:
     // printed for status "Printed" only, 0 otherwise.
     qint64 GetUnVouchers(const QString& network, const QString& status) const;
     qint64 GetVouchers(const QString& network, const QString& status) const;
+    // Puts `counts` in the twelve counter labels, each number whole: its font
+    // shrinks until it fits its label, whose size never changes.
+    void ShowCounts(const StockCounts& counts);
 
     // What a click on toolbar button `index` does.
     void ToolbarClick(int index);
@@ -75,6 +78,7 @@ private:
     void buildCounters();
     void createToolbar();
     void placeFrames();
+    void resizeToolbar();
     void refreshCounters();
     void updateAvailability();
     // Recounts once `child` (shown modally) closes; at once when it is null.
