@@ -38,6 +38,8 @@ struct SettingDef {
 };
 constexpr SettingDef kLastPrinter{"LastPrinter", ""};
 constexpr SettingDef kLastPaper{"LastPaper", "A4"};
+constexpr SettingDef kLastExportFolder{"LastExportFolder", ""};
+constexpr SettingDef kLastPinFolder{"LastPinFolder", ""};
 
 QString Read(const SettingDef& def) { return Value(QString::fromLatin1(def.key), QString::fromLatin1(def.fallback)); }
 
@@ -47,7 +49,19 @@ void Write(const SettingDef& def, const QString& value)
     if (ini.status() != QSettings::NoError) return;  // never rewrite a file we could not read whole
     ini.setValue(QString::fromLatin1(def.key), value);
 }
+// A remembered folder while it is still there; the home folder otherwise.
+QString Folder(const SettingDef& def)
+{
+    const QString v = Read(def);
+    if (v.isEmpty() || !QDir::isAbsolutePath(v) || !QDir(v).exists()) return QDir::homePath();
+    return QDir::cleanPath(v);
+}
 }  // namespace
+
+QString LastExportFolder() { return Folder(kLastExportFolder); }
+void SetLastExportFolder(const QString& folder) { Write(kLastExportFolder, QDir(folder).absolutePath()); }
+QString LastPinFolder() { return Folder(kLastPinFolder); }
+void SetLastPinFolder(const QString& folder) { Write(kLastPinFolder, QDir(folder).absolutePath()); }
 
 QString LastPrinter() { return Read(kLastPrinter); }
 void SetLastPrinter(const QString& printer) { Write(kLastPrinter, printer); }

@@ -27,9 +27,10 @@ MsgResult ScriptedInteraction::Message(const QString& text, MsgIcon icon, MsgBut
     return r;
 }
 
-QString ScriptedInteraction::OpenFile(const QString&, const QString& filter, QWidget*)
+QString ScriptedInteraction::OpenFile(const QString&, const QString& filter, QWidget*, const QString& folder)
 {
     fileFilters << filter;
+    fileFolders << folder;
     if (files.empty()) return {};
     const QString f = files.front();
     files.pop_front();
