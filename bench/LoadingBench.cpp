@@ -1,89 +1,37 @@
-// Loading a PIN file of 100,000 and 500,000 vouchers, side by side with a bare
-// SQLCipher insert of the very rows the load writes, in one transaction, on
-// the same schema. Counters: load_s and bare_s per run, and their ratio.
+// Loading a PIN file of 100,000 and 500,000 vouchers through the load the
+// window runs (file to commit), side by side with the yardstick of BareInsert.h
+// in the same run: load_s, bare_s, their ratio, and the ratio of the two files'
+// sizes. A second benchmark loads beside 500,000 older vouchers of the same
+// network and compares with the same load into an empty database.
+#include "BareInsert.h"
 #include "BenchSupport.h"
 
 #include "loading/PinLoad.h"
 #include "loading/PinParsing.h"
 #include "platform/Database.h"
 #include "platform/Settings.h"
-
-#include <sqlcipher/sqlite3.h>
+#include "session/Shared.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <map>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const QString kKey = QString::fromLatin1(lv::kDefaultDatabasePassword);
-
-// One table row as the bare insert binds it: texts (null when absent) and numbers.
-struct Cell {
-    bool isNull = false;
-    bool isInt = false;
-    long long number = 0;
-    std::string text;
-};
-using Row = std::vector<Cell>;
-
-struct Workload {
-    std::unique_ptr<lv::bench::BenchFolder> folder;  // holds the template database
-    QString pinFile;
-    std::map<QString, std::vector<Row>> rows;  // the rows of each table, as the load writes them
-};
-
-std::string insertSql(const char* table, int slots)
-{
-    std::string cols = "tnetwork, indexrt, printedby, rprintedby, lstatus";
-    int n = 5;
-    for (int k = 0; k < slots; ++k) {
-        const std::string s = k ? std::to_string(k) : "";
-        for (const char* c : {"indexno", "RPin", "serial", "ldate", "ltime", "denom", "loadby", "counta", "pstatus"}) {
-            cols += std::string(", ") + c + s;
-            ++n;
-        }
-    }
-    std::string marks = "?";
-    for (int i = 1; i < n; ++i) marks += ", ?";
-    return std::string("INSERT INTO ") + table + " (" + cols + ") VALUES (" + marks + ")";
-}
-
-Cell text(const QString& s) { return Cell{false, false, 0, s.toStdString()}; }
-Cell number(long long v) { return Cell{false, true, v, {}}; }
-Cell null() { return Cell{true, false, 0, {}}; }
-
 const lv::LoadBatch kBatch{QStringLiteral("MTN"), QStringLiteral("BENCH1"), QStringLiteral("14/12/2025"),
                            QStringLiteral("10:00:00 AM"), QStringLiteral("ZAV")};
 
-std::vector<Row> rowsFor(const std::vector<lv::ParsedVoucher>& vouchers, int slots)
-{
-    std::vector<Row> rows;
-    for (size_t first = 0; first < vouchers.size(); first += slots) {
-        Row r{text(kBatch.network), text(kBatch.indexrt), text(QStringLiteral("Nil")), text(QStringLiteral("Nil")),
-              text(QStringLiteral("Latest"))};
-        for (int k = 0; k < slots; ++k) {
-            const size_t i = first + k;
-            if (i < vouchers.size()) {
-                const long long n = static_cast<long long>(i) + 1;
-                r.insert(r.end(), {text(kBatch.indexrt + QLatin1Char('-') + QString::number(n)), text(vouchers[i].pin),
-                                   text(vouchers[i].serial), text(kBatch.ldate), text(kBatch.ltime), text(vouchers[i].denom),
-                                   text(kBatch.loadby), number(n), text(QStringLiteral("Unused"))});
-            } else {
-                r.insert(r.end(), {null(), text(QStringLiteral(" ")), text(QStringLiteral(" ")), null(), null(), null(),
-                                   null(), number(0), null()});
-            }
-        }
-        rows.push_back(std::move(r));
-    }
-    return rows;
-}
+struct Workload {
+    std::unique_ptr<lv::bench::BenchFolder> folder;  // holds the shipped database to copy
+    QString pinFile;
+    std::vector<lv::bench::BareTable> tables;  // the rows the load writes, table by table
+};
 
 Workload& workload(int count)
 {
@@ -91,6 +39,8 @@ Workload& workload(int count)
     Workload& w = made[count];
     if (w.folder) return w;
     w.folder = std::make_unique<lv::bench::BenchFolder>();
+    // Kept aside: each load copies it and becomes the program's database.
+    QFile::rename(w.folder->file(QStringLiteral("Velmar.accdb")), w.folder->file(QStringLiteral("shipped.accdb")));
     w.pinFile = w.folder->file(QStringLiteral("pins.txt"));
     QFile f(w.pinFile);
     f.open(QIODevice::WriteOnly);
@@ -106,96 +56,127 @@ Workload& workload(int count)
         f.write(line);
         vouchers.push_back(*lv::ParseMtnLine(QString::fromLatin1(line.chopped(2)), denom));
     }
-    w.rows[QStringLiteral("LoadedPin")] = rowsFor(vouchers, 2);
-    w.rows[QStringLiteral("LoadedPin_Suppl")] = rowsFor(vouchers, 3);
-    w.rows[QStringLiteral("LoadedPin_Suppl_2")] = rowsFor(vouchers, 4);
+    w.tables = {{"LoadedPin", 2, lv::bench::PackedRows(kBatch, vouchers, 2)},
+                {"LoadedPin_Suppl", 3, lv::bench::PackedRows(kBatch, vouchers, 3)},
+                {"LoadedPin_Suppl_2", 4, lv::bench::PackedRows(kBatch, vouchers, 4)}};
     return w;
 }
 
-QString freshCopy(const Workload& w, const QString& name)
+QString freshCopy(const QString& from, const QString& to)
 {
-    const QString path = w.folder->file(name);
-    QFile::remove(path);
-    QFile::copy(w.folder->file(QStringLiteral("Velmar.accdb")), path);
-    return path;
+    QFile::remove(to);
+    QFile::copy(from, to);
+    return to;
 }
 
-void check(int rc, sqlite3* db, benchmark::State& state)
+// One load of a PIN file through LoadPinFile on the connection the window
+// uses (opened as OpenDatabase opens it) on `database`, which becomes the
+// program's database for the load; seconds, or -1.
+double timedLoad(const QString& database, const QString& pinFile, const lv::LoadBatch& batch, qint64 expected)
 {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
-}
-
-// The same rows written straight through the engine: one transaction, one
-// prepared statement per table, nothing else.
-void bareInsert(const Workload& w, const QString& path, benchmark::State& state)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    const std::string key = kKey.toStdString();
-    sqlite3_key(db, key.data(), static_cast<int>(key.size()));
-    // The same page size the program's database layer keys its files with.
-    check(sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr), db, state);
-    check(sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), db, state);
-
-    const auto t0 = Clock::now();
-    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, state);
-    const std::pair<const char*, int> tables[] = {{"LoadedPin", 2}, {"LoadedPin_Suppl", 3}, {"LoadedPin_Suppl_2", 4}};
-    for (const auto& [table, slots] : tables) {
-        sqlite3_stmt* stmt = nullptr;
-        check(sqlite3_prepare_v2(db, insertSql(table, slots).c_str(), -1, &stmt, nullptr), db, state);
-        for (const Row& row : w.rows.at(QLatin1String(table))) {
-            for (size_t i = 0; i < row.size(); ++i) {
-                const Cell& c = row[i];
-                const int p = static_cast<int>(i) + 1;
-                if (c.isNull) sqlite3_bind_null(stmt, p);
-                else if (c.isInt) sqlite3_bind_int64(stmt, p, c.number);
-                else sqlite3_bind_text(stmt, p, c.text.data(), static_cast<int>(c.text.size()), SQLITE_STATIC);
-            }
-            check(sqlite3_step(stmt), db, state);
-            sqlite3_reset(stmt);
-        }
-        sqlite3_finalize(stmt);
+    const QString program = lv::DatabaseFilePath();
+    QFile::remove(program);
+    QFile::rename(database, program);
+    lv::ForgetDatabaseEngines();
+    double seconds = -1;
+    {
+        auto db = lv::ConnectDatabase();
+        lv::PinLoadRequest request;
+        request.batch = batch;
+        qint64 loadcount = 0;
+        QString loaddenom;
+        const auto t0 = Clock::now();
+        lv::PinFile file(pinFile);
+        const qint64 stored = lv::LoadPinFile(*db, file, request, loadcount, loaddenom);
+        if (stored == expected) seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     }
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, state);
-    state.counters["bare_s"] += std::chrono::duration<double>(Clock::now() - t0).count();
-    sqlite3_close_v2(db);
+    lv::ForgetDatabaseEngines();
+    QFile::rename(program, database);
+    return seconds;
 }
 
 void BM_LoadPinFile(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     Workload& w = workload(count);
-    state.counters["load_s"] = 0;
-    state.counters["bare_s"] = 0;
+    const QString shipped = w.folder->file(QStringLiteral("shipped.accdb"));
+    const QString loaded = w.folder->file(QStringLiteral("load.accdb"));
+    const QString bare = w.folder->file(QStringLiteral("bare.accdb"));
+    double load = 0, reference = 0, loadBytes = 0, bareBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto db = lv::Database::Open(freshCopy(w, QStringLiteral("load.accdb")), kKey);
-        lv::PinLoadRequest request;
-        request.batch = kBatch;
-        qint64 loadcount = 0;
-        QString loaddenom;
+        freshCopy(shipped, loaded);
         state.ResumeTiming();
-
-        const auto t0 = Clock::now();
-        lv::PinFile file(w.pinFile);
-        const qint64 stored = lv::LoadPinFile(*db, file, request, loadcount, loaddenom);
-        state.counters["load_s"] += std::chrono::duration<double>(Clock::now() - t0).count();
-
+        const double seconds = timedLoad(loaded, w.pinFile, kBatch, count);
         state.PauseTiming();
-        if (stored != count) state.SkipWithError("the load did not store every voucher");
-        db.reset();
-        bareInsert(w, freshCopy(w, QStringLiteral("bare.accdb")), state);
+        if (seconds < 0) state.SkipWithError("the load did not store every voucher");
+        load += seconds;
+        loadBytes += QFileInfo(loaded).size();
+
+        QFile::remove(bare);
+        lv::bench::CreateBareDatabase(bare);
+        std::string error;
+        const double bareSeconds = lv::bench::BareInsert(bare, w.tables, error);
+        if (bareSeconds < 0) state.SkipWithError(error.c_str());
+        reference += bareSeconds;
+        bareBytes += QFileInfo(bare).size();
         state.ResumeTiming();
     }
-    const double iterations = static_cast<double>(state.iterations());
-    const double load = state.counters["load_s"] / iterations;
-    const double bare = state.counters["bare_s"] / iterations;
-    state.counters["load_s"] = load;
-    state.counters["bare_s"] = bare;
-    state.counters["ratio"] = bare > 0 ? load / bare : 0;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["load_s"] = load / n;
+    state.counters["bare_s"] = reference / n;
+    state.counters["ratio"] = reference > 0 ? load / reference : 0;
+    state.counters["file_MB"] = loadBytes / n / 1e6;
+    state.counters["bare_file_MB"] = bareBytes / n / 1e6;
+    state.counters["file_ratio"] = bareBytes > 0 ? loadBytes / bareBytes : 0;
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_LoadPinFile)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// 50,000 PINs loaded beside 500,000 older (printed) vouchers of the same
+// network, against the same load into an empty database.
+void BM_LoadBesideOlderStock(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Workload& stock = workload(500000);
+    Workload& w = workload(count);
+    const QString older = stock.folder->file(QStringLiteral("older.accdb"));
+    if (!QFile::exists(older)) {
+        freshCopy(stock.folder->file(QStringLiteral("shipped.accdb")), older);
+        if (timedLoad(older, stock.pinFile, kBatch, 500000) < 0) state.SkipWithError("the stock did not load");
+        auto db = lv::Database::Open(older, lv::Settings::DatabasePassword());
+        lv::Transaction tx(*db);
+        db->exec(QStringLiteral("UPDATE LoadedPin SET lstatus = 'Older'"));
+        for (const char* t : {"LoadedPin", "LoadedPin_Suppl", "LoadedPin_Suppl_2"})
+            db->exec(QStringLiteral("UPDATE %1 SET pstatus = 'Printed', pstatus1 = 'Printed'").arg(QLatin1String(t)));
+        tx.commit();
+    }
+    const QString shipped = w.folder->file(QStringLiteral("shipped.accdb"));
+    const QString beside = w.folder->file(QStringLiteral("beside.accdb"));
+    const QString empty = w.folder->file(QStringLiteral("empty.accdb"));
+    lv::LoadBatch batch = kBatch;
+    batch.indexrt = QStringLiteral("BENCH2");
+    double besideSeconds = 0, emptySeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshCopy(older, beside);
+        freshCopy(shipped, empty);
+        state.ResumeTiming();
+        const double a = timedLoad(beside, w.pinFile, batch, count);
+        state.PauseTiming();
+        const double b = timedLoad(empty, w.pinFile, batch, count);
+        if (a < 0 || b < 0) state.SkipWithError("a load did not store every voucher");
+        besideSeconds += a;
+        emptySeconds += b;
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["beside_s"] = besideSeconds / n;
+    state.counters["empty_s"] = emptySeconds / n;
+    state.counters["ratio"] = emptySeconds > 0 ? besideSeconds / emptySeconds : 0;
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_LoadBesideOlderStock)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

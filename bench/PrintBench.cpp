@@ -3,6 +3,7 @@
 #include "BenchSupport.h"
 
 #include "session/Shared.h"
+#include "platform/HeapTuning.h"
 #include "platform/Interaction.h"
 #include "platform/report/ReportModel.h"
 #include "printing/Form3.h"
@@ -125,6 +126,7 @@ BENCHMARK(BM_PrintWindowOpens)->Arg(0)->Arg(250000)->Arg(kStock - kRun)->Unit(be
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    lv::KeepLargeBuffersInHeap();  // as the program does
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

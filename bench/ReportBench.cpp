@@ -2,6 +2,7 @@
 // pays before it shows its first page. The logo of a run is read once.
 #include "BenchSupport.h"
 
+#include "platform/HeapTuning.h"
 #include "platform/report/PageRenderer.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PaperTypes.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
 {
     // Fonts need a GUI application; no screen is used.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    lv::KeepLargeBuffersInHeap();  // as the program does
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "platform/HeapTuning.h"
 #include "platform/QtInteraction.h"
 #include "platform/report/Fonts.h"
 
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    lv::KeepLargeBuffersInHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkvane"));
     lv::report::InstallFontSubstitutes();

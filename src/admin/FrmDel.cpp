@@ -5,6 +5,7 @@
 #include "controls/kvbutton/KvButton.h"
 #include "platform/DateText.h"
 #include "platform/Interaction.h"
+#include "platform/NoRows.h"
 #include "platform/OwnFocus.h"
 
 #include <QApplication>
@@ -214,12 +215,12 @@ void FrmDel::showFacts(const NetworkItem& item)
         const auto printed = HighestPrinted(*db, item);
         Label13->setText(printed ? QString::number(*printed) : QStringLiteral("Nil"));
     } catch (const DbError& e) {
-        qWarning("Flushing window, quantities printed: %s", qPrintable(e.description()));
+        TreatAsNoRows(e, "Flushing window, quantities printed");
     }
     try {
         Label17->setText(QString::number(TotalUnits(*db, item.network)));
     } catch (const DbError& e) {
-        qWarning("Flushing window, total units: %s", qPrintable(e.description()));
+        TreatAsNoRows(e, "Flushing window, total units");
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Interaction.h"
+#include "platform/NoRows.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -70,7 +71,7 @@ void FrmUser::user()
     try {
         users = ListStaffAccounts(*db_);
     } catch (const DbError& e) {
-        qWarning("Registered users: %s", qPrintable(e.description()));
+        TreatAsNoRows(e, "Registered users");
         return;
     }
     const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);

@@ -164,17 +164,17 @@ void Form2::buildMenus()
     spspsp = separator(mor, "spspsp");
     cust = item(mor, "Get a Customized Version", "cust");
 
-    connect(imp, &QAction::triggered, this, [this] { afterChild(OpenLoadingWindow(this)); });
-    connect(isdmt, &QAction::triggered, this, [this] { afterChild(OpenLoading17Window(this)); });
+    connect(imp, &QAction::triggered, this, [this] { openChild([&] { return OpenLoadingWindow(this); }); });
+    connect(isdmt, &QAction::triggered, this, [this] { openChild([&] { return OpenLoading17Window(this); }); });
     connect(cpw, &QAction::triggered, this, [this] { ChangePassword(); });
-    connect(li, &QAction::triggered, this, [this] { afterChild(OpenBatchListWindow(this)); });
+    connect(li, &QAction::triggered, this, [this] { openChild([&] { return OpenBatchListWindow(this); }); });
     connect(lcapp, &QAction::triggered, this, [this] { LockApplication(); });
     connect(sapp, &QAction::triggered, this, [this] { ShutdownApplication(); });
 
     const auto network = [this](QAction* a, const char* code, bool reprint) {
         const QString net = QString::fromLatin1(code);
         connect(a, &QAction::triggered, this, [this, net, reprint] {
-            afterChild(reprint ? OpenReprintWindow(this, net) : OpenPrintWindow(this, net));
+            openChild([&] { return reprint ? OpenReprintWindow(this, net) : OpenPrintWindow(this, net); });
         });
     };
     // Each network's print and re-print items hand its code on.
@@ -186,15 +186,17 @@ void Form2::buildMenus()
         network(reprint, code, true);
     }
 
-    connect(cdet, &QAction::triggered, this, [this] { afterChild(OpenCompanyWindow(this)); });
-    connect(nu, &QAction::triggered, this, [this] { afterChild(OpenStaffWindow(this, QString())); });
+    connect(cdet, &QAction::triggered, this, [this] { openChild([&] { return OpenCompanyWindow(this); }); });
+    connect(nu, &QAction::triggered, this, [this] { openChild([&] { return OpenStaffWindow(this, QString()); }); });
     connect(ppin, &QAction::triggered, this, [this] {
-        afterChild(OpenFlushWindow(this, QStringLiteral("Printed"), QStringLiteral("Flush Printed Vouchers")));
+        openChild(
+            [&] { return OpenFlushWindow(this, QStringLiteral("Printed"), QStringLiteral("Flush Printed Vouchers")); });
     });
     connect(ldp, &QAction::triggered, this, [this] {
-        afterChild(OpenFlushWindow(this, QStringLiteral("Loaded"), QStringLiteral("Flush Loaded Vouchers")));
+        openChild(
+            [&] { return OpenFlushWindow(this, QStringLiteral("Loaded"), QStringLiteral("Flush Loaded Vouchers")); });
     });
-    connect(delU, &QAction::triggered, this, [this] { afterChild(OpenUsersWindow(this)); });
+    connect(delU, &QAction::triggered, this, [this] { openChild([&] { return OpenUsersWindow(this); }); });
     connect(qvx, &QAction::triggered, this, [this] {
         auto* box = new splash(this);
         afterChild(box);
@@ -351,6 +353,7 @@ void Form2::centreLogin()
 void Form2::Form_Activate()
 {
     if (destroying_) return;
+    ++activations_;
     refreshCounters();
     adm->menuAction()->setEnabled(IsAdminDesig(LoggedInDesig));
     updateAvailability();
@@ -429,16 +432,28 @@ void Form2::childEvent(QChildEvent* e)
     // child opened in its own place (a loading window's Refresh).
     if (e->polished()) {
         auto* dialog = qobject_cast<QDialog*>(e->child());
-        if (dialog && dialog->isWindow()) WhenClosed(dialog, this, [this] { Form_Activate(); });
+        if (dialog && dialog->isWindow()) afterChild(dialog);
     }
 }
 
 void Form2::afterChild(QWidget* child)
 {
-    if (child)
-        WhenClosed(child, this, [this] { Form_Activate(); });
-    else
+    // Once per window: a second recount for one close would repeat its messages.
+    static const char* const kWatched = "lvRecountsOnClose";
+    if (child->property(kWatched).toBool()) return;
+    child->setProperty(kWatched, true);
+    WhenClosed(child, this, [this] { Form_Activate(); });
+}
+
+void Form2::openChild(const std::function<QWidget*()>& open)
+{
+    const quint64 before = activations_;
+    if (QWidget* child = open()) {
+        afterChild(child);
+    } else if (activations_ == before) {
+        // Nothing closed over this window meanwhile to recount it.
         Form_Activate();
+    }
 }
 
 void Form2::OvToolBar1_Click(int)
@@ -483,7 +498,7 @@ void Form2::ChangePassword()
         return;
     }
     if (!Openers().staff) return;
-    afterChild(OpenStaffWindow(this, LoggedInUser));
+    openChild([&] { return OpenStaffWindow(this, LoggedInUser); });
 }
 
 Form1* Form2::ShowLogin()

@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 
 class QAction;
 class QGroupBox;
@@ -81,13 +82,17 @@ private:
     void resizeToolbar();
     void refreshCounters();
     void updateAvailability();
-    // Recounts once `child` (shown modally) closes; at once when it is null.
+    // Recounts once `child` (shown modally) closes; a window is watched once.
     void afterChild(QWidget* child);
+    // Runs an opener: recounts once its window closes, or at once when it ran
+    // to its end without a window closing over this one (which recounted).
+    void openChild(const std::function<QWidget*()>& open);
     void customizedSoftware();
     void popupMenu(QMenu* menu, int xTwips);
 
     StockCounts counts_;
     bool destroying_ = false;
+    quint64 activations_ = 0;  // Form_Activate runs so far
     QPointer<QWidget> login_;
 };
 

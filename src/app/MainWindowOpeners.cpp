@@ -41,7 +41,8 @@ MainWindowOpeners ProgramOpeners()
         return nullptr;
     };
     o.print = [](QWidget* parent, const QString& network) -> QWidget* {
-        ShowPrintWindow(parent, network);
+        // The printing window offers to import PINs when a network has none.
+        ShowPrintWindow(parent, network, [](QWidget* owner) { OpenLoadingWindow(owner); });
         return nullptr;
     };
     o.reprint = [](QWidget* parent, const QString& network) -> QWidget* {
@@ -68,8 +69,6 @@ MainWindowOpeners ProgramOpeners()
         admin::ShowReferenceListWindow(parent, CurrentSession());
         return nullptr;
     };
-    // The printing window offers to import PINs when a network has none.
-    OpenLoadingWindowHook = [](QWidget* parent) { ShowLoadingWindow(parent); };
     return o;
 }
 

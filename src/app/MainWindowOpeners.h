@@ -1,6 +1,6 @@
 #pragma once
-// The windows the main window opens that belong to other parts of the
-// program. Each opener shows its window modally and returns it while it is
+// How the main window opens the features' windows (loading, printing,
+// re-printing, administration). Each opener shows its window modally and returns it while it is
 // still open (the main window recounts once it closes), or nullptr when it
 // already ran to its end (a blocking show). An opener that is not set leaves
 // its menu items disabled.

@@ -8,6 +8,7 @@
 #include "ui/WindowSupport.h"
 #include "app/eula.h"
 #include "app/frminit.h"
+#include "platform/NoRows.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Twips.h"
 
@@ -27,7 +28,8 @@ void ensureConnection()
     if (DbConnection->isOpen()) return;
     try {
         DbConnection->open();
-    } catch (...) {
+    } catch (const DbError& e) {
+        qWarning().noquote() << "The database could not be opened:" << e.description();
     }
 }
 
@@ -113,8 +115,9 @@ void splashh::Form_Activate()
     bool accepted = false;
     try {
         accepted = AgreementAccepted(*DbConnection);
-    } catch (...) {
+    } catch (const DbError& e) {
         // Unreadable counts as not accepted here.
+        TreatAsNoRows(e, "The agreement");
     }
     if (!accepted) closeAndShowAgreement();
 }
@@ -157,8 +160,9 @@ void splashh::finish()
     bool accepted = true;
     try {
         accepted = AgreementAccepted(*DbConnection);
-    } catch (...) {
+    } catch (const DbError& e) {
         // Unreadable at the end: the start goes on as accepted.
+        TreatAsNoRows(e, "The agreement");
     }
     if (!accepted) {
         closeAndShowAgreement();

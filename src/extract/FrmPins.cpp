@@ -156,6 +156,11 @@ FrmPins::FrmPins(extract::ExtractorPlaces places, QWidget* parent)
     kvbutton4 = button(this, "kvbutton4", " Convert (.CSV)", 480, 5040, 1815, 375, false);
     kvbutton9 = button(this, "kvbutton9", "Convert (.TXT)", 2400, 5040, 1815, 375, false);
     kvbutton3 = button(this, "kvbutton3", "&Close", 6120, 5040, 1335, 375);
+    // The two convert buttons take the desktop's own push-button look.
+    for (KvButton* b : {kvbutton4, kvbutton9}) {
+        b->setButtonStyle(kv::StyleSystemTheme);
+        b->setBackColor(0);
+    }
 
     connect(Option2, &QRadioButton::clicked, this, &FrmPins::Option2_Click);
     connect(Option1, &QRadioButton::clicked, this, &FrmPins::Option1_Click);

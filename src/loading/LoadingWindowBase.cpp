@@ -62,10 +62,7 @@ void LoadingWindowBase::openingSteps()
     // On a small or scaled screen that place can put Refresh and Done below
     // its edge, and the window has no close box to rescue them.
     KeepOnScreen(this);
-    try {
-        DbConnection->close();
-    } catch (...) {
-    }
+    DbConnection->close();
     Timer1->stop();
 }
 

@@ -4,7 +4,6 @@
 // own design and keeps what is its own: its network options, the colours of
 // its path box, how it reads a key, its range clamps, Refresh and Done.
 #include <QDialog>
-#include <functional>
 
 class QCheckBox;
 class QGroupBox;
@@ -94,19 +93,12 @@ private:
     QString dialogFileName_;  // the file dialog keeps its last choice
 };
 
-// Shows a loading window modally and returns when it is closed. When
-// `opened` is set (tests), shows it modal without waiting and hands it there.
+// Shows a loading window modally and returns when it is closed.
 template <typename W>
-void ShowLoadingWindowModal(QWidget* parent, const std::function<void(W*)>& opened)
+void ShowLoadingWindowModal(QWidget* parent)
 {
     auto* w = new W(parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
-    if (opened) {
-        w->setWindowModality(Qt::ApplicationModal);
-        w->show();
-        opened(w);
-        return;
-    }
     w->exec();
 }
 

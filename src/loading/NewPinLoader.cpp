@@ -8,7 +8,6 @@ namespace lv {
 
 namespace {
 
-const QString kMarkOlder = QStringLiteral("UPDATE LoadedPin SET lstatus = ? WHERE tnetwork = ?");
 const QString kNewRow = QStringLiteral(
     "INSERT INTO LoadedPin (tnetwork, indexrt, indexno, RPin, serial, ldate, ltime, denom, loadby, counta, "
     "pstatus, RPin1, serial1, printedby, rprintedby, lstatus, counta1) "
@@ -24,10 +23,11 @@ const QString kPairRow = QStringLiteral(
     "pstatus, printedby, rprintedby, lstatus, indexno1, RPin1, serial1, ldate1, ltime1, denom1, loadby1, counta1, "
     "pstatus1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
-const QString kBlank = EmptySlotValue(QStringLiteral("RPin")).toString();
-using stored::kLatest;
-using stored::kNil;
-using stored::kUnused;
+// The stored words as the rows bind them.
+const QByteArray kBlank = EmptySlotValue(QStringLiteral("RPin")).toString().toUtf8();
+const QByteArray kUnused = stored::kUnused.toUtf8();
+const QByteArray kNil = stored::kNil.toUtf8();
+const QByteArray kLatest = stored::kLatest.toUtf8();
 
 // Where a network starts to pass failures over instead of ending the run.
 enum class PassOver { FromLoopStart, FromFirstRead, FromFirstCleaning, Never };
@@ -69,11 +69,6 @@ NewPinResult NewPinLoader::LoadPinRange(const NewPinRecordSource& next, const Lo
     return run(next, batch, NewPinMode::LoadRange, from, to, loaddenom);
 }
 
-void NewPinLoader::check(NewPinStatement which, qint64 ordinal) const
-{
-    if (beforeStatement) beforeStatement(which, ordinal);
-}
-
 QString NewPinLoader::reference(qint64 ordinal) const
 {
     return batch_->indexrt + QLatin1Char('-') + QString::number(ordinal);
@@ -101,21 +96,52 @@ bool NewPinLoader::attempt(Step&& step)
     }
 }
 
+NewPinLoader::Texts NewPinLoader::textsOf(const ParsedVoucher& v, qint64 ordinal) const
+{
+    return {indexrt_ + '-' + QByteArray::number(ordinal), v.pin.toUtf8(), v.serial.toUtf8(), v.denom.toUtf8()};
+}
+
+// The nine columns of a slot in the order indexno, RPin, serial, ldate, ltime,
+// denom, loadby, counta, pstatus, from parameter `first` on.
+void NewPinLoader::bindSlot(Statement& s, int first, const Texts& t, qint64 ordinal) const
+{
+    s.bindText(first, t.indexno);
+    s.bindText(first + 1, t.pin);
+    s.bindText(first + 2, t.serial);
+    s.bindText(first + 3, ldate_);
+    s.bindText(first + 4, ltime_);
+    s.bindText(first + 5, t.denom);
+    s.bindText(first + 6, loadby_);
+    s.bind(first + 7, ordinal);
+    s.bindText(first + 8, kUnused);
+}
+
 qint64 NewPinLoader::startRow(const ParsedVoucher& v, qint64 ordinal)
 {
-    check(NewPinStatement::NewRow, ordinal);
-    const LoadBatch& b = *batch_;
-    db_.exec(kNewRow, {b.network, b.indexrt, reference(ordinal), v.pin, v.serial, b.ldate, b.ltime, v.denom, b.loadby,
-                       ordinal, kUnused, kBlank, kBlank, kNil, kNil, kLatest, 0});
+    Statement s = db_.prepare(kNewRow);
+    s.bindText(1, network_);
+    s.bindText(2, indexrt_);
+    const Texts texts = textsOf(v, ordinal);  // bound without a copy: kept until run()
+    bindSlot(s, 3, texts, ordinal);
+    s.bindText(12, kBlank);
+    s.bindText(13, kBlank);
+    s.bindText(14, kNil);
+    s.bindText(15, kNil);
+    s.bindText(16, kLatest);
+    s.bind(17, 0);
+    s.run();
     return db_.lastInsertRowId();
 }
 
 void NewPinLoader::fillSlot1(qint64 rowId, const ParsedVoucher& v, qint64 ordinal)
 {
-    check(NewPinStatement::FillSlot1, ordinal);
-    const LoadBatch& b = *batch_;
-    db_.exec(kFillSlot1, {reference(ordinal), v.pin, v.serial, b.ldate, b.ltime, v.denom, b.loadby, ordinal, kUnused,
-                          rowId, kBlank, kBlank});
+    Statement s = db_.prepare(kFillSlot1);
+    const Texts texts = textsOf(v, ordinal);
+    bindSlot(s, 1, texts, ordinal);
+    s.bind(10, rowId);
+    s.bindText(11, kBlank);
+    s.bindText(12, kBlank);
+    s.run();
 }
 
 void NewPinLoader::storeAlone(const ParsedVoucher& v, qint64 ordinal)
@@ -128,13 +154,18 @@ void NewPinLoader::storePair(const Pending& first, const ParsedVoucher& second, 
     // Both vouchers of a row go in with one statement: half the work of a
     // row start followed by its fill.
     try {
-        check(NewPinStatement::NewRow, first.ordinal);
-        check(NewPinStatement::FillSlot1, ordinal);
-        const LoadBatch& b = *batch_;
-        const ParsedVoucher& v = first.voucher;
-        db_.exec(kPairRow, {b.network, b.indexrt, reference(first.ordinal), v.pin, v.serial, b.ldate, b.ltime, v.denom,
-                            b.loadby, first.ordinal, kUnused, kNil, kNil, kLatest, reference(ordinal), second.pin,
-                            second.serial, b.ldate, b.ltime, second.denom, b.loadby, ordinal, kUnused});
+        if (!pairRow_) pairRow_ = db_.prepare(kPairRow);
+        Statement& s = *pairRow_;
+        s.bindText(1, network_);
+        s.bindText(2, indexrt_);
+        const Texts a = textsOf(first.voucher, first.ordinal);
+        const Texts b = textsOf(second, ordinal);
+        bindSlot(s, 3, a, first.ordinal);
+        s.bindText(12, kNil);
+        s.bindText(13, kNil);
+        s.bindText(14, kLatest);
+        bindSlot(s, 15, b, ordinal);
+        s.run();
         result_->stored += 2;
         return;
     } catch (const DbError& e) {
@@ -158,15 +189,18 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
     NewPinResult result;
     batch_ = &batch;
     result_ = &result;
+    network_ = batch.network.toUtf8();
+    indexrt_ = batch.indexrt.toUtf8();
+    ldate_ = batch.ldate.toUtf8();
+    ltime_ = batch.ltime.toUtf8();
+    loadby_ = batch.loadby.toUtf8();
+    pairRow_.reset();
     const PassOver regime = regimeOf(batch.network, mode);
     passing_ = regime == PassOver::FromLoopStart;
 
     Transaction tx(db_);
     try {
-        attempt([&] {
-            check(NewPinStatement::MarkOlder, 0);
-            db_.exec(kMarkOlder, {stored::kOlder, batch.network});
-        });
+        attempt([&] { MarkNetworkOlder(db_, batch.network); });
         // An odd ordinal waits for the next one to share its row.
         std::optional<Pending> pending;
         QString record;

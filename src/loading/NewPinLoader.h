@@ -26,17 +26,9 @@ struct NewPinResult {
     QString error;         // the failure's description when stopped
 };
 
-enum class NewPinStatement { MarkOlder, NewRow, FillSlot1 };
-
 class NewPinLoader {
 public:
     explicit NewPinLoader(Database& db) : db_(db) {}
-
-    // Runs before the database gets each step: marking older (ordinal 0), a
-    // voucher's row start or its fill of slot 1 (both when one statement
-    // writes a whole row); a test makes the database refuse the step by
-    // throwing DbError.
-    std::function<void(NewPinStatement, qint64 ordinal)> beforeStatement;
 
     // One transaction: what was written before a failure that stops the load
     // stays written; a load that stores nothing changes nothing, the earlier
@@ -55,7 +47,6 @@ private:
 
     NewPinResult run(const NewPinRecordSource& next, const LoadBatch& batch, NewPinMode mode, qint64 from,
                      qint64 to, QString& loaddenom);
-    void check(NewPinStatement which, qint64 ordinal) const;
     QString reference(qint64 ordinal) const;
     // A refusal the network passes over costs its statement; one it does not
     // pass over ends the run (Stop), keeping what was written before it.
@@ -67,8 +58,18 @@ private:
     void storeAlone(const ParsedVoucher& v, qint64 ordinal);
     void storePair(const Pending& first, const ParsedVoucher& second, qint64 ordinal);
 
+    // A voucher's texts as the statements bind them, made once.
+    struct Texts {
+        QByteArray indexno, pin, serial, denom;
+    };
+    Texts textsOf(const ParsedVoucher& v, qint64 ordinal) const;
+    void bindSlot(Statement& s, int first, const Texts& t, qint64 ordinal) const;
+
     Database& db_;
     const LoadBatch* batch_ = nullptr;
+    // The batch's texts, bound to every row.
+    QByteArray network_, indexrt_, ldate_, ltime_, loadby_;
+    std::optional<Statement> pairRow_;  // the statement of almost every row
     NewPinResult* result_ = nullptr;
     bool passing_ = false;
 };

@@ -17,8 +17,8 @@ QString NetworkChoiceOf(const QString& code)
 
 bool IndexInUse(Database& db, const QString& typedIndex)
 {
-    // Matches the expression index on trim(indexrt) COLLATE NOCASE.
-    return !db.query(QStringLiteral("SELECT 1 FROM LoadedPin WHERE trim(indexrt) = trim(?) COLLATE NOCASE LIMIT 1"),
+    // Spelt as the expression index LoadedPin_index_trim is, so the engine uses it.
+    return !db.query(QStringLiteral("SELECT 1 FROM LoadedPin WHERE lower(trim(indexrt)) = lower(trim(?)) LIMIT 1"),
                      {typedIndex})
                 .empty();
 }
@@ -39,7 +39,7 @@ qint64 LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& request, q
     Transaction tx(db);
     loadcount = 0;
     try {
-        db.exec(QStringLiteral("UPDATE LoadedPin SET lstatus = ? WHERE tnetwork = ?"), {stored::kOlder, network});
+        MarkNetworkOlder(db, network);
     } catch (const DbError&) {
         if (request.range || !byItem) throw;
     }

@@ -10,6 +10,11 @@ namespace lv {
 
 namespace {
 
+// The stored words as the rows bind them.
+const QByteArray kUnused = stored::kUnused.toUtf8();
+const QByteArray kNil = stored::kNil.toUtf8();
+const QByteArray kLatest = stored::kLatest.toUtf8();
+
 QString insertSql(const QString& table, int slots)
 {
     QStringList cols{QStringLiteral("tnetwork"), QStringLiteral("indexrt"), QStringLiteral("printedby"),
@@ -24,14 +29,24 @@ QString insertSql(const QString& table, int slots)
 
 }  // namespace
 
+int MarkNetworkOlder(Database& db, const QString& network)
+{
+    // The literal condition lets the engine use the partial index LoadedPin_latest.
+    return db.exec(QStringLiteral("UPDATE LoadedPin SET lstatus = ? WHERE tnetwork = ? AND lstatus = '%1'")
+                       .arg(stored::kLatest),
+                   {stored::kOlder, network});
+}
+
 VoucherPacker::VoucherPacker(Database& db) : db_(db) {}
 
 void VoucherPacker::BeginLoadBatch(const LoadBatch& batch, Tables tables)
 {
     batch_ = batch;
+    text_ = {batch.network.toUtf8(), batch.indexrt.toUtf8(), batch.ldate.toUtf8(), batch.ltime.toUtf8(),
+             batch.loadby.toUtf8()};
     tables_.clear();
     for (const VoucherTable& t : VoucherTables()) {
-        tables_.push_back({insertSql(t.name, t.slots), t.slots, {}});
+        tables_.push_back({insertSql(t.name, t.slots), t.slots, {}, {}});
         if (tables == Tables::LoadedPinOnly) break;
     }
     missing_.clear();
@@ -43,9 +58,11 @@ void VoucherPacker::PackVoucher(const ParsedVoucher& voucher, qint64 loadcount)
 {
     const qint64 seq = packed();
     missing_.push_back(0);
+    const Slot slot{text_.indexrt + '-' + QByteArray::number(loadcount), voucher.pin.toUtf8(), voucher.serial.toUtf8(),
+                    voucher.denom.toUtf8(), loadcount, seq};
     std::optional<DbError> refused;
     for (Table& t : tables_) {
-        t.open.push_back({voucher, loadcount, seq});
+        t.open.push_back(slot);
         if (static_cast<int>(t.open.size()) < t.slots) continue;
         try {
             writeRow(t);
@@ -78,21 +95,34 @@ void VoucherPacker::FinishLoadBatch()
 
 void VoucherPacker::writeRow(Table& t)
 {
-    params_.clear();
-    params_.reserve(5 + 9 * t.slots);
-    params_.insert(params_.end(), {batch_.network, batch_.indexrt, stored::kNil, stored::kNil, stored::kLatest});
-    for (int k = 0; k < t.slots; ++k) {
-        if (k < static_cast<int>(t.open.size())) {
-            const Slot& s = t.open[k];
-            params_.insert(params_.end(), {batch_.indexrt + QLatin1Char('-') + QString::number(s.loadcount),
-                                           s.voucher.pin, s.voucher.serial, batch_.ldate, batch_.ltime,
-                                           s.voucher.denom, batch_.loadby, s.loadcount, stored::kUnused});
-        } else {
-            for (const QString& c : SlotColumnNames()) params_.push_back(EmptySlotValue(c));
-        }
-    }
     try {
-        db_.exec(t.insertSql, params_);
+        // Columns as insertSql names them: the row's five, then a slot's in SlotColumnNames order.
+        if (!t.insert) t.insert = db_.prepare(t.insertSql);
+        Statement& insert = *t.insert;
+        insert.bindText(1, text_.network);
+        insert.bindText(2, text_.indexrt);
+        insert.bindText(3, kNil);
+        insert.bindText(4, kNil);
+        insert.bindText(5, kLatest);
+        for (int k = 0; k < t.slots; ++k) {
+            const int p = 6 + 9 * k;
+            if (k < static_cast<int>(t.open.size())) {
+                const Slot& s = t.open[k];
+                insert.bindText(p, s.indexno);
+                insert.bindText(p + 1, s.pin);
+                insert.bindText(p + 2, s.serial);
+                insert.bindText(p + 3, text_.ldate);
+                insert.bindText(p + 4, text_.ltime);
+                insert.bindText(p + 5, s.denom);
+                insert.bindText(p + 6, text_.loadby);
+                insert.bind(p + 7, s.loadcount);
+                insert.bindText(p + 8, kUnused);
+            } else {
+                const QStringList& columns = SlotColumnNames();
+                for (int c = 0; c < columns.size(); ++c) insert.bindValue(p + c, EmptySlotValue(columns[c]));
+            }
+        }
+        insert.run();
     } catch (const DbError&) {
         markMissing(t);
         t.open.clear();

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace lv {
@@ -24,6 +25,12 @@ struct LoadBatch {
     QString ltime;    // "hh:mm:ss AM"
     QString loadby;   // the loading user
 };
+
+// Before a load: the network's earlier LoadedPin rows become "Older". Only
+// rows still "Latest" (those of the network's newest load) are touched, so
+// the cost does not grow with the older stock. Returns the rows changed;
+// throws DbError.
+int MarkNetworkOlder(Database& db, const QString& network);
 
 class VoucherPacker {
 public:
@@ -47,15 +54,24 @@ public:
     qint64 stored() const { return written_; }
 
 private:
+    // A voucher as the rows bind it: UTF-8 made once, shared by the three tables.
     struct Slot {
-        ParsedVoucher voucher;
+        QByteArray indexno;
+        QByteArray pin;
+        QByteArray serial;
+        QByteArray denom;
         qint64 loadcount = 0;
         qint64 seq = 0;  // place in this load's packing order
     };
     struct Table {
         QString insertSql;
         int slots = 0;
-        std::vector<Slot> open;  // the open row's filled slots
+        std::vector<Slot> open;            // the open row's filled slots
+        std::optional<Statement> insert;  // prepared at the first row
+    };
+    // The batch's values, bound to every row.
+    struct BatchText {
+        QByteArray network, indexrt, ldate, ltime, loadby;
     };
 
     void writeRow(Table& table);
@@ -64,11 +80,11 @@ private:
 
     Database& db_;
     LoadBatch batch_;
+    BatchText text_;
     std::vector<Table> tables_;
     std::vector<char> missing_;  // per packed voucher: missing from some table
     qint64 settled_ = 0;         // vouchers whose rows are all written or refused
     qint64 written_ = 0;
-    Params params_;
 };
 
 }  // namespace lv

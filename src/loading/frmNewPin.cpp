@@ -259,7 +259,6 @@ void frmNewPin::LoadPinFile()
         const LoadBatch batch{network, Text2->text(), LoadDateText(QDate::currentDate()),
                                 LoadTimeText(QTime::currentTime()), LoggedInUser};
         NewPinLoader loader(DbConnection->db());
-        loader.beforeStatement = StatementHook;
         const NewPinRecordSource source = NewPinSource(network, file);
         result = Check1->isChecked()
                      ? loader.LoadAllPins(source, batch, loaddenom)
@@ -301,6 +300,6 @@ void frmNewPin::done_()
     done(0);
 }
 
-void ShowNewPinWindow(QWidget* parent) { ShowLoadingWindowModal<frmNewPin>(parent, NewPinWindowOpened); }
+void ShowNewPinWindow(QWidget* parent) { ShowLoadingWindowModal<frmNewPin>(parent); }
 
 }  // namespace lv

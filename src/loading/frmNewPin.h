@@ -4,8 +4,6 @@
 #include "loading/LoadingWindowBase.h"
 #include "loading/NewPinLoader.h"
 
-#include <functional>
-
 namespace lv {
 
 class frmNewPin : public LoadingWindowBase {
@@ -17,8 +15,6 @@ public:
     // run and the denomination the records left.
     static inline qint64 loadcount = 0;
     static inline QString loaddenom;
-    // Lets a test make the database refuse a statement of the read loop.
-    static inline std::function<void(NewPinStatement, qint64)> StatementHook;
 
     // "&Load PINs".
     void LoadPinFile();
@@ -48,8 +44,5 @@ private:
 // "Import PIN File (17 Digits MTN)": shows frmNewPin modally and returns when
 // Done closes it, or when Refresh leaves a fresh modeless window open.
 void ShowNewPinWindow(QWidget* parent);
-// When set (tests), ShowNewPinWindow shows the window modal without waiting
-// and hands it here.
-inline std::function<void(frmNewPin*)> NewPinWindowOpened;
 
 }  // namespace lv

@@ -250,7 +250,11 @@ void frmcreate::LoadPinFile()
         if (!mayLoad(DbConnection->db(), network)) return;
 
         PinFile file(Text1->text());
-        if (!file.isOpen()) throw DbError(file.error());
+        if (!file.isOpen()) {
+            // The system's own description, as a database failure is shown.
+            Msg(file.error(), MsgIcon::Critical, kTitle);
+            return;
+        }
         OpenDatabase();
         const QDateTime now = QDateTime::currentDateTime();
         PinLoadRequest request;
@@ -272,6 +276,6 @@ void frmcreate::Timer1_Timer()
     completeLoad(loadcount, storedByLoad_, loaddenom, nullptr);
 }
 
-void ShowLoadingWindow(QWidget* parent) { ShowLoadingWindowModal<frmcreate>(parent, LoadingWindowOpened); }
+void ShowLoadingWindow(QWidget* parent) { ShowLoadingWindowModal<frmcreate>(parent); }
 
 }  // namespace lv

@@ -3,8 +3,6 @@
 // mode (the whole file or a range of running numbers) and loads the file.
 #include "loading/LoadingWindowBase.h"
 
-#include <functional>
-
 namespace lv {
 
 class frmcreate : public LoadingWindowBase {
@@ -47,8 +45,5 @@ private:
 // "Import PIN File": shows frmcreate modally and returns when it is closed by
 // Done, or by Refresh, which leaves a fresh modeless window open.
 void ShowLoadingWindow(QWidget* parent);
-// When set (tests), ShowLoadingWindow shows the window modal but without
-// waiting and hands it here.
-inline std::function<void(frmcreate*)> LoadingWindowOpened;
 
 }  // namespace lv

@@ -178,6 +178,11 @@ void Database::bindAll(sqlite3_stmt* stmt, const Params& params)
                 rc = sqlite3_bind_blob(stmt, i + 1, b.constData(), b.size(), SQLITE_TRANSIENT);
                 break;
             }
+            case QMetaType::QString: {
+                const QByteArray& t = boundTexts_.emplace_back(static_cast<const QString*>(v.constData())->toUtf8());
+                rc = sqlite3_bind_text(stmt, i + 1, t.constData(), static_cast<int>(t.size()), SQLITE_STATIC);
+                break;
+            }
             default: {
                 const QByteArray& t = boundTexts_.emplace_back(v.toString().toUtf8());
                 rc = sqlite3_bind_text(stmt, i + 1, t.constData(), static_cast<int>(t.size()), SQLITE_STATIC);
@@ -199,6 +204,51 @@ struct StmtReset {
     }
 };
 }  // namespace
+
+Statement Database::prepare(const QString& sql) { return Statement(*this, prepared(sql)); }
+
+void Statement::check(int rc) const
+{
+    if (rc != SQLITE_OK) db_->fail(rc);
+}
+
+void Statement::bindNull(int index) { check(sqlite3_bind_null(stmt_, index)); }
+
+void Statement::bind(int index, qint64 value) { check(sqlite3_bind_int64(stmt_, index, value)); }
+
+void Statement::bindText(int index, const QByteArray& utf8)
+{
+    check(sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC));
+}
+
+void Statement::bindValue(int index, const QVariant& value)
+{
+    if (value.isNull() || !value.isValid()) return bindNull(index);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Bool:
+        return bind(index, value.toLongLong());
+    default: {
+        const QByteArray t = value.toString().toUtf8();
+        check(sqlite3_bind_text(stmt_, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT));
+    }
+    }
+}
+
+int Statement::run()
+{
+    StmtReset guard{stmt_};
+    for (;;) {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) db_->fail(rc);
+    }
+    return sqlite3_changes(db_->db_);
+}
 
 ResultSet Database::query(const QString& sql, const Params& params)
 {

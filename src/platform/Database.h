@@ -27,6 +27,33 @@ private:
 
 using Params = std::vector<QVariant>;
 
+class Database;
+
+// A statement prepared once and run many times, as a load runs its inserts:
+// no text to look up per run and no values wrapped or converted by the layer.
+// Every parameter is bound before each run; run() clears them again. The
+// handle stays valid as long as its Database.
+class Statement {
+public:
+    void bindNull(int index);
+    void bind(int index, qint64 value);
+    // UTF-8 text bound without a copy: the bytes must stay unchanged until run() returns.
+    void bindText(int index, const QByteArray& utf8);
+    // Any value, copied by the engine: for the odd value off the hot path.
+    void bindValue(int index, const QVariant& value);
+    // Runs it; returns the number of rows it changed. Throws DbError with the
+    // engine's text; the statement is reset and its values cleared either way.
+    int run();
+
+private:
+    friend class Database;
+    Statement(Database& db, sqlite3_stmt* stmt) : db_(&db), stmt_(stmt) {}
+    void check(int rc) const;
+
+    Database* db_;
+    sqlite3_stmt* stmt_;
+};
+
 // A result read whole into memory; the statement behind it is already reset.
 class ResultSet {
 public:
@@ -68,6 +95,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     ResultSet query(const QString& sql, const Params& params = {});
+    // The statement of this text, prepared once per connection. Throws DbError.
+    Statement prepare(const QString& sql);
     // Runs a statement; returns the number of rows it changed.
     int exec(const QString& sql, const Params& params = {});
     // Runs a script of several statements without parameters (schema making).
@@ -85,6 +114,7 @@ public:
     QString cipherVersion();
 
 private:
+    friend class Statement;
     Database(sqlite3* handle, QString path);
     sqlite3_stmt* prepared(const QString& sql);
     void bindAll(sqlite3_stmt* stmt, const Params& params);

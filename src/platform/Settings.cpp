@@ -7,6 +7,48 @@
 
 namespace lv::Settings {
 
+namespace {
+
+// A setting: its key in larkvane.ini and the default that an absent, empty
+// or unreadable value leaves in force.
+struct SettingDef {
+    const char* key;
+    const char* fallback;
+};
+
+// Every setting the program reads, side by side.
+const SettingDef kDatabasePassword{"DatabasePassword", kDefaultDatabasePassword};
+const SettingDef kSupplierWebAddress{"SupplierWebAddress", "https://www.larkvane.example"};
+const SettingDef kSupplierPhone{"SupplierPhone", "+234 800 000 0000"};
+const SettingDef kSupplierEmail{"SupplierEmail", "sales@larkvane.example"};
+// Its default, "Larkvane Extracts" in the user's home folder, is worked out.
+const SettingDef kExtractFolder{"ExtractFolder", ""};
+// Written after each print; "" means no printer chosen yet.
+const SettingDef kLastPrinter{"LastPrinter", ""};
+const SettingDef kLastPaper{"LastPaper", "A4"};
+// Where the PDF and PIN file dialogs open next; "" (or a folder gone) means the home folder.
+const SettingDef kLastExportFolder{"LastExportFolder", ""};
+const SettingDef kLastPinFolder{"LastPinFolder", ""};
+
+QString Read(const SettingDef& def) { return Value(QString::fromLatin1(def.key), QString::fromUtf8(def.fallback)); }
+
+void Write(const SettingDef& def, const QString& value)
+{
+    QSettings ini(FilePath(), QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError) return;  // never rewrite a file we could not read whole
+    ini.setValue(QString::fromLatin1(def.key), value);
+}
+
+// A remembered folder while it is still there; the home folder otherwise.
+QString Folder(const SettingDef& def)
+{
+    const QString v = Read(def);
+    if (v.isEmpty() || !QDir::isAbsolutePath(v) || !QDir(v).exists()) return QDir::homePath();
+    return QDir::cleanPath(v);
+}
+
+}  // namespace
+
 QString FilePath() { return BesideProgram(QStringLiteral("larkvane.ini")); }
 
 QString Value(const QString& key, const QString& fallback)
@@ -19,44 +61,17 @@ QString Value(const QString& key, const QString& fallback)
     return s.isEmpty() ? fallback : s;
 }
 
-QString DatabasePassword() { return Value(QStringLiteral("DatabasePassword"), QString::fromLatin1(kDefaultDatabasePassword)); }
+QString DatabasePassword() { return Read(kDatabasePassword); }
 
 QString SupplierWebAddress()
 {
-    QString v = Value(QStringLiteral("SupplierWebAddress"), QStringLiteral("https://www.larkvane.example"));
+    QString v = Read(kSupplierWebAddress);
     while (v.endsWith(QLatin1Char('/'))) v.chop(1);
     return v;
 }
 
-QString SupplierPhone() { return Value(QStringLiteral("SupplierPhone"), QStringLiteral("+234 800 000 0000")); }
-QString SupplierEmail() { return Value(QStringLiteral("SupplierEmail"), QStringLiteral("sales@larkvane.example")); }
-
-namespace {
-struct SettingDef {
-    const char* key;
-    const char* fallback;
-};
-constexpr SettingDef kLastPrinter{"LastPrinter", ""};
-constexpr SettingDef kLastPaper{"LastPaper", "A4"};
-constexpr SettingDef kLastExportFolder{"LastExportFolder", ""};
-constexpr SettingDef kLastPinFolder{"LastPinFolder", ""};
-
-QString Read(const SettingDef& def) { return Value(QString::fromLatin1(def.key), QString::fromLatin1(def.fallback)); }
-
-void Write(const SettingDef& def, const QString& value)
-{
-    QSettings ini(FilePath(), QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError) return;  // never rewrite a file we could not read whole
-    ini.setValue(QString::fromLatin1(def.key), value);
-}
-// A remembered folder while it is still there; the home folder otherwise.
-QString Folder(const SettingDef& def)
-{
-    const QString v = Read(def);
-    if (v.isEmpty() || !QDir::isAbsolutePath(v) || !QDir(v).exists()) return QDir::homePath();
-    return QDir::cleanPath(v);
-}
-}  // namespace
+QString SupplierPhone() { return Read(kSupplierPhone); }
+QString SupplierEmail() { return Read(kSupplierEmail); }
 
 QString LastExportFolder() { return Folder(kLastExportFolder); }
 void SetLastExportFolder(const QString& folder) { Write(kLastExportFolder, QDir(folder).absolutePath()); }
@@ -79,7 +94,7 @@ void SetLastPaper(const QPageSize& paper) { Write(kLastPaper, QPageSize::key(pap
 QString ExtractFolder()
 {
     const QString fallback = QDir::homePath() + QStringLiteral("/Larkvane Extracts");
-    const QString v = Value(QStringLiteral("ExtractFolder"), fallback);
+    const QString v = Value(QString::fromLatin1(kExtractFolder.key), fallback);
     // A relative path would follow the current folder, which file dialogs move.
     return QDir::isAbsolutePath(v) ? QDir::cleanPath(v) : fallback;
 }

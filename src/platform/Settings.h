@@ -29,7 +29,9 @@ void SetLastPinFolder(const QString& folder);
 // The folder the bulk PIN extractor makes its dated extract folders in: an
 // absolute path, by default "Larkvane Extracts" in the user's home folder.
 QString ExtractFolder();
-// Any other setting by name, with its default.
+// The reading every accessor above shares: the value of `key`, or `fallback`.
+// A new setting gets a line in the table in Settings.cpp and an accessor here;
+// callers do not spell keys.
 QString Value(const QString& key, const QString& fallback);
 QString FilePath();
 }  // namespace Settings

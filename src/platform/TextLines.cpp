@@ -29,7 +29,8 @@ int TextLineReader::getByte()
         return b;
     }
     if (!file_) return -1;
-    const int c = std::getc(file_);
+    // One reader, one thread: the stream's lock per byte is pure cost.
+    const int c = getc_unlocked(file_);
     return c == EOF ? -1 : c;
 }
 

@@ -2,6 +2,7 @@
 
 #include "session/Shared.h"
 #include "ui/WindowSupport.h"
+#include "platform/NoRows.h"
 #include "platform/Interaction.h"
 #include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
@@ -10,7 +11,6 @@
 #include "printing/NetworkNames.h"
 #include "printing/PaperTypes.h"
 #include "printing/PrintChecks.h"
-#include "printing/PrintHandover.h"
 #include "printing/PrintRun.h"
 #include "printing/PrintSelection.h"
 
@@ -30,16 +30,17 @@ const QString kCaption = QStringLiteral("Recharge Cards Printing Window");
 
 }  // namespace
 
-void ShowPrintWindow(QWidget* parent, const QString& networkCode)
+void ShowPrintWindow(QWidget* parent, const QString& networkCode, OpenLoadingWindowFn openLoading)
 {
-    Form3 form(parent);
+    Form3 form(parent, std::move(openLoading));
     form.Label9->setText(networkCode);
     form.exec();
 }
 
-Form3::Form3(QWidget* parent)
+Form3::Form3(QWidget* parent, OpenLoadingWindowFn openLoading)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      range_(rangeView_, printing::RangeRules::Printing)
+      range_(rangeView_, printing::RangeRules::Printing),
+      openLoading_(std::move(openLoading))
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(kCaption);
@@ -196,8 +197,8 @@ void Form3::Activate()
     printing::PrintStock stock;
     try {
         stock = printing::CountPrintStock(DbConnection->db(), network);
-    } catch (const DbError&) {
-        // A failed look-up counts as finding no voucher.
+    } catch (const DbError& e) {
+        TreatAsNoRows(e, "The printing stock");
     }
     if (!stock.anyVoucher) {
         const MsgResult answer = Msg(QStringLiteral("No %1 PINs available for printing!\r\n\r\nWould you import %1 PINs now?")
@@ -205,7 +206,7 @@ void Form3::Activate()
                                      MsgIcon::Exclamation, kCaption, MsgButtons::YesNo, this);
         QWidget* owner = parentWidget();
         done(QDialog::Rejected);
-        if (answer == MsgResult::Yes && OpenLoadingWindowHook) OpenLoadingWindowHook(owner);
+        if (answer == MsgResult::Yes && openLoading_) openLoading_(owner);
         return;
     }
     if (stock.hasBatch()) {
@@ -260,9 +261,7 @@ void Form3::Print()
         return;
     }
 
-    ActiveReport = std::move(prepared.run);
-    PrintMode = prepared.printMode;
-    output_ = new FrmOut(this);
+    output_ = new FrmOut(prepared.run, prepared.printMode, DbConnection->db(), LoggedInUser, this);
     output_->setAttribute(Qt::WA_DeleteOnClose);
     connect(output_, &QDialog::finished, this, [this] {
         output_ = nullptr;

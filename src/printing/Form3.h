@@ -20,18 +20,19 @@ namespace lv {
 
 class FrmOut;
 
-// Opens the PIN loading window (frmcreate) modally over `parent`; set by
-// whoever builds the program, recorded by tests. Unset: nothing opens.
-inline std::function<void(QWidget* parent)> OpenLoadingWindowHook;
+// Opens the PIN loading window (frmcreate) modally over `parent`.
+using OpenLoadingWindowFn = std::function<void(QWidget* parent)>;
 
 // What the main window's "Print Vouchers" items call: writes the network code
-// into Label9 and shows the printing window modally.
-void ShowPrintWindow(QWidget* parent, const QString& networkCode);
+// into Label9 and shows the printing window modally. `openLoading` is how the
+// window offers to import PINs when the network has none (unset: it offers
+// nothing more than the question).
+void ShowPrintWindow(QWidget* parent, const QString& networkCode, OpenLoadingWindowFn openLoading = {});
 
 class Form3 : public QDialog {
     Q_OBJECT
 public:
-    explicit Form3(QWidget* parent = nullptr);
+    explicit Form3(QWidget* parent = nullptr, OpenLoadingWindowFn openLoading = {});
 
     QLabel* Image2;
     QLabel* Label1;
@@ -87,6 +88,7 @@ private:
     printing::RangeInputs range_;
     bool shownOnce_ = false;
     FrmOut* output_ = nullptr;
+    OpenLoadingWindowFn openLoading_;
 };
 
 }  // namespace lv

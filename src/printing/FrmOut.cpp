@@ -1,6 +1,5 @@
 #include "printing/FrmOut.h"
 
-#include "session/Shared.h"
 #include "ui/WindowSupport.h"
 #include "platform/Interaction.h"
 #include "platform/Twips.h"
@@ -18,8 +17,13 @@ namespace {
 const QString kCaption = QStringLiteral("Output Option");
 }
 
-FrmOut::FrmOut(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+FrmOut::FrmOut(const report::ReportRun& run, const QString& printMode, Database& db, const QString& user,
+               QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      ActiveReport(run),
+      PrintMode(printMode),
+      db_(db),
+      user_(user)
 {
     setObjectName(QStringLiteral("FrmOut"));
     setWindowTitle(kCaption);
@@ -69,9 +73,8 @@ void FrmOut::Proceed()
     const auto record = [this](PreviewOutcome) {
         const auto vouchers = printing::RunVouchers(ActiveReport.rows);
         try {
-            Database& db = DbConnection->db();
-            recorded_ = ReprintMark() == kReprintMark ? printing::StampVouchersReprinted(db, vouchers, LoggedInUser)
-                                                      : printing::MarkVouchersPrinted(db, vouchers, LoggedInUser);
+            recorded_ = ReprintMark() == kReprintMark ? printing::StampVouchersReprinted(db_, vouchers, user_)
+                                                      : printing::MarkVouchersPrinted(db_, vouchers, user_);
             outcome_ = Outcome::Recorded;
         } catch (const DbError& e) {
             outcome_ = Outcome::RecordFailed;

@@ -2,6 +2,7 @@
 // The output window: shows a prepared run in the preview and, the moment the
 // run has been printed or exported from it, records exactly the vouchers it showed.
 #include "controls/kvbutton/KvButton.h"
+#include "platform/report/ReportModel.h"
 
 #include <QDialog>
 
@@ -11,10 +12,20 @@ class QRadioButton;
 
 namespace lv {
 
+class Database;
+
 class FrmOut : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmOut(QWidget* parent = nullptr);
+    // `run` is the prepared layout with the rows it prints: the vouchers in
+    // its filled slots are exactly those the run records, on `db` as `user`.
+    // `printMode` is "Print" (whole stock) or "RPrint" (a range).
+    FrmOut(const report::ReportRun& run, const QString& printMode, Database& db, const QString& user,
+           QWidget* parent = nullptr);
+
+    // The run as handed over; it does not change while the window is open.
+    const report::ReportRun ActiveReport;
+    const QString PrintMode;
 
     QGroupBox* Frame1;
     QRadioButton* Option1;  // "Print Preview"
@@ -44,6 +55,8 @@ public Q_SLOTS:
     void CloseWindow();
 
 private:
+    Database& db_;
+    const QString user_;
     Outcome outcome_ = Outcome::Abandoned;
     int recorded_ = 0;
 };

@@ -1,8 +1,6 @@
 #pragma once
-// What a printing or re-printing window hands to the output window: set just
-// before the output window is shown, read by it when the operator proceeds.
-#include "platform/report/ReportModel.h"
-
+// The words a printing or re-printing window hands to the output window with
+// its run (FrmOut's PrintMode and ReprintMark).
 #include <QString>
 
 namespace lv {
@@ -13,11 +11,5 @@ inline const QString kPrintModeAll = QStringLiteral("Print");
 inline const QString kPrintModeRange = QStringLiteral("RPrint");
 // ReprintMark: written into FrmOut's Label1 by the re-printing window only.
 inline const QString kReprintMark = QStringLiteral("reprint");
-
-// "Print" or "RPrint"; empty until the first run, then the last run's mode.
-inline QString PrintMode;
-// The run: the prepared card layout with the rows it prints bound to it. The
-// vouchers in its filled slots are exactly the vouchers the run records.
-inline report::ReportRun ActiveReport;
 
 }  // namespace lv

@@ -58,15 +58,10 @@ PreparedRun PreparePrintRun(Database& db, const PrintCommand& command, const QSt
         return Refused(e.message());
     }
 
-    // From here a failing preparation step is passed over.
-    try {
-        CustomizedPaperStep(prep, command.paperType, range, company);
-    } catch (...) {
-    }
-    try {
-        NetworkStep(prep, network, command.paperType, range, CardTexts::Printing, programFolder);
-    } catch (...) {
-    }
+    // These steps cannot fail: a control the layout lacks, a network without
+    // texts or an unreadable logo is passed over inside them.
+    CustomizedPaperStep(prep, command.paperType, range, company);
+    NetworkStep(prep, network, command.paperType, range, CardTexts::Printing, programFolder);
 
     // The selection is the run: a failure or an empty one hands nothing over.
     SelectionRequest request;

@@ -3,6 +3,7 @@
 #include "session/Shared.h"
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
+#include "platform/NoRows.h"
 #include "platform/Interaction.h"
 #include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
@@ -198,7 +199,8 @@ bool RPrint::Activate()
     QString batch;
     try {
         batch = reprint::DefaultReprintBatch(DbConnection->db(), network);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        TreatAsNoRows(e, "The default re-print batch");
     }
     Combo1->setEditText(batch);
     if (!CheckPrintedVouchers(network)) return false;
@@ -211,7 +213,8 @@ bool RPrint::CheckPrintedVouchers(const QString& network)
     bool printed = false;
     try {
         printed = reprint::HasPrintedVouchers(DbConnection->db(), network);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        TreatAsNoRows(e, "The printed-voucher check");
     }
     if (printed) return true;
     Msg(QStringLiteral("No previously printed ") + network + QStringLiteral(" PINs available for re-printing!"),
@@ -226,7 +229,8 @@ void RPrint::RefreshReprintCounters(const QString& network, const QString& batch
         const auto counts = reprint::BatchCounts(DbConnection->db(), network, batch);
         if (counts.available) Text2->setText(QString::number(*counts.available));
         if (counts.lastPrinted) Text1->setText(QString::number(*counts.lastPrinted));
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        TreatAsNoRows(e, "The re-print counters");
     }
     rangeView_.writeStart(QStringLiteral("1"));
     Text3->setText(NumberText(num(Text2) - num(Text1)));
@@ -258,7 +262,8 @@ void RPrint::Combo1_Click()
     try {
         if (const auto date = reprint::BatchLoadDate(DbConnection->db(), Combo1->currentText()))
             Label12->setText(*date);
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
+        TreatAsNoRows(e, "The batch's load date");
     }
     if (!CheckPrintedVouchers(network)) return;
     RefreshReprintCounters(network, Combo1->currentText());
@@ -315,9 +320,7 @@ void RPrint::kvbutton1_Click()
 
 void RPrint::ShowOutputWindow(reprint::ReprintRun run)
 {
-    ActiveReport = std::move(run.run);
-    PrintMode = run.printMode;
-    output_ = new FrmOut(this);
+    output_ = new FrmOut(run.run, run.printMode, DbConnection->db(), LoggedInUser, this);
     output_->setReprintMark(kReprintMark);
     connect(output_, &QDialog::finished, this, [this] {
         output_->deleteLater();

@@ -44,6 +44,8 @@ ReprintRun PrepareReprintRun(const Connection& connection, const ReprintRequest&
         selection = SelectReprintVouchers(connection.db(), paper->table, r.network, r.batch, range);
     } catch (const DbError& e) {
         return fail(e.description(), true);
+    } catch (const UnknownVoucherTable& e) {
+        return fail(QString::fromStdString(e.what()), true);
     }
     if (selection.vouchers.empty())
         return fail(QStringLiteral("None of the vouchers asked for was printed before: nothing to re-print."), false);

@@ -43,7 +43,7 @@ ReprintSelection SelectReprintVouchers(Database& db, const QString& table, const
                                        const QString& batch, const std::optional<RunningRange>& range)
 {
     const int slots = SlotsOfTable(table);
-    if (slots == 0) throw DbError(QStringLiteral("No voucher table named %1.").arg(table));
+    if (slots == 0) throw UnknownVoucherTable(table);
 
     QString sql = QStringLiteral("SELECT * FROM %1 WHERE tnetwork = ? AND indexrt = ?").arg(table);
     Params params{network, batch};

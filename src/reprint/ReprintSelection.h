@@ -5,9 +5,19 @@
 
 #include <QString>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace lv::reprint {
+
+// A table name that is not one of the voucher tables: a fault of the caller.
+class UnknownVoucherTable : public std::invalid_argument {
+public:
+    explicit UnknownVoucherTable(const QString& table)
+        : std::invalid_argument(QStringLiteral("No voucher table named %1.").arg(table).toStdString())
+    {
+    }
+};
 
 struct RunningRange {
     double from = 0;
@@ -26,7 +36,8 @@ struct ReprintSelection {
 // in LoadedPin, where each voucher's own status is kept, so a three- or
 // four-a-row table never shows a voucher that was never printed. A row keeps
 // its place when it shows at least one voucher; its other slots are emptied as
-// an unfilled slot is. Throws DbError.
+// an unfilled slot is. Throws DbError, or UnknownVoucherTable for a `table`
+// that is none of the three.
 ReprintSelection SelectReprintVouchers(Database& db, const QString& table, const QString& network,
                                        const QString& batch, const std::optional<RunningRange>& range);
 

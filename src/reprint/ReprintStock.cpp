@@ -7,11 +7,16 @@ namespace lv::reprint {
 
 using stored::kPrinted;
 
+namespace {
+// The condition of the index LoadedPin_printed, spelt as it is, so the engine
+// reaches a network's printed rows through it.
+const QString kAnyPrinted = AnyPrintedCondition(MainVoucherTable().slots);
+}  // namespace
+
 bool HasPrintedVouchers(Database& db, const QString& network)
 {
-    const ResultSet rs = db.query(QStringLiteral("SELECT 1 FROM LoadedPin WHERE tnetwork = ? AND "
-                                                 "(pstatus = ? OR pstatus1 = ?) LIMIT 1"),
-                                  {network, kPrinted, kPrinted});
+    const ResultSet rs =
+        db.query(QStringLiteral("SELECT 1 FROM LoadedPin WHERE tnetwork = ? AND %1 LIMIT 1").arg(kAnyPrinted), {network});
     return !rs.empty();
 }
 
@@ -19,9 +24,9 @@ QStringList PrintedBatches(Database& db, const QString& network)
 {
     // Row ids grow with every load, so the lowest id of a batch gives its load order.
     const ResultSet rs = db.query(QStringLiteral("SELECT indexrt, MIN(id) AS firstrow FROM LoadedPin "
-                                                 "WHERE tnetwork = ? AND (pstatus = ? OR pstatus1 = ?) "
-                                                 "GROUP BY indexrt ORDER BY firstrow"),
-                                  {network, kPrinted, kPrinted});
+                                                 "WHERE tnetwork = ? AND %1 GROUP BY indexrt ORDER BY firstrow")
+                                      .arg(kAnyPrinted),
+                                  {network});
     QStringList out;
     out.reserve(rs.size());
     for (int r = 0; r < rs.size(); ++r) out << rs.text(r, QStringLiteral("indexrt"));
@@ -30,10 +35,10 @@ QStringList PrintedBatches(Database& db, const QString& network)
 
 QString DefaultReprintBatch(Database& db, const QString& network)
 {
-    const QString newest = QStringLiteral("SELECT indexrt FROM LoadedPin WHERE tnetwork = ? AND "
-                                          "(pstatus = ? OR pstatus1 = ?)%1 ORDER BY id DESC LIMIT 1");
-    ResultSet rs = db.query(newest.arg(QStringLiteral(" AND lstatus = ?")), {network, kPrinted, kPrinted, stored::kLatest});
-    if (rs.empty()) rs = db.query(newest.arg(QString()), {network, kPrinted, kPrinted});
+    const QString newest =
+        QStringLiteral("SELECT indexrt FROM LoadedPin WHERE tnetwork = ? AND %1%2 ORDER BY id DESC LIMIT 1");
+    ResultSet rs = db.query(newest.arg(kAnyPrinted, QStringLiteral(" AND lstatus = ?")), {network, stored::kLatest});
+    if (rs.empty()) rs = db.query(newest.arg(kAnyPrinted, QString()), {network});
     return rs.empty() ? QString() : rs.text(0, QStringLiteral("indexrt"));
 }
 

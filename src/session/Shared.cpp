@@ -4,6 +4,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 
+#include <QDebug>
 #include <sys/stat.h>
 
 namespace lv {
@@ -40,7 +41,9 @@ std::shared_ptr<Database> ConnectDatabase()
             // A cheap read proves the kept engine still reads its file.
             k.hold->query(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1"));
             if (!k.hold->inTransaction()) return k.hold;
-        } catch (const DbError&) {
+        } catch (const DbError& e) {
+            // The kept engine lost its file: a fresh one is opened below.
+            qWarning().noquote() << "The kept database connection no longer reads:" << e.description();
         }
     }
     ForgetDatabaseEngines();
@@ -86,10 +89,7 @@ void OpenDatabase()
 
 void OpenInShell(const QString& target)
 {
-    try {
-        Ui().OpenInShell(target);
-    } catch (...) {
-    }
+    Ui().OpenInShell(target);
 }
 
 }  // namespace lv

@@ -44,8 +44,9 @@ inline const QString kOlder = QStringLiteral("Older");      // lstatus: the netw
 inline const QString kNil = QStringLiteral("Nil");          // printedby, rprintedby: nobody yet
 }  // namespace stored
 
-// Each table has an index of the rows with an unprinted slot and one of the
-// rows with a printed slot, on (tnetwork, indexrt, counta, every pstatus).
+// Each table has an index of the rows with an unprinted slot, on (tnetwork,
+// indexrt, counta), and one of the rows with a printed slot, on (tnetwork,
+// indexrt, counta, every pstatus).
 // A query reaches them with "<table> INDEXED BY <index>" and the index's
 // condition among its terms.
 QString UnprintedIndex(const VoucherTable& table);  // "LoadedPin_unprinted"

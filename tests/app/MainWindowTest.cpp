@@ -8,6 +8,8 @@
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Settings.h"
 
+#include <QDialog>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,7 +47,7 @@ protected:
     {
         for (QMenu* m : {main->fl, main->prnt, main->adm, main->hlp, main->mor}) m->hide();
     }
-    // A stand-in for a window of another part: records what it was handed.
+    // A stand-in for a feature's window: records what it was handed.
     QWidget* fakeWindow(const QString& name)
     {
         auto* w = new QWidget();
@@ -256,6 +258,26 @@ TEST_F(MainWindowTest, AChildThatRanToItsEndRecountsAtOnce)
     main->Form_Activate();
     main->imp->trigger();
     EXPECT_EQ(main->Label2->text(), QStringLiteral("5"));
+}
+
+// A modal child that ran to its end closed over the main window: one
+// recount, so a lost database is reported once.
+TEST_F(MainWindowTest, AChildThatClosedRecountsOnce)
+{
+    Openers().loading = [&](QWidget* parent) -> QWidget* {
+        QDialog child(parent);
+        child.show();
+        DbConnection->close();
+        ForgetDatabaseEngines();
+        EXPECT_TRUE(QFile::remove(file(QStringLiteral("Velmar.accdb"))));
+        child.done(QDialog::Accepted);
+        return nullptr;
+    };
+    main->Form_Activate();
+    ui.shown.clear();
+    main->imp->trigger();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("Startup exception!")));
 }
 
 TEST_F(MainWindowTest, CounterCaptionsAndTheNoticeAreShownWhole)

@@ -1,6 +1,8 @@
 #include "app/MainWindowOpeners.h"
+#include "loading/frmNewPin.h"
 #include "loading/frmcreate.h"
 
+#include "support/ModalWindows.h"
 #include "support/ProgramFixture.h"
 
 #include <QLabel>
@@ -14,7 +16,7 @@ class OpenersTest : public lv::test::ProgramFixture {
 protected:
     void TearDown() override
     {
-        LoadingWindowOpened = nullptr;
+        Openers() = ProgramOpeners();
         ProgramFixture::TearDown();
     }
 };
@@ -25,18 +27,45 @@ TEST_F(OpenersTest, EveryWindowThatExistsIsWired)
     EXPECT_TRUE(o.loading && o.loading17 && o.print && o.reprint);
 }
 
+// Both loading windows open modal, and the opener returns once they have
+// closed and are gone.
+TEST_F(OpenersTest, TheLoadingWindowsOpenModal)
+{
+    QPointer<frmcreate> loading;
+    lv::test::WhenShown<frmcreate>([&](frmcreate* w) {
+        loading = w;
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isModal());
+    });
+    EXPECT_EQ(ProgramOpeners().loading(nullptr), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(loading.isNull());
+
+    QPointer<frmNewPin> loading17;
+    lv::test::WhenShown<frmNewPin>([&](frmNewPin* w) {
+        loading17 = w;
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isModal());
+    });
+    EXPECT_EQ(ProgramOpeners().loading17(nullptr), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(loading17.isNull());
+}
+
 // The print item hands its network to the printing window, whose offer to
-// import PINs leads to the loading window.
+// import PINs goes to the loading window's opener.
 TEST_F(OpenersTest, PrintingANetworkWithoutPinsLeadsToTheLoadingWindow)
 {
-    frmcreate* opened = nullptr;
-    LoadingWindowOpened = [&](frmcreate* w) { opened = w; };
+    int opened = 0;
+    Openers().loading = [&](QWidget*) -> QWidget* {
+        ++opened;
+        return nullptr;
+    };
     ui.AnswerNext(MsgResult::Yes);
     ProgramOpeners().print(nullptr, QStringLiteral("GLO"));
     ASSERT_FALSE(ui.shown.empty());
     EXPECT_TRUE(ui.shown.front().text.startsWith(QStringLiteral("No GLO PINs available for printing!")));
-    ASSERT_NE(opened, nullptr);
-    opened->close();
+    EXPECT_EQ(opened, 1);
 }
 
 TEST_F(OpenersTest, ReprintingANetworkWithoutPrintedPinsOpensNothing)

@@ -2,6 +2,7 @@
 
 #include "app/MainWindowOpeners.h"
 #include "app/Startup.h"
+#include "support/VoucherRows.h"
 #include "vouchers/VoucherSchema.h"
 
 #include <QCoreApplication>
@@ -48,15 +49,21 @@ void ShellFixture::settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent
 
 void InsertPinRow(Database& db, const PinRow& r)
 {
-    const bool empty1 = r.counta1 == 0;
-    db.exec(QStringLiteral("INSERT INTO LoadedPin (tnetwork, indexrt, lstatus, printedby, rprintedby, indexno, RPin, "
-                           "serial, counta, pstatus, indexno1, RPin1, serial1, counta1, pstatus1) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {r.network, r.indexrt, r.lstatus, stored::kNil, stored::kNil, r.indexrt + QLatin1Char('-') + QString::number(r.counta),
-             QStringLiteral("1234-5678-%1").arg(r.counta), QStringLiteral("SN%1").arg(r.counta), r.counta, r.pstatus,
-             empty1 ? QVariant() : QVariant(r.indexrt + QLatin1Char('-') + QString::number(r.counta1)),
-             empty1 ? QStringLiteral(" ") : QStringLiteral("1234-5678-%1").arg(r.counta1),
-             empty1 ? QStringLiteral(" ") : QStringLiteral("SN%1").arg(r.counta1), r.counta1, r.pstatus1});
+    auto slot = [&](qint64 n, const QVariant& status) {
+        SlotValues s;
+        s.number = n;
+        s.pin = QStringLiteral("1234-5678-%1").arg(n);
+        s.serial = QStringLiteral("SN%1").arg(n);
+        s.status = status;
+        return s;
+    };
+    std::vector<SlotValues> slots{slot(r.counta, r.pstatus)};
+    if (r.counta1 != 0) slots.push_back(slot(r.counta1, r.pstatus1));
+    const qint64 id = WriteVoucherRow(db, MainVoucherTable(), {r.network, r.indexrt, r.lstatus}, slots);
+    if (r.counta1 == 0 && !r.pstatus1.isNull())
+        db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?")
+                    .arg(MainVoucherTable().name, SlotColumn(QStringLiteral("pstatus"), 1)),
+                {r.pstatus1, id});
 }
 
 void InsertBatch(Database& db, const QString& network, const QString& indexrt, const QString& lstatus, int vouchers,

@@ -44,7 +44,6 @@ protected:
         const QString path = writeFile(QStringLiteral("pins.txt"), bytes);
         PinFile file(path);
         NewPinLoader loader(db());
-        loader.beforeStatement = fault;
         const auto source = NewPinSource(network, file);
         return from == 0 ? loader.LoadAllPins(source, batch(network, index), loaddenom)
                          : loader.LoadPinRange(source, batch(network, index), from, to, loaddenom);
@@ -67,7 +66,6 @@ protected:
                   {network, index});
     }
 
-    std::function<void(NewPinStatement, qint64)> fault;
     QString loaddenom;
 };
 
@@ -212,6 +210,31 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"singleEven", 8, 8, {{8, 0}}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The statements of a load the database can be made to refuse.
+enum class NewPinStatement { MarkOlder, NewRow, FillSlot1 };
+
+// A trigger that makes the database refuse `statement` for the voucher with
+// running number `ordinal` the way a full or failing disk would.
+QString RefusalOf(NewPinStatement statement, qint64 ordinal)
+{
+    const QString raise = QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+    switch (statement) {
+    case NewPinStatement::MarkOlder:
+        return "CREATE TRIGGER f BEFORE UPDATE OF lstatus ON LoadedPin WHEN NEW.lstatus = 'Older'" + raise;
+    case NewPinStatement::NewRow:
+        return QStringLiteral("CREATE TRIGGER f BEFORE INSERT ON LoadedPin WHEN NEW.counta = %1").arg(ordinal) +
+               raise;
+    case NewPinStatement::FillSlot1:
+        // By a whole row or by filling a started one.
+        return QStringLiteral("CREATE TRIGGER f1 BEFORE INSERT ON LoadedPin WHEN NEW.counta1 = %1").arg(ordinal) +
+               raise +
+               QStringLiteral("CREATE TRIGGER f2 BEFORE UPDATE OF counta1 ON LoadedPin WHEN NEW.counta1 = %1")
+                   .arg(ordinal) +
+               raise;
+    }
+    return {};
+}
+
 struct FaultCase {
     const char* name;
     const char* network;
@@ -232,9 +255,7 @@ TEST_P(NewPinFaultTest, EachNetworkPassesOverOrStopsAsItsRegimeSays)
     const FaultCase& c = GetParam();
     const QString network = QString::fromLatin1(c.network);
     seedRow(network, QStringLiteral("OLD"));
-    fault = [&](NewPinStatement s, qint64 ordinal) {
-        if (s == c.statement && ordinal == c.ordinal) throw DbError(QStringLiteral("disk I/O error"));
-    };
+    db().execScript(RefusalOf(c.statement, c.ordinal));
     const QByteArray bytes = network == QLatin1String("MTN") ? fileOf(10, mtnLine) : fileOf(10, airtelLine);
     const NewPinResult r = load(network, bytes, c.range ? 1 : 0, 10);
     EXPECT_EQ(r.stopped, c.stopped);

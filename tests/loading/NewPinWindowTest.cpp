@@ -38,14 +38,12 @@ protected:
         LoggedInUser = QStringLiteral("Ko-Vren");
         frmNewPin::loadcount = 0;
         frmNewPin::loaddenom.clear();
-        frmNewPin::StatementHook = nullptr;
         w = std::make_unique<frmNewPin>();
         w->show();
     }
     void TearDown() override
     {
         w.reset();
-        frmNewPin::StatementHook = nullptr;
         ProgramFixture::TearDown();
     }
 
@@ -90,6 +88,12 @@ protected:
     int rows(const QString& table = QStringLiteral("LoadedPin")) const
     {
         return static_cast<int>(engine().query(QStringLiteral("SELECT count(*) AS n FROM ") + table).integer(0, "n"));
+    }
+    // "&Load PINs" on a run that passes its checks: the operator confirms.
+    void loadConfirmed()
+    {
+        ui.AnswerNext(MsgResult::Yes);
+        click("kvbutton1");
     }
     QTimer* timer() const { return w->findChild<QTimer*>(QStringLiteral("Timer1")); }
 
@@ -171,7 +175,7 @@ TEST_F(NewPinWindowTest, LoadAllStoresTheFileAndCompletesAfterTheTimer)
     const QString path = writeFile(QStringLiteral("mtn17.txt"),
                                    mtnRecord(1) + "\n" + mtnRecord(2) + "\nshort\n" + mtnRecord(3, "000001000"));
     fill(path, "OptMtn", QStringLiteral("M7"));
-    click("kvbutton1");
+    loadConfirmed();
     ASSERT_EQ(ui.texts(), QStringList{QStringLiteral("Are you sure you want to Load PINs from selected file?")});
     EXPECT_EQ(ui.last().icon, MsgIcon::Question);
     EXPECT_EQ(ui.last().buttons, MsgButtons::YesNo);
@@ -206,7 +210,7 @@ TEST_F(NewPinWindowTest, LoadRangeOf9MobileKeepsAnEvenStartAndReportsWhatWasStor
     for (int i = 1; i <= 6; ++i) bytes += etisalatLine(i) + "\r\n";
     fill(writeFile(QStringLiteral("eti.txt"), bytes), "OptEti", QStringLiteral("E1"));
     range(2, 10);
-    click("kvbutton1");
+    loadConfirmed();
     EXPECT_EQ(c<QLabel>("net")->text(), QStringLiteral("ETISALAT"));
     const ResultSet rs =
         engine().query(QStringLiteral("SELECT tnetwork, counta, counta1 FROM LoadedPin ORDER BY id"));
@@ -250,7 +254,7 @@ TEST_F(NewPinWindowTest, NoAtTheConfirmationWritesNothing)
 TEST_F(NewPinWindowTest, MissingFileGivesTheSystemsErrorAndLeavesTheWindowReady)
 {
     fill(file(QStringLiteral("gone.txt")), "OptAir", QStringLiteral("A"));
-    click("kvbutton1");
+    loadConfirmed();
     EXPECT_EQ(ui.last().text, QStringLiteral("No such file or directory"));
     EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
     EXPECT_EQ(ui.last().title, QStringLiteral("Larkvane"));
@@ -258,7 +262,7 @@ TEST_F(NewPinWindowTest, MissingFileGivesTheSystemsErrorAndLeavesTheWindowReady)
     EXPECT_EQ(rows(), 0);
 
     c<QLineEdit>("Text1")->setText(writeFile(QStringLiteral("here.txt"), "1234567890123456,SERIAL0001,ABCD100XYZ"));
-    click("kvbutton1");
+    loadConfirmed();
     EXPECT_TRUE(timer()->isActive());
     EXPECT_EQ(rows(), 1);
 }
@@ -269,10 +273,10 @@ TEST_F(NewPinWindowTest, MtnRangeStopsAtARefusedStatementAndKeepsWhatItWrote)
     for (int i = 1; i <= 10; ++i) bytes += mtnRecord(i) + "\n";
     fill(writeFile(QStringLiteral("m.txt"), bytes), "OptMtn", QStringLiteral("R"));
     range(1, 10);
-    frmNewPin::StatementHook = [](NewPinStatement s, qint64 ordinal) {
-        if (s == NewPinStatement::NewRow && ordinal == 5) throw DbError(QStringLiteral("database or disk is full"));
-    };
-    click("kvbutton1");
+    // The row that would start with voucher 5.
+    engine().execScript(QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON LoadedPin WHEN NEW.counta = 5 "
+                                   "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"));
+    loadConfirmed();
     EXPECT_EQ(ui.last().text, QStringLiteral("database or disk is full"));
     EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
     EXPECT_FALSE(timer()->isActive());
@@ -285,10 +289,13 @@ TEST_F(NewPinWindowTest, AirtelLoadAllPassesARefusedStatementOverAndCountsOnlyTh
     QByteArray bytes;
     for (int i = 1; i <= 4; ++i) bytes += QStringLiteral("%1,SERIAL0001,ABCD100XYZ").arg(1000000000000000LL + i).toLatin1() + "\n";
     fill(writeFile(QStringLiteral("a.txt"), bytes), "OptAir", QStringLiteral("R"));
-    frmNewPin::StatementHook = [](NewPinStatement s, qint64 ordinal) {
-        if (s == NewPinStatement::FillSlot1 && ordinal == 2) throw DbError(QStringLiteral("constraint failed"));
-    };
-    click("kvbutton1");
+    // Voucher 2 into slot 1, whether by a whole row or by filling the row.
+    engine().execScript(QStringLiteral(
+        "CREATE TRIGGER refuseRow BEFORE INSERT ON LoadedPin WHEN NEW.counta1 = 2 "
+        "BEGIN SELECT RAISE(ABORT, 'constraint failed'); END;"
+        "CREATE TRIGGER refuseFill BEFORE UPDATE OF counta1 ON LoadedPin WHEN NEW.counta1 = 2 "
+        "BEGIN SELECT RAISE(ABORT, 'constraint failed'); END;"));
+    loadConfirmed();
     ASSERT_TRUE(timer()->isActive());
     w->Timer1_Timer();
     EXPECT_EQ(ui.last().text,
@@ -374,7 +381,7 @@ TEST_F(NewPinWindowTest, PathBoxPlaceholderAndFileChooser)
 TEST_F(NewPinWindowTest, RefreshBuildsAFreshModelessWindowAndDropsThePendingCompletion)
 {
     fill(writeFile(QStringLiteral("a.txt"), mtnRecord(1) + "\n" + mtnRecord(2)), "OptMtn", QStringLiteral("Q"));
-    click("kvbutton1");
+    loadConfirmed();
     ASSERT_TRUE(timer()->isActive());
     frmNewPin* fresh = nullptr;
     QObject::connect(w.get(), &frmNewPin::Refreshed, [&](frmNewPin* f) { fresh = f; });
@@ -391,23 +398,10 @@ TEST_F(NewPinWindowTest, RefreshBuildsAFreshModelessWindowAndDropsThePendingComp
     delete fresh;
 }
 
-TEST_F(NewPinWindowTest, ShowNewPinWindowOpensItModal)
-{
-    frmNewPin* opened = nullptr;
-    NewPinWindowOpened = [&](frmNewPin* f) { opened = f; };
-    ShowNewPinWindow(nullptr);
-    NewPinWindowOpened = nullptr;
-    ASSERT_NE(opened, nullptr);
-    EXPECT_TRUE(opened->isModal());
-    EXPECT_TRUE(opened->isVisible());
-    EXPECT_TRUE(opened->testAttribute(Qt::WA_DeleteOnClose));
-    delete opened;
-}
-
 TEST_F(NewPinWindowTest, DoneClosesAndDropsThePendingCompletion)
 {
     fill(writeFile(QStringLiteral("a.txt"), mtnRecord(1)), "OptMtn", QStringLiteral("Q"));
-    click("kvbutton1");
+    loadConfirmed();
     click("kvbutton");
     EXPECT_FALSE(w->isVisible());
     EXPECT_FALSE(timer()->isActive());

@@ -5,6 +5,7 @@
 #include "controls/updown/UpDown.h"
 #include "platform/Animation.h"
 #include "platform/DateText.h"
+#include "support/ModalWindows.h"
 #include "support/ProgramFixture.h"
 
 #include <QDir>
@@ -69,6 +70,12 @@ protected:
         return DbConnection->db();
     }
     void click(KvButton* b) { Q_EMIT b->Click(); }
+    // "&Load PINs" on a run that passes its checks: the operator confirms.
+    void loadConfirmed()
+    {
+        ui.AnswerNext(MsgResult::Yes);
+        w->LoadPinFile();
+    }
 
     std::unique_ptr<frmcreate> w;
 };
@@ -288,7 +295,7 @@ TEST_F(frmcreateTest, InputChecksRefuseInOrderAndWriteNothing)
 TEST_F(frmcreateTest, IndexAndStockRefusals)
 {
     fill(w->OptEti, "123456789012345,SN123456789,0000000200,00000,31/12/2027\r\n", QStringLiteral("Lot 7"));
-    w->LoadPinFile();
+    loadConfirmed();
     ASSERT_EQ(voucherRows(), 1);
 
     w = std::make_unique<frmcreate>();
@@ -315,7 +322,7 @@ TEST_F(frmcreateTest, FileThatCannotBeOpenedGivesTheSystemsDescription)
     fill(w->OptMtn, MtnRecord(1));
     w->Text1->setText(file(QStringLiteral("gone.txt")));
     ui.shown.clear();
-    w->LoadPinFile();
+    loadConfirmed();
     ASSERT_EQ(ui.shown.size(), 2u);  // the confirmation, then the failure
     EXPECT_EQ(ui.last().text, QStringLiteral("No such file or directory"));
     EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
@@ -329,7 +336,7 @@ TEST_F(frmcreateTest, LoadAllEndToEnd)
 {
     installSupportFiles();
     fill(w->OptAir, Lines(1, 4, [](int n) { return AirtelLine(n); }, "\n") + "Total,4\n" + AirtelLine(5, "0001500"));
-    w->LoadPinFile();
+    loadConfirmed();
     EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin"), 2), QStringList({"1 2", "3 4", "5 -"}));
     EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin_Suppl"), 3), QStringList({"1 2 3", "4 5 -"}));
     EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin_Suppl_2"), 4), QStringList({"1 2 3 4", "5 - - -"}));
@@ -380,7 +387,7 @@ TEST_F(frmcreateTest, LoadRangeReportsTheVouchersStored)
                  return QStringLiteral("%1,SN%2,0000000750").arg(n, 14, 10, QLatin1Char('3')).arg(n, 9, 10, QLatin1Char('0')).toLatin1();
              }), QStringLiteral("V%1").arg(++batch));
         range(c.from, c.to);
-        w->LoadPinFile();
+        loadConfirmed();
         EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin"), 2), c.pairs) << c.from << "-" << c.to;
         w->Timer1_Timer();
         EXPECT_EQ(ui.last().text, QStringLiteral("VISAFONE PINs loaded successfully.\r\n\r\nUnits Loaded: %1\r\nDenomination: N750").arg(c.units))
@@ -392,7 +399,7 @@ TEST_F(frmcreateTest, LoadRangeReportsTheVouchersStored)
 TEST_F(frmcreateTest, CompletionNamesTheNetworkAsTheOperatorKnowsIt)
 {
     fill(w->OptEti, "123456789012345,SN123456789,0000000200\n");
-    w->LoadPinFile();
+    loadConfirmed();
     EXPECT_EQ(data().query(QStringLiteral("SELECT tnetwork FROM LoadedPin")).text(0, QStringLiteral("tnetwork")),
               QStringLiteral("ETISALAT"));
     w->Timer1_Timer();
@@ -401,14 +408,14 @@ TEST_F(frmcreateTest, CompletionNamesTheNetworkAsTheOperatorKnowsIt)
 
     w = std::make_unique<frmcreate>();
     fill(w->OptMT10, "ABCDEFGHIJ0123456789100\r\n\r\n", QStringLiteral("B2"));
-    w->LoadPinFile();
+    loadConfirmed();
     w->Timer1_Timer();
     EXPECT_EQ(ui.last().text, QStringLiteral("MTNN PINs loaded successfully.\r\n\r\nUnits Loaded: 1\r\nDenomination: N100"));
 
     // A file of refused units only reports none loaded.
     w = std::make_unique<frmcreate>();
     fill(w->OptMtn, "header line\r\n", QStringLiteral("B3"));
-    w->LoadPinFile();
+    loadConfirmed();
     w->Timer1_Timer();
     EXPECT_EQ(ui.last().text, QStringLiteral("MTN PINs loaded successfully.\r\n\r\nUnits Loaded: 0\r\nDenomination: N100"));
 }
@@ -419,7 +426,7 @@ TEST_F(frmcreateTest, StoppedMtnRangeLoadShowsTheErrorAndNoCompletion)
                                    "BEGIN SELECT RAISE(ABORT, 'row refused'); END;"));
     fill(w->OptMtn, Lines(1, 6, [](int n) { return MtnRecord(n); }));
     range("1", "6");
-    w->LoadPinFile();
+    loadConfirmed();
     EXPECT_EQ(ui.last().text, QStringLiteral("row refused"));
     EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
     EXPECT_FALSE(w->Timer1->isActive());
@@ -431,22 +438,27 @@ TEST_F(frmcreateTest, RefreshReopensAFreshModelessWindow)
 {
     w.reset();
     QPointer<frmcreate> first;
-    LoadingWindowOpened = [&](frmcreate* opened) { first = opened; };
-    ShowLoadingWindow(nullptr);
-    LoadingWindowOpened = nullptr;
-    ASSERT_TRUE(first);
-    EXPECT_TRUE(first->isModal() || first->windowModality() != Qt::NonModal);
-
-    first->Text1->setText(writeFile(QStringLiteral("pins.txt"), AirtelLine(1)));
-    first->OptAir->setChecked(true);
-    first->Text2->setText(QStringLiteral("R1"));
-    first->LoadPinFile();
-    ASSERT_TRUE(first->Timer1->isActive());
-    const auto shownBefore = ui.shown.size();
-
     QPointer<frmcreate> fresh;
-    QObject::connect(first, &frmcreate::Reopened, [&](frmcreate* f) { fresh = f; });
-    Q_EMIT first->kvbutton3->Click();
+    size_t shownBefore = 0;
+    bool loadPending = false;
+    // Refresh ends the modal show: ShowLoadingWindow returns with the fresh
+    // window left open.
+    lv::test::WhenShown<frmcreate>([&](frmcreate* opened) {
+        first = opened;
+        ASSERT_TRUE(first);
+        EXPECT_TRUE(first->isModal() || first->windowModality() != Qt::NonModal);
+        first->Text1->setText(writeFile(QStringLiteral("pins.txt"), AirtelLine(1)));
+        first->OptAir->setChecked(true);
+        first->Text2->setText(QStringLiteral("R1"));
+        ui.AnswerNext(MsgResult::Yes);
+        first->LoadPinFile();
+        loadPending = first->Timer1->isActive();
+        shownBefore = ui.shown.size();
+        QObject::connect(first, &frmcreate::Reopened, [&](frmcreate* f) { fresh = f; });
+        Q_EMIT first->kvbutton3->Click();
+    });
+    ShowLoadingWindow(nullptr);
+    ASSERT_TRUE(loadPending);
     ASSERT_TRUE(fresh);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());  // the old window and its pending completion are gone

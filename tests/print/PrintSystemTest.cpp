@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace lv::test {
 namespace {
@@ -76,16 +78,21 @@ protected:
         printing::CardPreparation prep = printing::PrepareCards(
             QStringLiteral("Plain Paper (10/page)"), true, QStringLiteral("MTN"), printing::ReadCompanyLine(db()));
         prep.layout.caption = QStringLiteral("MTN Vouchers @ N100.00 - %1 units.").arg(to - from + 1);
-        ActiveReport = {std::move(prep.layout),
-                        db().query(QStringLiteral("SELECT * FROM LoadedPin WHERE counta BETWEEN ? AND ? ORDER BY counta"),
-                                   {from, to})};
-        PrintMode = kPrintModeRange;
+        run_ = {std::move(prep.layout),
+                db().query(QStringLiteral("SELECT * FROM LoadedPin WHERE counta BETWEEN ? AND ? ORDER BY counta"),
+                           {from, to})};
+    }
+    // The output window of the handed-over run, recording as the logged-in user.
+    std::unique_ptr<FrmOut> outputWindow()
+    {
+        return std::make_unique<FrmOut>(run_, kPrintModeRange, db(), LoggedInUser);
     }
     QList<qint64> printed(const QString& table = QStringLiteral("LoadedPin"))
     {
         return PrintedNumbers(db(), table, QStringLiteral("B1"));
     }
 
+    report::ReportRun run_;
     QString queue_;
     OpenPreview preview_;
     ScriptedInteraction& ui = preview_;  // the answers of this test's questions
@@ -105,13 +112,13 @@ TEST_F(PrintThroughCups, AnAcceptedJobMarksExactlyItsVouchersWhileThePreviewIsOp
         job = p.jobId();
         whileOpen = printed();
     };
-    FrmOut out;
-    out.kvbutton1->click();
+    const auto out = outputWindow();
+    out->kvbutton1->click();
 
     ASSERT_GT(job, 0) << ui.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(ui.shown.empty()) << ui.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(whileOpen, Numbers(5, 24));
-    EXPECT_EQ(out.outcome(), FrmOut::Outcome::Recorded);
+    EXPECT_EQ(out->outcome(), FrmOut::Outcome::Recorded);
     for (const char* table : {"LoadedPin", "LoadedPin_Suppl", "LoadedPin_Suppl_2"})
         EXPECT_EQ(printed(QString::fromLatin1(table)), Numbers(5, 24)) << table;
     EXPECT_EQ(db().query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin WHERE printedby = 'Ko-Vren'")).integer(0, "n"), 10);
@@ -128,7 +135,7 @@ TEST_F(PrintThroughCups, AnAcceptedJobMarksExactlyItsVouchersWhileThePreviewIsOp
 TEST_F(PrintThroughCups, TheJobForcesOneCopyOfEveryPageAsLaidOut)
 {
     handOver(1, 20);
-    report::ReportPreview preview(ActiveReport);
+    report::ReportPreview preview(run_);
     ASSERT_TRUE(preview.printOn({queue_, QPageSize(QPageSize::Letter)}));
     const QMap<QString, QString> job = server().jobAttributes(preview.jobId());
     EXPECT_EQ(job.value(QStringLiteral("copies")), QStringLiteral("1"));
@@ -145,7 +152,7 @@ TEST_F(PrintThroughCups, TheJobForcesOneCopyOfEveryPageAsLaidOut)
 struct QueueFault {
     const char* name;
     std::function<bool(CupsServer&, const QString&)> make;
-    MsgResult answer;      // to the question, when one is asked
+    std::optional<MsgResult> answer;  // to the question, when one is asked
     const char* message;   // %1: the queue
     bool printed;
 };
@@ -162,9 +169,9 @@ TEST_P(QueueFaults, AreNamedBeforeAnythingIsMarked)
     handOver(1, 10);
     ASSERT_TRUE(fault.make(server(), queue_));
     const QList<int> jobsBefore = server().jobs();
-    ui.AnswerNext(fault.answer);
+    if (fault.answer) ui.AnswerNext(*fault.answer);
     bool told = false;
-    report::ReportPreview preview(ActiveReport, nullptr, [&](PreviewOutcome) {
+    report::ReportPreview preview(run_, nullptr, [&](PreviewOutcome) {
         told = true;
     });
     EXPECT_EQ(preview.printOn({queue_, QPageSize(QPageSize::A4)}), fault.printed);
@@ -185,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
     PrintThroughCups, QueueFaults,
     ::testing::Values(
         QueueFault{"Rejecting", [](CupsServer& s, const QString& q) { return s.reject(q, QStringLiteral("out of paper")); },
-                   MsgResult::Ok, "The printer %1 does not accept jobs: out of paper. Nothing was printed.", false},
-        QueueFault{"Removed", [](CupsServer& s, const QString& q) { return s.removeQueue(q); }, MsgResult::Ok,
+                   std::nullopt, "The printer %1 does not accept jobs: out of paper. Nothing was printed.", false},
+        QueueFault{"Removed", [](CupsServer& s, const QString& q) { return s.removeQueue(q); }, std::nullopt,
                    "The printer %1 is not set up on this computer any more. Nothing was printed.", false},
         QueueFault{"StoppedNotPrinted", [](CupsServer& s, const QString& q) { return s.stop(q, QStringLiteral("paper jam")); },
                    MsgResult::No,
@@ -205,9 +212,9 @@ TEST_F(PrintThroughCups, ARefusedJobMarksNothing)
     ASSERT_TRUE(server().reject(queue_, QString()));
     ui.PrintOn({queue_, QPageSize(QPageSize::A4)});
     preview_.whileOpen = [](report::ReportPreview& p) { p.findChild<QAction*>(QStringLiteral("printAction"))->trigger(); };
-    FrmOut out;
-    out.kvbutton1->click();
-    EXPECT_EQ(out.outcome(), FrmOut::Outcome::NotPrinted);
+    const auto out = outputWindow();
+    out->kvbutton1->click();
+    EXPECT_EQ(out->outcome(), FrmOut::Outcome::NotPrinted);
     EXPECT_TRUE(printed().isEmpty());
     ASSERT_FALSE(ui.shown.empty());
     EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("The printer %1 does not accept jobs").arg(queue_)))
@@ -219,7 +226,7 @@ TEST_F(PrintThroughCups, ASubmissionWithoutAJobIdIsAFailureWithItsReason)
 {
     handOver(1, 10);
     const QString pdf = file(QStringLiteral("run.pdf"));
-    ASSERT_TRUE(report::ExportPdf(ActiveReport, pdf));
+    ASSERT_TRUE(report::ExportPdf(run_, pdf));
     ASSERT_TRUE(server().reject(queue_, QString()));
     const print::JobOutcome refused = print::SubmitPdf(queue_, pdf, QStringLiteral("t"), QPageSize(QPageSize::A4));
     EXPECT_FALSE(refused.accepted());
@@ -241,7 +248,7 @@ TEST_F(PrintThroughCups, CardsStayInsideAPrintersWideMargins)
     EXPECT_EQ(print::PrinterMargins(queue_, QPageSize(QPageSize::A4)), QMarginsF());  // no driver: none told
 
     handOver(1, 20);
-    report::ReportPreview preview(ActiveReport);
+    report::ReportPreview preview(run_);
     ASSERT_TRUE(preview.printOn({wide, QPageSize(QPageSize::A4)})) << ui.texts().join(QStringLiteral(" | ")).toStdString();
     const QString pdf = server().jobDocument(preview.jobId());
     const QStringList pages = PdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
@@ -267,7 +274,7 @@ TEST_F(PrintThroughCups, TheLastPrinterAndPaperAreOfferedFirst)
     Settings::SetLastPrinter(other);
     Settings::SetLastPaper(QPageSize(QPageSize::Letter));
     handOver(1, 10);
-    report::ReportPreview preview(ActiveReport);
+    report::ReportPreview preview(run_);
     QAction* print = preview.findChild<QAction*>(QStringLiteral("printAction"));
     print->trigger();  // cancelled: nothing printed, nothing remembered
     ASSERT_EQ(ui.printersOffered.size(), 1u);

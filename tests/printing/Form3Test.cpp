@@ -32,11 +32,6 @@ protected:
         ProgramFixture::SetUp();
         LoggedInUser = QStringLiteral("ZAV");
     }
-    void TearDown() override
-    {
-        OpenLoadingWindowHook = nullptr;
-        ProgramFixture::TearDown();
-    }
     std::unique_ptr<Form3> open(const QString& network)
     {
         auto f = std::make_unique<Form3>();
@@ -67,9 +62,11 @@ protected:
         ui.PreviewThen(outcome);
         f.kvbutton1->click();
         ASSERT_NE(f.outputWindow(), nullptr) << (ui.shown.empty() ? "" : ui.last().text.toStdString());
+        printMode = f.outputWindow()->PrintMode;
         f.outputWindow()->kvbutton1->click();
         QCoreApplication::processEvents();
     }
+    QString printMode;  // of the last run handed to the output window
     QStringList previewedPins(size_t run) const
     {
         QStringList pins;
@@ -149,9 +146,8 @@ TEST_F(Form3Test, NoVouchersOffersTheLoadingWindow)
     for (MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
         ui.shown.clear();
         QList<QWidget*> opened;
-        OpenLoadingWindowHook = [&](QWidget* parent) { opened << parent; };
         QWidget owner;
-        Form3 f(&owner);
+        Form3 f(&owner, [&](QWidget* parent) { opened << parent; });
         f.Label9->setText("AIRTEL");
         ui.AnswerNext(answer);
         f.show();
@@ -270,7 +266,7 @@ TEST_F(Form3Test, ARunOnEveryPaperTypeMarksWhatItShowed)
         for (qint64 n = range ? 5 : 1; n <= (range ? 16 : 24); ++n) expected << n;
         EXPECT_EQ(shown, expected);
         EXPECT_EQ(run.layout.caption, QStringLiteral("MTN Vouchers @ N100.00 - %1 units.").arg(expected.size()));
-        EXPECT_EQ(PrintMode, range ? kPrintModeRange : kPrintModeAll);
+        EXPECT_EQ(printMode, range ? kPrintModeRange : kPrintModeAll);
         for (const VoucherTable& t : VoucherTables()) EXPECT_EQ(PrintedNumbers(db(), t.name, batch), expected);
         // The window came back with the new counts.
         EXPECT_EQ(f->Text3->text(), QString::number(24 - expected.size()));

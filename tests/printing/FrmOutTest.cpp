@@ -15,17 +15,22 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        LoggedInUser = QStringLiteral("Ko-Vren");
         LoadBatch(db(), "MTN", "B1", 1, 10);
         std::vector<printing::VoucherKey> first6;
         for (int n = 1; n <= 6; ++n) first6.push_back({"MTN", "B1", n});
         printing::MarkVouchersPrinted(db(), first6, "ZAV");
     }
-    // A re-print run as the re-printing window would bind it: LoadedPin rows.
-    void bindRows(const QString& where)
+    // A run as the re-printing window would bind it: LoadedPin rows.
+    report::ReportRun runOf(const QString& where)
     {
-        ActiveReport = {};
-        ActiveReport.rows = db().query("SELECT * FROM LoadedPin WHERE " + where + " ORDER BY counta");
+        report::ReportRun run;
+        run.rows = db().query("SELECT * FROM LoadedPin WHERE " + where + " ORDER BY counta");
+        return run;
+    }
+    // The output window of a run, recording as Ko-Vren.
+    std::unique_ptr<FrmOut> outputOf(const QString& where, const QString& mode = kPrintModeAll)
+    {
+        return std::make_unique<FrmOut>(runOf(where), mode, db(), QStringLiteral("Ko-Vren"));
     }
     QStringList stamps()
     {
@@ -38,24 +43,25 @@ protected:
 
 TEST_F(FrmOutTest, OpensOnThePreviewChoice)
 {
-    FrmOut out;
-    EXPECT_EQ(out.windowTitle(), "Output Option");
-    EXPECT_TRUE(out.Option1->isChecked());
-    EXPECT_FALSE(out.Option2->isEnabled());
-    EXPECT_FALSE(out.Option4->isEnabled());
-    EXPECT_TRUE(out.ReprintMark().isEmpty());
+    const auto out = outputOf("counta = 7", kPrintModeRange);
+    EXPECT_EQ(out->windowTitle(), "Output Option");
+    EXPECT_TRUE(out->Option1->isChecked());
+    EXPECT_FALSE(out->Option2->isEnabled());
+    EXPECT_FALSE(out->Option4->isEnabled());
+    EXPECT_TRUE(out->ReprintMark().isEmpty());
+    EXPECT_EQ(out->PrintMode, "RPrint");
+    EXPECT_EQ(out->ActiveReport.rows.size(), 1);
 }
 
 TEST_F(FrmOutTest, ReprintStampsTheShownVouchersOnceTheyLeftTheProgram)
 {
     for (PreviewOutcome outcome : {PreviewOutcome::Closed, PreviewOutcome::Exported}) {
-        bindRows("counta BETWEEN 3 AND 5");  // rows (3 4) and (5 6)
-        FrmOut out;
-        out.setReprintMark(kReprintMark);
+        const auto out = outputOf("counta BETWEEN 3 AND 5");  // rows (3 4) and (5 6)
+        out->setReprintMark(kReprintMark);
         ui.PreviewThen(outcome);
-        out.kvbutton1->click();
+        out->kvbutton1->click();
         const bool recorded = outcome != PreviewOutcome::Closed;
-        EXPECT_EQ(out.outcome(), recorded ? FrmOut::Outcome::Recorded : FrmOut::Outcome::NotPrinted);
+        EXPECT_EQ(out->outcome(), recorded ? FrmOut::Outcome::Recorded : FrmOut::Outcome::NotPrinted);
         EXPECT_EQ(stamps(), recorded ? QStringList({"Nil/", "Ko-Vren/Ko-Vren", "Ko-Vren/Ko-Vren", "Nil/", "Nil/"})
                                      : QStringList({"Nil/", "Nil/", "Nil/", "Nil/", "Nil/"}));
     }
@@ -68,10 +74,9 @@ TEST_F(FrmOutTest, ReprintStampsTheShownVouchersOnceTheyLeftTheProgram)
 
 TEST_F(FrmOutTest, APrintRunAfterAReprintStampsNothing)
 {
-    bindRows("counta = 7");  // the row (7 8)
-    FrmOut out;  // a fresh window: no mark
+    const auto out = outputOf("counta = 7");  // the row (7 8); a fresh window: no mark
     ui.PreviewThen(PreviewOutcome::Printed);
-    out.kvbutton1->click();
+    out->kvbutton1->click();
     EXPECT_EQ(stamps(), QStringList({"Nil/", "Nil/", "Nil/", "Nil/", "Nil/"}));
     EXPECT_EQ(PrintedNumbers(db(), "LoadedPin_Suppl_2", "B1"), QList<qint64>({1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(db().query("SELECT printedby FROM LoadedPin WHERE counta = 7").text(0, "printedby"), "Ko-Vren");
@@ -79,11 +84,10 @@ TEST_F(FrmOutTest, APrintRunAfterAReprintStampsNothing)
 
 TEST_F(FrmOutTest, CloseShowsAndRecordsNothing)
 {
-    bindRows("counta = 7");
-    FrmOut out;
-    out.kvbutton2->click();
+    const auto out = outputOf("counta = 7");
+    out->kvbutton2->click();
     EXPECT_TRUE(ui.previewed.empty());
-    EXPECT_EQ(out.outcome(), FrmOut::Outcome::Abandoned);
+    EXPECT_EQ(out->outcome(), FrmOut::Outcome::Abandoned);
     EXPECT_EQ(PrintedNumbers(db(), "LoadedPin", "B1").size(), 6);
 }
 

@@ -94,7 +94,7 @@ TEST_F(ReprintRunTest, EveryPaperShowsAndStampsExactlyThePrintedVouchersAskedFor
             w->kvbutton1_Click();
             ASSERT_TRUE(w->outputWindow());
             EXPECT_EQ(w->outputWindow()->ReprintMark(), "reprint");
-            EXPECT_EQ(PrintMode, whole ? "Print" : "RPrint");
+            EXPECT_EQ(w->outputWindow()->PrintMode, whole ? "Print" : "RPrint");
             w->outputWindow()->Proceed();
             EXPECT_FALSE(w->outputWindow());
 
@@ -195,7 +195,7 @@ TEST_F(ReprintRunTest, NetworkTextsOfTheReprintRun)
     choose(*w, "Plain Paper (10/page)", true);
     w->kvbutton1_Click();
     ASSERT_TRUE(w->outputWindow());
-    const report::Layout& layout = ActiveReport.layout;
+    const report::Layout& layout = w->outputWindow()->ActiveReport.layout;
     EXPECT_EQ(layout.name, "DUser");
     ASSERT_TRUE(layout.control("label5") && layout.control("label19"));
     EXPECT_EQ(layout.control("label5")->caption, "Customer care lines: 333/07025000000");
@@ -210,8 +210,8 @@ TEST_F(ReprintRunTest, NetworkTextsOfTheReprintRun)
     choose(*n, "Plain Paper (20/page)", false, "1", "8");
     n->kvbutton1_Click();
     ASSERT_TRUE(n->outputWindow());
-    EXPECT_EQ(ActiveReport.layout.caption, "MTNN Vouchers @ N100.00 - 8 units.");
-    EXPECT_EQ(ActiveReport.layout.name, "DUserRpt2");
+    EXPECT_EQ(n->outputWindow()->ActiveReport.layout.caption, "MTNN Vouchers @ N100.00 - 8 units.");
+    EXPECT_EQ(n->outputWindow()->ActiveReport.layout.name, "DUserRpt2");
     n->outputWindow()->CloseWindow();
 }
 

@@ -104,7 +104,7 @@ TEST_F(ReprintSelectionTest, OtherBatchesNetworksAndBadTablesAreNeverShown)
     EXPECT_TRUE(SelectReprintVouchers(db(), "LoadedPin", "MTN", "NOPE", std::nullopt).rows.empty());
     // Values are bound, never spliced: quotes in a batch name select nothing.
     EXPECT_TRUE(SelectReprintVouchers(db(), "LoadedPin", "MTN", "B1' OR '1'='1", std::nullopt).rows.empty());
-    EXPECT_THROW(SelectReprintVouchers(db(), "tblusers", "MTN", "B1", std::nullopt), DbError);
+    EXPECT_THROW(SelectReprintVouchers(db(), "tblusers", "MTN", "B1", std::nullopt), UnknownVoucherTable);
 }
 
 }  // namespace

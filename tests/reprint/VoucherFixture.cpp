@@ -1,6 +1,7 @@
 #include "VoucherFixture.h"
 
 #include "printing/VoucherMarking.h"
+#include "support/VoucherRows.h"
 #include "vouchers/VoucherSchema.h"
 
 namespace lv::test {
@@ -10,43 +11,16 @@ using namespace stored;
 void LoadVoucherBatch(Database& db, const QString& network, const QString& batch, int first, int last,
                       const QString& ldate)
 {
-    Transaction tx(db);
-    db.exec(QStringLiteral("UPDATE %1 SET lstatus = ? WHERE tnetwork = ?").arg(MainVoucherTable().name), {kOlder, network});
-    for (const VoucherTable& t : VoucherTables()) {
-        const QString& table = t.name;
-        int pos = 0;
-        for (int n = first; n <= last; ++n) {
-            const QString ref = batch + QLatin1Char('-') + QString::number(n);
-            const QString pin = batch + QStringLiteral("-PIN-") + QString::number(n);
-            const QString serial = batch + QStringLiteral("-S") + QString::number(n);
-            if (pos == 0) {
-                QString cols = QStringLiteral("tnetwork, indexrt, indexno, RPin, serial, ldate, ltime, denom, loadby, "
-                                              "counta, pstatus, printedby, rprintedby, lstatus");
-                QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
-                Params p{network, batch, ref, pin, serial, ldate, QStringLiteral("10:15:00 AM"), QStringLiteral("100"),
-                         QStringLiteral("ZAV"), n, kUnused, kNil, kNil, kLatest};
-                for (int k = 1; k < t.slots; ++k) {
-                    for (const char* c : {"RPin", "serial", "counta"}) {
-                        cols += QStringLiteral(", ") + SlotColumn(QLatin1String(c), k);
-                        marks += QStringLiteral(", ?");
-                        p.push_back(EmptySlotValue(QLatin1String(c)));
-                    }
-                }
-                db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols, marks), p);
-            } else {
-                const QString s = SlotColumn(QString(), pos);
-                db.exec(QStringLiteral("UPDATE %1 SET indexno%2 = ?, RPin%2 = ?, serial%2 = ?, ldate%2 = ?, "
-                                       "ltime%2 = ?, denom%2 = '100', loadby%2 = 'ZAV', counta%2 = ?, "
-                                       "pstatus%2 = ? WHERE tnetwork = ? AND indexrt = ? AND RPin%2 = ? "
-                                       "AND serial%2 = ?")
-                            .arg(table, s),
-                        {ref, pin, serial, ldate, QStringLiteral("10:15:00 AM"), n, kUnused, network, batch,
-                         EmptySlotValue(QStringLiteral("RPin")), EmptySlotValue(QStringLiteral("serial"))});
-            }
-            pos = (pos + 1) % t.slots;
-        }
-    }
-    tx.commit();
+    VoucherBatch b{network, batch, first, last};
+    b.slot = [&](qint64 n) {
+        SlotValues s;
+        s.pin = batch + QStringLiteral("-PIN-") + QString::number(n);
+        s.serial = batch + QStringLiteral("-S") + QString::number(n);
+        s.ldate = ldate;
+        s.ltime = QStringLiteral("10:15:00 AM");
+        return s;
+    };
+    WriteVoucherBatch(db, b);
 }
 
 void MarkVouchersPrinted(Database& db, const QString& network, const QString& batch, const QList<int>& vouchers,

@@ -71,6 +71,7 @@ void ProgramFixture::SetUp()
 
 void ProgramFixture::TearDown()
 {
+    ui.ExpectScriptUsed();
     DbConnection = std::make_shared<Connection>();
     SharedRecordset.reset();
     ForgetDatabaseEngines();

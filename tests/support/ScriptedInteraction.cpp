@@ -1,16 +1,19 @@
 #include "support/ScriptedInteraction.h"
 
+#include <gtest/gtest.h>
+
 namespace lv::test {
 
 namespace {
-MsgResult firstButton(MsgButtons b)
+// The answer that ends a question without agreeing to anything.
+MsgResult refusal(MsgButtons b)
 {
     switch (b) {
-    case MsgButtons::Ok:
-    case MsgButtons::OkCancel: return MsgResult::Ok;
-    case MsgButtons::YesNo:
-    case MsgButtons::YesNoCancel: return MsgResult::Yes;
-    case MsgButtons::RetryCancel: return MsgResult::Retry;
+    case MsgButtons::Ok: return MsgResult::Ok;
+    case MsgButtons::OkCancel:
+    case MsgButtons::YesNoCancel:
+    case MsgButtons::RetryCancel: return MsgResult::Cancel;
+    case MsgButtons::YesNo: return MsgResult::No;
     case MsgButtons::AbortRetryIgnore: return MsgResult::Abort;
     }
     return MsgResult::Ok;
@@ -21,10 +24,23 @@ MsgResult ScriptedInteraction::Message(const QString& text, MsgIcon icon, MsgBut
                                        QWidget*)
 {
     shown.push_back({text, icon, buttons, title});
-    if (answers.empty()) return firstButton(buttons);
+    if (buttons == MsgButtons::Ok) return MsgResult::Ok;
+    if (answers.empty()) {
+        ADD_FAILURE() << "Unscripted question: " << text.toStdString();
+        return refusal(buttons);
+    }
     const MsgResult r = answers.front();
     answers.pop_front();
     return r;
+}
+
+void ScriptedInteraction::ExpectScriptUsed() const
+{
+    EXPECT_TRUE(answers.empty()) << answers.size() << " scripted answer(s) never asked for";
+    EXPECT_TRUE(files.empty()) << "file never asked for: " << files.front().toStdString();
+    EXPECT_TRUE(folders.empty()) << "folder never asked for: " << folders.front().toStdString();
+    EXPECT_TRUE(previewOutcomes.empty()) << previewOutcomes.size() << " preview outcome(s) never used";
+    EXPECT_TRUE(printChoices.empty()) << "printer choice never asked for: " << printChoices.front().printer.toStdString();
 }
 
 QString ScriptedInteraction::OpenFile(const QString&, const QString& filter, QWidget*, const QString& folder)

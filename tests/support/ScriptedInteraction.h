@@ -17,8 +17,11 @@ struct ShownMessage {
 };
 
 // Answers the program's questions from a script and records what was shown.
-// With no answer queued, a message box is answered with its first button and
-// a file or folder dialog is cancelled.
+// A message box with only "OK" needs no answer and takes none from the
+// script; any other message box takes the next queued answer, and one that
+// finds none fails the test (a question nobody expected). A file or folder
+// dialog with no choice queued is cancelled, a preview with no outcome
+// queued is closed.
 class ScriptedInteraction : public Interaction {
 public:
     MsgResult Message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title,
@@ -41,6 +44,11 @@ public:
     void ChooseFolder(const QString& path) { folders.push_back(path); }
     void PreviewThen(PreviewOutcome outcome) { previewOutcomes.push_back(outcome); }
     void PrintOn(const PrintChoice& choice) { printChoices.push_back(choice); }
+
+    // Fails the test for every queued answer, choice or outcome nobody asked
+    // for: a script that names the wrong dialog must not pass. The fixture
+    // calls it at tear-down.
+    void ExpectScriptUsed() const;
 
     // The texts of every message shown so far, in order.
     QStringList texts() const;

@@ -44,31 +44,35 @@ QString voucherTable(const VoucherTable& table)
     if (main) cols << QStringLiteral("RPrintedby1 TEXT COLLATE NOCASE");
     cols << slotColumns(slots);
     QString sql = QStringLiteral("CREATE TABLE %1 (\n  %2\n);\n").arg(name, cols.join(QStringLiteral(",\n  ")));
-    // Printing selects unprinted rows of a network in running order; re-printing
-    // and flushing select by batch; the counters group by network and status.
-    sql += QStringLiteral("CREATE INDEX %1_net_status ON %1 (tnetwork, pstatus, counta);\n").arg(name);
-    sql += QStringLiteral("CREATE INDEX %1_net_index ON %1 (tnetwork, indexrt, pstatus, counta);\n").arg(name);
+    // Only what the queries need: every index is written on every row a load
+    // stores. A batch (re-printing, stamping, the ends of a batch by status)
+    // is reached through its index text, unique to one load.
+    sql += QStringLiteral("CREATE INDEX %1_batch ON %1 (indexrt, pstatus, counta);\n").arg(name);
     // Printing works on the few rows on either side of what is printed: one
     // index holds only the rows with an unprinted slot, one only those with a
-    // printed slot, each with every slot status, so choosing, counting and
-    // marking a run never walk the whole stock.
+    // printed slot, so choosing, counting and marking a run never walk the
+    // whole stock. The conditions are the very terms the queries carry, so the
+    // planner can use these partial indexes.
     QStringList statuses;
     for (int k = 0; k < slots; ++k) statuses << SlotColumn(QStringLiteral("pstatus"), k);
-    // The conditions are the very terms the queries carry, so the planner
-    // can use these partial indexes.
-    sql += QStringLiteral("CREATE INDEX %1 ON %2 (tnetwork, indexrt, counta, %3) WHERE %4;\n")
-               .arg(UnprintedIndex(table), name, statuses.join(QStringLiteral(", ")), AnyUnusedCondition(slots));
+    sql += QStringLiteral("CREATE INDEX %1 ON %2 (tnetwork, indexrt, counta) WHERE %3;\n")
+               .arg(UnprintedIndex(table), name, AnyUnusedCondition(slots));
     sql += QStringLiteral("CREATE INDEX %1 ON %2 (tnetwork, indexrt, counta, %3) WHERE %4;\n")
                .arg(PrintedIndex(table), name, statuses.join(QStringLiteral(", ")), AnyPrintedCondition(slots));
     if (main) {
-        sql += QStringLiteral("CREATE INDEX %1_net_status1 ON %1 (tnetwork, pstatus1, counta1);\n").arg(name);
-        sql += QStringLiteral("CREATE INDEX %1_net_lstatus ON %1 (tnetwork, lstatus);\n").arg(name);
+        // The counters and the stock check count a network's rows by slot-0 status.
+        sql += QStringLiteral("CREATE INDEX %1_net_status ON %1 (tnetwork, pstatus);\n").arg(name);
+        // Only the newest load of a network is "Latest": marking it older on the
+        // next load touches those rows alone, however much older stock there is.
+        sql += QStringLiteral("CREATE INDEX %1_latest ON %1 (tnetwork) WHERE lstatus = '%2';\n").arg(name, stored::kLatest);
         // The counters count each row as two vouchers of its slot-0 status and
         // correct from the few rows where slot 1 is empty or differs.
         sql += QStringLiteral("CREATE INDEX %1_slot1_odd ON %1 (tnetwork) WHERE counta1 = 0 OR pstatus1 IS NOT pstatus;\n")
                    .arg(name);
-        // The batch index check compares the trimmed index without regard to case.
-        sql += QStringLiteral("CREATE INDEX %1_index_trim ON %1 (trim(indexrt) COLLATE NOCASE);\n").arg(name);
+        // The batch index check compares the trimmed index without regard to case
+        // (lower() folds the same letters NOCASE does; an expression index with a
+        // collation is not used by this engine).
+        sql += QStringLiteral("CREATE INDEX %1_index_trim ON %1 (lower(trim(indexrt)));\n").arg(name);
     }
     return sql;
 }

@@ -14,11 +14,6 @@
 #include <array>
 #include <cmath>
 #include <functional>
-#include <mutex>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace lv::report {
 
@@ -53,20 +48,6 @@ int fallbackRowsPerPage(const Layout& layout)
     const double usable = 16838 - layout.topMarginTwips - layout.bottomMarginTwips;
     if (layout.detail.heightTwips <= 0) return 1;
     return std::max(1, static_cast<int>(usable / layout.detail.heightTwips));
-}
-
-// Qt's PDF engine reads every finished page through buffers of 16 MB. Left to
-// its defaults glibc maps, faults in and trims that buffer anew for each
-// page, which doubles the time of a long run; keep it in the heap instead.
-void keepPageBuffers()
-{
-#ifdef __GLIBC__
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
-    });
-#endif
 }
 
 }  // namespace
@@ -389,7 +370,6 @@ bool PageRenderer::render(QPagedPaintDevice& device, int first, int last) const
     first = std::clamp(first, 0, pages - 1);
     last = last < 0 ? pages - 1 : std::clamp(last, first, pages - 1);
 
-    keepPageBuffers();
     QPainter painter;
     if (!painter.begin(&device)) return false;
     const PagePlacement placement = PlacePage(run_.layout, PaperTwips(device), PrintableTwips(device));

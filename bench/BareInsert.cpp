@@ -1,0 +1,112 @@
+#include "BareInsert.h"
+
+#include "ShippedDatabase.h"
+#include "platform/Database.h"
+#include "platform/Settings.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QStringList>
+#include <chrono>
+
+namespace lv::bench {
+
+namespace {
+
+const char* const kSlotColumns[] = {"indexno", "RPin", "serial", "ldate", "ltime", "denom", "loadby", "counta", "pstatus"};
+
+std::string InsertSql(const char* table, int slots)
+{
+    std::string cols = "tnetwork, indexrt, printedby, rprintedby, lstatus";
+    int n = 5;
+    for (int k = 0; k < slots; ++k) {
+        const std::string s = k ? std::to_string(k) : "";
+        for (const char* c : kSlotColumns) {
+            cols += std::string(", ") + c + s;
+            ++n;
+        }
+    }
+    std::string marks = "?";
+    for (int i = 1; i < n; ++i) marks += ", ?";
+    return std::string("INSERT INTO ") + table + " (" + cols + ") VALUES (" + marks + ")";
+}
+
+BareCell Text(const QString& s) { return {BareCell::Text, 0, s.toStdString()}; }
+BareCell Number(long long v) { return {BareCell::Integer, v, {}}; }
+BareCell Null() { return {}; }
+
+}  // namespace
+
+std::vector<BareRow> PackedRows(const LoadBatch& batch, const std::vector<ParsedVoucher>& vouchers, int slots)
+{
+    std::vector<BareRow> rows;
+    rows.reserve(vouchers.size() / slots + 1);
+    for (size_t first = 0; first < vouchers.size(); first += slots) {
+        BareRow r{Text(batch.network), Text(batch.indexrt), Text(QStringLiteral("Nil")), Text(QStringLiteral("Nil")),
+                  Text(QStringLiteral("Latest"))};
+        for (int k = 0; k < slots; ++k) {
+            const size_t i = first + k;
+            if (i < vouchers.size()) {
+                const long long n = static_cast<long long>(i) + 1;
+                r.insert(r.end(), {Text(batch.indexrt + QLatin1Char('-') + QString::number(n)), Text(vouchers[i].pin),
+                                   Text(vouchers[i].serial), Text(batch.ldate), Text(batch.ltime),
+                                   Text(vouchers[i].denom), Text(batch.loadby), Number(n), Text(QStringLiteral("Unused"))});
+            } else {
+                r.insert(r.end(), {Null(), Text(QStringLiteral(" ")), Text(QStringLiteral(" ")), Null(), Null(), Null(),
+                                   Null(), Number(0), Null()});
+            }
+        }
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+void CreateBareDatabase(const QString& path)
+{
+    auto db = Database::Create(path, Settings::DatabasePassword());
+    QStringList statements = ShippedSchema().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QString tablesOnly;
+    for (const QString& s : statements)
+        if (!s.trimmed().startsWith(QLatin1String("CREATE INDEX"), Qt::CaseInsensitive)) tablesOnly += s + ';';
+    db->execScript(tablesOnly);
+}
+
+double BareInsert(const QString& path, const std::vector<BareTable>& tables, std::string& error)
+{
+    sqlite3* db = nullptr;
+    auto ok = [&](int rc) {
+        if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+        if (error.empty()) error = sqlite3_errmsg(db);
+        return false;
+    };
+    ok(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr));
+    const std::string key = Settings::DatabasePassword().toStdString();
+    ok(sqlite3_key(db, key.data(), static_cast<int>(key.size())));
+    ok(sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr));
+    ok(sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr));
+
+    const auto t0 = std::chrono::steady_clock::now();
+    ok(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+    for (const BareTable& t : tables) {
+        sqlite3_stmt* stmt = nullptr;
+        ok(sqlite3_prepare_v2(db, InsertSql(t.name, t.slots).c_str(), -1, &stmt, nullptr));
+        for (const BareRow& row : t.rows) {
+            for (size_t i = 0; i < row.size(); ++i) {
+                const BareCell& c = row[i];
+                const int p = static_cast<int>(i) + 1;
+                if (c.kind == BareCell::Null) sqlite3_bind_null(stmt, p);
+                else if (c.kind == BareCell::Integer) sqlite3_bind_int64(stmt, p, c.number);
+                else sqlite3_bind_text(stmt, p, c.text.data(), static_cast<int>(c.text.size()), SQLITE_STATIC);
+            }
+            ok(sqlite3_step(stmt));
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+    }
+    ok(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    sqlite3_close_v2(db);
+    return error.empty() ? seconds : -1;
+}
+
+}  // namespace lv::bench

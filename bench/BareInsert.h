@@ -1,0 +1,39 @@
+#pragma once
+// The physical yardstick of a load: the same whole rows written straight
+// through the engine into the shipped tables without any index, in one
+// transaction, one prepared statement per table, texts bound without copies,
+// keyed and paged as the program keys its files.
+#include "loading/PinParsing.h"
+#include "loading/VoucherPacking.h"
+
+#include <QString>
+#include <string>
+#include <vector>
+
+namespace lv::bench {
+
+struct BareCell {
+    enum Kind { Null, Integer, Text } kind = Null;
+    long long number = 0;
+    std::string text;
+};
+using BareRow = std::vector<BareCell>;
+
+struct BareTable {
+    const char* name;
+    int slots;
+    std::vector<BareRow> rows;
+};
+
+// The rows a load of `vouchers` (running numbers 1, 2, ...) stores in a table
+// of `slots` vouchers a row, every column the load writes.
+std::vector<BareRow> PackedRows(const LoadBatch& batch, const std::vector<ParsedVoucher>& vouchers, int slots);
+
+// A new keyed database file with the shipped tables and no index at all.
+void CreateBareDatabase(const QString& path);
+
+// Inserts the rows; returns the seconds from BEGIN to COMMIT, or a negative
+// number when the engine refused something (its text in `error`).
+double BareInsert(const QString& path, const std::vector<BareTable>& tables, std::string& error);
+
+}  // namespace lv::bench

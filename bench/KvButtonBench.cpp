@@ -1,0 +1,75 @@
+// Repainting a button in each look and state, and opening a window of twelve
+// buttons, against the same window of plain Qt push buttons measured in the same run.
+#include "controls/kvbutton/KvButton.h"
+#include "controls/kvbutton/KvPainter.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace lv;
+
+// One whole repaint of an 89 x 25 button (1335 x 375 twips) with a caption.
+void BM_KvButtonRedraw(benchmark::State& state)
+{
+    kv::Properties p;
+    p.ButtonStyle = static_cast<int>(state.range(0));
+    p.BackColor = kv::kWindowButtonFace;
+    p.Caption = QStringLiteral("&Proceed");
+    p.Font = QFont(QStringLiteral("Trebuchet MS"), 10, QFont::Bold);
+    kv::Flags f;
+    f.state = static_cast<int>(state.range(1));
+    f.hasFocus = f.parentActive = true;
+    kv::KvPainter painter(p, f);
+    painter.isThemed = [] { return false; };
+    QImage img;
+    for (auto _ : state) {
+        f.state = static_cast<int>(state.range(1));
+        painter.Redraw(img, QSize(89, 25));
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    state.SetLabel("style " + std::to_string(state.range(0)) + " state " + std::to_string(state.range(1)));
+}
+BENCHMARK(BM_KvButtonRedraw)->ArgsProduct({benchmark::CreateDenseRange(0, 12, 1), {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+
+template <typename Button>
+void OpenWindowOfTwelve(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(600, 200);
+        for (int i = 0; i < 12; ++i) {
+            auto* b = new Button(QStringLiteral("&Button %1").arg(i), &window);
+            b->setGeometry(10 + (i % 6) * 95, 10 + (i / 6) * 40, 89, 25);
+        }
+        window.show();
+        // Showing paints the window into its backing store once.
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(window.isVisible());
+    }
+}
+
+// The reference: the same window as it opened with plain push buttons.
+void BM_OpenWindowOfTwelvePushButtons(benchmark::State& state)
+{
+    OpenWindowOfTwelve<QPushButton>(state);
+}
+void BM_OpenWindowOfTwelveKvButtons(benchmark::State& state)
+{
+    OpenWindowOfTwelve<KvButton>(state);
+}
+BENCHMARK(BM_OpenWindowOfTwelvePushButtons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWindowOfTwelveKvButtons)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,67 @@
+#include "support/VoucherRows.h"
+
+namespace lv::test {
+
+qint64 WriteVoucherRow(Database& db, const VoucherTable& table, const RowValues& row,
+                       const std::vector<SlotValues>& slots)
+{
+    QStringList columns{QStringLiteral("tnetwork"), QStringLiteral("indexrt"), QStringLiteral("lstatus"),
+                        QStringLiteral("printedby"), QStringLiteral("rprintedby")};
+    Params values{row.network, row.batch, row.lstatus, row.printedby, row.rprintedby};
+    for (int k = 0; k < table.slots; ++k) {
+        const bool filled = k < static_cast<int>(slots.size());
+        for (const QString& c : SlotColumnNames()) {
+            QVariant v;
+            if (!filled) {
+                v = EmptySlotValue(c);
+                if (v.isNull()) continue;
+            } else {
+                const SlotValues& s = slots[k];
+                if (c == QLatin1String("indexno"))
+                    v = s.indexno.isEmpty() ? row.batch + QLatin1Char('-') + QString::number(s.number) : s.indexno;
+                else if (c == QLatin1String("RPin")) v = s.pin;
+                else if (c == QLatin1String("serial")) v = s.serial;
+                else if (c == QLatin1String("ldate")) v = s.ldate;
+                else if (c == QLatin1String("ltime")) v = s.ltime;
+                else if (c == QLatin1String("denom")) v = s.denom;
+                else if (c == QLatin1String("loadby")) v = s.loadby;
+                else if (c == QLatin1String("counta")) v = s.number;
+                else if (c == QLatin1String("pstatus")) v = s.status;
+                else continue;  // a slot column this writer does not know stays empty
+            }
+            columns << SlotColumn(c, k);
+            values.push_back(v);
+        }
+    }
+    db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table.name, columns.join(QStringLiteral(", ")),
+                     QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+            values);
+    return db.lastInsertRowId();
+}
+
+void WriteVoucherBatch(Database& db, const VoucherBatch& b)
+{
+    Transaction tx(db);
+    if (b.markEarlierOlder)
+        db.exec(QStringLiteral("UPDATE %1 SET lstatus = ? WHERE tnetwork = ?").arg(MainVoucherTable().name),
+                {stored::kOlder, b.network});
+    const RowValues row{b.network, b.batch, b.lstatus};
+    for (const VoucherTable& t : VoucherTables()) {
+        if (b.loadedPinOnly && t.name != MainVoucherTable().name) continue;
+        std::vector<SlotValues> slots;
+        for (qint64 n = b.from; n <= b.to; ++n) {
+            SlotValues s = b.slot(n);
+            s.number = n;
+            slots.push_back(std::move(s));
+            if (static_cast<int>(slots.size()) == t.slots) {
+                WriteVoucherRow(db, t, row, slots);
+                slots.clear();
+            }
+        }
+        if (!slots.empty()) WriteVoucherRow(db, t, row, slots);
+    }
+    tx.commit();
+}
+
+}  // namespace lv::test
