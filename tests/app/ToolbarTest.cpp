@@ -129,7 +129,7 @@ TEST_P(ToolbarClickTest, AClickOnTheButtonActsThroughButtonIndex)
     ASSERT_NE(main.OvToolBar1, nullptr);
     LoggedInUser = QStringLiteral("ZAV");
     LoggedInDesig = QString::fromLatin1(c.designation);
-    ui.AnswerNext(MsgResult::No);
+    if (c.asksToExit) ui.AnswerNext(MsgResult::No);  // "Exit" is asked, and declined
     // The recorder hears Click first, then the window handles it.
     ClickRecorder recorder;
     ASSERT_TRUE(QObject::disconnect(main.OvToolBar1, SIGNAL(Click(int)), &main, SLOT(OvToolBar1_Click(int))));
