@@ -233,6 +233,7 @@ TEST_F(frmcreateTest, ACsvFileIsOfferedRememberedAndLoaded)
 
     w->OptAir->setChecked(true);
     w->Text2->setText(QStringLiteral("B1"));
+    ui.AnswerNext(MsgResult::Yes);  // "Are you sure you want to Load PINs from selected file?"
     click(w->kvbutton1);
     EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin"), 2), QStringList({"1 2", "3 -"}));
 }
