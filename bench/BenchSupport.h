@@ -24,7 +24,7 @@ private:
 class QuietInteraction : public Interaction {
 public:
     MsgResult Message(const QString&, MsgIcon, MsgButtons, const QString&, QWidget*) override { return MsgResult::Ok; }
-    QString OpenFile(const QString&, const QString&, QWidget*) override { return {}; }
+    QString OpenFile(const QString&, const QString&, QWidget*, const QString&) override { return {}; }
     QString BrowseFolder(const QString&, QWidget*) override { return {}; }
     void OpenInShell(const QString&) override {}
     void EndProgram(int) override {}

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGroupBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -57,6 +58,8 @@ QMenu* submenu(QMenu* menu, const char* caption, const char* name)
 }
 
 constexpr int kFrameWidthTwips = 6735;
+// The counters' numbers at their full size.
+QFont counterFont() { return Face("Trebuchet MS", 18, true); }
 
 }  // namespace
 
@@ -270,7 +273,7 @@ void Form2::buildCounters()
         return l;
     };
     for (const Column& c : columns) {
-        const QFont numberFont = Face("Trebuchet MS", 18, true);
+        const QFont numberFont = counterFont();
         const QFont captionFont = Face("Trebuchet MS", QLatin1String(c.caption) == QLatin1String("STARCOMMS") ? 11.25 : 12, true);
         const QString caption = QString::fromLatin1(c.caption);
         *c.unprinted = label(frmprinted, c.unprintedName, QStringLiteral("0"), TwipsRect(c.left, 240, c.numberWidth, 495),
@@ -306,11 +309,29 @@ void Form2::placeFrames()
     const int width = centralWidget()->width();
     const int frameWidth = TwipsToPixels(kFrameWidthTwips);
     const int gap = TwipsToPixels(50);
+    const int margin = TwipsToPixels(200);
     const int minLeft = Picture1->geometry().right() + TwipsToPixels(120);
-    const int printedLeft = std::max(minLeft, width - TwipsToPixels(200) - 2 * frameWidth - gap);
-    const int top = TwipsToPixels(500);
-    frmunprinted->move(printedLeft, top);
-    frmprinted->move(printedLeft + frameWidth + gap, top);
+    const int rowLeft = width - margin - 2 * frameWidth - gap;
+    // A narrow screen (1024 pixels, or 150 % scaling) has no room beside the
+    // logo: the frames go under it, side by side while they fit, else one
+    // above the other, so no counter is ever off the screen.
+    const bool besideLogo = rowLeft >= minLeft;
+    const int top = besideLogo ? TwipsToPixels(500) : Picture1->geometry().bottom() + gap;
+    if (rowLeft + margin >= 0) {
+        const int left = std::max(0, rowLeft);
+        frmunprinted->move(left, top);
+        frmprinted->move(left + frameWidth + gap, top);
+    } else {
+        const int left = std::max(0, width - margin - frameWidth);
+        frmunprinted->move(left, top);
+        frmprinted->move(left, top + frmunprinted->height() + gap);
+    }
+    resizeToolbar();
+}
+
+void Form2::resizeToolbar()
+{
+    const int width = centralWidget()->width();
     if (OvToolBar1) OvToolBar1->resize(width, OvToolBar1->height());
 }
 
@@ -346,13 +367,30 @@ void Form2::refreshCounters()
     } catch (const DbError&) {
         counts_.clear();
     }
+    ShowCounts(counts_);
+}
+
+void Form2::ShowCounts(const StockCounts& counts)
+{
+    counts_ = counts;
     const std::pair<const char*, std::pair<QLabel*, QLabel*>> labels[] = {
         {"MTN", {Label2, Label25}}, {"AIRTEL", {Label10, Label17}}, {"ETISALAT", {Label8, Label19}},
         {"GLO", {Label12, Label15}}, {"MTNN", {Label6, Label21}},  {"STARCOMMS", {Label4, Label23}}};
     for (const auto& [code, pair] : labels) {
         const QString net = QString::fromLatin1(code);
-        pair.first->setText(QString::number(GetUnVouchers(net, stored::kUnused)));
-        pair.second->setText(QString::number(GetVouchers(net, stored::kPrinted)));
+        const auto show = [](QLabel* l, qint64 n) {
+            // A clipped counter reads as a smaller number: from the full size,
+            // shrink until the digits' ink, not just their advance, clears both sides.
+            const QString text = QString::number(n);
+            const int room = l->contentsRect().width() - 4;
+            QFont f = counterFont();
+            while (f.pointSizeF() > 6 && QFontMetrics(f).boundingRect(text).width() > room)
+                f.setPointSizeF(f.pointSizeF() - 0.25);
+            l->setFont(f);
+            l->setText(text);
+        };
+        show(pair.first, GetUnVouchers(net, stored::kUnused));
+        show(pair.second, GetVouchers(net, stored::kPrinted));
     }
 }
 

@@ -31,6 +31,9 @@ public:
     // printed for status "Printed" only, 0 otherwise.
     qint64 GetUnVouchers(const QString& network, const QString& status) const;
     qint64 GetVouchers(const QString& network, const QString& status) const;
+    // Puts `counts` in the twelve counter labels, each number whole: its font
+    // shrinks until it fits its label, whose size never changes.
+    void ShowCounts(const StockCounts& counts);
 
     // What a click on toolbar button `index` does.
     void ToolbarClick(int index);
@@ -76,6 +79,7 @@ private:
     void buildCounters();
     void createToolbar();
     void placeFrames();
+    void resizeToolbar();
     void refreshCounters();
     void updateAvailability();
     // Recounts once `child` (shown modally) closes; a window is watched once.

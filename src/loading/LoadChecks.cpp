@@ -22,7 +22,9 @@ std::optional<LoadRefusal> FirstLoadRefusal(const LoadInputs& in)
         return LoadRefusal{LoadCheck::NoIndex, QStringLiteral("Enter Index No. for PIN"), kTitle};
     if (in.loadRange && NumericValue(in.from) > NumericValue(in.to))
         return LoadRefusal{LoadCheck::BadRange, QStringLiteral("Invalid input! Increase value."), in.caption};
-    if (in.path.right(4).toUpper() != QLatin1String(".TXT"))
+    // Dealers' PIN files come as .txt and as .csv; both are lines of text.
+    const QString ending = in.path.right(4).toUpper();
+    if (ending != QLatin1String(".TXT") && ending != QLatin1String(".CSV"))
         return LoadRefusal{LoadCheck::BadFormat, QStringLiteral("Invalid file format selected."), kTitle};
     if (!in.loadAll && !in.loadRange)
         return LoadRefusal{LoadCheck::NoMode, QStringLiteral("Select Quantity to Load [LOAD ALL/LOAD RANGE]."),

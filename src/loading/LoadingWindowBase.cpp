@@ -8,10 +8,13 @@
 #include "platform/Animation.h"
 #include "platform/Interaction.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
+#include "ui/WindowSupport.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -56,6 +59,9 @@ void LoadingWindowBase::openingSteps()
 {
     move(TwipsToPixels((kAreaWidth - PixelsToTwips(width())) / 2),
          TwipsToPixels((kAreaHeight - PixelsToTwips(height())) / 2));
+    // On a small or scaled screen that place can put Refresh and Done below
+    // its edge, and the window has no close box to rescue them.
+    KeepOnScreen(this);
     DbConnection->close();
     Timer1->stop();
 }
@@ -63,9 +69,14 @@ void LoadingWindowBase::openingSteps()
 void LoadingWindowBase::ChooseFile()
 {
     try {
-        const QString chosen = Ui().OpenFile(QString(), QStringLiteral("Text file | *.txt"), this);
+        // Dealers send PIN files as .txt and as .csv.
+        const QString chosen = Ui().OpenFile(QString(), QStringLiteral("Text file | *.txt | CSV file | *.csv"), this,
+                                             Settings::LastPinFolder());
         // A cancel leaves the dialog's last file name, and that is what the box shows.
-        if (!chosen.isEmpty()) dialogFileName_ = chosen;
+        if (!chosen.isEmpty()) {
+            dialogFileName_ = chosen;
+            Settings::SetLastPinFolder(QFileInfo(chosen).absolutePath());
+        }
         Text1->setText(dialogFileName_);
     } catch (const std::exception& e) {
         Msg(QString::fromLocal8Bit(e.what()), MsgIcon::Critical, kTitle, MsgButtons::Ok, this);
@@ -111,8 +122,17 @@ void LoadingWindowBase::StepDown(QLineEdit* box, double step, const QString& flo
     }
 }
 
+void LoadingWindowBase::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    KeepOnScreen(this);
+}
+
 bool LoadingWindowBase::dropsKey(const QObject* box, QChar typed) const
 {
+    // Tab, Shift+Tab and Escape carry a character too, but they move focus or
+    // leave: a filter of typed characters must let them through.
+    if (typed == u'\t' || typed == QChar(27)) return false;
     if (box == Text2) return !indexKeyAllowed(typed);
     if (box == TextF || box == TextT) return !rangeKeyAllowed(typed);
     return false;

@@ -53,6 +53,8 @@ public:
 
 protected:
     explicit LoadingWindowBase(QWidget* parent) : QDialog(parent) {}
+    // Once shown with its frame, the window is moved inside the screen if it is not.
+    void showEvent(QShowEvent* e) override;
 
     // Once the controls are built: the file chooser, the mode boxes and the
     // up-downs.
@@ -66,7 +68,8 @@ protected:
     void setRangeEnabled(bool on);
     // LOAD RANGE is ticked unless LOAD ALL is.
     void ModeStep();
-    // True when `box` (Text2, TextF or TextT) drops the typed character.
+    // True when `box` (Text2, TextF or TextT) drops the typed character; never
+    // for Tab, Shift+Tab or Escape, which move focus or leave.
     bool dropsKey(const QObject* box, QChar typed) const;
 
     // The input checks of a run, each refusal shown; false after one.

@@ -40,8 +40,10 @@ public:
     // Text may hold "\r\n" line breaks as the program writes them.
     virtual MsgResult Message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title,
                               QWidget* parent = nullptr) = 0;
-    // The chosen file's full path, or an empty text when cancelled.
-    virtual QString OpenFile(const QString& title, const QString& filter, QWidget* parent = nullptr) = 0;
+    // The chosen file's full path, or an empty text when cancelled. The
+    // dialog opens in `folder` when one is given.
+    virtual QString OpenFile(const QString& title, const QString& filter, QWidget* parent = nullptr,
+                             const QString& folder = QString()) = 0;
     // The chosen folder, or an empty text when cancelled.
     virtual QString BrowseFolder(const QString& title, QWidget* parent = nullptr) = 0;
     // Opens a document or web address; failures are swallowed.

@@ -91,9 +91,9 @@ MsgResult QtInteraction::Message(const QString& text, MsgIcon icon, MsgButtons b
     return fromQt(box.exec());
 }
 
-QString QtInteraction::OpenFile(const QString& title, const QString& filter, QWidget* parent)
+QString QtInteraction::OpenFile(const QString& title, const QString& filter, QWidget* parent, const QString& folder)
 {
-    return QFileDialog::getOpenFileName(parent, title, QString(), qtFilter(filter));
+    return QFileDialog::getOpenFileName(parent, title, folder, qtFilter(filter));
 }
 
 QString QtInteraction::BrowseFolder(const QString& title, QWidget* parent)

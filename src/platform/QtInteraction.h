@@ -8,7 +8,7 @@ class QtInteraction : public Interaction {
 public:
     MsgResult Message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title,
                       QWidget* parent) override;
-    QString OpenFile(const QString& title, const QString& filter, QWidget* parent) override;
+    QString OpenFile(const QString& title, const QString& filter, QWidget* parent, const QString& folder) override;
     QString BrowseFolder(const QString& title, QWidget* parent) override;
     void OpenInShell(const QString& target) override;
     void EndProgram(int code) override;

@@ -33,6 +33,9 @@ constexpr SettingDef kExtractFolder{"ExtractFolder", ""};
 // Written after each print; "" means no printer chosen yet.
 constexpr SettingDef kLastPrinter{"LastPrinter", ""};
 constexpr SettingDef kLastPaper{"LastPaper", "A4"};
+// Where the PDF and PIN file dialogs open next; "" (or a folder gone) means the home folder.
+constexpr SettingDef kLastExportFolder{"LastExportFolder", ""};
+constexpr SettingDef kLastPinFolder{"LastPinFolder", ""};
 
 struct IniFile {
     QHash<QString, QString> values;  // keys of the top level or [General], by lower-case name
@@ -93,6 +96,7 @@ IniFile readFile()
     return r;
 }
 
+
 }  // namespace
 
 QString FilePath() { return BesideProgram(QStringLiteral("larkvane.ini")); }
@@ -128,6 +132,14 @@ QString DatabasePassword()
 
 namespace {
 QString Read(const SettingDef& def) { return Value(QString::fromLatin1(def.key), QString::fromUtf8(def.fallback)); }
+
+// A remembered folder while it is still there; the home folder otherwise.
+QString Folder(const SettingDef& def)
+{
+    const QString v = Read(def);
+    if (v.isEmpty() || !QDir::isAbsolutePath(v) || !QDir(v).exists()) return QDir::homePath();
+    return QDir::cleanPath(v);
+}
 
 // Best effort: the file is rewritten whole (through a temporary file) with
 // every other line kept as it was; a file that cannot be read whole is never
@@ -194,6 +206,11 @@ QString SupplierWebAddress()
 
 QString SupplierPhone() { return Read(kSupplierPhone); }
 QString SupplierEmail() { return Read(kSupplierEmail); }
+
+QString LastExportFolder() { return Folder(kLastExportFolder); }
+void SetLastExportFolder(const QString& folder) { Write(kLastExportFolder, QDir(folder).absolutePath()); }
+QString LastPinFolder() { return Folder(kLastPinFolder); }
+void SetLastPinFolder(const QString& folder) { Write(kLastPinFolder, QDir(folder).absolutePath()); }
 
 QString LastPrinter() { return Read(kLastPrinter); }
 void SetLastPrinter(const QString& printer) { Write(kLastPrinter, printer); }

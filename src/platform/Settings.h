@@ -38,6 +38,13 @@ QString LastPrinter();
 void SetLastPrinter(const QString& printer);
 QPageSize LastPaper();
 void SetLastPaper(const QPageSize& paper);
+// The folders a PDF was last exported to and a PIN file last chosen from,
+// where their file dialogs open next: the home folder until one is chosen,
+// and again once the one remembered is gone.
+QString LastExportFolder();
+void SetLastExportFolder(const QString& folder);
+QString LastPinFolder();
+void SetLastPinFolder(const QString& folder);
 // The folder the bulk PIN extractor makes its dated extract folders in: an
 // absolute path, by default "Larkvane Extracts" in the user's home folder.
 QString ExtractFolder();

@@ -2,6 +2,7 @@
 
 #include "controls/kvbutton/KvButton.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QDialog>
 #include <QStyle>
@@ -78,6 +79,17 @@ void CentreOnScreen(QWidget* window)
     const QRect avail = screen->availableGeometry();
     const QSize size = window->frameGeometry().size();
     window->move(avail.left() + (avail.width() - size.width()) / 2, avail.top() + (avail.height() - size.height()) / 2);
+}
+
+void KeepOnScreen(QWidget* window)
+{
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect avail = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const int x = std::max(avail.left(), std::min(frame.left(), avail.right() + 1 - frame.width()));
+    const int y = std::max(avail.top(), std::min(frame.top(), avail.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top()) window->move(x, y);
 }
 
 namespace {

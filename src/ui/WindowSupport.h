@@ -21,6 +21,10 @@ void WhenClosed(QWidget* window, QObject* context, std::function<void()> closed)
 void ShowModal(QWidget* window, QObject* context = nullptr, std::function<void()> closed = {});
 
 // Centres a window on the screen it is on (the primary one before it shows).
+// Moves `window` the least it takes for its frame to lie inside the free part
+// of its screen; one larger than that keeps its top-left corner (and title
+// bar) on the screen.
+void KeepOnScreen(QWidget* window);
 void CentreOnScreen(QWidget* window);
 
 class KvButton;

@@ -2,10 +2,15 @@
 
 #include "app/Form2.h"
 #include "app/StockCounters.h"
+#include "platform/Twips.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 
 using namespace lv;
 using namespace lv::test;
@@ -113,5 +118,94 @@ TEST_F(CountersTest, ADatabaseThatCannotOpenShowsZerosAfterOneMessage)
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.last().title, QStringLiteral("Connection"));
 }
+
+struct WholeCount {
+    const char* name;
+    qint64 count;
+};
+
+class CounterFitTest : public CountersTest, public ::testing::WithParamInterface<WholeCount> {};
+
+// Whether anything is drawn in the label's first or last column (a clipped number is).
+bool InkTouchesSides(QLabel* l)
+{
+    QImage img(l->size(), QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    l->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (int y = 0; y < img.height(); ++y)
+        if (img.pixel(0, y) != qRgb(255, 255, 255) || img.pixel(img.width() - 1, y) != qRgb(255, 255, 255)) return true;
+    return false;
+}
+
+TEST_P(CounterFitTest, EveryCounterShowsItsNumberWholeInsideItsBox)
+{
+    Form2 main;
+    const QSize before = main.Label2->size();
+    StockCounts counts;
+    for (const QString& net : CountedNetworks()) counts[net] = NetworkStock{GetParam().count, GetParam().count};
+    main.ShowCounts(counts);
+    const QString text = QString::number(GetParam().count);
+    for (const Expected& e : kHandCounted) {
+        for (const char* name : {e.unprintedLabel, e.printedLabel}) {
+            auto* l = main.findChild<QLabel*>(QString::fromLatin1(name));
+            ASSERT_NE(l, nullptr);
+            EXPECT_EQ(l->text(), text) << name;
+            EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(text), l->contentsRect().width()) << name;
+            EXPECT_FALSE(InkTouchesSides(l)) << name;
+        }
+    }
+    EXPECT_EQ(main.Label2->size(), before);
+}
+
+TEST_F(CountersTest, ACounterReturnsToFullSizeWhenItsNumberShrinks)
+{
+    Form2 main;
+    const QFont full = main.Label2->font();
+    StockCounts counts;
+    counts[QStringLiteral("MTN")] = NetworkStock{9999999, 0};
+    main.ShowCounts(counts);
+    EXPECT_LT(main.Label2->font().pointSizeF(), full.pointSizeF());
+    counts[QStringLiteral("MTN")] = NetworkStock{7, 0};
+    main.ShowCounts(counts);
+    EXPECT_EQ(main.Label2->font().pointSizeF(), full.pointSizeF());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, CounterFitTest,
+                         ::testing::Values(WholeCount{"Zero", 0}, WholeCount{"Nine", 9},
+                                           WholeCount{"FiveDigits", 99999}, WholeCount{"HalfAMillion", 500000},
+                                           WholeCount{"SevenDigits", 9999999}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ClientWidth {
+    const char* name;
+    int width;
+    int height;
+};
+
+class FramePlacement : public CountersTest, public ::testing::WithParamInterface<ClientWidth> {};
+
+// Both counter frames lie whole inside the window, clear of the logo and of
+// each other, from a 1920 screen down to 1366 at 150 % and 800 wide.
+TEST_P(FramePlacement, BothCounterFramesStayWholeInTheWindow)
+{
+    Form2 main;
+    main.resize(GetParam().width, GetParam().height);
+    main.show();
+    QApplication::processEvents();
+    const QRect client = main.centralWidget()->rect();
+    const QRect logo = main.Picture1->geometry();
+    for (QGroupBox* f : {main.frmprinted, main.frmunprinted}) {
+        EXPECT_TRUE(client.contains(f->geometry())) << f->objectName().toStdString();
+        EXPECT_FALSE(f->geometry().intersects(logo)) << f->objectName().toStdString();
+        EXPECT_EQ(f->size(), QSize(TwipsToPixels(6735), TwipsToPixels(1095)));
+    }
+    EXPECT_FALSE(main.frmprinted->geometry().intersects(main.frmunprinted->geometry()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FramePlacement,
+                         ::testing::Values(ClientWidth{"Wide1920", 1920, 1040}, ClientWidth{"Laptop1366", 1366, 728},
+                                           ClientWidth{"Small1024", 1024, 728}, ClientWidth{"Scaled1366At150", 910, 480},
+                                           ClientWidth{"Tiny800", 800, 560}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

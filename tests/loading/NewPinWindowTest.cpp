@@ -153,7 +153,7 @@ TEST_F(NewPinWindowTest, RefusesBadInputInOrder)
     EXPECT_EQ(c<QLineEdit>("TextT")->selectedText(), QStringLiteral("3"));
 
     c<QLineEdit>("TextT")->setText(QStringLiteral("5"));
-    for (const char* bad : {"/tmp/pins.csv", "/tmp/pins.txt "}) {
+    for (const char* bad : {"/tmp/pins.pdf", "/tmp/pins.txt "}) {
         c<QLineEdit>("Text1")->setText(QString::fromLatin1(bad));
         click("kvbutton1");
         EXPECT_EQ(ui.last().text, QStringLiteral("Invalid file format selected.")) << bad;
@@ -367,7 +367,7 @@ TEST_F(NewPinWindowTest, PathBoxPlaceholderAndFileChooser)
 
     click("kvbutton2");  // cancelled before any choice
     EXPECT_TRUE(path->text().isEmpty());
-    EXPECT_EQ(ui.fileFilters.last(), QStringLiteral("Text file | *.txt"));
+    EXPECT_EQ(ui.fileFilters.last(), QStringLiteral("Text file | *.txt | CSV file | *.csv"));
     ui.ChooseFile(QStringLiteral("/data/pins.txt"));
     click("kvbutton2");
     EXPECT_EQ(path->text(), QStringLiteral("/data/pins.txt"));

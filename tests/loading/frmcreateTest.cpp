@@ -8,6 +8,8 @@
 #include "support/ModalWindows.h"
 #include "support/ProgramFixture.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <QCheckBox>
@@ -214,6 +216,28 @@ TEST_F(frmcreateTest, PathBoxPlaceholderAndFileChooser)
     EXPECT_EQ(w->Text1->text(), QStringLiteral("/data/airtel.txt"));
 }
 
+// Dealers send .csv files too: the dialog offers them, opens where the last
+// file came from, and a .csv file loads like a .txt one.
+TEST_F(frmcreateTest, ACsvFileIsOfferedRememberedAndLoaded)
+{
+    installSupportFiles();
+    click(w->kvbutton2);
+    EXPECT_EQ(ui.fileFilters.last(), QStringLiteral("Text file | *.txt | CSV file | *.csv"));
+    EXPECT_EQ(ui.fileFolders.last(), QDir::homePath());
+
+    const QString csv = writeFile(QStringLiteral("dealer.csv"), Lines(1, 3, [](int n) { return AirtelLine(n); }));
+    ui.ChooseFile(csv);
+    click(w->kvbutton2);
+    click(w->kvbutton2);  // cancelled, but it opened where the .csv came from
+    EXPECT_EQ(ui.fileFolders.last(), QFileInfo(csv).absolutePath());
+
+    w->OptAir->setChecked(true);
+    w->Text2->setText(QStringLiteral("B1"));
+    ui.AnswerNext(MsgResult::Yes);  // "Are you sure you want to Load PINs from selected file?"
+    click(w->kvbutton1);
+    EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin"), 2), QStringList({"1 2", "3 -"}));
+}
+
 TEST_F(frmcreateTest, InputChecksRefuseInOrderAndWriteNothing)
 {
     struct Case {
@@ -237,7 +261,7 @@ TEST_F(frmcreateTest, InputChecksRefuseInOrderAndWriteNothing)
         {"range backwards", [&] { range("5", "3"); }, QStringLiteral("Invalid input! Increase value."), kCaption},
         {"not a .txt", [&] { w->Text1->setText(w->Text1->text() + QStringLiteral(" ")); },
          QStringLiteral("Invalid file format selected."), larkvane},
-        {"csv", [&] { w->Text1->setText(writeFile(QStringLiteral("pins.csv"), AirtelLine(1))); },
+        {"pdf", [&] { w->Text1->setText(writeFile(QStringLiteral("pins.pdf"), AirtelLine(1))); },
          QStringLiteral("Invalid file format selected."), larkvane},
         {"no mode", [&] { w->Check1->setChecked(false); }, QStringLiteral("Select Quantity to Load [LOAD ALL/LOAD RANGE]."), kCaption},
     };

@@ -166,4 +166,20 @@ TEST_F(SettingsTest, ExtractFolderIsAnAbsolutePathOrTheOneInTheHomeFolder)
     }
 }
 
+// A file dialog opens where the operator last was, while that folder is there.
+TEST_F(SettingsTest, LastFoldersAreRememberedAndFallBackToTheHomeFolder)
+{
+    EXPECT_EQ(Settings::LastExportFolder(), QDir::homePath());
+    EXPECT_EQ(Settings::LastPinFolder(), QDir::homePath());
+    Settings::SetLastExportFolder(folder());
+    Settings::SetLastPinFolder(folder() + QStringLiteral("/."));
+    EXPECT_EQ(Settings::LastExportFolder(), QDir(folder()).absolutePath());
+    EXPECT_EQ(Settings::LastPinFolder(), QDir(folder()).absolutePath());
+    for (const char* broken : {"[General]\nLastPinFolder=\n", "[General]\nLastPinFolder=relative/place\n",
+                               "[General]\nLastPinFolder=/no/such/folder/here\n"}) {
+        writeFile(QStringLiteral("larkvane.ini"), broken);
+        EXPECT_EQ(Settings::LastPinFolder(), QDir::homePath()) << broken;
+    }
+}
+
 }  // namespace

@@ -17,13 +17,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QApplication>
+#include <QDate>
 #include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QFile>
 #include <QPainter>
 #include <QFontMetricsF>
 #include <QPrintPreviewWidget>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimer>
+#include <QTest>
 #include <QToolBar>
 #include <QScreen>
 #include <csignal>
@@ -474,6 +479,106 @@ TEST_F(CardRender, PreviewFitsTheScreenAndNamesItsCommands)
                     << actions[i]->text().toStdString() << " / " << actions[j]->text().toStdString();
     // The whole toolbar fits a 1366 pixel wide screen.
     EXPECT_LE(bar->sizeHint().width(), 1366 * 9 / 10);
+}
+
+struct PreviewKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool fromPageBox;
+    int pageAfter;  // 0-based; -1: the run was exported
+};
+
+class PreviewKeys : public CardRender, public ::testing::WithParamInterface<PreviewKey> {};
+
+// Every command of the preview answers a key a desktop user would try, Home
+// and End even while the page box has focus.
+TEST_P(PreviewKeys, CommandAnswersItsKey)
+{
+    const PreviewKey& k = GetParam();
+    const ReportRun r = run(PaperTypes()[0], false, 100);  // 10 pages
+    report::ReportPreview preview(r);
+    const QString target = file(QStringLiteral("keys.pdf"));
+    preview.chooseExportFile = [&] { return target; };
+    preview.show();
+    preview.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&preview));
+    preview.showPage(4);
+    auto* box = preview.findChild<QSpinBox*>(QStringLiteral("pageBox"));
+    QWidget* to = k.fromPageBox ? static_cast<QWidget*>(box) : preview.findChild<QWidget*>(QStringLiteral("preview"));
+    to->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
+    if (k.pageAfter < 0) {
+        EXPECT_EQ(preview.outcome(), PreviewOutcome::Exported);
+        EXPECT_TRUE(QFile::exists(target));
+    } else {
+        EXPECT_EQ(preview.currentPage(), k.pageAfter);
+        EXPECT_EQ(box->value(), k.pageAfter + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PreviewKeys,
+    ::testing::Values(PreviewKey{"CtrlE", Qt::Key_E, Qt::ControlModifier, false, -1},
+                      PreviewKey{"AltE", Qt::Key_E, Qt::AltModifier, false, -1},
+                      PreviewKey{"CtrlEInPageBox", Qt::Key_E, Qt::ControlModifier, true, -1},
+                      PreviewKey{"Home", Qt::Key_Home, Qt::NoModifier, false, 0},
+                      PreviewKey{"End", Qt::Key_End, Qt::NoModifier, false, 9},
+                      PreviewKey{"HomeInPageBox", Qt::Key_Home, Qt::NoModifier, true, 0},
+                      PreviewKey{"EndInPageBox", Qt::Key_End, Qt::NoModifier, true, 9},
+                      PreviewKey{"PageDown", Qt::Key_PageDown, Qt::NoModifier, false, 5},
+                      PreviewKey{"PageUp", Qt::Key_PageUp, Qt::NoModifier, false, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A screen too narrow for every command in words keeps Print, Export and
+// Close on the toolbar, and Tab walks through the commands.
+TEST_F(CardRender, PreviewKeepsItsCommandsOnANarrowScreenAndInTheTabChain)
+{
+    const ReportRun r = run(PaperTypes()[0], false, 20);
+    report::ReportPreview preview(r);
+    preview.show();
+    preview.resize(1024 * 9 / 10, preview.height());  // as it opens on a 1024 x 768 screen
+    QApplication::processEvents();
+    auto* bar = preview.findChild<QToolBar*>(QStringLiteral("toolbar"));
+    ASSERT_NE(bar, nullptr);
+    for (const char* name : {"printAction", "exportAction", "firstPage", "previousPage", "nextPage", "lastPage",
+                             "zoomIn", "zoomOut", "fitWidth", "fitPage", "closeAction"}) {
+        QWidget* button = bar->widgetForAction(preview.findChild<QAction*>(QString::fromLatin1(name)));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->isVisible()) << name << " in " << preview.width() << ", bar " << bar->width() << " wants "
+                                         << bar->sizeHint().width();
+        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << name;
+    }
+}
+
+// The offered PDF name says what the cards are and when, never the layout's
+// inner name when the rows tell more.
+TEST_F(CardRender, ExportOffersANameThatSaysWhatTheFileHolds)
+{
+    report::ReportRun r;
+    r.layout.name = QStringLiteral("DUser40R");
+    const QDate day(2026, 12, 14);
+    EXPECT_EQ(report::ExportFileName(r, day), QStringLiteral("DUser40R 2026-12-14.pdf"));
+    r.rows = ResultSet({QStringLiteral("tnetwork"), QStringLiteral("indexrt")},
+                       {{QStringLiteral("ETISALAT"), QStringLiteral("Dec/7:a")}});
+    EXPECT_EQ(report::ExportFileName(r, day), QStringLiteral("9MOBILE Dec_7_a 2026-12-14.pdf"));
+    r.rows = ResultSet({QStringLiteral("tnetwork"), QStringLiteral("indexrt")},
+                       {{QStringLiteral("MTN"), QStringLiteral("B12")}});
+    EXPECT_EQ(report::ExportFileName(r, day), QStringLiteral("MTN B12 2026-12-14.pdf"));
+
+    // After an export the next one opens in the same folder.
+    const ReportRun cards = run(PaperTypes()[0], false, 10);
+    const QString target = file(QStringLiteral("kept/cards.pdf"));
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    {
+        report::ReportPreview preview(cards);
+        preview.chooseExportFile = [&] { return target; };
+        preview.findChild<QAction*>(QStringLiteral("exportAction"))->trigger();
+        ASSERT_EQ(preview.outcome(), PreviewOutcome::Exported);
+        auto* sent = preview.findChild<QLabel*>(QStringLiteral("sent"));
+        EXPECT_TRUE(sent->text().contains(QDir::toNativeSeparators(target))) << sent->text().toStdString();
+    }
+    EXPECT_EQ(Settings::LastExportFolder(), QFileInfo(target).absolutePath());
 }
 
 // An export is the run leaving the program: told at once, while the preview

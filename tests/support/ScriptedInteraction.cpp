@@ -43,9 +43,10 @@ void ScriptedInteraction::ExpectScriptUsed() const
     EXPECT_TRUE(printChoices.empty()) << "printer choice never asked for: " << printChoices.front().printer.toStdString();
 }
 
-QString ScriptedInteraction::OpenFile(const QString&, const QString& filter, QWidget*)
+QString ScriptedInteraction::OpenFile(const QString&, const QString& filter, QWidget*, const QString& folder)
 {
     fileFilters << filter;
+    fileFolders << folder;
     if (files.empty()) return {};
     const QString f = files.front();
     files.pop_front();

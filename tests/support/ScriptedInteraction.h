@@ -26,7 +26,7 @@ class ScriptedInteraction : public Interaction {
 public:
     MsgResult Message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title,
                       QWidget* parent) override;
-    QString OpenFile(const QString& title, const QString& filter, QWidget* parent) override;
+    QString OpenFile(const QString& title, const QString& filter, QWidget* parent, const QString& folder) override;
     QString BrowseFolder(const QString& title, QWidget* parent) override;
     void OpenInShell(const QString& target) override;
     void EndProgram(int code) override;
@@ -63,6 +63,7 @@ public:
     std::deque<PrintChoice> printChoices;
     std::vector<std::pair<PrintChoice, QStringList>> printersOffered;
     QStringList fileFilters;
+    QStringList fileFolders;  // the folder each file dialog opened in
     QStringList opened;
     bool ended = false;
     int endCode = -1;

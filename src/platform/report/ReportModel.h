@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 
 #include <QColor>
+#include <QDate>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -94,5 +95,11 @@ struct ReportRun {
     Layout layout;
     ResultSet rows;
 };
+
+// The file name an export of `run` offers: what the cards are and when,
+// "<network> <batch index> <yyyy-MM-dd>.pdf" from the run's first row, the
+// layout's name standing in for what the rows do not carry. Characters a
+// file name cannot hold become "_".
+QString ExportFileName(const ReportRun& run, const QDate& day);
 
 }  // namespace lv::report

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <QStyle>
 #include <QTemporaryFile>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -76,11 +78,12 @@ ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent, RunLeft left
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("toolbar"));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const auto action = [&](const char* name, const QString& text, const QIcon& icon, const QKeySequence& key) {
+    const auto action = [&](const char* name, const QString& text, const QIcon& icon,
+                            const QList<QKeySequence>& keys) {
         QAction* a = bar->addAction(icon, text);
         a->setObjectName(QString::fromLatin1(name));
-        a->setToolTip(text);
-        if (!key.isEmpty()) a->setShortcut(key);
+        a->setShortcuts(keys);
+        a->setToolTip(keys.isEmpty() ? text : text + QStringLiteral(" (") + keys.front().toString(QKeySequence::NativeText) + QStringLiteral(")"));
         return a;
     };
     const auto themed = [&](const char* theme, std::optional<QStyle::StandardPixmap> fallback = std::nullopt) {
@@ -88,34 +91,44 @@ ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent, RunLeft left
         return QIcon::fromTheme(QString::fromLatin1(theme), standard);
     };
     print_ = action("printAction", tr("Print..."), QIcon::fromTheme(QStringLiteral("document-print"), DrawnPrinterIcon()),
-                    QKeySequence::Print);
+                    {QKeySequence(QKeySequence::Print), QKeySequence(Qt::ALT | Qt::Key_P)});
     export_ = action("exportAction", tr("Export to PDF..."), themed("document-save-as", QStyle::SP_DialogSaveButton),
-                     QKeySequence());
+                     {QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::ALT | Qt::Key_E)});
     bar->addSeparator();
-    first_ = action("firstPage", tr("First"), themed("go-first", QStyle::SP_MediaSkipBackward), QKeySequence(Qt::Key_Home));
+    first_ = action("firstPage", tr("First"), themed("go-first", QStyle::SP_MediaSkipBackward), {QKeySequence(Qt::Key_Home)});
     previous_ = action("previousPage", tr("Previous"), themed("go-previous", QStyle::SP_MediaSeekBackward),
-                       QKeySequence(Qt::Key_PageUp));
+                       {QKeySequence(Qt::Key_PageUp)});
     pageBox_ = new QSpinBox(bar);
     pageBox_->setObjectName(QStringLiteral("pageBox"));
     pageBox_->setRange(1, pageCount());
     pageBox_->setKeyboardTracking(false);
+    // Home and End turn to the first and last page even while the page box
+    // has focus; it has no use for them with a number of a few digits.
+    pageBox_->installEventFilter(this);
     bar->addWidget(pageBox_);
     pageOf_ = new QLabel(tr(" of %1 ").arg(pageCount()), bar);
     pageOf_->setObjectName(QStringLiteral("pageOf"));
     bar->addWidget(pageOf_);
-    next_ = action("nextPage", tr("Next"), themed("go-next", QStyle::SP_MediaSeekForward), QKeySequence(Qt::Key_PageDown));
-    last_ = action("lastPage", tr("Last"), themed("go-last", QStyle::SP_MediaSkipForward), QKeySequence(Qt::Key_End));
+    next_ = action("nextPage", tr("Next"), themed("go-next", QStyle::SP_MediaSeekForward), {QKeySequence(Qt::Key_PageDown)});
+    last_ = action("lastPage", tr("Last"), themed("go-last", QStyle::SP_MediaSkipForward), {QKeySequence(Qt::Key_End)});
     bar->addSeparator();
-    QAction* zoomIn = action("zoomIn", tr("Zoom In"), themed("zoom-in"), QKeySequence::ZoomIn);
-    QAction* zoomOut = action("zoomOut", tr("Zoom Out"), themed("zoom-out"), QKeySequence::ZoomOut);
-    QAction* fitWidth = action("fitWidth", tr("Fit Width"), themed("zoom-fit-width"), QKeySequence());
-    QAction* fitPage = action("fitPage", tr("Whole Page"), themed("zoom-fit-best"), QKeySequence());
+    QAction* zoomIn = action("zoomIn", tr("Zoom In"), themed("zoom-in"), {QKeySequence(QKeySequence::ZoomIn)});
+    QAction* zoomOut = action("zoomOut", tr("Zoom Out"), themed("zoom-out"), {QKeySequence(QKeySequence::ZoomOut)});
+    QAction* fitWidth = action("fitWidth", tr("Fit Width"), themed("zoom-fit-width"), {QKeySequence(Qt::ALT | Qt::Key_W)});
+    QAction* fitPage = action("fitPage", tr("Whole Page"), themed("zoom-fit-best"), {QKeySequence(Qt::ALT | Qt::Key_G)});
     bar->addSeparator();
-    sent_ = new QLabel(bar);
+    QAction* close = action("closeAction", tr("Close"), themed("window-close", QStyle::SP_DialogCloseButton),
+                            {QKeySequence(Qt::ALT | Qt::Key_C)});
+    // The mouse is not the only way in: Tab reaches every command.
+    for (QAction* a : bar->actions())
+        if (QWidget* button = bar->widgetForAction(a); button && !a->isSeparator()) button->setFocusPolicy(Qt::TabFocus);
+    bar_ = bar;
+    fullBarWidth_ = bar->sizeHint().width();
+    // Where the run went, under the page: on the toolbar a long path pushed commands off it.
+    sent_ = new QLabel(this);
     sent_->setObjectName(QStringLiteral("sent"));
-    bar->addWidget(sent_);
-    bar->addSeparator();
-    QAction* close = action("closeAction", tr("Close"), themed("window-close", QStyle::SP_DialogCloseButton), QKeySequence());
+    sent_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    sent_->hide();
 
     preview_ = new QPrintPreviewWidget(&sheet_, this);
     preview_->setObjectName(QStringLiteral("preview"));
@@ -127,6 +140,7 @@ ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent, RunLeft left
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(preview_, 1);
+    layout->addWidget(sent_);
 
     // Only the page on show is drawn, so a run of any length opens at once.
     connect(preview_, &QPrintPreviewWidget::paintRequested, this, &ReportPreview::paintCurrent);
@@ -144,8 +158,8 @@ ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent, RunLeft left
     connect(close, &QAction::triggered, this, &QDialog::accept);
 
     chooseExportFile = [this] {
-        return QFileDialog::getSaveFileName(this, tr("Export to PDF"), run_.layout.name + QStringLiteral(".pdf"),
-                                            tr("PDF file (*.pdf)"));
+        const QString offered = QDir(Settings::LastExportFolder()).filePath(ExportFileName(run_, QDate::currentDate()));
+        return QFileDialog::getSaveFileName(this, tr("Export to PDF"), offered, tr("PDF file (*.pdf)"));
     };
     updateControls();
 }
@@ -158,6 +172,33 @@ void ReportPreview::fitToScreen()
     const QSize size(room.width() * 9 / 10, room.height() * 9 / 10);
     resize(size);
     move(room.left() + (room.width() - size.width()) / 2, room.top() + (room.height() - size.height()) / 2);
+}
+
+void ReportPreview::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    // Too narrow for every command in words: the page and zoom commands show
+    // their pictures alone (their tips still name them), so Print, Export and
+    // Close never fall into the overflow menu.
+    const bool compact = width() < fullBarWidth_;
+    for (QAction* a : bar_->actions()) {
+        if (a == print_ || a == export_ || a->objectName() == QLatin1String("closeAction")) continue;
+        if (auto* button = qobject_cast<QToolButton*>(bar_->widgetForAction(a)))
+            button->setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    }
+}
+
+bool ReportPreview::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == pageBox_ && (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress)) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Home || key == Qt::Key_End) {
+            if (e->type() == QEvent::KeyPress) (key == Qt::Key_Home ? first_ : last_)->trigger();
+            e->accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void ReportPreview::showPage(int page)
@@ -253,7 +294,8 @@ bool ReportPreview::printOn(const PrintChoice& choice)
         return false;
     }
     jobId_ = job.jobId;
-    sent_->setText(tr("  Sent to %1 as job %2.  ").arg(name).arg(jobId_));
+    sent_->setText(tr("  Sent to %1 as job %2.").arg(name).arg(jobId_));
+    sent_->show();
     runLeft(PreviewOutcome::Printed);
     return true;
 }
@@ -262,7 +304,8 @@ bool ReportPreview::exportPdf(const QString& path)
 {
     if (printed_ || exported_) return false;
     if (!ExportPdf(run_, path, paper_)) return false;
-    sent_->setText(tr("  Saved as %1.  ").arg(QFileInfo(path).fileName()));
+    sent_->setText(tr("  Saved as %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    sent_->show();
     runLeft(PreviewOutcome::Exported);
     return true;
 }
@@ -298,7 +341,11 @@ void ReportPreview::exportToFile()
     QString path = chooseExportFile ? chooseExportFile() : QString();
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
-    if (!exportPdf(path)) tell(tr("The file \"%1\" could not be written. Nothing was exported.").arg(path));
+    if (!exportPdf(path)) {
+        tell(tr("The file \"%1\" could not be written. Nothing was exported.").arg(path));
+        return;
+    }
+    Settings::SetLastExportFolder(QFileInfo(path).absolutePath());
 }
 
 PreviewOutcome ReportPreview::outcome() const

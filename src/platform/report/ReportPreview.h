@@ -15,6 +15,7 @@ class QAction;
 class QLabel;
 class QPrintPreviewWidget;
 class QSpinBox;
+class QToolBar;
 
 namespace lv::report {
 
@@ -46,6 +47,10 @@ public:
     // Asks for the PDF file; a test may answer instead of the file dialog.
     std::function<QString()> chooseExportFile;
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     // Opens on 90 % of the free part of its parent's screen, in its middle.
     void fitToScreen();
@@ -62,6 +67,8 @@ private:
     RunLeft left_;
     QPageSize paper_;  // the paper last chosen (A4, the usual paper here, at first)
     QPrinter sheet_;   // the preview's page
+    QToolBar* bar_ = nullptr;
+    int fullBarWidth_ = 0;  // the toolbar with every command in words
     QAction* print_ = nullptr;
     QAction* export_ = nullptr;
     QPrintPreviewWidget* preview_ = nullptr;
