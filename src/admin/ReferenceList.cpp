@@ -6,11 +6,12 @@ namespace lv::admin {
 
 std::vector<ReferenceLine> ReferenceLines(Database& db)
 {
-    // The (tnetwork, indexrt, pstatus, counta) index serves the grouping, and
-    // the rowid it carries is the representative row.
+    // A batch index belongs to one network (a load refuses an index in use),
+    // so the batch index (indexrt, pstatus, counta) serves the grouping alone,
+    // and the rowid it carries is the representative row.
     const ResultSet rs = db.query(QStringLiteral(
         "SELECT pstatus, indexrt, tnetwork, denom, ldate AS LDate, ltime, printedby, rprintedby FROM LoadedPin "
-        "WHERE id IN (SELECT MIN(id) FROM LoadedPin GROUP BY tnetwork, indexrt, pstatus) ORDER BY id"));
+        "WHERE id IN (SELECT MIN(id) FROM LoadedPin GROUP BY indexrt, pstatus) ORDER BY id"));
     std::vector<ReferenceLine> lines;
     lines.reserve(rs.size());
     for (int i = 0; i < rs.size(); ++i) {
