@@ -901,17 +901,17 @@ void KvButton::ShowToolTip()
         return;
     if (toolTip_)
         delete toolTip_.data();
-    ToolTipSpec spec;
-    spec.text = p_.ToolTip;
-    spec.title = p_.TooltipTitle;
-    spec.icon = p_.ToolTipIcon;
-    spec.balloon = p_.ToolTipType == TipBalloon;
-    spec.rightToLeft = p_.RightToLeft;
+    ToolTipLook look;
+    look.text = p_.ToolTip;
+    look.title = p_.TooltipTitle;
+    look.icon = p_.ToolTipIcon;
+    look.balloon = p_.ToolTipType == TipBalloon;
+    look.rightToLeft = p_.RightToLeft;
     if (p_.TooltipBackColor != 0) {
-        spec.hasBackground = true;
-        spec.background = TranslateColor(p_.TooltipBackColor).toQRgb();
+        look.hasBackground = true;
+        look.background = TranslateColor(p_.TooltipBackColor).toQRgb();
     }
-    toolTip_ = new KvToolTip(spec, this);
+    toolTip_ = new KvToolTip(look, this);
 }
 
 QWidget* KvButton::toolTipWindow() const

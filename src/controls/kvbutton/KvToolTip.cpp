@@ -13,39 +13,39 @@ constexpr int kMaxTipWidth = 240;
 constexpr int kInitialDelayMs = 500;
 }  // namespace
 
-KvToolTip::KvToolTip(const ToolTipSpec& spec, QWidget* tool)
-    : QLabel(tool, Qt::ToolTip | Qt::BypassGraphicsProxyWidget), spec_(spec), tool_(tool)
+KvToolTip::KvToolTip(const ToolTipLook& look, QWidget* tool)
+    : QLabel(tool, Qt::ToolTip | Qt::BypassGraphicsProxyWidget), look_(look), tool_(tool)
 {
     setObjectName(QStringLiteral("KvToolTip"));
     setForegroundRole(QPalette::ToolTipText);
     setBackgroundRole(QPalette::ToolTipBase);
     setAutoFillBackground(true);
     QPalette pal = QToolTipPalette();
-    if (spec.hasBackground)
-        pal.setColor(QPalette::ToolTipBase, QColor::fromRgb(spec.background));
+    if (look.hasBackground)
+        pal.setColor(QPalette::ToolTipBase, QColor::fromRgb(look.background));
     setPalette(pal);
     setMargin(4);
     setWordWrap(true);
     setMaximumWidth(kMaxTipWidth);
     setTextFormat(Qt::RichText);
-    setLayoutDirection(spec.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    QString html = spec.text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
-    if (!spec.title.isEmpty()) {
+    setLayoutDirection(look.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    QString html = look.text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    if (!look.title.isEmpty()) {
         QString icon;
         static const QStyle::StandardPixmap kIcons[] = {QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxWarning,
                                                          QStyle::SP_MessageBoxCritical};
-        if (spec.icon >= 1 && spec.icon <= 3) {
+        if (look.icon >= 1 && look.icon <= 3) {
             // The icon is named in the text so a reader (and a test) sees which one.
             const QStringList names{QStringLiteral("information"), QStringLiteral("warning"), QStringLiteral("error")};
-            setProperty("titleIcon", names.at(spec.icon - 1));
-            setProperty("titleIconPixmap", style()->standardIcon(kIcons[spec.icon - 1]).pixmap(16, 16));
+            setProperty("titleIcon", names.at(look.icon - 1));
+            setProperty("titleIconPixmap", style()->standardIcon(kIcons[look.icon - 1]).pixmap(16, 16));
             icon = QStringLiteral("&#9679; ");
         }
-        html = QStringLiteral("<b>%1%2</b><br>%3").arg(icon, spec.title.toHtmlEscaped(), html);
+        html = QStringLiteral("<b>%1%2</b><br>%3").arg(icon, look.title.toHtmlEscaped(), html);
     }
     setText(html);
     adjustSize();
-    if (spec.balloon) {
+    if (look.balloon) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 8, 8);
         setMask(QRegion(path.toFillPolygon().toPolygon()));
@@ -89,7 +89,7 @@ bool KvToolTip::eventFilter(QObject* watched, QEvent* e)
 
 void KvToolTip::popUp()
 {
-    if (spec_.text.isEmpty() || !tool_->isVisible())
+    if (look_.text.isEmpty() || !tool_->isVisible())
         return;
     move(QCursor::pos() + QPoint(2, 20));
     show();

@@ -9,7 +9,7 @@
 
 namespace lv {
 
-struct ToolTipSpec {
+struct ToolTipLook {
     QString text;
     QString title;
     int icon = 0;          // 0 none, 1 information, 2 warning, 3 error; shown only with a title
@@ -22,8 +22,8 @@ struct ToolTipSpec {
 class KvToolTip : public QLabel {
     Q_OBJECT
 public:
-    KvToolTip(const ToolTipSpec& spec, QWidget* tool);
-    const ToolTipSpec& spec() const { return spec_; }
+    KvToolTip(const ToolTipLook& look, QWidget* tool);
+    const ToolTipLook& look() const { return look_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -31,7 +31,7 @@ protected:
 private:
     void popUp();
     static QPalette QToolTipPalette();
-    ToolTipSpec spec_;
+    ToolTipLook look_;
     QWidget* tool_;
     QTimer wait_;
 };
