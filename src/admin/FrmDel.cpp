@@ -27,12 +27,6 @@ QLabel* Text(QWidget* parent, const char* name, const QString& text, double l, d
     return label;
 }
 
-// The hourglass while a flush runs: a large one takes seconds.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 }  // namespace
 
 FrmDel::FrmDel(AdminSession session, QWidget* parent) : QDialog(parent), session_(std::move(session))

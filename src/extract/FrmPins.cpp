@@ -67,12 +67,6 @@ QPixmap banner(QSize size)
     return pm;
 }
 
-// Shows the hourglass while a file is converted or extracted.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 }  // namespace
 
 FrmPins::FrmPins(extract::ExtractorPlaces places, QWidget* parent)

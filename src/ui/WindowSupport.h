@@ -2,6 +2,7 @@
 // Small helpers every window shares.
 #include "platform/Twips.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QLabel>
 #include <QString>
@@ -72,6 +73,14 @@ Q_SIGNALS:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+// The hourglass for work that can take seconds; restored on every way out.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
 }  // namespace lv

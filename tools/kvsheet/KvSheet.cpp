@@ -1,5 +1,6 @@
 // Draws every look of the button control in each of its states onto one sheet,
 // so a reader sees the control without running the program.
+#include "controls/kvbutton/KvButton.h"
 #include "controls/kvbutton/KvPainter.h"
 #include "platform/report/Fonts.h"
 
@@ -51,22 +52,7 @@ QImage Face(int style, const Column& c, bool themed)
     KvPainter painter(p, f);
     painter.isThemed = [themed] { return themed; };
     painter.themeDrawer = [](QImage& img, const QRect& rc, int state, QRegion& shape) {
-        QStyleOptionButton opt;
-        opt.rect = rc;
-        opt.palette = QApplication::palette();
-        opt.state = QStyle::State_Raised;
-        if (state != ThemeDisabled)
-            opt.state |= QStyle::State_Enabled;
-        if (state == ThemeHot)
-            opt.state |= QStyle::State_MouseOver;
-        if (state == ThemePressed)
-            opt.state |= QStyle::State_Sunken;
-        if (state == ThemeDefaulted) {
-            opt.state |= QStyle::State_HasFocus;
-            opt.features |= QStyleOptionButton::DefaultButton;
-        }
-        QPainter painter(&img);
-        QApplication::style()->drawControl(QStyle::CE_PushButtonBevel, &opt, &painter);
+        KvButton::DrawThemeBevel(img, rc, state);
         shape = QRegion(rc);
         return true;
     };

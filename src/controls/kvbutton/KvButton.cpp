@@ -496,10 +496,11 @@ bool KvButton::IsThemed() const
     return DesktopThemed(QGuiApplication::platformName(), style()->name());
 }
 
-bool KvButton::drawThemePart(QImage& image, const QRect& rc, int state, QRegion& shape)
+void KvButton::DrawThemeBevel(QImage& image, const QRect& rc, int state, const QWidget* widget)
 {
     QStyleOptionButton opt;
-    opt.initFrom(this);
+    if (widget) opt.initFrom(widget);
+    else opt.palette = QApplication::palette();
     opt.rect = rc;
     opt.state = QStyle::State_Raised;
     if (state != ThemeDisabled)
@@ -514,7 +515,12 @@ bool KvButton::drawThemePart(QImage& image, const QRect& rc, int state, QRegion&
     }
     QPainter painter(&image);
     painter.setClipRect(rc);
-    style()->drawControl(QStyle::CE_PushButtonBevel, &opt, &painter, this);
+    (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_PushButtonBevel, &opt, &painter, widget);
+}
+
+bool KvButton::drawThemePart(QImage& image, const QRect& rc, int state, QRegion& shape)
+{
+    DrawThemeBevel(image, rc, state, this);
     shape = QRegion(rc);
     return true;
 }

@@ -37,6 +37,9 @@ public:
 
     // A freshly placed instance (as a designer places one, named by the container).
     static KvButton* NewInstance(const QString& name, QWidget* parent);
+    // Draws the desktop's push-button bevel of a theme state into `image`;
+    // `widget` lends its palette and style (none: the application's).
+    static void DrawThemeBevel(QImage& image, const QRect& rc, int state, const QWidget* widget = nullptr);
 
     // Persistence: the stored properties, written with their write defaults.
     kv::PropertyBag SaveProperties() const;
