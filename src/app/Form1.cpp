@@ -39,16 +39,7 @@ QPixmap badge(bool cross)
     return pm;
 }
 
-QPixmap banner(const QSize& size)
-{
-    QPixmap pm(size);
-    QPainter p(&pm);
-    QLinearGradient g(0, 0, size.width(), 0);
-    g.setColorAt(0, QColor(245, 245, 250));
-    g.setColorAt(1, QColor(200, 210, 230));
-    p.fillRect(pm.rect(), g);
-    return pm;
-}
+QPixmap banner(const QSize& size) { return HorizontalGradient(size, QColor(245, 245, 250), QColor(200, 210, 230)); }
 
 }  // namespace
 

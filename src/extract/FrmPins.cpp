@@ -56,16 +56,7 @@ void shrinkToFit(QRadioButton* option)
 }
 
 // The banner across the top: a dark gradient in place of the shipped picture.
-QPixmap banner(QSize size)
-{
-    QPixmap pm(size);
-    QPainter p(&pm);
-    QLinearGradient g(0, 0, size.width(), 0);
-    g.setColorAt(0, QColor(0x12, 0x2b, 0x4a));
-    g.setColorAt(1, QColor(0x2f, 0x6d, 0xa8));
-    p.fillRect(pm.rect(), g);
-    return pm;
-}
+QPixmap banner(QSize size) { return HorizontalGradient(size, QColor(0x12, 0x2b, 0x4a), QColor(0x2f, 0x6d, 0xa8)); }
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QStyle>
 #include <QEvent>
 #include <QFontMetrics>
@@ -150,6 +152,17 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Q_EMIT Click();
     QLabel::mouseReleaseEvent(e);
+}
+
+QPixmap HorizontalGradient(const QSize& size, const QColor& left, const QColor& right)
+{
+    QPixmap pm(size);
+    QPainter p(&pm);
+    QLinearGradient g(0, 0, size.width(), 0);
+    g.setColorAt(0, left);
+    g.setColorAt(1, right);
+    p.fillRect(pm.rect(), g);
+    return pm;
 }
 
 }  // namespace lv

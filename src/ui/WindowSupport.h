@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QLabel>
+#include <QPixmap>
 #include <QString>
 #include <functional>
 
@@ -74,6 +75,10 @@ Q_SIGNALS:
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 };
+
+// A picture of `size` shading from `left` to `right`: the banners drawn in
+// place of the pictures the program shipped.
+QPixmap HorizontalGradient(const QSize& size, const QColor& left, const QColor& right);
 
 // The hourglass for work that can take seconds; restored on every way out.
 struct BusyCursor {

@@ -971,19 +971,7 @@ void KvPainter::BlitPicture(PixelSurface& s, int x, int y, int w, int h, const P
             const Colorref P = Colorref::FromQRgb(row[i]);
             if (p_.UseMaskColor && P == Colorref(mask.value() & 0xFFFFFF))
                 continue;
-            Colorref T;
-            if (silhouette) {
-                T = *silhouette;
-            } else if (grey) {
-                const int l = GreyOf(P.r(), P.g(), P.b());
-                T = Colorref::Rgb(l, l, l);
-            } else if (effect == PictureEffectLighten) {
-                T = Colorref::Rgb(tables_.lighten[P.r()], tables_.lighten[P.g()], tables_.lighten[P.b()]);
-            } else if (effect == PictureEffectDarken) {
-                T = Colorref::Rgb(tables_.darken[P.r()], tables_.darken[P.g()], tables_.darken[P.b()]);
-            } else {
-                T = P;
-            }
+            const Colorref T = pictureColour(P, silhouette, grey, effect);
             if (d == 255) {
                 s.setPixel(x + i, y + j, T);
             } else if (d > 0) {
@@ -994,6 +982,23 @@ void KvPainter::BlitPicture(PixelSurface& s, int x, int y, int w, int h, const P
             }
         }
     }
+}
+
+// The colour a picture's pixel is drawn in: the silhouette, its grey, or
+// its lightened or darkened form.
+Colorref KvPainter::pictureColour(Colorref P, std::optional<Colorref> silhouette, bool grey, int effect) const
+{
+    if (silhouette)
+        return *silhouette;
+    if (grey) {
+        const int l = GreyOf(P.r(), P.g(), P.b());
+        return Colorref::Rgb(l, l, l);
+    }
+    if (effect == PictureEffectLighten)
+        return Colorref::Rgb(tables_.lighten[P.r()], tables_.lighten[P.g()], tables_.lighten[P.b()]);
+    if (effect == PictureEffectDarken)
+        return Colorref::Rgb(tables_.darken[P.r()], tables_.darken[P.g()], tables_.darken[P.b()]);
+    return P;
 }
 
 void KvPainter::BlitAlphaPicture(PixelSurface& s, int x, int y, int w, int h, const Picture& pic,
@@ -1014,19 +1019,7 @@ void KvPainter::BlitAlphaPicture(PixelSurface& s, int x, int y, int w, int h, co
         for (int i = 0; i < w && i < src.width(); ++i) {
             const Colorref P = Colorref::FromQRgb(row[i]);
             const int A = DivTrunc(qAlpha(row[i]) * d, 255);
-            Colorref T;
-            if (silhouette) {
-                T = *silhouette;
-            } else if (grey) {
-                const int l = GreyOf(P.r(), P.g(), P.b());
-                T = Colorref::Rgb(l, l, l);
-            } else if (effect == PictureEffectLighten) {
-                T = Colorref::Rgb(tables_.lighten[P.r()], tables_.lighten[P.g()], tables_.lighten[P.b()]);
-            } else if (effect == PictureEffectDarken) {
-                T = Colorref::Rgb(tables_.darken[P.r()], tables_.darken[P.g()], tables_.darken[P.b()]);
-            } else {
-                T = P;
-            }
+            const Colorref T = pictureColour(P, silhouette, grey, effect);
             if (A == 255) {
                 s.setPixel(x + i, y + j, T);
             } else if (A > 0) {

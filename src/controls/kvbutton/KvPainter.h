@@ -51,6 +51,7 @@ public:
     static void FillGradient(PixelSurface& s, int x, int y, int w, int h, Colorref c1, Colorref c2, int d);
     void BlitPicture(PixelSurface& s, int x, int y, int w, int h, const Picture& pic, Colorref mask,
                      std::optional<Colorref> silhouette) const;
+    Colorref pictureColour(Colorref P, std::optional<Colorref> silhouette, bool grey, int effect) const;
     void BlitAlphaPicture(PixelSurface& s, int x, int y, int w, int h, const Picture& pic,
                           std::optional<Colorref> silhouette) const;
 
