@@ -307,9 +307,9 @@ void LoadingWindowBase::showProgress()
     running_->progressQueued = false;
     const qint64 size = running_->fileSize;
     const qint64 bytes = running_->bytesRead;
-    ProgressBar1->setValue(size > 0 ? static_cast<int>(qMin<qint64>(bytes, size) * 1000 / size) : 0);
     ProgressBar1->setFormat(QStringLiteral("Loading: %p% of the file (%1 read)")
                                 .arg(QLocale(QLocale::English).toString(running_->unitsRead.load())));
+    ProgressBar1->setValue(size > 0 ? static_cast<int>(qMin<qint64>(bytes, size) * 1000 / size) : 0);
 }
 
 void LoadingWindowBase::endLoad()
