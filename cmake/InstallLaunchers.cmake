@@ -1,0 +1,29 @@
+# Run by `cmake --install`: writes the desktop entry and the <prefix>/bin
+# command for the program folder under the prefix chosen at install time.
+if(IS_ABSOLUTE "${LARKVANE_INSTALL_DIR}")
+  set(program_dir "${LARKVANE_INSTALL_DIR}")
+else()
+  set(program_dir "${CMAKE_INSTALL_PREFIX}/${LARKVANE_INSTALL_DIR}")
+endif()
+cmake_path(NORMAL_PATH program_dir)
+string(REGEX REPLACE "/$" "" program_dir "${program_dir}")
+set(program "${program_dir}/Larkvane")
+
+# The Exec line quotes the path; these characters would need escapes that
+# some desktops read differently, so such a folder is refused outright.
+if(program MATCHES "[\"`$\\\\%\n]")
+  message(FATAL_ERROR "Larkvane cannot make a desktop entry for a folder whose path holds \", `, $, \\ or %: ${program_dir}")
+endif()
+
+set(LARKVANE_EXEC "\"${program}\"")
+configure_file("${LARKVANE_DESKTOP_TEMPLATE}" "${CMAKE_CURRENT_BINARY_DIR}/larkvane.desktop" @ONLY)
+file(INSTALL "${CMAKE_CURRENT_BINARY_DIR}/larkvane.desktop"
+     DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications")
+
+# <prefix>/bin/larkvane: a relative link, so the prefix can be moved whole.
+# The program finds its folder through the link (it reads its own path).
+set(bin_dir "${CMAKE_INSTALL_PREFIX}/bin")
+file(RELATIVE_PATH target "${bin_dir}" "${program}")
+file(MAKE_DIRECTORY "$ENV{DESTDIR}${bin_dir}")
+message(STATUS "Installing: $ENV{DESTDIR}${bin_dir}/larkvane -> ${target}")
+file(CREATE_LINK "${target}" "$ENV{DESTDIR}${bin_dir}/larkvane" SYMBOLIC)
