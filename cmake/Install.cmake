@@ -37,5 +37,6 @@ endforeach()
 install(CODE "
   set(LARKVANE_INSTALL_DIR \"${LARKVANE_INSTALL_DIR}\")
   set(LARKVANE_DESKTOP_TEMPLATE \"${CMAKE_SOURCE_DIR}/cmake/larkvane.desktop.in\")
+  set(LARKVANE_DESKTOP_SCRATCH \"${CMAKE_BINARY_DIR}/install-scratch\")
   include(\"${CMAKE_SOURCE_DIR}/cmake/InstallLaunchers.cmake\")
 ")

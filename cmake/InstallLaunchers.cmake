@@ -16,8 +16,12 @@ if(program MATCHES "[\"`$\\\\%\n]")
 endif()
 
 set(LARKVANE_EXEC "\"${program}\"")
-configure_file("${LARKVANE_DESKTOP_TEMPLATE}" "${CMAKE_CURRENT_BINARY_DIR}/larkvane.desktop" @ONLY)
-file(INSTALL "${CMAKE_CURRENT_BINARY_DIR}/larkvane.desktop"
+# Made in the build tree (one folder per prefix, so installs side by side
+# never share it), then installed as any file is.
+string(MD5 scratch "${CMAKE_INSTALL_PREFIX}")
+set(made "${LARKVANE_DESKTOP_SCRATCH}/${scratch}/larkvane.desktop")
+configure_file("${LARKVANE_DESKTOP_TEMPLATE}" "${made}" @ONLY)
+file(INSTALL "${made}"
      DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications")
 
 # <prefix>/bin/larkvane: a relative link, so the prefix can be moved whole.
