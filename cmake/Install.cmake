@@ -18,11 +18,8 @@ install(TARGETS QuennToolbar LIBRARY DESTINATION ${LARKVANE_INSTALL_DIR})
 # demo PIN files: a shop must not find cards it could print by mistake.
 install(FILES data/fc.avi data/ZAVPellarineManual.pdf DESTINATION ${LARKVANE_INSTALL_DIR})
 install(DIRECTORY data/tools DESTINATION ${LARKVANE_INSTALL_DIR})
-if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/data/icons)
-  install(DIRECTORY data/icons DESTINATION ${LARKVANE_INSTALL_DIR})
-endif()
-
-# The program's icon in the icon theme, for the desktop entry.
+# The program's icon in the icon theme, for the desktop entry (the windows
+# carry it built in).
 if(EXISTS ${CMAKE_SOURCE_DIR}/data/icons/larkvane.svg)
   install(FILES data/icons/larkvane.svg DESTINATION share/icons/hicolor/scalable/apps)
 endif()

@@ -36,8 +36,9 @@ QString line(const QString& network, int n, QRandomGenerator& random, int batch)
     if (network == QLatin1String("ETISALAT"))
         return QStringLiteral("%1,%2,0000000200,00000,31/12/2027").arg(digits(random, 15), padded(serial, 12));
     if (network == QLatin1String("GLO"))
-        return QStringLiteral("%1,end_date=\"31/12/2027\",pin=\"%2\",scnum=\"%3\",senum=\"%4\",SCRPREF=\"1000\","
-                              "SUSP_F=\"0\";")
+        return QStringLiteral(
+                   "%1,end_date=\"31/12/2027\",pin=\"%2\",scnum=\"%3\",senum=\"%4\",SCRPREF=\"1000\","
+                   "SUSP_F=\"0\";")
             .arg(n)
             .arg(digits(random, 5), digits(random, 10), padded(serial, 15));
     if (network == QLatin1String("VISAFONE"))
@@ -51,7 +52,7 @@ QString line(const QString& network, int n, QRandomGenerator& random, int batch)
 
 QStringList DemoNetworks()
 {
-    return {QStringLiteral("MTN"),      QStringLiteral("AIRTEL"),   QStringLiteral("ETISALAT"), QStringLiteral("GLO"),
+    return {QStringLiteral("MTN"),      QStringLiteral("AIRTEL"),    QStringLiteral("ETISALAT"), QStringLiteral("GLO"),
             QStringLiteral("VISAFONE"), QStringLiteral("STARCOMMS"), QStringLiteral("MTNN")};
 }
 

@@ -49,7 +49,7 @@ namespace lv::screens {
 
 namespace {
 
-QString gOut;      // the docs folder
+QString gOut;  // the docs folder
 int gFailures = 0;
 
 void note(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
@@ -93,9 +93,12 @@ public:
         note(QStringLiteral("  [%1] %2").arg(title, text));
         switch (buttons) {
         case MsgButtons::YesNo:
-        case MsgButtons::YesNoCancel: return MsgResult::No;
-        case MsgButtons::Ok: return MsgResult::Ok;
-        default: return MsgResult::Cancel;
+        case MsgButtons::YesNoCancel:
+            return MsgResult::No;
+        case MsgButtons::Ok:
+            return MsgResult::Ok;
+        default:
+            return MsgResult::Cancel;
         }
     }
     QString OpenFile(const QString&, const QString&, QWidget*, const QString&) override { return {}; }
@@ -123,8 +126,10 @@ void captureModal(const QString& name, const std::function<void()>& open,
         saveWindow(w, name);
         grabbed = true;
         if (!w) return;
-        if (auto* d = qobject_cast<QDialog*>(w.data())) d->done(QDialog::Rejected);
-        else w->close();
+        if (auto* d = qobject_cast<QDialog*>(w.data()))
+            d->done(QDialog::Rejected);
+        else
+            w->close();
     });
     shot.start(0);
     open();
@@ -180,7 +185,6 @@ void captureMenu(Form2* main, QMenu* menu, const QString& name)
     save(picture, QStringLiteral("screens/%1.png").arg(name));
 }
 
-
 // The printing window's Print command with PRINT ALL ticked, as the window
 // fills it for the network's stock.
 printing::PrintCommand printAll(Database& db, const QString& paper, const QString& network)
@@ -209,16 +213,13 @@ void captureCards(Database& db, const QString& paper, const QString& network, co
 
 void copySupportFiles(const QString& from, const QString& to)
 {
-    for (const QString& f : {QStringLiteral("fc.avi"), QStringLiteral("libQuennToolbar.so"),
-                             QStringLiteral("ZAVPellarineManual.pdf")})
+    for (const QString& f :
+         {QStringLiteral("fc.avi"), QStringLiteral("libQuennToolbar.so"), QStringLiteral("ZAVPellarineManual.pdf")})
         QFile::copy(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f);
-    for (const QString& folder : {QStringLiteral("tools"), QStringLiteral("icons")}) {
-        QDir source(from + QLatin1Char('/') + folder);
-        if (!source.exists()) continue;
-        QDir().mkpath(to + QLatin1Char('/') + folder);
-        for (const QString& f : source.entryList(QDir::Files))
-            QFile::copy(source.filePath(f), to + QLatin1Char('/') + folder + QLatin1Char('/') + f);
-    }
+    const QDir logos(from + QStringLiteral("/tools"));
+    QDir().mkpath(to + QStringLiteral("/tools"));
+    for (const QString& f : logos.entryList(QDir::Files))
+        QFile::copy(logos.filePath(f), to + QStringLiteral("/tools/") + f);
 }
 
 int run()
@@ -241,8 +242,9 @@ int run()
     QDir().mkpath(pins);
     for (const QString& network : DemoNetworks()) {
         const qint64 stored = LoadDemoBatch(db, pins, network, network + QStringLiteral("-2612A"), 52, 1);
-        if (stored != 52) throw std::runtime_error(QStringLiteral("%1 demo stock: %2 of 52 vouchers stored")
-                                                       .arg(network).arg(stored).toStdString());
+        if (stored != 52)
+            throw std::runtime_error(
+                QStringLiteral("%1 demo stock: %2 of 52 vouchers stored").arg(network).arg(stored).toStdString());
     }
 
     // Cards: each paper type, the networks in turn; the 10-a-page card, which
@@ -282,7 +284,8 @@ int run()
     // Some stock printed, so the counters and the re-printing window have some.
     {
         const printing::PreparedRun printed = printing::PreparePrintRun(
-            db, printAll(db, QStringLiteral("Plain Paper (10/page)"), QStringLiteral("AIRTEL")), QStringLiteral("AIRTEL"));
+            db, printAll(db, QStringLiteral("Plain Paper (10/page)"), QStringLiteral("AIRTEL")),
+            QStringLiteral("AIRTEL"));
         printing::MarkVouchersPrinted(db, printing::RunVouchers(printed.run.rows), QStringLiteral("ZAV"));
     }
 
@@ -304,9 +307,10 @@ int run()
     const auto choosePaper = [](QWidget* w) {
         if (auto* paper = w->findChild<QComboBox*>(QStringLiteral("Combo2"))) paper->setCurrentIndex(0);
     };
-    captureModal(QStringLiteral("printing"), [&] { OpenPrintWindow(main, QStringLiteral("MTN")); }, choosePaper);
-    captureModal(QStringLiteral("re-printing"), [&] { OpenReprintWindow(main, QStringLiteral("AIRTEL")); },
-                 choosePaper);
+    captureModal(
+        QStringLiteral("printing"), [&] { OpenPrintWindow(main, QStringLiteral("MTN")); }, choosePaper);
+    captureModal(
+        QStringLiteral("re-printing"), [&] { OpenReprintWindow(main, QStringLiteral("AIRTEL")); }, choosePaper);
     {
         const printing::PreparedRun prepared = printing::PreparePrintRun(
             db, printAll(db, QStringLiteral("Plain Paper (10/page)"), QStringLiteral("MTN")), QStringLiteral("MTN"));
@@ -318,8 +322,9 @@ int run()
             (void)Ui().ChoosePrinter({QStringLiteral("ShopLaser"), QPageSize(QPageSize::A4)},
                                      {QStringLiteral("ShopLaser"), QStringLiteral("BackOffice")}, main);
         });
-        captureModal(QStringLiteral("preview"), [&] { Ui().PreviewReport(prepared.run, {}, main); },
-                     [](QWidget* w) { w->resize(1000, 700); });
+        captureModal(
+            QStringLiteral("preview"), [&] { Ui().PreviewReport(prepared.run, {}, main); },
+            [](QWidget* w) { w->resize(1000, 700); });
     }
     captureModal(QStringLiteral("flush-printed"),
                  [&] { OpenFlushWindow(main, QStringLiteral("Printed"), QStringLiteral("Flush Printed Vouchers")); });
