@@ -1,11 +1,11 @@
 # Run by `cmake --install`: writes the desktop entry and the <prefix>/bin
 # command for the program folder under the prefix chosen at install time.
-if(IS_ABSOLUTE "${LARKVANE_INSTALL_DIR}")
-  set(program_dir "${LARKVANE_INSTALL_DIR}")
-else()
-  set(program_dir "${CMAKE_INSTALL_PREFIX}/${LARKVANE_INSTALL_DIR}")
-endif()
-cmake_path(NORMAL_PATH program_dir)
+# A relative --prefix is taken from the folder cmake --install runs in, as the
+# installed files are; the desktop needs absolute paths.
+set(prefix "${CMAKE_INSTALL_PREFIX}")
+cmake_path(ABSOLUTE_PATH prefix BASE_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" NORMALIZE)
+set(program_dir "${LARKVANE_INSTALL_DIR}")
+cmake_path(ABSOLUTE_PATH program_dir BASE_DIRECTORY "${prefix}" NORMALIZE)
 string(REGEX REPLACE "/$" "" program_dir "${program_dir}")
 set(program "${program_dir}/Larkvane")
 
@@ -18,15 +18,15 @@ endif()
 set(LARKVANE_EXEC "\"${program}\"")
 # Made in the build tree (one folder per prefix, so installs side by side
 # never share it), then installed as any file is.
-string(MD5 scratch "${CMAKE_INSTALL_PREFIX}")
+string(MD5 scratch "${prefix}")
 set(made "${LARKVANE_DESKTOP_SCRATCH}/${scratch}/larkvane.desktop")
 configure_file("${LARKVANE_DESKTOP_TEMPLATE}" "${made}" @ONLY)
 file(INSTALL "${made}"
-     DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications")
+     DESTINATION "${prefix}/share/applications")
 
 # <prefix>/bin/larkvane: a relative link, so the prefix can be moved whole.
 # The program finds its folder through the link (it reads its own path).
-set(bin_dir "${CMAKE_INSTALL_PREFIX}/bin")
+set(bin_dir "${prefix}/bin")
 file(RELATIVE_PATH target "${bin_dir}" "${program}")
 file(MAKE_DIRECTORY "$ENV{DESTDIR}${bin_dir}")
 message(STATUS "Installing: $ENV{DESTDIR}${bin_dir}/larkvane -> ${target}")
