@@ -245,8 +245,8 @@ void LoadingWindowBase::buildProgress()
     // The window is disabled while the bar shows: it keeps the colours of an
     // enabled bar so the progress stays readable.
     QPalette p = ProgressBar1->palette();
-    for (const auto role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
-                            QPalette::Highlight, QPalette::HighlightedText, QPalette::Button, QPalette::ButtonText})
+    for (const auto role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text, QPalette::Highlight,
+                            QPalette::HighlightedText, QPalette::Button, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
     ProgressBar1->setPalette(p);
     ProgressBar1->hide();
@@ -284,7 +284,8 @@ void LoadingWindowBase::startLoad(std::shared_ptr<PinFile> file, LoadWork work,
         load->unitsRead = units;
         load->bytesRead = load->file->position();
         if (!load->progressQueued.exchange(true))
-            QMetaObject::invokeMethod(window, [window] { window->showProgress(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                window, [window] { window->showProgress(); }, Qt::QueuedConnection);
     };
     auto* watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {

@@ -28,7 +28,10 @@ const QString kNewIndex = QStringLiteral("NEW1");
 
 std::string windowName(Window kind) { return kind == Window::Main ? "frmcreate" : "frmNewPin"; }
 
-QByteArray airtelFile(int count) { return Lines(1, count, [](int n) { return AirtelLine(n); }); }
+QByteArray airtelFile(int count)
+{
+    return Lines(1, count, [](int n) { return AirtelLine(n); });
+}
 
 // Runs `beforeYes` when the load question is asked, then answers as scripted.
 class HookedInteraction : public lv::test::ScriptedInteraction {
@@ -82,8 +85,10 @@ protected:
     // "&Load PINs", the question answered Yes. Returns with the load running.
     void start(Window kind, const QString& path)
     {
-        if (kind == Window::Main) window = std::make_unique<frmcreate>();
-        else window = std::make_unique<frmNewPin>();
+        if (kind == Window::Main)
+            window = std::make_unique<frmcreate>();
+        else
+            window = std::make_unique<frmNewPin>();
         window->Text1->setText(path);
         window->OptAir->setChecked(true);
         window->Text2->setText(kNewIndex);
@@ -108,8 +113,8 @@ struct Ending {
     const char* name;
     // Sets the load up to end this way; returns the file to load.
     std::function<QString(LoadWorkerFixture&, HookedInteraction&)> arrange;
-    bool completes;         // the completion timer runs afterwards
-    QString lastMessage;    // else the message it ends with
+    bool completes;       // the completion timer runs afterwards
+    QString lastMessage;  // else the message it ends with
 };
 
 class LoadLockTest : public LoadWorkerFixture, public ::testing::WithParamInterface<std::tuple<Window, Ending>> {
@@ -145,26 +150,34 @@ TEST_P(LoadLockTest, TheWindowIsLockedWhileItRunsAndGivenBackAfter)
 }
 
 const Ending kEndings[] = {
-    {"Success", [](LoadWorkerFixture& t, HookedInteraction&) {
+    {"Success",
+     [](LoadWorkerFixture& t, HookedInteraction&) {
          return static_cast<LoadLockTest&>(t).writeFile(QStringLiteral("pins.txt"), airtelFile(9000));
-     }, true, {}},
-    {"RefusedInsideTheTransaction", [](LoadWorkerFixture& t, HookedInteraction& hooked) {
+     },
+     true,
+     {}},
+    {"RefusedInsideTheTransaction",
+     [](LoadWorkerFixture& t, HookedInteraction& hooked) {
          auto& test = static_cast<LoadLockTest&>(t);
          // Another copy takes the index between the window's check and the load.
          hooked.beforeYes = [&test] {
-             test.otherCopy().exec(QStringLiteral("INSERT INTO LoadedPin (tnetwork, indexrt, indexno, RPin, serial, "
-                                                  "counta, pstatus, lstatus) VALUES ('GLO', 'new1', 'X-1', 'P', 'S', "
-                                                  "1, 'Unused', 'Latest')"));
+             test.otherCopy().exec(
+                 QStringLiteral("INSERT INTO LoadedPin (tnetwork, indexrt, indexno, RPin, serial, "
+                                "counta, pstatus, lstatus) VALUES ('GLO', 'new1', 'X-1', 'P', 'S', "
+                                "1, 'Unused', 'Latest')"));
          };
          return test.writeFile(QStringLiteral("pins.txt"), airtelFile(20));
-     }, false, IndexInUseText(kNewIndex)},
-    {"Failed", [](LoadWorkerFixture& t, HookedInteraction&) {
+     },
+     false, IndexInUseText(kNewIndex)},
+    {"Failed",
+     [](LoadWorkerFixture& t, HookedInteraction&) {
          auto& test = static_cast<LoadLockTest&>(t);
-         test.otherCopy().execScript(QStringLiteral(
-             "CREATE TRIGGER give_up BEFORE INSERT ON LoadedPin WHEN NEW.counta = 7 "
-             "BEGIN SELECT RAISE(ROLLBACK, 'voucher 7 refused'); END;"));
+         test.otherCopy().execScript(
+             QStringLiteral("CREATE TRIGGER give_up BEFORE INSERT ON LoadedPin WHEN NEW.counta = 7 "
+                            "BEGIN SELECT RAISE(ROLLBACK, 'voucher 7 refused'); END;"));
          return test.writeFile(QStringLiteral("pins.txt"), airtelFile(20));
-     }, false, QStringLiteral("The load stopped: nothing of this file was stored.\r\n\r\nvoucher 7 refused")},
+     },
+     false, QStringLiteral("The load stopped: nothing of this file was stored.\r\n\r\nvoucher 7 refused")},
 };
 
 INSTANTIATE_TEST_SUITE_P(BothWindows, LoadLockTest,

@@ -156,7 +156,8 @@ TEST_F(NewPinLoaderTest, ReportsTheRecordsReadEveryFewThousand)
     NewPinLoader loader(db());
     std::vector<qint64> told;
     loader.onProgress([&](qint64 read) { told.push_back(read); });
-    const NewPinResult r = loader.LoadAllPins(NewPinSource(QStringLiteral("MTN"), file), batch(QStringLiteral("MTN")), loaddenom);
+    const NewPinResult r =
+        loader.LoadAllPins(NewPinSource(QStringLiteral("MTN"), file), batch(QStringLiteral("MTN")), loaddenom);
     EXPECT_EQ(told, (std::vector<qint64>{kProgressEvery, 2 * kProgressEvery}));
     EXPECT_EQ(r.stored, records);
 }

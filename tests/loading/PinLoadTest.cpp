@@ -176,7 +176,8 @@ TEST_F(PinLoadTest, ReportsTheUnitsReadEveryFewThousandIncludingThoseRefused)
 {
     // Every tenth line is no voucher: progress counts what was read, not what was kept.
     const qint64 lines = 2 * kProgressEvery + 100;
-    const QByteArray bytes = Lines(1, int(lines), [](int n) { return n % 10 == 0 ? QByteArray("no voucher") : AirtelLine(n); });
+    const QByteArray bytes =
+        Lines(1, int(lines), [](int n) { return n % 10 == 0 ? QByteArray("no voucher") : AirtelLine(n); });
     PinFile f(writeFile(QStringLiteral("pins.txt"), bytes));
     PinLoadRequest req;
     req.batch = {QStringLiteral("AIRTEL"), QStringLiteral("P1"), QStringLiteral("14/12/2025"),
