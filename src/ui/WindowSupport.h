@@ -10,6 +10,7 @@
 #include <functional>
 
 class QCheckBox;
+class QGroupBox;
 class QWidget;
 
 namespace lv {
@@ -36,6 +37,21 @@ class KvButton;
 void ShrinkToFit(QLabel* label);
 // The same for the caption of a check box, beside its box.
 void ShrinkToFit(QCheckBox* box);
+
+// The row in which the style draws `frame`'s top line (0 when it draws none):
+// found by drawing the empty frame, since styles differ (Fusion puts the line
+// below the caption, the old platform through its middle).
+int FrameTopLine(QGroupBox* frame);
+// Keeps a frame's contents as far below its top line as they were designed:
+// where the style draws the line lower than through the middle of the
+// caption, moves every child of `frame` down by the difference and makes the
+// frame that much taller. Call once its children are placed.
+void AlignToFrameLine(QGroupBox* frame);
+
+// The platform's grey-text colour as the windows were designed against (a dark
+// grey, 109 of 255 in each channel: about 5.3 to 1 on white). Qt's disabled
+// text is far lighter and does not read as ordinary text.
+inline QColor GreyText() { return QColor(109, 109, 109); }
 
 // A font of the given face and size.
 QFont Face(const char* family, double pt, bool bold = false, bool italic = false);

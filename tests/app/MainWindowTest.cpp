@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "support/Pixels.h"
 
 #include "app/Form1.h"
 #include "app/Form2.h"
@@ -287,6 +288,17 @@ TEST_F(MainWindowTest, CounterCaptionsAndTheNoticeAreShownWhole)
         EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->contentsRect().width())
             << caption->text().toStdString();
     EXPECT_LE(main->Label1->geometry().right(), main->Picture1->width());
+}
+
+// Measured on the rendered notice: its solid strokes against the ground they
+// stand on, to the usual 4.5:1 for ordinary text.
+TEST_F(MainWindowTest, TheOwnershipNoticeReadsOnItsBackground)
+{
+    const QRect notice(main->Label1->mapTo(main->centralWidget(), QPoint()), main->Label1->size());
+    const QImage img = main->centralWidget()->grab(notice).toImage();
+    const QRgb ground = CommonestColour(img, img.rect());
+    const QRgb ink = StrongestInk(img, img.rect(), ground);
+    EXPECT_GE(ContrastRatio(ink, ground), 4.5) << std::hex << ink << " on " << ground;
 }
 
 TEST_F(MainWindowTest, TheLoginStaysCentredWhileTheMainWindowTakesItsSize)
