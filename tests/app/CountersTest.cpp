@@ -127,17 +127,6 @@ struct WholeCount {
 
 class CounterFitTest : public CountersTest, public ::testing::WithParamInterface<WholeCount> {};
 
-// Whether anything is drawn in the label's first or last column (a clipped number is).
-bool InkTouchesSides(QLabel* l)
-{
-    QImage img(l->size(), QImage::Format_ARGB32);
-    img.fill(Qt::white);
-    l->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-    for (int y = 0; y < img.height(); ++y)
-        if (img.pixel(0, y) != qRgb(255, 255, 255) || img.pixel(img.width() - 1, y) != qRgb(255, 255, 255)) return true;
-    return false;
-}
-
 TEST_P(CounterFitTest, EveryCounterShowsItsNumberWholeInsideItsBox)
 {
     Form2 main;

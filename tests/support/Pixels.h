@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,18 @@ inline auto Coloured(int spread = 48)
         const int lo = std::min({qRed(c), qGreen(c), qBlue(c)});
         return hi - lo >= spread;
     };
+}
+
+// Whether anything of `w` is drawn in its first or last column, on white: a
+// text clipped at its box is.
+inline bool InkTouchesSides(QWidget* w)
+{
+    QImage img(w->size(), QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    w->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (int y = 0; y < img.height(); ++y)
+        if (img.pixel(0, y) != qRgb(255, 255, 255) || img.pixel(img.width() - 1, y) != qRgb(255, 255, 255)) return true;
+    return false;
 }
 
 }  // namespace lv::test
