@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers every window shares.
+#include "platform/PixelRules.h"
 #include "platform/Twips.h"
 
 #include <QApplication>
@@ -76,8 +77,13 @@ W* NamedChild(QWidget* parent, const QString& name, double left, double top, dou
     return Place(new W(parent), name, left, top, width, height);
 }
 
-// An OLE colour value &H00BBGGRR.
-inline QColor OleColor(quint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+// An OLE colour value: &H00BBGGRR (blue in the high byte, as the platform
+// stores colours), or &H800000nn for system colour nn as the controls map it.
+// A value that cannot be translated gives black.
+inline QColor OleColor(quint32 ole)
+{
+    return QColor::fromRgb(TranslateOle(ole).value_or(Colorref::Rgb(0, 0, 0)).toQRgb());
+}
 
 // A label or picture that answers a left click.
 class ClickLabel : public QLabel {
