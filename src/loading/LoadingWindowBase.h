@@ -13,6 +13,7 @@
 #include <optional>
 
 class QCheckBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -57,6 +58,13 @@ public:
     KvButton* kvbutton = nullptr;
     QLabel* net = nullptr;
     QTimer* Timer1 = nullptr;
+    // Decoration only.
+    QFrame* Line1 = nullptr;
+    QFrame* Line2 = nullptr;
+    QFrame* Line3 = nullptr;
+    QFrame* Shape1 = nullptr;
+    QFrame* Shape2 = nullptr;
+    QFrame* Shape3 = nullptr;
     // Shown while a load runs: the share of the file read and the units read.
     QProgressBar* ProgressBar1 = nullptr;
 
@@ -95,6 +103,13 @@ protected:
     void startLoad(std::shared_ptr<PinFile> file, LoadWork work, std::function<void(std::exception_ptr)> ended);
     // Places ProgressBar1, hidden, beside "&Load PINs".
     void buildProgress();
+
+    // The decoration both windows share, under every control made after it:
+    // the picture in Picture1, the separators between the network options, the
+    // rule under Frame1, the band behind the index row and the two frames
+    // around the index and mode rows and around Load PINs. Needs Picture1 and
+    // Frame1; call before the controls that stand on the band and in the frames.
+    void buildDecoration();
 
     // Once the controls are built: the file chooser, the mode boxes and the
     // up-downs.
