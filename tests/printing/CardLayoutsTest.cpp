@@ -19,6 +19,7 @@ using printing::PaperType;
 using printing::PaperTypes;
 using report::ControlKind;
 using report::DrawItem;
+using report::FontMap;
 using report::Layout;
 using report::PageRenderer;
 using report::ReportRun;
@@ -398,20 +399,79 @@ TEST(CardDrawList, LongAndNonAsciiTextsAreCutAtTheirBox)
     EXPECT_EQ(find(items, QStringLiteral("Labela"))->text, QStringLiteral("\"Quoted\" Sons"));
 }
 
-TEST(CardFonts, WindowsFacesMapToInstalledFaces)
+struct FaceCase {
+    const char* name;
+    QStringList installed;  // the families the system has
+    const char* named;      // what a layout or window asks for
+    const char* drawn;      // what draws it
+};
+
+void PrintTo(const FaceCase& c, std::ostream* os) { *os << c.name; }
+
+class FontMapCases : public ::testing::TestWithParam<FaceCase> {};
+
+// A face installed as named is used; a missing one goes to its first
+// installed stand-in, whatever else is installed.
+TEST_P(FontMapCases, DrawsANamedFace)
+{
+    const FaceCase& c = GetParam();
+    const report::FontMap map([&](const QString& f) { return c.installed.contains(f, Qt::CaseInsensitive); });
+    EXPECT_EQ(map.family(QString::fromLatin1(c.named)), QString::fromLatin1(c.drawn));
+    // Qt's own matching (windows) is only redirected for faces that are missing.
+    bool substituted = false;
+    for (const auto& [named, face] : map.substitutions())
+        if (named.compare(QString::fromLatin1(c.named), Qt::CaseInsensitive) == 0) substituted = true;
+    const QStringList standIns = FontMap::standIns(QString::fromLatin1(c.named));
+    const bool standInThere = std::any_of(standIns.begin(), standIns.end(),
+                                          [&](const QString& f) { return c.installed.contains(f); });
+    EXPECT_EQ(substituted, !c.installed.contains(QString::fromLatin1(c.named), Qt::CaseInsensitive) && standInThere);
+}
+
+const QStringList kDebian = {"Liberation Sans", "Liberation Serif", "Liberation Mono", "DejaVu Sans", "DejaVu Serif",
+                             "Roboto Slab"};
+
+INSTANTIATE_TEST_SUITE_P(
+    CardFonts, FontMapCases,
+    ::testing::Values(
+        FaceCase{"TahomaInstalled", kDebian + QStringList{"Tahoma"}, "Tahoma", "Tahoma"},
+        FaceCase{"TahomaMissing", kDebian, "Tahoma", "Liberation Sans"},
+        FaceCase{"RockwellInstalled", kDebian + QStringList{"Rockwell"}, "Rockwell", "Rockwell"},
+        FaceCase{"RockwellToSlab", kDebian, "Rockwell", "Roboto Slab"},
+        FaceCase{"RockwellWithoutSlabToSturdySerif", {"Liberation Sans", "Liberation Serif", "DejaVu Serif"},
+                 "Rockwell", "DejaVu Serif"},
+        FaceCase{"RockwellNeverTimesLike", {"Liberation Sans", "Liberation Serif"}, "Rockwell", "Liberation Sans"},
+        FaceCase{"ArialMissing", kDebian, "Arial", "Liberation Sans"},
+        FaceCase{"ArialInstalled", kDebian + QStringList{"Arial"}, "arial", "arial"},
+        FaceCase{"TimesMissing", kDebian, "Times New Roman", "Liberation Serif"},
+        FaceCase{"VerdanaMissing", kDebian, "Verdana", "DejaVu Sans"},
+        FaceCase{"UnknownFace", kDebian, "No Such Face", "Liberation Sans"},
+        FaceCase{"NothingButDejaVu", {"DejaVu Sans"}, "Tahoma", "DejaVu Sans"}),
+    [](const ::testing::TestParamInfo<FaceCase>& info) { return std::string(info.param.name); });
+
+// On this system, as scripts/deps sets it up: fontconfig really has the
+// stand-ins, and windows resolve the faces they name through the same map.
+TEST(CardFonts, StandInsResolveThroughFontconfig)
 {
     const std::pair<const char*, const char*> rows[] = {
-        {"Tahoma", "Liberation Sans"},      {"Arial", "Liberation Sans"},  {"Rockwell", "Liberation Serif"},
+        {"Tahoma", "Liberation Sans"},      {"Arial", "Liberation Sans"},  {"Rockwell", "Roboto Slab"},
         {"Verdana", "DejaVu Sans"},         {"Trebuchet MS", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"},
         {"Courier New", "Liberation Mono"}, {"No Such Face", "Liberation Sans"},
     };
-    for (const auto& [named, installed] : rows)
+    for (const auto& [named, installed] : rows) {
         EXPECT_EQ(report::InstalledFamily(QString::fromLatin1(named)), QString::fromLatin1(installed)) << named;
-    // Windows resolve the faces they name through the same map.
+        EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(installed))).family(), QString::fromLatin1(installed)) << installed;
+    }
+    QFont slab(QStringLiteral("Roboto Slab"));
+    slab.setBold(true);
+    EXPECT_TRUE(QFontInfo(slab).bold());
     report::InstallFontSubstitutes();
-    for (const char* named : {"Tahoma", "Trebuchet MS", "Verdana"})
+    for (const char* named : {"Tahoma", "Trebuchet MS", "Verdana", "Rockwell"})
         EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(named))).family(), report::InstalledFamily(QString::fromLatin1(named)))
             << named;
+}
+
+TEST(CardFonts, TwipsFontKeepsTheDesignedStyle)
+{
     report::FontSpec face;
     face.family = QStringLiteral("Tahoma");
     face.points = 8.25;
