@@ -4,6 +4,7 @@
 #include "platform/report/Fonts.h"
 #include "platform/report/PageRenderer.h"
 #include "printing/CardLayouts.h"
+#include "printing/LayoutPreparation.h"
 #include "printing/PaperTypes.h"
 
 #include <QFontInfo>
@@ -229,6 +230,71 @@ TEST(CardPages, LayoutsKeepTheirOwnMarginsWhereTheSheetAllows)
     EXPECT_NEAR(wideOnA4.scale, 11906.0 / 11910.0, 1e-9);
     EXPECT_EQ(wideOnA4.origin.x(), 0);
 }
+
+// Pre-printed stock is made for the layout's own positions: the cards land
+// there on every sheet and printer, never moved or shrunk; plain paper is
+// still fitted inside the printable area.
+TEST(CardPages, PreprintedPaperPrintsAtTheLayoutsOwnPositions)
+{
+    for (const PaperType& type : PaperTypes()) {
+        for (const bool range : {false, true}) {
+            const Layout l = printing::PrepareCards(type.name, range, QStringLiteral("MTN"), QStringLiteral("A, B")).layout;
+            EXPECT_EQ(l.preprinted, type.customized) << type.name.toStdString();
+            for (const QSizeF& paper : {kA4, kLetter}) {
+                const QRectF narrow = QRectF(QPointF(), paper).adjusted(720, 720, -720, -720);
+                const report::PagePlacement p = report::PlacePage(l, paper, narrow);
+                SCOPED_TRACE(QStringLiteral("%1 %2 on %3").arg(type.name).arg(range).arg(paper.width()).toStdString());
+                if (type.customized) {
+                    EXPECT_EQ(p.origin, QPointF(l.leftMarginTwips, l.topMarginTwips));
+                    EXPECT_EQ(p.scale, 1.0);
+                } else {
+                    EXPECT_GE(p.origin.x(), narrow.left());
+                    EXPECT_GE(p.origin.y(), narrow.top());
+                    EXPECT_LE(p.origin.x() + l.widthTwips * p.scale, narrow.right() + 1e-6);
+                }
+            }
+        }
+    }
+}
+
+struct ReachCase {
+    const char* name;
+    const char* paperType;
+    QSizeF paper;
+    QMarginsF told;  // the printer's least margins; none told = all zero
+    bool fits;
+};
+
+void PrintTo(const ReachCase& c, std::ostream* os) { *os << c.name; }
+
+class PreprintedReach : public ::testing::TestWithParam<ReachCase> {};
+
+// Whether a printer reaches every text of a full pre-printed page at its own
+// positions: a printer that tells no margins is taken to need a sixth of an inch.
+TEST_P(PreprintedReach, FitsOnlyWhereThePrinterReachesEveryText)
+{
+    const ReachCase& c = GetParam();
+    const Layout l = printing::PrepareCards(QString::fromLatin1(c.paperType), false, QStringLiteral("MTN"),
+                                            QStringLiteral("A, B")).layout;
+    const QRectF reach = PageRenderer::ReachableTwips(c.paper, c.told);
+    EXPECT_EQ(report::FitsOwnPositions(l, l.rowsPerPage, reach), c.fits);
+    // A run of one row needs only the top of the sheet; no row needs nothing.
+    EXPECT_TRUE(report::FitsOwnPositions(l, 0, QRectF()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CardPages, PreprintedReach,
+    ::testing::Values(
+        ReachCase{"TenOnA4NoneTold", "Customized Paper (10/page)", kA4, {}, true},
+        ReachCase{"TenOnLetterNoneTold", "Customized Paper (10/page)", kLetter, {}, true},
+        ReachCase{"TenHalfInchMargins", "Customized Paper (10/page)", kA4, {720, 720, 720, 720}, false},
+        ReachCase{"TwentyOnA4NoneTold", "Customized Paper (20/page)", kA4, {}, true},
+        ReachCase{"TwentyTopMarginTooWide", "Customized Paper (20/page)", kA4, {240, 300, 240, 240}, false},
+        ReachCase{"FortyNoneTold", "Customized Paper (40/page)", kA4, {}, false},
+        ReachCase{"FortyOnANearEdgePrinter", "Customized Paper (40/page)", kLetter, {90, 90, 90, 90}, true},
+        ReachCase{"FortyBottomTooFarOnLetter", "Customized Paper (40/page)", kLetter, {90, 90, 90, 300}, false},
+        ReachCase{"TenOnASheetTooNarrow", "Customized Paper (10/page)", QSizeF(10000, 16838), {90, 90, 90, 90}, false}),
+    [](const ::testing::TestParamInfo<ReachCase>& info) { return std::string(info.param.name); });
 
 TEST(CardPages, EmptyRunIsOneBlankPage)
 {

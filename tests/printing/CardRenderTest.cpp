@@ -385,6 +385,56 @@ TEST_F(CardRender, CardsStayInsideThePrintableArea)
     }
 }
 
+// Through the device transform, as a printer or the PDF gets the page: a
+// pre-printed run lands exactly at the layout's own positions whatever the
+// device's margins; the same run on plain paper is moved inside them.
+TEST_F(CardRender, PreprintedCardsLandAtTheirOwnPositionsOnTheSheet)
+{
+    const double dpi = 144;  // ten twips a pixel
+    const PaperType* customized = FindPaperType(QStringLiteral("Customized Paper (10/page)"));
+    const PaperType* plain = FindPaperType(QStringLiteral("Plain Paper (10/page)"));
+    for (const bool range : {false, true}) {
+        const ReportRun own = run(*customized, range, 10);
+        const ReportRun fitted = run(*plain, range, 10);
+        for (const QPageSize& paper : {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)}) {
+            SCOPED_TRACE(QStringLiteral("range %1 on %2").arg(range).arg(paper.name()).toStdString());
+            // A printer's margins make the writer draw from the printable corner.
+            const QString pdf = file(QStringLiteral("own.pdf"));
+            QFile out(pdf);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(report::WritePdf(own, out, paper, QMarginsF(250, 250, 250, 250)));
+            out.close();
+            const QImage page = PdfPageImage(pdf, 1, dpi);
+            ASSERT_FALSE(page.isNull());
+            for (const QPointF& at : TenAPageOwnInk()) EXPECT_TRUE(InkAt(page, dpi, at)) << at.x() << "," << at.y();
+            // Not moved inside the margins: nothing where a shifted row's cut line would be.
+            EXPECT_FALSE(InkAt(page, dpi, TenAPageOwnInk().front() + QPointF(0, 250)));
+            QFile plainOut(file(QStringLiteral("fitted.pdf")));
+            ASSERT_TRUE(plainOut.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(report::WritePdf(fitted, plainOut, paper, QMarginsF(250, 250, 250, 250)));
+            plainOut.close();
+            EXPECT_FALSE(InkAt(PdfPageImage(plainOut.fileName(), 1, dpi), dpi, TenAPageOwnInk().front()));
+        }
+    }
+}
+
+// The preview's export keeps pre-printed cards at their own positions on
+// either paper it offers.
+TEST_F(CardRender, PreprintedCardsExportAtTheirOwnPositions)
+{
+    const ReportRun r = run(*FindPaperType(QStringLiteral("Customized Paper (10/page)")), true, 10);
+    for (const QPageSize& paper : {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)}) {
+        Settings::SetLastPaper(paper);
+        report::ReportPreview preview(r);
+        const QString pdf = file(QStringLiteral("own-%1.pdf").arg(paper.key()));
+        preview.chooseExportFile = [&] { return pdf; };
+        preview.findChild<QAction*>(QStringLiteral("exportAction"))->trigger();
+        ASSERT_EQ(preview.outcome(), PreviewOutcome::Exported) << ui.texts().join(QStringLiteral(" | ")).toStdString();
+        const QImage page = PdfPageImage(pdf, 1, 144);
+        for (const QPointF& at : TenAPageOwnInk()) EXPECT_TRUE(InkAt(page, 144, at)) << paper.key().toStdString();
+    }
+}
+
 TEST_F(CardRender, PdfOfRowsReadFromTheDatabase)
 {
     InsertVouchers(db(), QStringLiteral("LoadedPin_Suppl_2"), 4, 10);
