@@ -281,7 +281,7 @@ bool ReportPreview::printOn(const PrintChoice& choice)
     const QMarginsF told = print::PrinterMargins(name, choice.paper);
     if (!fitsOwnPositions(PageRenderer::ReachableTwips(choice.paper.size(QPageSize::Point) * 20.0, told))) {
         tell(tr("These cards are for pre-printed paper and must print exactly where the paper expects them, "
-                "but the printer %1 cannot print that close to the edge of a %2 sheet. Nothing was printed.\n\n"
+                "but the printer %1 cannot print that close to the edges of the paper (%2). Nothing was printed.\n\n"
                 "Choose another printer or paper, or print the cards on plain paper.")
                  .arg(name, choice.paper.name()),
              MsgIcon::Exclamation);
@@ -360,7 +360,7 @@ void ReportPreview::exportToFile()
     if (printed_ || exported_) return;
     if (!fitsSheet()) {
         tell(tr("These cards are for pre-printed paper and must print exactly where the paper expects them, "
-                "but they do not fit on a %1 sheet. Nothing was exported.")
+                "but they do not fit on the paper (%1). Nothing was exported.")
                  .arg(paper_.name()),
              MsgIcon::Exclamation);
         return;
