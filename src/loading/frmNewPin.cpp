@@ -19,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -38,33 +37,6 @@ void setTextColour(QWidget* w, const QColor& c)
     p.setColor(QPalette::Text, c);
     p.setColor(QPalette::WindowText, c);
     w->setPalette(p);
-}
-
-QFrame* line(QWidget* parent, const char* name, QFrame::Shape shape, const QRect& r, QPalette::ColorRole role)
-{
-    auto* f = new QFrame(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setFrameShape(shape);
-    f->setGeometry(r);
-    QPalette p = f->palette();
-    p.setColor(QPalette::WindowText, p.color(role));
-    f->setPalette(p);
-    return f;
-}
-
-QPixmap cardPicture(QSize size)
-{
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(pm.rect()).adjusted(4, size.height() * 0.25, -4, -size.height() * 0.25);
-    p.setBrush(QColor(0xFF, 0xCC, 0x00));
-    p.setPen(QPen(QColor(0x80, 0x00, 0x00), 2));
-    p.drawRoundedRect(card, 6, 6);
-    p.setBrush(QColor(0x80, 0x00, 0x00));
-    p.drawRect(QRectF(card.left() + 6, card.center().y() - 3, card.width() - 12, 6));
-    return pm;
 }
 
 }  // namespace
@@ -87,10 +59,9 @@ void frmNewPin::build()
     setPalette(pal);
 
     Picture1 = Place(new QLabel(this), "Picture1", 360, 240, 1095, 1215);
-    Picture1->setPixmap(cardPicture(Picture1->size()));
     Label4 = Place(new QLabel(QStringLiteral("Load New Vouchers"), this), "Label4", 1800, 600, 4215, 495);
     Label4->setFont(Face("Arial", 18, true, true));
-    setTextColour(Label4, QColor(0xFF, 0x80, 0x00));
+    setTextColour(Label4, OleColor(0x000080FF));
 
     Text1 = Place(new QLineEdit(kPathPlaceholder, this), "Text1", 360, 1560, 4815, 330);
     Text1->setFont(Face("Trebuchet MS", 9.75, true));
@@ -122,20 +93,7 @@ void frmNewPin::build()
         });
         *o.slot = opt;
     }
-    line(Frame1, "Line2", QFrame::VLine, TwipsRect(1440, 360, 15, 720), QPalette::Dark);
-    line(Frame1, "Line3", QFrame::VLine, TwipsRect(3480, 360, 15, 720), QPalette::Dark);
-    line(this, "Line1", QFrame::HLine, TwipsRect(360, 3120, 5280, 15), QPalette::PlaceholderText);
-
-    auto* shape3 = Place(new QFrame(this), "Shape3", 360, 3600, 5295, 615);
-    shape3->setAutoFillBackground(true);
-    QPalette sp = shape3->palette();
-    sp.setColor(QPalette::Window, sp.color(QPalette::Midlight));
-    shape3->setPalette(sp);
-    for (const auto& [name, top, height] : {std::tuple{"Shape1", 3600, 1815}, std::tuple{"Shape2", 5400, 855}}) {
-        auto* s = Place(new QFrame(this), name, 360, top, 5295, height);
-        s->setFrameShape(QFrame::Box);
-        s->setLineWidth(3);
-    }
+    buildDecoration();
 
     Label1 = Place(new QLabel(QStringLiteral("Index N&o:"), this), "Label1", 480, 3765, 1335, 255);
     Label1->setFont(Face("Trebuchet MS", 9.75, true));
@@ -167,6 +125,7 @@ void frmNewPin::build()
     kvbutton->setFont(Face("Trebuchet MS", 9.75));
     // Below the client area: never seen, it carries the chosen network.
     net = Place(new QLabel(this), "net", 2040, 7200, 495, 255);
+    buildProgress();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -248,37 +207,59 @@ void frmNewPin::LoadPinFile()
         return;
     }
 
-    PinFile file(Text1->text());
-    if (!file.isOpen()) {
-        fail(file.error());
+    auto file = std::make_shared<PinFile>(Text1->text());
+    if (!file->isOpen()) {
+        fail(file->error());
         return;
     }
-    NewPinResult result;
+    // The worker works on its own copies; the window takes them over once it
+    // has ended, as the run would have left them.
+    struct Outcome {
+        NewPinResult result;
+        QString loaddenom;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    outcome->loaddenom = loaddenom;
     try {
         OpenDatabase();
         const LoadBatch batch{network, Text2->text(), LoadDateText(QDate::currentDate()),
-                                LoadTimeText(QTime::currentTime()), LoggedInUser};
-        NewPinLoader loader(DbConnection->db());
-        const NewPinRecordSource source = NewPinSource(network, file);
-        result = Check1->isChecked()
-                     ? loader.LoadAllPins(source, batch, loaddenom)
-                     : loader.LoadPinRange(source, batch, NumericInteger(TextF->text()), NumericInteger(TextT->text()),
-                                           loaddenom);
-    } catch (const NothingStored& e) {
-        fail(e.message());
-        return;
+                              LoadTimeText(QTime::currentTime()), LoggedInUser};
+        const bool all = Check1->isChecked();
+        const qint64 from = NumericInteger(TextF->text());
+        const qint64 to = NumericInteger(TextT->text());
+        startLoad(
+            file,
+            [file, batch, all, from, to, network, outcome](Database& db, const LoadProgress& progress) {
+                NewPinLoader loader(db);
+                loader.onProgress(progress);
+                const NewPinRecordSource source = NewPinSource(network, *file);
+                outcome->result = all ? loader.LoadAllPins(source, batch, outcome->loaddenom)
+                                      : loader.LoadPinRange(source, batch, from, to, outcome->loaddenom);
+            },
+            [this, outcome, network, fail](std::exception_ptr error) {
+                loaddenom = outcome->loaddenom;
+                try {
+                    if (error) std::rethrow_exception(error);
+                } catch (const NothingStored& e) {
+                    fail(e.message());
+                    return;
+                } catch (const DbError& e) {
+                    fail(e.description());
+                    return;
+                }
+                const NewPinResult& result = outcome->result;
+                if (refusedFor(result.conflict, network)) return;
+                loadcount = result.loadcount;
+                stored_ = result.stored;
+                if (result.stopped) {
+                    fail(result.error);
+                    return;
+                }
+                startCompletion();
+            });
     } catch (const DbError& e) {
         fail(e.description());
-        return;
     }
-    if (refusedFor(result.conflict, network)) return;
-    loadcount = result.loadcount;
-    stored_ = result.stored;
-    if (result.stopped) {
-        fail(result.error);
-        return;
-    }
-    startCompletion();
 }
 
 void frmNewPin::Timer1_Timer()

@@ -98,6 +98,7 @@ bool TextLineReader::refill()
     }
     pos_ = 0;
     end_ = static_cast<size_t>(n);
+    blocksRead_ += n;
     const void* nul = std::memchr(buffer_.get(), 0, end_);
     usable_ = nul ? static_cast<size_t>(static_cast<const char*>(nul) - buffer_.get()) : end_;
     lineFeed_ = kUnknown;
@@ -114,6 +115,12 @@ int TextLineReader::getByteSlow()
     while (pos_ == usable_)
         if (!refill()) return -1;
     return static_cast<unsigned char>(buffer_[pos_++]);
+}
+
+qint64 TextLineReader::position() const
+{
+    if (fd_ < 0) return 0;
+    return blocksRead_ - static_cast<qint64>(end_ - pos_) - (pushed_ >= 0 ? 1 : 0);
 }
 
 int TextLineReader::appendUntil(QByteArray& out, std::string_view stops)
@@ -143,6 +150,13 @@ int TextLineReader::appendUntil(QByteArray& out, std::string_view stops)
             return static_cast<unsigned char>(*at);
         }
     }
+}
+
+qint64 TextLineReader::position() const
+{
+    if (!file_) return 0;
+    const long at = std::ftell(file_);
+    return at < 0 ? 0 : at - (pushed_ >= 0 ? 1 : 0);
 }
 
 bool TextLineReader::nextLine(QByteArray& line)

@@ -57,6 +57,8 @@ public:
     // that byte, read; -1 at the end of the file or at a fault. The same as
     // getByte() byte by byte, without the call per byte.
     int appendUntil(QByteArray& out, std::string_view stops);
+    // How far into the file the reading is, in bytes; 0 when it is not open.
+    qint64 position() const;
 
 private:
     void open(const QString& path);
@@ -80,6 +82,7 @@ private:
     size_t usable_ = 0;  // up to the first NUL of the block, or its end
     size_t end_ = 0;
     size_t lineFeed_ = 0;  // the next LF at or after pos_ in the block, or usable_
+    qint64 blocksRead_ = 0;  // bytes of the file read into blocks so far
 };
 
 }  // namespace lv
