@@ -152,13 +152,6 @@ int TextLineReader::appendUntil(QByteArray& out, std::string_view stops)
     }
 }
 
-qint64 TextLineReader::position() const
-{
-    if (!file_) return 0;
-    const long at = std::ftell(file_);
-    return at < 0 ? 0 : at - (pushed_ >= 0 ? 1 : 0);
-}
-
 bool TextLineReader::nextLine(QByteArray& line)
 {
     line.clear();
