@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
@@ -214,6 +215,28 @@ TEST(KvPainter, RoundedLooksCutTheirCornerPixels)
     EXPECT_FALSE(r4.contains(QPoint(1, 0)));
     EXPECT_TRUE(r4.contains(QPoint(2, 0)));
     EXPECT_TRUE(KvPainter::RegionFor(1, kW, kH).contains(QPoint(0, 0)));
+}
+
+// Every pixel of a shape at sizes from the smallest up: only the corner pixels
+// (and, for the 4 x 4 corners, their two edge neighbours) are cut, and asking
+// again gives the same shape.
+TEST(KvPainter, ShapesCutOnlyTheCornersAtEverySize)
+{
+    for (int style : {1, 2, 6, 13}) {
+        const int cut = KvPainter::CornerCut(style);
+        for (QSize size : {QSize(2, 2), QSize(3, 3), QSize(4, 5), QSize(5, 4), QSize(5, 5), QSize(15, 15), QSize(89, 25)}) {
+            const int W = size.width(), H = size.height();
+            const QRegion r = KvPainter::RegionFor(style, W, H);
+            EXPECT_EQ(r, KvPainter::RegionFor(style, W, H));
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const int dx = std::min(x, W - 1 - x), dy = std::min(y, H - 1 - y);
+                    const bool cutAway = cut > 0 && (dx + dy == 0 || (cut == 2 && dx + dy == 1));
+                    EXPECT_EQ(r.contains(QPoint(x, y)), !cutAway) << "style " << style << " " << W << "x" << H
+                                                                 << " at " << x << "," << y;
+                }
+        }
+    }
 }
 
 TEST(KvPainter, AToggledButtonIsLeftPressed)

@@ -1,9 +1,14 @@
 #include "controls/kvbutton/KvPainter.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QThread>
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 
 namespace lv::kv {
 
@@ -36,7 +41,65 @@ constexpr Colorref C(std::uint32_t v)
 
 }  // namespace
 
-KvPainter::KvPainter(Properties& props, Flags& flags) : p_(props), f_(flags) {}
+namespace {
+
+// Laying a caption out to measure it costs as much as drawing it, and a window's
+// buttons are measured at every paint and every time the window opens: the
+// last few dozen measures are kept. A change of the fonts the desktop offers
+// makes them all stale.
+std::atomic<unsigned> gFontGeneration{0};
+
+void WatchFontDatabase()
+{
+    static QPointer<QGuiApplication> watched;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || watched == app)
+        return;
+    watched = app;
+    QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] { ++gFontGeneration; });
+}
+
+QSize MeasureCaption(const QFont& font, const QImage& device, const QString& caption, int limit, int H)
+{
+    struct Measure {
+        QFont font;
+        int dpiX, dpiY;
+        QString caption;
+        int limit, H;
+        unsigned generation;
+        QSize size;
+    };
+    auto measure = [&] {
+        const QFontMetrics fm(font, &device);
+        return fm.boundingRect(QRect(0, 0, limit, H), Qt::TextWordWrap | Qt::TextShowMnemonic, caption).size();
+    };
+    // Kept for the GUI thread only; never freed, as fonts must not outlive the application.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return measure();
+    static auto* kept = new std::array<std::optional<Measure>, 48>();
+    static std::size_t next = 0;
+    WatchFontDatabase();
+    const unsigned generation = gFontGeneration;
+    const int dpiX = device.logicalDpiX(), dpiY = device.logicalDpiY();
+    for (const auto& k : *kept)
+        if (k && k->generation == generation && k->limit == limit && k->H == H && k->dpiX == dpiX &&
+            k->dpiY == dpiY && k->caption == caption && k->font == font)
+            return k->size;
+    const QSize size = measure();
+    (*kept)[next] = Measure{font, dpiX, dpiY, caption, limit, H, generation, size};
+    next = (next + 1) % kept->size();
+    return size;
+}
+
+const EffectTables& SharedTables()
+{
+    static const EffectTables tables;
+    return tables;
+}
+}  // namespace
+
+KvPainter::KvPainter(Properties& props, Flags& flags) : p_(props), f_(flags), tables_(SharedTables()) {}
 
 Colorref KvPainter::base() const
 {
@@ -114,27 +177,57 @@ void KvPainter::DrawEdge(Edge kind, int l, int t, int r, int b)
     }
 }
 
+int KvPainter::CornerCut(int style)
+{
+    if (style == 2 || style == 3 || style == 7 || style == 9)
+        return 1;  // 3 x 3 corner ellipses: the corner pixel
+    if (style == 6 || style == 10)
+        return 2;  // 4 x 4: the corner pixel and its two neighbours
+    return 0;
+}
+
 QRegion KvPainter::RegionFor(int style, int W, int H)
 {
-    int cut = 0;
-    if (style == 2 || style == 3 || style == 7 || style == 9)
-        cut = 1;  // 3 x 3 corner ellipses: the corner pixel
-    else if (style == 6 || style == 10)
-        cut = 2;  // 4 x 4: the corner pixel and its two neighbours
-    QRegion r(0, 0, W, H);
+    const int cut = CornerCut(style);
     if (cut == 0 || W < 2 || H < 2)
-        return r;
-    auto corner = [&](int x, int y, int sx, int sy) {
-        r -= QRegion(x, y, 1, 1);
-        if (cut == 2) {
-            r -= QRegion(x + sx, y, 1, 1);
-            r -= QRegion(x, y + sy, 1, 1);
-        }
+        return QRegion(0, 0, W, H);
+    // Every button of a window asks for the same few shapes, at every paint: the
+    // shapes are kept (a shared region compares equal to the mask at once).
+    struct Shape {
+        int cut, W, H;
+        QRegion region;
     };
-    corner(0, 0, 1, 1);
-    corner(W - 1, 0, -1, 1);
-    corner(0, H - 1, 1, -1);
-    corner(W - 1, H - 1, -1, -1);
+    static thread_local std::array<std::optional<Shape>, 16> kept;
+    static thread_local std::size_t next = 0;
+    for (const auto& k : kept)
+        if (k && k->cut == cut && k->W == W && k->H == H)
+            return k->region;
+    QRegion r;
+    if (cut == 1 && H >= 3) {
+        // Rows from top to bottom: the outer two lose their end pixels.
+        const QRect rows[] = {QRect(1, 0, W - 2, 1), QRect(0, 1, W, H - 2), QRect(1, H - 1, W - 2, 1)};
+        r.setRects(rows, 3);
+    } else if (cut == 2 && W >= 5 && H >= 5) {
+        const QRect rows[] = {QRect(2, 0, W - 4, 1), QRect(1, 1, W - 2, 1), QRect(0, 2, W, H - 4),
+                              QRect(1, H - 2, W - 2, 1), QRect(2, H - 1, W - 4, 1)};
+        r.setRects(rows, 5);
+    } else {
+        // Too small for rows of their own: the corner pixels taken away one by one.
+        r = QRegion(0, 0, W, H);
+        auto corner = [&](int x, int y, int sx, int sy) {
+            r -= QRegion(x, y, 1, 1);
+            if (cut == 2) {
+                r -= QRegion(x + sx, y, 1, 1);
+                r -= QRegion(x, y + sy, 1, 1);
+            }
+        };
+        corner(0, 0, 1, 1);
+        corner(W - 1, 0, -1, 1);
+        corner(0, H - 1, 1, -1);
+        corner(W - 1, H - 1, -1, -1);
+    }
+    kept[next] = Shape{cut, W, H, r};
+    next = (next + 1) % kept.size();
     return r;
 }
 
@@ -740,9 +833,7 @@ void KvPainter::Caption()
     in.lastPicture = layout_.picture;
     const int limit = CaptionWidthLimit(in);
     if (!p_.Caption.isEmpty()) {
-        const QFontMetrics fm(p_.Font, img_);
-        const QRect m = fm.boundingRect(QRect(0, 0, std::max(limit, 1), H), Qt::TextWordWrap | Qt::TextShowMnemonic,
-                                        p_.Caption);
+        const QSize m = MeasureCaption(p_.Font, *img_, p_.Caption, std::max(limit, 1), H);
         in.textWidth = m.width();
         in.textHeight = m.height();
     }

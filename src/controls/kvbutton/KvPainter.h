@@ -43,6 +43,8 @@ public:
     std::optional<QRegion> takeRegion();
     // The shape of a look at a size (ApplyRegion).
     static QRegion RegionFor(int style, int W, int H);
+    // How many pixels a look cuts from each corner along its edges (0: a rectangle).
+    static int CornerCut(int style);
 
     const LayoutResult& layout() const { return layout_; }
     const EffectTables& tables() const { return tables_; }
@@ -96,7 +98,8 @@ private:
 
     Properties& p_;
     Flags& f_;
-    EffectTables tables_;
+    // The same for every instance: built once.
+    const EffectTables& tables_;
     QImage* img_ = nullptr;
     PixelSurface* surf_ = nullptr;
     int W = 0, H = 0;
