@@ -24,6 +24,7 @@ void BM_KvButtonRedraw(benchmark::State& state)
     f.hasFocus = f.parentActive = true;
     kv::KvPainter painter(p, f);
     painter.isThemed = [] { return false; };
+    painter.shareFaces = false;  // every repaint draws
     QImage img;
     for (auto _ : state) {
         f.state = static_cast<int>(state.range(1));
@@ -35,9 +36,11 @@ void BM_KvButtonRedraw(benchmark::State& state)
 BENCHMARK(BM_KvButtonRedraw)->ArgsProduct({benchmark::CreateDenseRange(0, 12, 1), {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
 template <typename Button>
-void OpenWindowOfTwelve(benchmark::State& state)
+void OpenWindowOfTwelve(benchmark::State& state, bool firstTime = false)
 {
     for (auto _ : state) {
+        if (firstTime)
+            kv::KvPainter::ForgetSharedFaces();
         QWidget window;
         window.resize(600, 200);
         for (int i = 0; i < 12; ++i) {
@@ -60,8 +63,14 @@ void BM_OpenWindowOfTwelveKvButtons(benchmark::State& state)
 {
     OpenWindowOfTwelve<KvButton>(state);
 }
+// The same window as if none of its buttons had been drawn before in this run.
+void BM_OpenWindowOfTwelveKvButtonsFirstTime(benchmark::State& state)
+{
+    OpenWindowOfTwelve<KvButton>(state, true);
+}
 BENCHMARK(BM_OpenWindowOfTwelvePushButtons)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenWindowOfTwelveKvButtons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWindowOfTwelveKvButtonsFirstTime)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -151,6 +151,8 @@ struct Flags {
     bool popupSet = false;
     bool popupShown = false;
     bool popupPending = false;
+
+    friend bool operator==(const Flags&, const Flags&) = default;
 };
 
 // An instance's stored properties: keys in the order saving writes them, each

@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHashFunctions>
+#include <QPalette>
 #include <QPointer>
 #include <QThread>
 #include <QPainter>
@@ -245,10 +247,123 @@ std::optional<QRegion> KvPainter::takeRegion()
 
 // ---- Redraw ----
 
+// What a face is drawn from, besides the image's own earlier pixels (the first
+// fill covers them all): the properties and flags, the size and resolution, the
+// last place of the picture, the mode, and the desktop's colours and fonts.
+struct KvPainter::FaceKey {
+    std::size_t hash = 0;
+    Properties p;
+    Flags f;
+    QSize size;
+    int dpmX = 0, dpmY = 0;
+    Box lastPicture;
+    bool userMode = true;
+    qint64 palette = 0;
+    QFont appFont;
+    unsigned fontGeneration = 0;
+
+    bool operator==(const FaceKey& o) const
+    {
+        return hash == o.hash && size == o.size && f == o.f && dpmX == o.dpmX && dpmY == o.dpmY &&
+               lastPicture == o.lastPicture && userMode == o.userMode && palette == o.palette &&
+               fontGeneration == o.fontGeneration && p == o.p && appFont == o.appFont;
+    }
+};
+
+namespace {
+
+// A face as drawing left it: the pixels, and what drawing wrote back into the
+// instance (properties, flags, layout, the shape it asked for).
+struct SharedFace {
+    QImage image;
+    Properties p;
+    Flags f;
+    LayoutResult layout;
+    std::optional<QRegion> region;
+};
+
+}  // namespace
+
+struct KvPainter::FaceCache {
+    std::array<std::optional<std::pair<FaceKey, SharedFace>>, 96> faces;
+    std::size_t next = 0;
+    // Kept for the GUI thread only and never freed: fonts must not outlive the application.
+    static FaceCache* Get()
+    {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread())
+            return nullptr;
+        static auto* cache = new FaceCache();
+        return cache;
+    }
+};
+
+void KvPainter::ForgetSharedFaces()
+{
+    ++gFontGeneration;  // the kept caption measures too
+    if (FaceCache* cache = FaceCache::Get())
+        for (auto& face : cache->faces)
+            face.reset();
+}
+
+bool KvPainter::faceKey(const QImage& image, QSize size, FaceKey& key) const
+{
+    // The desktop's own look (style 13) draws with the widget's style and palette.
+    if (!shareFaces || p_.ButtonStyle == StyleSystemTheme)
+        return false;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app)
+        return false;
+    WatchFontDatabase();
+    key.p = p_;
+    key.f = f_;
+    key.size = size;
+    key.dpmX = image.dotsPerMeterX();
+    key.dpmY = image.dotsPerMeterY();
+    key.lastPicture = layout_.picture;
+    key.userMode = userMode;
+    key.palette = QGuiApplication::palette().cacheKey();
+    key.appFont = QGuiApplication::font();
+    key.fontGeneration = gFontGeneration;
+    key.hash = qHashMulti(0, p_.ButtonStyle, p_.Caption, p_.BackColor, p_.Enabled, f_.state, f_.hasFocus,
+                          f_.parentActive, size.width(), size.height());
+    return true;
+}
+
 void KvPainter::Redraw(QImage& image, QSize size)
 {
     if (image.size() != size || image.format() != QImage::Format_RGB32)
         image = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    FaceCache* cache = shareFaces ? FaceCache::Get() : nullptr;
+    FaceKey key;
+    if (!cache || !faceKey(image, size, key)) {
+        Draw(image, size);
+        return;
+    }
+    for (const auto& entry : cache->faces) {
+        if (entry && entry->first == key) {
+            const SharedFace& face = entry->second;
+            image = face.image;
+            p_ = face.p;
+            f_ = face.f;
+            layout_ = face.layout;
+            if (face.region)
+                region_ = face.region;
+            return;
+        }
+    }
+    // A shape asked for before this drawing stays asked for when the drawing asks for none.
+    std::optional<QRegion> earlier = std::move(region_);
+    region_.reset();
+    Draw(image, size);
+    cache->faces[cache->next].emplace(std::move(key), SharedFace{image, p_, f_, layout_, region_});
+    cache->next = (cache->next + 1) % cache->faces.size();
+    if (!region_)
+        region_ = std::move(earlier);
+}
+
+void KvPainter::Draw(QImage& image, QSize size)
+{
     PixelSurface surface(image);
     img_ = &image;
     surf_ = &surface;
