@@ -41,16 +41,21 @@ void OpenWindowOfTwelve(benchmark::State& state, bool firstTime = false)
     for (auto _ : state) {
         if (firstTime)
             kv::KvPainter::ForgetSharedFaces();
-        QWidget window;
-        window.resize(600, 200);
-        for (int i = 0; i < 12; ++i) {
-            auto* b = new Button(QStringLiteral("&Button %1").arg(i), &window);
-            b->setGeometry(10 + (i % 6) * 95, 10 + (i / 6) * 40, 89, 25);
+        {
+            QWidget window;
+            window.resize(600, 200);
+            for (int i = 0; i < 12; ++i) {
+                auto* b = new Button(QStringLiteral("&Button %1").arg(i), &window);
+                b->setGeometry(10 + (i % 6) * 95, 10 + (i / 6) * 40, 89, 25);
+            }
+            window.show();
+            // Showing paints the window into its backing store once.
+            QApplication::processEvents();
+            benchmark::DoNotOptimize(window.isVisible());
         }
-        window.show();
-        // Showing paints the window into its backing store once.
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(window.isVisible());
+        // What closing left for later goes now, as the program's event loop does it;
+        // left to pile up, it would slow every later iteration.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
