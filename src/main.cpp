@@ -2,6 +2,7 @@
 #include "platform/HeapTuning.h"
 #include "platform/QtInteraction.h"
 #include "platform/report/Fonts.h"
+#include "ui/ProgramIcon.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     lv::KeepLargeBuffersInHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkvane"));
+    lv::SetProgramIcon();
     lv::report::InstallFontSubstitutes();
     lv::QtInteraction ui;
     lv::SetInteraction(&ui);

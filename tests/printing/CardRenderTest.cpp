@@ -747,14 +747,13 @@ TEST_F(CardRender, ThePrintDialogOffersPrinterAndPaperOnly)
     EXPECT_EQ(choice->paper.id(), QPageSize::A4);
 }
 
-// A first page of every paper type, for the reader of docs/cards. Set
-// LARKVANE_CARD_DOCS to a folder to keep them there.
+// A first page of every paper type can be drawn and saved (docs/cards is
+// drawn this way by larkvane-screens).
 TEST_F(CardRender, FirstPageOfEachPaperType)
 {
     installSupportFiles();
     WriteLogo(file(QStringLiteral("tools/mtnS.jpg")), kLogo);
-    const QByteArray keep = qgetenv("LARKVANE_CARD_DOCS");
-    const QString folder = keep.isEmpty() ? file(QStringLiteral("cards")) : QString::fromLocal8Bit(keep);
+    const QString folder = file(QStringLiteral("cards"));
     QDir().mkpath(folder);
     for (const PaperType& type : PaperTypes()) {
         const ReportRun r = run(type, false, type.cardsPerPage);

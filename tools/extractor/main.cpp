@@ -4,6 +4,7 @@
 #include "extract/PrivateFiles.h"
 #include "platform/QtInteraction.h"
 #include "platform/report/Fonts.h"
+#include "ui/ProgramIcon.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkvane"));
+    lv::SetProgramIcon();
     lv::report::InstallFontSubstitutes();
     lv::QtInteraction ui;
     lv::SetInteraction(&ui);

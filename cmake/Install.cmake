@@ -1,0 +1,39 @@
+# `cmake --install`: the whole program folder (program, toolbar library, tools,
+# support files) in one folder under the prefix, a desktop entry that starts
+# it and a `larkvane` command in <prefix>/bin.
+#
+# The folder is <prefix>/lib/larkvane, a private program folder as
+# /usr/lib/firefox is: the program finds its database, settings and support
+# files beside itself, so they cannot be spread over bin/, share/ and etc/.
+# The database and larkvane.ini are written there by the shop's user, so the
+# folder must be theirs: install into the user's own prefix (~/.local), or
+# hand the folder to the user after a system-wide install (README).
+set(LARKVANE_INSTALL_DIR "lib/larkvane" CACHE STRING "Program folder, relative to the install prefix")
+
+install(TARGETS Larkvane larkvane-newdb larkvane-extractor
+        RUNTIME DESTINATION ${LARKVANE_INSTALL_DIR})
+install(TARGETS QuennToolbar LIBRARY DESTINATION ${LARKVANE_INSTALL_DIR})
+
+# The support files as a build copies them beside the program, without the
+# demo PIN files: a shop must not find cards it could print by mistake.
+install(FILES data/fc.avi data/ZAVPellarineManual.pdf DESTINATION ${LARKVANE_INSTALL_DIR})
+install(DIRECTORY data/tools DESTINATION ${LARKVANE_INSTALL_DIR})
+# The program's icon in the icon theme, for the desktop entry (the windows
+# carry it built in).
+if(EXISTS ${CMAKE_SOURCE_DIR}/data/icons/larkvane.svg)
+  install(FILES data/icons/larkvane.svg DESTINATION share/icons/hicolor/scalable/apps)
+endif()
+file(GLOB larkvane_icon_pngs ${CMAKE_SOURCE_DIR}/data/icons/larkvane-*.png)
+foreach(png IN LISTS larkvane_icon_pngs)
+  string(REGEX REPLACE ".*larkvane-([0-9]+)\\.png$" "\\1" size ${png})
+  install(FILES ${png} DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME larkvane.png)
+endforeach()
+
+# The desktop entry and the command name the installed program by its final
+# path, so both are made when the prefix is known: at install time.
+install(CODE "
+  set(LARKVANE_INSTALL_DIR \"${LARKVANE_INSTALL_DIR}\")
+  set(LARKVANE_DESKTOP_TEMPLATE \"${CMAKE_SOURCE_DIR}/cmake/larkvane.desktop.in\")
+  set(LARKVANE_DESKTOP_SCRATCH \"${CMAKE_BINARY_DIR}/install-scratch\")
+  include(\"${CMAKE_SOURCE_DIR}/cmake/InstallLaunchers.cmake\")
+")
