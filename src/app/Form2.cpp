@@ -228,7 +228,9 @@ void Form2::buildCounters()
     logo->setGeometry(TwipsRect(120, 60, 4800, 900));
     Label1 = new QLabel(QStringLiteral("Larkvane 2.0 \u00a9 Hallvorn. All rights reserved."), Picture1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    QPalette notice = Label1->palette();
+    notice.setColor(QPalette::WindowText, GreyText());
+    Label1->setPalette(notice);
     Label1->move(TwipsToPixels(120), TwipsToPixels(960));
     Label1->adjustSize();
 
@@ -287,6 +289,8 @@ void Form2::buildCounters()
         ShrinkToFit(*c.unprintedCaption);
         ShrinkToFit(*c.printedCaption);
     }
+    AlignToFrameLine(frmprinted);
+    AlignToFrameLine(frmunprinted);
 }
 
 void Form2::createToolbar()

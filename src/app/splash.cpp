@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace lv {
 
 namespace {
@@ -77,14 +79,18 @@ splash::splash(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
         p.setFont(Face("Trebuchet MS", 20, true));
         p.drawText(r.adjusted(0, 0, 0, -22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Larkvane"));
     }));
-    label(QStringLiteral("Copyright (c) Hallvorn. All rights reserved."), TwipsRect(600, 960, 3015, 320),
-          Face("Arial", 8.25), banner);
-    auto* warning = new QFrame(this);
-    warning->setGeometry(TwipsRect(120, 2520, 5055, 855));
-    warning->setFrameShape(QFrame::Box);
-    warning->setStyleSheet(QStringLiteral("QFrame { color: palette(dark); }"));
-    label(QString(), TwipsRect(240, 2520, 4815, 255), Face("Tahoma", 8.25));
-    label(QString(), TwipsRect(200, 2760, 4935, 615), Face("Tahoma", 8.25))->setWordWrap(true);
+    lblCopyright = label(QStringLiteral("Copyright (c) Hallvorn. All rights reserved."), TwipsRect(600, 960, 3015, 320),
+                         Face("Arial", 8.25), banner);
+    lblCopyright->setObjectName(QStringLiteral("lblCopyright"));
+    // The faces installed here run wider than the one the line was sized for:
+    // it takes the room the banner has to its right before its font shrinks.
+    lblCopyright->resize(std::min(banner->width() - lblCopyright->x(),
+                                  std::max(lblCopyright->width(), lblCopyright->sizeHint().width())),
+                         lblCopyright->height());
+    ShrinkToFit(lblCopyright);
+
+    // The warning against copying has neither heading nor text: its frame
+    // would show as an empty box, so none of it is drawn.
     lblVersion = label(QStringLiteral("Version 2.0"), TwipsRect(120, 3480, 975, 255), Face("Tahoma", 8.25));
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
 

@@ -18,6 +18,7 @@ public:
     void StartSysInfo();
 
     QLabel* lblTitle;
+    QLabel* lblCopyright;
     QLabel* lblVersion;
     KvButton* cmdSysInfo;
     KvButton* cmdOK;

@@ -9,6 +9,7 @@
 #include "app/eula.h"
 #include "app/frminit.h"
 #include "platform/NoRows.h"
+#include "platform/PixelRules.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Twips.h"
 
@@ -33,31 +34,41 @@ void ensureConnection()
     }
 }
 
+// The fixed single-line border around the client area. A window without a
+// title bar gets no border from the window manager, so the splash draws it.
+constexpr int kBorder = 1;
+
+// A place given in twips within the client area, in the window's pixels.
+QRect clientRect(double left, double top, double width, double height)
+{
+    return TwipsRect(left, top, width, height).translated(kBorder, kBorder);
+}
+
 }  // namespace
 
 splashh::splashh() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("splashh"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(TwipsToPixels(7440), TwipsToPixels(3885));
+    setFixedSize(TwipsToPixels(7440) + 2 * kBorder, TwipsToPixels(3885) + 2 * kBorder);
 
-    Label1 = NamedLabel(this, "Label1", QStringLiteral("Initializing..."), TwipsRect(120, 2640, 7575, 255), Face("Verdana", 8.25));
+    Label1 = NamedLabel(this, "Label1", QStringLiteral("Initializing..."), clientRect(120, 2640, 7575, 255), Face("Verdana", 8.25));
     Label1->setStyleSheet(QStringLiteral("color: rgb(128, 128, 128);"));
     Label2 = NamedLabel(this, "Label2",
                    QStringLiteral("User must Agree with the License Agreement and Terms and Conditions of this product "
                                   "as issued by the Company."),
-                   TwipsRect(120, 3080, 5295, 495), Face("Tahoma", 8.25));
+                   clientRect(120, 3080, 5295, 495), Face("Tahoma", 8.25));
     Label2->setWordWrap(true);
-    Label11 = NamedLabel(this, "Label11", QStringLiteral("Larkvane is a product of Hallvorn."), TwipsRect(120, 3560, 3855, 255),
+    Label11 = NamedLabel(this, "Label11", QStringLiteral("Larkvane is a product of Hallvorn."), clientRect(120, 3560, 3855, 255),
                     Face("Tahoma", 8.25));
     // The progress itself is never seen: it sits below the client area.
     P = new QProgressBar(this);
     P->setObjectName(QStringLiteral("P"));
     P->setRange(0, 100);
     P->setValue(0);
-    P->setGeometry(TwipsRect(960, 4800, 5295, 255));
+    P->setGeometry(clientRect(960, 4800, 5295, 255));
     P->hide();
-    Label3 = NamedLabel(this, "Label3", QStringLiteral("Label3"), TwipsRect(3480, 5160, 735, 375), font());
+    Label3 = NamedLabel(this, "Label3", QStringLiteral("Label3"), clientRect(3480, 5160, 735, 375), font());
     Label3->hide();
 
     Timer4 = new QTimer(this);
@@ -72,6 +83,10 @@ void splashh::paintEvent(QPaintEvent*)
     // The product's picture: a plain band with its name over white.
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
+    p.setPen(BorderColour());
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.translate(kBorder, kBorder);
+    p.setClipRect(QRect(QPoint(), ClientSize()));
     const QRect band(0, 0, 500, 160);
     QLinearGradient g(band.topLeft(), band.bottomLeft());
     g.setColorAt(0, QColor(120, 10, 10));
@@ -88,6 +103,14 @@ void splashh::paintEvent(QPaintEvent*)
     p.setFont(big);
     p.drawText(band.adjusted(28, 0, 0, -12), Qt::AlignLeft | Qt::AlignBottom,
                QStringLiteral("Recharge card printing, version 2.0"));
+}
+
+QSize splashh::ClientSize() { return {TwipsToPixels(7440), TwipsToPixels(3885)}; }
+
+QColor splashh::BorderColour()
+{
+    // The platform's window-frame colour, as a border of its kind is drawn in.
+    return QColor::fromRgb(SystemColor(6).value_or(Colorref::Rgb(0, 0, 0)).toQRgb());
 }
 
 void splashh::Form_Load()

@@ -1,4 +1,6 @@
 #pragma once
+#include <QColor>
+#include <QSize>
 #include <QWidget>
 
 class QLabel;
@@ -13,6 +15,10 @@ class splashh : public QWidget {
     Q_OBJECT
 public:
     splashh();
+
+    // The client area inside the border, and the border's colour.
+    static QSize ClientSize();
+    static QColor BorderColour();
 
     // Centred, in front of every other window, shown without activation.
     void Form_Load();

@@ -11,13 +11,18 @@
 #include "platform/Settings.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
+#include "ui/ProgramIcon.h"
 #include "ui/WindowSupport.h"
 
 #include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace lv {
 
@@ -53,6 +58,51 @@ void LoadingWindowBase::connectSharedControls()
     connect(UpDownT, &UpDown::UpClick, this, [this] { StepUp(TextT, 10); });
     connect(UpDownT, &UpDown::DownClick, this,
             [this] { StepDown(TextT, 10, NumberText(NumericValue(TextF->text()) + 1)); });
+}
+
+namespace {
+
+// A line or shape drawn in one OLE colour: a line is one pixel of it, a frame
+// `width` pixels of it, a band filled with it.
+QFrame* decoration(QWidget* parent, const char* name, const QRect& r, quint32 ole, QFrame::Shape shape, int width = 1)
+{
+    auto* f = new QFrame(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setGeometry(r);
+    QPalette p = f->palette();
+    p.setColor(QPalette::WindowText, OleColor(ole));
+    p.setColor(QPalette::Window, OleColor(ole));
+    f->setPalette(p);
+    if (shape == QFrame::NoFrame) {
+        f->setAutoFillBackground(true);
+    } else {
+        f->setFrameStyle(shape | QFrame::Plain);
+        f->setLineWidth(width);
+    }
+    return f;
+}
+
+}  // namespace
+
+void LoadingWindowBase::buildDecoration()
+{
+    // Any small picture serves: the program's own card.
+    const int side = std::min({Picture1->width(), Picture1->height(), 64});
+    Picture1->setPixmap(ProgramIcon().pixmap(side, side));
+    Picture1->setAlignment(Qt::AlignCenter);
+
+    constexpr quint32 kButtonShadow = 0x80000010;
+    constexpr quint32 kGrayText = 0x80000011;
+    constexpr quint32 kInactiveBorder = 0x8000000B;
+    constexpr quint32 kWindowText = 0x80000008;  // a shape's border unless set
+    Line2 = decoration(Frame1, "Line2", TwipsRect(1440, 360, 15, 720), kButtonShadow, QFrame::VLine);
+    Line3 = decoration(Frame1, "Line3", TwipsRect(3480, 360, 15, 720), kButtonShadow, QFrame::VLine);
+    Line1 = decoration(this, "Line1", TwipsRect(360, 3120, 5280, 15), kGrayText, QFrame::HLine);
+    Shape3 = decoration(this, "Shape3", TwipsRect(360, 3600, 5295, 615), kInactiveBorder, QFrame::NoFrame);
+    Shape1 = decoration(this, "Shape1", TwipsRect(360, 3600, 5295, 1815), kWindowText, QFrame::Box, 3);
+    Shape2 = decoration(this, "Shape2", TwipsRect(360, 5400, 5295, 855), kWindowText, QFrame::Box, 3);
+    // The options were made first; the separators lie under them.
+    for (QFrame* line : {Line2, Line3}) line->lower();
 }
 
 void LoadingWindowBase::openingSteps()

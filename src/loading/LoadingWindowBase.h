@@ -8,6 +8,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -50,11 +51,25 @@ public:
     KvButton* kvbutton = nullptr;
     QLabel* net = nullptr;
     QTimer* Timer1 = nullptr;
+    // Decoration only.
+    QFrame* Line1 = nullptr;
+    QFrame* Line2 = nullptr;
+    QFrame* Line3 = nullptr;
+    QFrame* Shape1 = nullptr;
+    QFrame* Shape2 = nullptr;
+    QFrame* Shape3 = nullptr;
 
 protected:
     explicit LoadingWindowBase(QWidget* parent) : QDialog(parent) {}
     // Once shown with its frame, the window is moved inside the screen if it is not.
     void showEvent(QShowEvent* e) override;
+
+    // The decoration both windows share, under every control made after it:
+    // the picture in Picture1, the separators between the network options, the
+    // rule under Frame1, the band behind the index row and the two frames
+    // around the index and mode rows and around Load PINs. Needs Picture1 and
+    // Frame1; call before the controls that stand on the band and in the frames.
+    void buildDecoration();
 
     // Once the controls are built: the file chooser, the mode boxes and the
     // up-downs.

@@ -19,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -38,33 +37,6 @@ void setTextColour(QWidget* w, const QColor& c)
     p.setColor(QPalette::Text, c);
     p.setColor(QPalette::WindowText, c);
     w->setPalette(p);
-}
-
-QFrame* line(QWidget* parent, const char* name, QFrame::Shape shape, const QRect& r, QPalette::ColorRole role)
-{
-    auto* f = new QFrame(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setFrameShape(shape);
-    f->setGeometry(r);
-    QPalette p = f->palette();
-    p.setColor(QPalette::WindowText, p.color(role));
-    f->setPalette(p);
-    return f;
-}
-
-QPixmap cardPicture(QSize size)
-{
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(pm.rect()).adjusted(4, size.height() * 0.25, -4, -size.height() * 0.25);
-    p.setBrush(QColor(0xFF, 0xCC, 0x00));
-    p.setPen(QPen(QColor(0x80, 0x00, 0x00), 2));
-    p.drawRoundedRect(card, 6, 6);
-    p.setBrush(QColor(0x80, 0x00, 0x00));
-    p.drawRect(QRectF(card.left() + 6, card.center().y() - 3, card.width() - 12, 6));
-    return pm;
 }
 
 }  // namespace
@@ -87,10 +59,9 @@ void frmNewPin::build()
     setPalette(pal);
 
     Picture1 = Place(new QLabel(this), "Picture1", 360, 240, 1095, 1215);
-    Picture1->setPixmap(cardPicture(Picture1->size()));
     Label4 = Place(new QLabel(QStringLiteral("Load New Vouchers"), this), "Label4", 1800, 600, 4215, 495);
     Label4->setFont(Face("Arial", 18, true, true));
-    setTextColour(Label4, QColor(0xFF, 0x80, 0x00));
+    setTextColour(Label4, OleColor(0x000080FF));
 
     Text1 = Place(new QLineEdit(kPathPlaceholder, this), "Text1", 360, 1560, 4815, 330);
     Text1->setFont(Face("Trebuchet MS", 9.75, true));
@@ -122,20 +93,7 @@ void frmNewPin::build()
         });
         *o.slot = opt;
     }
-    line(Frame1, "Line2", QFrame::VLine, TwipsRect(1440, 360, 15, 720), QPalette::Dark);
-    line(Frame1, "Line3", QFrame::VLine, TwipsRect(3480, 360, 15, 720), QPalette::Dark);
-    line(this, "Line1", QFrame::HLine, TwipsRect(360, 3120, 5280, 15), QPalette::PlaceholderText);
-
-    auto* shape3 = Place(new QFrame(this), "Shape3", 360, 3600, 5295, 615);
-    shape3->setAutoFillBackground(true);
-    QPalette sp = shape3->palette();
-    sp.setColor(QPalette::Window, sp.color(QPalette::Midlight));
-    shape3->setPalette(sp);
-    for (const auto& [name, top, height] : {std::tuple{"Shape1", 3600, 1815}, std::tuple{"Shape2", 5400, 855}}) {
-        auto* s = Place(new QFrame(this), name, 360, top, 5295, height);
-        s->setFrameShape(QFrame::Box);
-        s->setLineWidth(3);
-    }
+    buildDecoration();
 
     Label1 = Place(new QLabel(QStringLiteral("Index N&o:"), this), "Label1", 480, 3765, 1335, 255);
     Label1->setFont(Face("Trebuchet MS", 9.75, true));

@@ -62,14 +62,16 @@ frmcreate::frmcreate(QWidget* parent) : LoadingWindowBase(parent)
     setPalette(pal);
 
     Picture1 = NamedChild<QLabel>(this, "Picture1", 360, 240, 1095, 1215);
-    Picture1->setFrameShape(QFrame::StyledPanel);
 
     Label4 = NamedChild<QLabel>(this, "Label4", 1800, 600, 4095, 495);
     Label4->setText(QStringLiteral("Load New Vouchers"));
     QFont headingFont = Face("Arial", 18, true);
     headingFont.setItalic(true);
     Label4->setFont(headingFont);
-    Label4->setStyleSheet(QStringLiteral("color: #000080; background: transparent;"));
+    // Blue: &H00C00000 holds blue in its high byte.
+    QPalette headingColour = Label4->palette();
+    headingColour.setColor(QPalette::WindowText, OleColor(0x00C00000));
+    Label4->setPalette(headingColour);
 
     Text1 = NamedChild<QLineEdit>(this, "Text1", 360, 1560, 4815, 330);
     Text1->setFont(Face("Trebuchet MS", 10, true));
@@ -98,6 +100,8 @@ frmcreate::frmcreate(QWidget* parent) : LoadingWindowBase(parent)
     OptVisa = option("OptVisa", "VISAFONE", 3720, 840, 1335, 255);
     OptStar = option("OptStar", "STARCOMMS", 1680, 840, 1575, 255);
     OptStar->setVisible(false);
+
+    buildDecoration();
 
     Label1 = NamedChild<QLabel>(this, "Label1", 480, 3765, 1335, 255);
     Label1->setText(QStringLiteral("Index N&o:"));

@@ -13,6 +13,7 @@
 #include "printing/PrintChecks.h"
 #include "printing/PrintRun.h"
 #include "printing/PrintSelection.h"
+#include "printing/PrinterPicture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -57,6 +58,7 @@ Form3::Form3(QWidget* parent, OpenLoadingWindowFn openLoading)
     };
 
     Image2 = NamedChild<QLabel>(this, "Image2", 0, 120, 1500, 1380);
+    Image2->setPixmap(QPixmap::fromImage(printing::PrinterPicture(Image2->size())));
     Image2->setScaledContents(true);
     Label1 = NamedChild<QLabel>(this, "Label1", 1680, 360, 5295, 495);
     Label1->setText(QStringLiteral("Print Loaded Vouchers"));

@@ -13,6 +13,7 @@
 #include "printing/NetworkNames.h"
 #include "printing/PaperTypes.h"
 #include "printing/PrintHandover.h"
+#include "printing/PrinterPicture.h"
 #include "reprint/ReprintCommand.h"
 #include "reprint/ReprintStock.h"
 #include "controls/updown/UpDown.h"
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QStyle>
 
 namespace lv {
 
@@ -64,7 +64,7 @@ RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(rangeView_, printing::
     setPalette(pal);
 
     Image2 = NamedChild<QLabel>(this, QStringLiteral("Image2"), 120, 60, 1500, 1380);
-    Image2->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(TwipsToPixels(1380)));
+    Image2->setPixmap(QPixmap::fromImage(printing::PrinterPicture(Image2->size())));
     Image2->setScaledContents(true);
     Label1 = label(this, QStringLiteral("Label1"), QStringLiteral("Re-print Loaded Vouchers"), 1800, 240, 7335, 615);
     Label1->setFont(Face("Tahoma", 20, true, true));

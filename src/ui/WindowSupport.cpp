@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <QCheckBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QStyle>
@@ -111,6 +113,31 @@ void ShrinkToFit(QCheckBox* box)
     const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
                           style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
     shrinkFont(box, box->text(), box->width() - indicator - 2);
+}
+
+int FrameTopLine(QGroupBox* frame)
+{
+    // A colour no style draws a frame in, so any other pixel is the line.
+    const QRgb ground = qRgb(255, 0, 255);
+    QImage img(frame->size(), QImage::Format_RGB32);
+    img.fill(ground);
+    frame->render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
+    // Right of the caption (clear of it and of the rounded corner).
+    const int captionEnd = QFontMetrics(frame->font()).horizontalAdvance(frame->title()) + 16;
+    const int x = std::min(frame->width() - 8, (captionEnd + frame->width()) / 2);
+    if (x < 0) return 0;
+    for (int y = 0; y < img.height(); ++y)
+        if (img.pixel(x, y) != ground) return y;
+    return 0;
+}
+
+void AlignToFrameLine(QGroupBox* frame)
+{
+    const int designedLine = frame->title().isEmpty() ? 0 : QFontMetrics(frame->font()).height() / 2;
+    const int shift = FrameTopLine(frame) - designedLine;
+    if (shift <= 0) return;
+    for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->move(child->pos() + QPoint(0, shift));
+    frame->resize(frame->width(), frame->height() + shift);
 }
 
 QFont Face(const char* family, double pt, bool bold, bool italic)

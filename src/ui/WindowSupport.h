@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers every window shares.
+#include "platform/PixelRules.h"
 #include "platform/Twips.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <functional>
 
 class QCheckBox;
+class QGroupBox;
 class QWidget;
 
 namespace lv {
@@ -37,6 +39,21 @@ void ShrinkToFit(QLabel* label);
 // The same for the caption of a check box, beside its box.
 void ShrinkToFit(QCheckBox* box);
 
+// The row in which the style draws `frame`'s top line (0 when it draws none):
+// found by drawing the empty frame, since styles differ (Fusion puts the line
+// below the caption, the old platform through its middle).
+int FrameTopLine(QGroupBox* frame);
+// Keeps a frame's contents as far below its top line as they were designed:
+// where the style draws the line lower than through the middle of the
+// caption, moves every child of `frame` down by the difference and makes the
+// frame that much taller. Call once its children are placed.
+void AlignToFrameLine(QGroupBox* frame);
+
+// The platform's grey-text colour as the windows were designed against (a dark
+// grey, 109 of 255 in each channel: about 5.3 to 1 on white). Qt's disabled
+// text is far lighter and does not read as ordinary text.
+inline QColor GreyText() { return QColor(109, 109, 109); }
+
 // A font of the given face and size.
 QFont Face(const char* family, double pt, bool bold = false, bool italic = false);
 // The white background most of the shell's windows have.
@@ -60,8 +77,13 @@ W* NamedChild(QWidget* parent, const QString& name, double left, double top, dou
     return Place(new W(parent), name, left, top, width, height);
 }
 
-// An OLE colour value &H00BBGGRR.
-inline QColor OleColor(quint32 bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+// An OLE colour value: &H00BBGGRR (blue in the high byte, as the platform
+// stores colours), or &H800000nn for system colour nn as the controls map it.
+// A value that cannot be translated gives black.
+inline QColor OleColor(quint32 ole)
+{
+    return QColor::fromRgb(TranslateOle(ole).value_or(Colorref::Rgb(0, 0, 0)).toQRgb());
+}
 
 // A label or picture that answers a left click.
 class ClickLabel : public QLabel {

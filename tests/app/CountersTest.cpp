@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "support/Pixels.h"
 
 #include "app/Form2.h"
 #include "app/StockCounters.h"
@@ -126,17 +127,6 @@ struct WholeCount {
 
 class CounterFitTest : public CountersTest, public ::testing::WithParamInterface<WholeCount> {};
 
-// Whether anything is drawn in the label's first or last column (a clipped number is).
-bool InkTouchesSides(QLabel* l)
-{
-    QImage img(l->size(), QImage::Format_ARGB32);
-    img.fill(Qt::white);
-    l->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
-    for (int y = 0; y < img.height(); ++y)
-        if (img.pixel(0, y) != qRgb(255, 255, 255) || img.pixel(img.width() - 1, y) != qRgb(255, 255, 255)) return true;
-    return false;
-}
-
 TEST_P(CounterFitTest, EveryCounterShowsItsNumberWholeInsideItsBox)
 {
     Form2 main;
@@ -197,7 +187,8 @@ TEST_P(FramePlacement, BothCounterFramesStayWholeInTheWindow)
     for (QGroupBox* f : {main.frmprinted, main.frmunprinted}) {
         EXPECT_TRUE(client.contains(f->geometry())) << f->objectName().toStdString();
         EXPECT_FALSE(f->geometry().intersects(logo)) << f->objectName().toStdString();
-        EXPECT_EQ(f->size(), QSize(TwipsToPixels(6735), TwipsToPixels(1095)));
+        EXPECT_EQ(f->width(), TwipsToPixels(6735));
+        EXPECT_GE(f->height(), TwipsToPixels(1095));
     }
     EXPECT_FALSE(main.frmprinted->geometry().intersects(main.frmunprinted->geometry()));
 }
@@ -206,6 +197,64 @@ INSTANTIATE_TEST_SUITE_P(Screens, FramePlacement,
                          ::testing::Values(ClientWidth{"Wide1920", 1920, 1040}, ClientWidth{"Laptop1366", 1366, 728},
                                            ClientWidth{"Small1024", 1024, 728}, ClientWidth{"Scaled1366At150", 910, 480},
                                            ClientWidth{"Tiny800", 800, 560}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The rows of a frame's top and bottom lines as drawn, read in a column that
+// lies between two counters (between GLO and MTN), clear of every label.
+struct FrameLines {
+    int top = -1;
+    int bottom = -1;
+};
+FrameLines MeasureFrameLines(const QImage& img, QRgb ground)
+{
+    const int x = TwipsToPixels((4800 + 855 + 5760) / 2.0);
+    FrameLines lines;
+    for (int y = 0; y < img.height() && lines.top < 0; ++y)
+        if ((img.pixel(x, y) | 0xFF000000u) != ground) lines.top = y;
+    for (int y = img.height() - 1; y >= 0 && lines.bottom < 0; --y)
+        if ((img.pixel(x, y) | 0xFF000000u) != ground) lines.bottom = y;
+    return lines;
+}
+
+class CounterFrameTest : public CountersTest, public ::testing::WithParamInterface<WholeCount> {};
+
+// Qt's styles draw a frame's top line under its caption, lower than the
+// platform the counters were placed for: the numbers must still stand clear
+// below the line, at full size and shrunk, and the captions above the bottom.
+TEST_P(CounterFrameTest, NumbersAndCaptionsKeepClearOfTheFrameLines)
+{
+    Form2 main;
+    main.resize(1366, 728);
+    main.show();
+    QApplication::processEvents();
+    StockCounts counts;
+    for (const QString& net : CountedNetworks()) counts[net] = NetworkStock{GetParam().count, GetParam().count};
+    main.ShowCounts(counts);
+    for (QGroupBox* frame : {main.frmprinted, main.frmunprinted}) {
+        SCOPED_TRACE(frame->objectName().toStdString());
+        const QImage img = main.centralWidget()->grab(frame->geometry()).toImage();
+        const FrameLines lines = MeasureFrameLines(img, qRgb(255, 255, 255));
+        ASSERT_GE(lines.top, 0);
+        ASSERT_GT(lines.bottom, lines.top);
+        int numbers = 0;
+        for (QLabel* l : frame->findChildren<QLabel*>()) {
+            // Every counter is in its network's colour; lines and grounds are grey.
+            const auto ink = InkBounds(img, l->geometry().intersected(img.rect()), Coloured());
+            ASSERT_TRUE(ink) << l->objectName().toStdString();
+            if (l->text() == QString::number(GetParam().count)) {
+                ++numbers;
+                // One clean row at least between the line and the digits.
+                EXPECT_GE(ink->top(), lines.top + 2) << l->objectName().toStdString();
+            }
+            EXPECT_LE(ink->bottom(), lines.bottom - 2) << l->objectName().toStdString();
+        }
+        EXPECT_EQ(numbers, 6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, CounterFrameTest,
+                         ::testing::Values(WholeCount{"FullSize", 0}, WholeCount{"FiveDigits", 99999},
+                                           WholeCount{"ShrunkToFit", 9999999}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "support/Pixels.h"
 
 #include "app/Form1.h"
 #include "app/Form2.h"
@@ -7,6 +8,7 @@
 #include "app/splash.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Settings.h"
+#include "platform/Twips.h"
 
 #include <QDialog>
 #include <QFile>
@@ -289,6 +291,17 @@ TEST_F(MainWindowTest, CounterCaptionsAndTheNoticeAreShownWhole)
     EXPECT_LE(main->Label1->geometry().right(), main->Picture1->width());
 }
 
+// Measured on the rendered notice: its solid strokes against the ground they
+// stand on, to the usual 4.5:1 for ordinary text.
+TEST_F(MainWindowTest, TheOwnershipNoticeReadsOnItsBackground)
+{
+    const QRect notice(main->Label1->mapTo(main->centralWidget(), QPoint()), main->Label1->size());
+    const QImage img = main->centralWidget()->grab(notice).toImage();
+    const QRgb ground = CommonestColour(img, img.rect());
+    const QRgb ink = StrongestInk(img, img.rect(), ground);
+    EXPECT_GE(ContrastRatio(ink, ground), 4.5) << std::hex << ink << " on " << ground;
+}
+
 TEST_F(MainWindowTest, TheLoginStaysCentredWhileTheMainWindowTakesItsSize)
 {
     main->setGeometry(10, 10, 600, 400);
@@ -393,6 +406,31 @@ TEST_F(MainWindowTest, AboutBoxHasNoSystemInformationToolAndClosesToARecount)
     InsertBatch(db(), QStringLiteral("AIRTEL"), QStringLiteral("A1"), QStringLiteral("Latest"), 3, 0);
     box->cmdOK->Click();
     EXPECT_EQ(main->Label10->text(), QStringLiteral("3"));
+}
+
+TEST_F(MainWindowTest, AboutBoxShowsEveryLineWholeAndNoEmptyFrame)
+{
+    main->qvx->trigger();
+    auto* box = main->findChild<splash*>(QStringLiteral("splash"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->lblCopyright->text(), QStringLiteral("Copyright (c) Hallvorn. All rights reserved."));
+    for (QLabel* l : box->findChildren<QLabel*>()) {
+        if (l->text().isEmpty() || l->wordWrap()) continue;
+        SCOPED_TRACE(l->text().toStdString());
+        // What shows of the label: some run past the box's edge as designed.
+        const int shown = std::min(l->contentsRect().width(), l->parentWidget()->width() - l->x());
+        EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), shown);
+        QImage drawn(l->size(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        l->render(&drawn);
+        EXPECT_FALSE(InkBounds(drawn, QRect(shown - 1, 0, 1, l->height()),
+                               [](QRgb c) { return (c | 0xFF000000u) != qRgb(255, 255, 255); }));
+    }
+    // Where the warning would stand there are no words, so nothing at all.
+    const QImage img = box->grab().toImage();
+    const QRect warning = TwipsRect(120, 2520, 5055, 855);
+    EXPECT_FALSE(InkBounds(img, warning, [](QRgb c) { return (c | 0xFF000000u) != qRgb(255, 255, 255); }));
+    box->cmdOK->Click();
 }
 
 }  // namespace

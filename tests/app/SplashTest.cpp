@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "support/Pixels.h"
 
 #include "app/Form1.h"
 #include "app/Form2.h"
@@ -7,6 +8,7 @@
 #include "app/eula.h"
 #include "app/frminit.h"
 #include "app/splashh.h"
+#include "platform/Twips.h"
 
 #include <QDir>
 #include <QFile>
@@ -155,6 +157,32 @@ TEST_F(SplashTest, AClosedConnectionIsOpenedAgainForTheCheck)
     splashh* s = ShowSplash();
     EXPECT_TRUE(DbConnection->isOpen());
     EXPECT_TRUE(s->isVisible());
+}
+
+// Without a title bar the window manager gives the splash no border; its
+// white half would run into a light desktop. One line of a colour that stands
+// out from white closes it, outside the client area of the designed size.
+TEST_F(SplashTest, AFixedSingleLineBorderClosesTheClientArea)
+{
+    splashh* s = startComplete();
+    EXPECT_EQ(splashh::ClientSize(), QSize(TwipsToPixels(7440), TwipsToPixels(3885)));
+    EXPECT_EQ(s->size(), splashh::ClientSize() + QSize(2, 2));
+    const QImage img = s->grab().toImage();
+    const QRgb border = img.pixel(0, 0);
+    EXPECT_GE(ContrastRatio(border, qRgb(255, 255, 255)), 3.0);
+    int insideBorder = 0;
+    for (int x = 0; x < img.width(); ++x) {
+        for (int y : {0, img.height() - 1}) EXPECT_EQ(img.pixel(x, y), border) << x << "," << y;
+        if (x > 0 && x < img.width() - 1 && img.pixel(x, img.height() - 2) == border) ++insideBorder;
+    }
+    for (int y = 0; y < img.height(); ++y)
+        for (int x : {0, img.width() - 1}) EXPECT_EQ(img.pixel(x, y), border) << x << "," << y;
+    // A single line: the client's white lower half starts right inside it.
+    EXPECT_EQ(insideBorder, 0);
+    EXPECT_EQ(img.pixel(img.width() / 2, img.height() - 2), qRgb(255, 255, 255));
+    // The labels keep their places in the client area.
+    EXPECT_EQ(s->Label2->geometry().topLeft(), TwipsRect(120, 3080, 5295, 495).topLeft() + QPoint(1, 1));
+    s->close();
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include "VoucherFixture.h"
 #include "printing/Form3.h"
+#include "platform/Twips.h"
 #include "printing/FrmOut.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PaperTypes.h"
 #include "printing/PrintChecks.h"
 #include "printing/PrintHandover.h"
+#include "printing/PrinterPicture.h"
+#include "support/Pixels.h"
 #include "printing/VoucherMarking.h"
 #include "vouchers/VoucherSchema.h"
 
@@ -434,6 +437,46 @@ TEST_F(Form3Test, ARecordingFailureIsToldAndMarksNothing)
     printAndProceed(*f, PreviewOutcome::Printed);
     EXPECT_TRUE(ui.texts().join("\n").contains("disk I/O error"));
     for (const VoucherTable& t : VoucherTables()) EXPECT_TRUE(PrintedNumbers(db(), t.name, "B1").isEmpty());
+}
+
+struct PictureSize {
+    const char* name;
+    QSize size;
+};
+
+class PrinterPictureTest : public ::testing::TestWithParam<PictureSize> {};
+
+// The printer keeps its proportions in any box: drawn whole, centred, on a
+// clear ground the window's white shows through.
+TEST_P(PrinterPictureTest, FillsItsBoxCentredOnAClearGround)
+{
+    const QSize size = GetParam().size;
+    const QImage img = PrinterPicture(size);
+    ASSERT_EQ(img.size(), size);
+    EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(img.pixel(size.width() - 1, 0)), 0);
+    const auto ink = InkBounds(img, img.rect(), [](QRgb c) { return qAlpha(c) > 0; });
+    ASSERT_TRUE(ink);
+    // Whole: nothing cut at the edges; filling: the long way at least 80 %.
+    EXPECT_GE(std::max(double(ink->width()) / size.width(), double(ink->height()) / size.height()), 0.8);
+    EXPECT_LE(std::abs(ink->center().x() - img.rect().center().x()), 2);
+    EXPECT_LE(std::abs(ink->center().y() - img.rect().center().y()), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PrinterPictureTest,
+                         ::testing::Values(PictureSize{"PictureBox", QSize(100, 92)},
+                                           PictureSize{"Tall", QSize(40, 90)}, PictureSize{"Wide", QSize(200, 60)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Form3Test, ThePictureBoxShowsAPrinter)
+{
+    Form3 f;
+    const QImage img = f.grab().toImage();
+    const QRect box = f.Image2->geometry();
+    EXPECT_EQ(box, TwipsRect(0, 120, 1500, 1380));
+    const auto ink = InkBounds(img, box, [](QRgb c) { return (c | 0xFF000000u) != qRgb(255, 255, 255); });
+    ASSERT_TRUE(ink);
+    EXPECT_GE(ink->height(), box.height() * 8 / 10);
 }
 
 }  // namespace

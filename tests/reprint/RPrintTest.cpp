@@ -1,5 +1,6 @@
 #include "VoucherFixture.h"
 #include "reprint/RPrint.h"
+#include "printing/Form3.h"
 #include "controls/updown/UpDown.h"
 
 #include <QCheckBox>
@@ -218,6 +219,16 @@ TEST_F(RPrintTest, BatchOfOneVoucherDoesNotLoop)
     w->UpDownF_UpClick();
     w->UpDownF_DownClick();
     SUCCEED();
+}
+
+// Both print windows show the same printer beside their headings.
+TEST_F(RPrintTest, ShowsThePrinterThePrintingWindowShows)
+{
+    RPrint w;
+    Form3 print;
+    EXPECT_EQ(w.Image2->size(), print.Image2->size());
+    EXPECT_FALSE(w.Image2->pixmap().isNull());
+    EXPECT_EQ(w.Image2->pixmap().toImage(), print.Image2->pixmap().toImage());
 }
 
 }  // namespace
