@@ -37,6 +37,11 @@ const FontSpec kCurrency10 = font("Tahoma", 9.75, true, false, true);
 const FontSpec kPin12 = font("Rockwell", 12, true);
 const FontSpec kPin14 = font("Rockwell", 14.25, true);
 
+// Every text of a card (company line, network lines, captions, voucher data)
+// is drawn smaller, down to this share of its size, before any of it is cut:
+// the faces that stand in for the layouts' own run wider than them.
+constexpr double kSmallestShare = 0.6;
+
 // Builds the controls of one band in the order they are drawn.
 class BandBuilder {
 public:
@@ -51,6 +56,7 @@ public:
         Control c = make(name, ControlKind::Label, l, t, w, h);
         c.caption = QString::fromLatin1(caption);
         c.font = f;
+        c.shrinkLimit = kSmallestShare;
         if (centred) c.alignment = Qt::AlignHCenter | Qt::AlignTop;
         band_.controls.push_back(std::move(c));
     }
@@ -59,18 +65,17 @@ public:
     {
         label(name, l, t, w, h, "", f, centred);
     }
-    // The dealer's company line: drawn smaller, down to 60 % of its size,
-    // rather than cut, so a long name still prints whole.
+    // The dealer's company line, centred on its card.
     void company(const char* name, double l, double t, double w, double h, const FontSpec& f)
     {
         written(name, l, t, w, h, f, true);
-        band_.controls.back().shrinkLimit = 0.6;
     }
     void field(const char* name, double l, double t, double w, double h, const char* field, const FontSpec& f)
     {
         Control c = make(name, ControlKind::TextBox, l, t, w, h);
         c.field = QString::fromLatin1(field);
         c.font = f;
+        c.shrinkLimit = kSmallestShare;
         band_.controls.push_back(std::move(c));
     }
     void image(const char* name, double l, double t, double w, double h, bool visible = true)

@@ -151,6 +151,7 @@ void CustomizedPaperStep(CardPreparation& prep, const QString& paperType, bool r
     const PaperType* type = FindPaperType(paperType);
     if (!type || !type->customized) return;
     prep.layout = MakeCardLayout(type->layoutFor(range));
+    prep.layout.preprinted = true;
     if (companyLine) writeCompanyLine(prep, *type, *companyLine);
     if (range && type->cardsPerPage != 10) bind(prep, {{LogoSlotA, "Image1"}});
     // What pre-printed stock already carries; names a layout lacks are passed over.

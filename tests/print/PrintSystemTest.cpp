@@ -73,10 +73,10 @@ protected:
 
     // A 10-a-page run of the rows holding vouchers from..to, as the printing
     // window hands it over.
-    void handOver(qint64 from, qint64 to)
+    void handOver(qint64 from, qint64 to, const QString& paper = QStringLiteral("Plain Paper (10/page)"))
     {
-        printing::CardPreparation prep = printing::PrepareCards(
-            QStringLiteral("Plain Paper (10/page)"), true, QStringLiteral("MTN"), printing::ReadCompanyLine(db()));
+        printing::CardPreparation prep =
+            printing::PrepareCards(paper, true, QStringLiteral("MTN"), printing::ReadCompanyLine(db()));
         prep.layout.caption = QStringLiteral("MTN Vouchers @ N100.00 - %1 units.").arg(to - from + 1);
         run_ = {std::move(prep.layout),
                 db().query(QStringLiteral("SELECT * FROM LoadedPin WHERE counta BETWEEN ? AND ? ORDER BY counta"),
@@ -264,6 +264,46 @@ TEST_F(PrintThroughCups, CardsStayInsideAPrintersWideMargins)
             if (qGray(page.pixel(x, y)) < 128) (printable.contains(x, y) ? inside : outside)++;
     EXPECT_EQ(outside, 0);
     EXPECT_GT(inside, 1000);
+}
+
+// Pre-printed paper: the job puts the cards exactly where the stock expects
+// them. A printer that cannot print there is named before anything prints,
+// and nothing is marked; plain paper on the same printer is still fitted.
+TEST_F(PrintThroughCups, PreprintedCardsPrintAtTheirOwnPositionsOrNotAtAll)
+{
+    const QString customized = QStringLiteral("Customized Paper (10/page)");
+    handOver(1, 10, customized);
+    report::ReportPreview preview(run_);
+    ASSERT_TRUE(preview.printOn({queue_, QPageSize(QPageSize::A4)})) << ui.texts().join(QStringLiteral(" | ")).toStdString();
+    const QImage page = PdfPageImage(server().jobDocument(preview.jobId()), 1, 144);
+    ASSERT_FALSE(page.isNull());
+    for (const QPointF& at : TenAPageOwnInk()) EXPECT_TRUE(InkAt(page, 144, at)) << at.x() << "," << at.y();
+
+    const QString wide = queue_ + QStringLiteral("Wide");
+    ASSERT_TRUE(server().addQueue(wide, SourceFolder() + QStringLiteral("/tests/print/WideMargins.ppd")));
+    handOver(11, 30, customized);
+    const QList<int> jobsBefore = server().jobs();
+    ui.PrintOn({wide, QPageSize(QPageSize::A4)});
+    preview_.whileOpen = [](report::ReportPreview& p) { p.findChild<QAction*>(QStringLiteral("printAction"))->trigger(); };
+    const auto out = outputWindow();
+    out->kvbutton1->click();
+    EXPECT_EQ(out->outcome(), FrmOut::Outcome::NotPrinted);
+    EXPECT_EQ(server().jobs(), jobsBefore);
+    EXPECT_TRUE(printed().isEmpty());
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.last().icon, MsgIcon::Exclamation);
+    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("These cards are for pre-printed paper")))
+        << ui.last().text.toStdString();
+    EXPECT_TRUE(ui.last().text.contains(QStringLiteral("the printer %1 cannot print").arg(wide)));
+    EXPECT_TRUE(ui.last().text.contains(QStringLiteral("Nothing was printed.")));
+
+    handOver(11, 30);
+    ui.PrintOn({wide, QPageSize(QPageSize::A4)});
+    preview_.whileOpen = [](report::ReportPreview& p) { p.findChild<QAction*>(QStringLiteral("printAction"))->trigger(); };
+    const auto plain = outputWindow();
+    plain->kvbutton1->click();
+    EXPECT_EQ(plain->outcome(), FrmOut::Outcome::Recorded);
+    EXPECT_EQ(printed(), Numbers(11, 30));
 }
 
 // The printer and paper last used are offered first and remembered anew.

@@ -112,4 +112,22 @@ QImage PdfPageImage(const QString& path, int page, double dpi)
     return QImage(out + QStringLiteral(".pgm"));
 }
 
+bool InkAt(const QImage& page, double dpi, const QPointF& twips)
+{
+    const int cx = qRound(twips.x() * dpi / 1440.0), cy = qRound(twips.y() * dpi / 1440.0);
+    for (int y = cy - 1; y <= cy + 1; ++y)
+        for (int x = cx - 1; x <= cx + 1; ++x)
+            if (page.valid(x, y) && qGray(page.pixel(x, y)) < 128) return true;
+    return false;
+}
+
+QList<QPointF> TenAPageOwnInk()
+{
+    QList<QPointF> points;
+    // Band x 2400 lies between two strokes of the dashes over the long line.
+    for (int row = 0; row < 5; ++row) points << QPointF(600 + 2400, 2880 + row * 2883);
+    points << QPointF(600 + 5040, 1000);  // the cut mark between the cards (y 864..1299 of the band)
+    return points;
+}
+
 }  // namespace lv::test

@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
@@ -36,5 +38,14 @@ QString PdfPaper(const QString& path);
 // One page (1-based) of a PDF file as pdftoppm draws it, in grey; null when
 // it cannot be drawn.
 QImage PdfPageImage(const QString& path, int page, double dpi);
+
+// Whether a page image drawn at `dpi` has ink within a pixel of a point
+// given in twips from the sheet's top-left corner.
+bool InkAt(const QImage& page, double dpi, const QPointF& twips);
+
+// Points of a 10-a-page sheet (DUser, DUser2) where ink stands when the layout
+// prints at its own positions (left margin 600, top margin 0), with 5 rows:
+// the long cut line under each row, and the cut mark between the cards.
+QList<QPointF> TenAPageOwnInk();
 
 }  // namespace lv::test

@@ -4,6 +4,7 @@
 #include "platform/report/Fonts.h"
 #include "platform/report/PageRenderer.h"
 #include "printing/CardLayouts.h"
+#include "printing/LayoutPreparation.h"
 #include "printing/PaperTypes.h"
 
 #include <QFontInfo>
@@ -19,6 +20,7 @@ using printing::PaperType;
 using printing::PaperTypes;
 using report::ControlKind;
 using report::DrawItem;
+using report::FontMap;
 using report::Layout;
 using report::PageRenderer;
 using report::ReportRun;
@@ -229,6 +231,71 @@ TEST(CardPages, LayoutsKeepTheirOwnMarginsWhereTheSheetAllows)
     EXPECT_EQ(wideOnA4.origin.x(), 0);
 }
 
+// Pre-printed stock is made for the layout's own positions: the cards land
+// there on every sheet and printer, never moved or shrunk; plain paper is
+// still fitted inside the printable area.
+TEST(CardPages, PreprintedPaperPrintsAtTheLayoutsOwnPositions)
+{
+    for (const PaperType& type : PaperTypes()) {
+        for (const bool range : {false, true}) {
+            const Layout l = printing::PrepareCards(type.name, range, QStringLiteral("MTN"), QStringLiteral("A, B")).layout;
+            EXPECT_EQ(l.preprinted, type.customized) << type.name.toStdString();
+            for (const QSizeF& paper : {kA4, kLetter}) {
+                const QRectF narrow = QRectF(QPointF(), paper).adjusted(720, 720, -720, -720);
+                const report::PagePlacement p = report::PlacePage(l, paper, narrow);
+                SCOPED_TRACE(QStringLiteral("%1 %2 on %3").arg(type.name).arg(range).arg(paper.width()).toStdString());
+                if (type.customized) {
+                    EXPECT_EQ(p.origin, QPointF(l.leftMarginTwips, l.topMarginTwips));
+                    EXPECT_EQ(p.scale, 1.0);
+                } else {
+                    EXPECT_GE(p.origin.x(), narrow.left());
+                    EXPECT_GE(p.origin.y(), narrow.top());
+                    EXPECT_LE(p.origin.x() + l.widthTwips * p.scale, narrow.right() + 1e-6);
+                }
+            }
+        }
+    }
+}
+
+struct ReachCase {
+    const char* name;
+    const char* paperType;
+    QSizeF paper;
+    QMarginsF told;  // the printer's least margins; none told = all zero
+    bool fits;
+};
+
+void PrintTo(const ReachCase& c, std::ostream* os) { *os << c.name; }
+
+class PreprintedReach : public ::testing::TestWithParam<ReachCase> {};
+
+// Whether a printer reaches every text of a full pre-printed page at its own
+// positions: a printer that tells no margins is taken to need a sixth of an inch.
+TEST_P(PreprintedReach, FitsOnlyWhereThePrinterReachesEveryText)
+{
+    const ReachCase& c = GetParam();
+    const Layout l = printing::PrepareCards(QString::fromLatin1(c.paperType), false, QStringLiteral("MTN"),
+                                            QStringLiteral("A, B")).layout;
+    const QRectF reach = PageRenderer::ReachableTwips(c.paper, c.told);
+    EXPECT_EQ(report::FitsOwnPositions(l, l.rowsPerPage, reach), c.fits);
+    // A run of one row needs only the top of the sheet; no row needs nothing.
+    EXPECT_TRUE(report::FitsOwnPositions(l, 0, QRectF()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CardPages, PreprintedReach,
+    ::testing::Values(
+        ReachCase{"TenOnA4NoneTold", "Customized Paper (10/page)", kA4, {}, true},
+        ReachCase{"TenOnLetterNoneTold", "Customized Paper (10/page)", kLetter, {}, true},
+        ReachCase{"TenHalfInchMargins", "Customized Paper (10/page)", kA4, {720, 720, 720, 720}, false},
+        ReachCase{"TwentyOnA4NoneTold", "Customized Paper (20/page)", kA4, {}, true},
+        ReachCase{"TwentyTopMarginTooWide", "Customized Paper (20/page)", kA4, {240, 300, 240, 240}, false},
+        ReachCase{"FortyNoneTold", "Customized Paper (40/page)", kA4, {}, false},
+        ReachCase{"FortyOnANearEdgePrinter", "Customized Paper (40/page)", kLetter, {90, 90, 90, 90}, true},
+        ReachCase{"FortyBottomTooFarOnLetter", "Customized Paper (40/page)", kLetter, {90, 90, 90, 300}, false},
+        ReachCase{"TenOnASheetTooNarrow", "Customized Paper (10/page)", QSizeF(10000, 16838), {90, 90, 90, 90}, false}),
+    [](const ::testing::TestParamInfo<ReachCase>& info) { return std::string(info.param.name); });
+
 TEST(CardPages, EmptyRunIsOneBlankPage)
 {
     const ReportRun run{MakeCardLayout(QStringLiteral("DUserRpt")), VoucherRows(2, 0)};
@@ -398,20 +465,79 @@ TEST(CardDrawList, LongAndNonAsciiTextsAreCutAtTheirBox)
     EXPECT_EQ(find(items, QStringLiteral("Labela"))->text, QStringLiteral("\"Quoted\" Sons"));
 }
 
-TEST(CardFonts, WindowsFacesMapToInstalledFaces)
+struct FaceCase {
+    const char* name;
+    QStringList installed;  // the families the system has
+    const char* named;      // what a layout or window asks for
+    const char* drawn;      // what draws it
+};
+
+void PrintTo(const FaceCase& c, std::ostream* os) { *os << c.name; }
+
+class FontMapCases : public ::testing::TestWithParam<FaceCase> {};
+
+// A face installed as named is used; a missing one goes to its first
+// installed stand-in, whatever else is installed.
+TEST_P(FontMapCases, DrawsANamedFace)
+{
+    const FaceCase& c = GetParam();
+    const report::FontMap map([&](const QString& f) { return c.installed.contains(f, Qt::CaseInsensitive); });
+    EXPECT_EQ(map.family(QString::fromLatin1(c.named)), QString::fromLatin1(c.drawn));
+    // Qt's own matching (windows) is only redirected for faces that are missing.
+    bool substituted = false;
+    for (const auto& [named, face] : map.substitutions())
+        if (named.compare(QString::fromLatin1(c.named), Qt::CaseInsensitive) == 0) substituted = true;
+    const QStringList standIns = FontMap::standIns(QString::fromLatin1(c.named));
+    const bool standInThere = std::any_of(standIns.begin(), standIns.end(),
+                                          [&](const QString& f) { return c.installed.contains(f); });
+    EXPECT_EQ(substituted, !c.installed.contains(QString::fromLatin1(c.named), Qt::CaseInsensitive) && standInThere);
+}
+
+const QStringList kDebian = {"Liberation Sans", "Liberation Serif", "Liberation Mono", "DejaVu Sans", "DejaVu Serif",
+                             "Roboto Slab"};
+
+INSTANTIATE_TEST_SUITE_P(
+    CardFonts, FontMapCases,
+    ::testing::Values(
+        FaceCase{"TahomaInstalled", kDebian + QStringList{"Tahoma"}, "Tahoma", "Tahoma"},
+        FaceCase{"TahomaMissing", kDebian, "Tahoma", "Liberation Sans"},
+        FaceCase{"RockwellInstalled", kDebian + QStringList{"Rockwell"}, "Rockwell", "Rockwell"},
+        FaceCase{"RockwellToSlab", kDebian, "Rockwell", "Roboto Slab"},
+        FaceCase{"RockwellWithoutSlabToSturdySerif", {"Liberation Sans", "Liberation Serif", "DejaVu Serif"},
+                 "Rockwell", "DejaVu Serif"},
+        FaceCase{"RockwellNeverTimesLike", {"Liberation Sans", "Liberation Serif"}, "Rockwell", "Liberation Sans"},
+        FaceCase{"ArialMissing", kDebian, "Arial", "Liberation Sans"},
+        FaceCase{"ArialInstalled", kDebian + QStringList{"Arial"}, "arial", "arial"},
+        FaceCase{"TimesMissing", kDebian, "Times New Roman", "Liberation Serif"},
+        FaceCase{"VerdanaMissing", kDebian, "Verdana", "DejaVu Sans"},
+        FaceCase{"UnknownFace", kDebian, "No Such Face", "Liberation Sans"},
+        FaceCase{"NothingButDejaVu", {"DejaVu Sans"}, "Tahoma", "DejaVu Sans"}),
+    [](const ::testing::TestParamInfo<FaceCase>& info) { return std::string(info.param.name); });
+
+// On this system, as scripts/deps sets it up: fontconfig really has the
+// stand-ins, and windows resolve the faces they name through the same map.
+TEST(CardFonts, StandInsResolveThroughFontconfig)
 {
     const std::pair<const char*, const char*> rows[] = {
-        {"Tahoma", "Liberation Sans"},      {"Arial", "Liberation Sans"},  {"Rockwell", "Liberation Serif"},
+        {"Tahoma", "Liberation Sans"},      {"Arial", "Liberation Sans"},  {"Rockwell", "Roboto Slab"},
         {"Verdana", "DejaVu Sans"},         {"Trebuchet MS", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"},
         {"Courier New", "Liberation Mono"}, {"No Such Face", "Liberation Sans"},
     };
-    for (const auto& [named, installed] : rows)
+    for (const auto& [named, installed] : rows) {
         EXPECT_EQ(report::InstalledFamily(QString::fromLatin1(named)), QString::fromLatin1(installed)) << named;
-    // Windows resolve the faces they name through the same map.
+        EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(installed))).family(), QString::fromLatin1(installed)) << installed;
+    }
+    QFont slab(QStringLiteral("Roboto Slab"));
+    slab.setBold(true);
+    EXPECT_TRUE(QFontInfo(slab).bold());
     report::InstallFontSubstitutes();
-    for (const char* named : {"Tahoma", "Trebuchet MS", "Verdana"})
+    for (const char* named : {"Tahoma", "Trebuchet MS", "Verdana", "Rockwell"})
         EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(named))).family(), report::InstalledFamily(QString::fromLatin1(named)))
             << named;
+}
+
+TEST(CardFonts, TwipsFontKeepsTheDesignedStyle)
+{
     report::FontSpec face;
     face.family = QStringLiteral("Tahoma");
     face.points = 8.25;

@@ -148,8 +148,8 @@ TEST_F(CardRender, CompanyLinePrintsWholeOnEveryPaperType)
 }
 
 // The company line shrinks, down to 60 % of its size, until it fits its box;
-// a line too long even then is cut at the box. Either way it stays in its box.
-TEST_F(CardRender, CompanyLineShrinksToFitThenIsCutAtItsBox)
+// a line too long even then is cut after a word. Either way it stays in its box.
+TEST_F(CardRender, CompanyLineShrinksToFitThenIsCutAfterAWord)
 {
     const QString lines[] = {kDemoCompany, QStringLiteral("Oluwaseun Adebayo-Okonkwo Telecoms Ltd, Ikorodu Road, Lagos"),
                              QStringLiteral("Ade & Sons Ltd, Ikeja, Lagos")};
@@ -181,13 +181,18 @@ TEST_F(CardRender, CompanyLineShrinksToFitThenIsCutAtItsBox)
                     } else {
                         EXPECT_FALSE(item->text.isEmpty()) << label;
                         EXPECT_TRUE(line.startsWith(item->text)) << label;
+                        EXPECT_EQ(line.at(item->text.size()), QLatin1Char(' ')) << label << ": cut inside a word";
                         EXPECT_EQ(drawn, smallest) << label;
                     }
                 }
-                // Nothing else is drawn smaller than designed.
-                for (const report::DrawItem& i : items)
-                    if (!type.companyLabels.contains(i.name, Qt::CaseInsensitive) && !i.text.isEmpty())
-                        EXPECT_EQ(i.font.pixelSize(), report::TwipsFont(i.control->font).pixelSize()) << i.name.toStdString();
+                // Nothing else that fits its box is drawn smaller than designed.
+                for (const report::DrawItem& i : items) {
+                    if (type.companyLabels.contains(i.name, Qt::CaseInsensitive) || i.text.isEmpty()) continue;
+                    QFont designed = report::TwipsFont(i.control->font);
+                    designed.setKerning(false);
+                    if (QFontMetricsF(designed).horizontalAdvance(i.text) <= i.twips.width() - 2)
+                        EXPECT_EQ(i.font.pixelSize(), designed.pixelSize()) << i.name.toStdString();
+                }
             }
         }
     }
@@ -198,6 +203,134 @@ TEST_F(CardRender, CompanyLineShrinksToFitThenIsCutAtItsBox)
         for (const report::DrawItem& i : PageRenderer(r).drawList(0))
             if (type.companyLabels.contains(i.name, Qt::CaseInsensitive))
                 EXPECT_EQ(i.text, kDemoCompany) << type.name.toStdString() << " " << i.name.toStdString();
+    }
+}
+
+// The numbers of a text: digits and the marks that join them.
+QStringList NumbersIn(const QString& text)
+{
+    QStringList out;
+    auto it = QRegularExpression(QStringLiteral("\\d+(?:[-/.:,]\\d+)*")).globalMatch(text);
+    while (it.hasNext()) out << it.next().captured();
+    return out;
+}
+
+// A drawn text is the whole text, or its beginning up to a word's end; each
+// number of the whole text is drawn whole or not at all.
+void ExpectWholeOrCutAfterAWord(const QString& whole, const QString& drawn)
+{
+    ASSERT_TRUE(whole.startsWith(drawn)) << drawn.toStdString();
+    if (drawn.size() < whole.size()) {
+        EXPECT_TRUE(whole.at(drawn.size()).isSpace()) << "cut inside a word: " << drawn.toStdString();
+        EXPECT_FALSE(drawn.endsWith(QLatin1Char(' '))) << drawn.toStdString();
+    }
+    const QStringList drawnNumbers = NumbersIn(drawn);
+    for (const QString& n : drawnNumbers) EXPECT_TRUE(NumbersIn(whole).contains(n)) << "number cut: " << n.toStdString();
+}
+
+struct NetworkLine {
+    QString paper;
+    QString network;
+    QString label;
+    CardTexts which;
+};
+
+void PrintTo(const NetworkLine& c, std::ostream* os)
+{
+    *os << c.paper.toStdString() << " " << c.network.toStdString() << " " << c.label.toStdString();
+}
+
+// Every network text every layout carries, for every network, as printed and as re-printed.
+std::vector<NetworkLine> NetworkLines()
+{
+    const std::pair<const char*, QStringList> layouts[] = {
+        {"Plain Paper (10/page)", {"Label4", "Label5", "Label18", "Label19"}},
+        {"Plain Paper (33/page)", {"Label4", "Label18", "Label17", "Label5Ser"}},
+        {"Plain Paper (20/page)", {"Label5Ser"}},
+        {"Customized Paper (20/page)", {"Label5Ser"}},
+    };
+    std::vector<NetworkLine> out;
+    for (const auto& [paper, labels] : layouts)
+        for (const char* network : {"MTN", "MTNN", "AIRTEL", "ETISALAT", "GLO", "VISAFONE", "STARCOMMS"})
+            for (const QString& label : labels) {
+                // VISAFONE and STARCOMMS leave the third card's dial line blank.
+                if (label == QLatin1String("Label17") && !FindNetworkCardTexts(QString::fromLatin1(network))->thirdDialLine)
+                    continue;
+                for (CardTexts which : {CardTexts::Printing, CardTexts::Reprinting})
+                    out.push_back({QString::fromLatin1(paper), QString::fromLatin1(network), label, which});
+            }
+    return out;
+}
+
+class NetworkLineFit : public ProgramFixture, public ::testing::WithParamInterface<NetworkLine> {};
+
+// The fault report: network texts cut letter by letter ("070250000", "Se")
+// and "Serial " for "Serial No.:". Each prints whole in its box, drawn
+// smaller where it must be.
+TEST_P(NetworkLineFit, PrintsWholeInsideItsBox)
+{
+    const NetworkLine& c = GetParam();
+    const PaperType* type = FindPaperType(c.paper);
+    CardPreparation prep = PrepareCards(c.paper, false, c.network, kDemoCompany, c.which);
+    const report::Control* control = prep.layout.control(c.label);
+    ASSERT_NE(control, nullptr);
+    ASSERT_FALSE(control->caption.isEmpty());
+    const ReportRun r{prep.layout, VoucherRows(type->cardsPerRow, type->cardsPerRow)};
+    const std::vector<report::DrawItem> items = PageRenderer(r).drawList(0);
+    const auto item = std::find_if(items.begin(), items.end(), [&](const report::DrawItem& i) { return i.name == c.label; });
+    ASSERT_NE(item, items.end());
+    QFont drawn = item->font;
+    drawn.setKerning(false);
+    EXPECT_LE(QFontMetricsF(drawn).horizontalAdvance(item->text), item->twips.width() + 1);
+    EXPECT_GE(item->font.pixelSize(), std::ceil(report::TwipsFont(control->font).pixelSize() * 0.6));
+    ExpectWholeOrCutAfterAWord(control->caption, item->text);
+    EXPECT_EQ(item->text, control->caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(CardRender, NetworkLineFit, ::testing::ValuesIn(NetworkLines()),
+                         [](const ::testing::TestParamInfo<NetworkLine>& info) {
+                             QString name = QStringLiteral("%1_%2_%3_%4")
+                                                .arg(info.param.paper, info.param.network, info.param.label,
+                                                     info.param.which == CardTexts::Printing ? "Print" : "Reprint");
+                             return name.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]"))).toStdString();
+                         });
+
+// A network text too long even at its smallest size is cut after a word,
+// never inside a number.
+TEST_F(CardRender, ATextTooLongEvenSmallerIsCutAfterAWord)
+{
+    CardPreparation prep = PrepareCards(QStringLiteral("Plain Paper (10/page)"), false, QStringLiteral("VISAFONE"), kDemoCompany);
+    const QString care = QStringLiteral("Customer care lines: 333 or 07025000000 or 07028000123 or 08099999999 daily");
+    prep.layout.control(QStringLiteral("Label5"))->caption = care;
+    const ReportRun r{prep.layout, VoucherRows(2, 2)};
+    const std::vector<report::DrawItem> items = PageRenderer(r).drawList(0);
+    const auto item = std::find_if(items.begin(), items.end(), [](const report::DrawItem& i) { return i.name == QLatin1String("Label5"); });
+    ASSERT_NE(item, items.end());
+    EXPECT_LT(item->text.size(), care.size());
+    EXPECT_GT(item->text.size(), 20);
+    ExpectWholeOrCutAfterAWord(care, item->text);
+    EXPECT_EQ(item->font.pixelSize(), static_cast<int>(std::ceil(165 * 0.6)));
+}
+
+// The longest PIN the loaders store prints whole in every layout's PIN boxes.
+TEST_F(CardRender, TheLongestPinPrintsWholeOnEveryLayout)
+{
+    const QString pin = QStringLiteral("8888-8888-8888-88888");
+    for (const QString& layout : CardLayoutNames()) {
+        const report::Layout l = MakeCardLayout(layout);
+        const int slots = static_cast<int>(l.detail.cardFields.size());
+        const ResultSet rows = VoucherRows(slots, slots);
+        std::vector<std::vector<QVariant>> data = {rows.row(0)};
+        for (int k = 0; k < slots; ++k)
+            data[0][rows.columnIndex(k == 0 ? QStringLiteral("RPin") : QStringLiteral("RPin%1").arg(k))] = pin;
+        const ReportRun run{l, ResultSet(rows.columns(), data)};
+        int pins = 0;
+        for (const report::DrawItem& i : PageRenderer(run).drawList(0)) {
+            if (i.kind != report::ControlKind::TextBox || !i.control->field.startsWith(QStringLiteral("RPIN"))) continue;
+            EXPECT_EQ(i.text, pin) << layout.toStdString() << " " << i.name.toStdString();
+            ++pins;
+        }
+        EXPECT_EQ(pins, slots) << layout.toStdString();
     }
 }
 
@@ -249,6 +382,56 @@ TEST_F(CardRender, CardsStayInsideThePrintableArea)
 
             EXPECT_EQ(inkAtTheEdges(PageRenderer(r).pageImage(0, dpi, paper), dpi, 4), 0);
         }
+    }
+}
+
+// Through the device transform, as a printer or the PDF gets the page: a
+// pre-printed run lands exactly at the layout's own positions whatever the
+// device's margins; the same run on plain paper is moved inside them.
+TEST_F(CardRender, PreprintedCardsLandAtTheirOwnPositionsOnTheSheet)
+{
+    const double dpi = 144;  // ten twips a pixel
+    const PaperType* customized = FindPaperType(QStringLiteral("Customized Paper (10/page)"));
+    const PaperType* plain = FindPaperType(QStringLiteral("Plain Paper (10/page)"));
+    for (const bool range : {false, true}) {
+        const ReportRun own = run(*customized, range, 10);
+        const ReportRun fitted = run(*plain, range, 10);
+        for (const QPageSize& paper : {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)}) {
+            SCOPED_TRACE(QStringLiteral("range %1 on %2").arg(range).arg(paper.name()).toStdString());
+            // A printer's margins make the writer draw from the printable corner.
+            const QString pdf = file(QStringLiteral("own.pdf"));
+            QFile out(pdf);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(report::WritePdf(own, out, paper, QMarginsF(250, 250, 250, 250)));
+            out.close();
+            const QImage page = PdfPageImage(pdf, 1, dpi);
+            ASSERT_FALSE(page.isNull());
+            for (const QPointF& at : TenAPageOwnInk()) EXPECT_TRUE(InkAt(page, dpi, at)) << at.x() << "," << at.y();
+            // Not moved inside the margins: nothing where a shifted row's cut line would be.
+            EXPECT_FALSE(InkAt(page, dpi, TenAPageOwnInk().front() + QPointF(0, 250)));
+            QFile plainOut(file(QStringLiteral("fitted.pdf")));
+            ASSERT_TRUE(plainOut.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(report::WritePdf(fitted, plainOut, paper, QMarginsF(250, 250, 250, 250)));
+            plainOut.close();
+            EXPECT_FALSE(InkAt(PdfPageImage(plainOut.fileName(), 1, dpi), dpi, TenAPageOwnInk().front()));
+        }
+    }
+}
+
+// The preview's export keeps pre-printed cards at their own positions on
+// either paper it offers.
+TEST_F(CardRender, PreprintedCardsExportAtTheirOwnPositions)
+{
+    const ReportRun r = run(*FindPaperType(QStringLiteral("Customized Paper (10/page)")), true, 10);
+    for (const QPageSize& paper : {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)}) {
+        Settings::SetLastPaper(paper);
+        report::ReportPreview preview(r);
+        const QString pdf = file(QStringLiteral("own-%1.pdf").arg(paper.key()));
+        preview.chooseExportFile = [&] { return pdf; };
+        preview.findChild<QAction*>(QStringLiteral("exportAction"))->trigger();
+        ASSERT_EQ(preview.outcome(), PreviewOutcome::Exported) << ui.texts().join(QStringLiteral(" | ")).toStdString();
+        const QImage page = PdfPageImage(pdf, 1, 144);
+        for (const QPointF& at : TenAPageOwnInk()) EXPECT_TRUE(InkAt(page, 144, at)) << paper.key().toStdString();
     }
 }
 

@@ -2,41 +2,47 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <QMutex>
 #include <cmath>
+#include <utility>
 
 namespace lv::report {
 
 namespace {
 
-// Metric-compatible faces first (Liberation matches Arial, Times New Roman
-// and Courier New glyph for glyph); the rest go to the closest shape that
-// keeps a line of the same width or narrower, so card texts stay in their boxes.
-const QHash<QString, QString>& substitutes()
+const QString kLastResort = QStringLiteral("Liberation Sans");
+
+// Named face (lower case) -> stand-ins, best first. Rockwell, a slab serif
+// with heavy square serifs, goes to a slab face, never to a Times-like one.
+const QHash<QString, QStringList>& standInTable()
 {
-    static const QHash<QString, QString> map = {
-        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("helvetica"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("ms sans serif"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("microsoft sans serif"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("tahoma"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("segoe ui"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("arial narrow"), QStringLiteral("Liberation Sans Narrow")},
-        {QStringLiteral("verdana"), QStringLiteral("DejaVu Sans")},
-        {QStringLiteral("trebuchet ms"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
-        {QStringLiteral("times"), QStringLiteral("Liberation Serif")},
-        {QStringLiteral("rockwell"), QStringLiteral("Liberation Serif")},
-        {QStringLiteral("georgia"), QStringLiteral("DejaVu Serif")},
-        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
-        {QStringLiteral("courier"), QStringLiteral("Liberation Mono")},
-        {QStringLiteral("lucida console"), QStringLiteral("DejaVu Sans Mono")},
+    static const QHash<QString, QStringList> map = {
+        {QStringLiteral("arial"), {QStringLiteral("Liberation Sans")}},
+        {QStringLiteral("helvetica"), {QStringLiteral("Liberation Sans")}},
+        {QStringLiteral("ms sans serif"), {QStringLiteral("Liberation Sans")}},
+        {QStringLiteral("microsoft sans serif"), {QStringLiteral("Liberation Sans")}},
+        {QStringLiteral("tahoma"), {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}},
+        {QStringLiteral("segoe ui"), {QStringLiteral("Liberation Sans")}},
+        {QStringLiteral("arial narrow"), {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Liberation Sans")}},
+        {QStringLiteral("verdana"), {QStringLiteral("DejaVu Sans")}},
+        {QStringLiteral("trebuchet ms"), {QStringLiteral("Liberation Sans")}},
+        {QStringLiteral("times new roman"), {QStringLiteral("Liberation Serif")}},
+        {QStringLiteral("times"), {QStringLiteral("Liberation Serif")}},
+        {QStringLiteral("rockwell"), {QStringLiteral("Roboto Slab"), QStringLiteral("DejaVu Serif")}},
+        {QStringLiteral("georgia"), {QStringLiteral("DejaVu Serif")}},
+        {QStringLiteral("courier new"), {QStringLiteral("Liberation Mono")}},
+        {QStringLiteral("courier"), {QStringLiteral("Liberation Mono")}},
+        {QStringLiteral("lucida console"), {QStringLiteral("DejaVu Sans Mono")}},
     };
     return map;
 }
 
-bool installed(const QString& family)
+bool FontconfigHas(const QString& family)
 {
+    // Asked for every control of every run: remember the answers.
+    static QMutex mutex;
     static QHash<QString, bool> known;
+    const QMutexLocker lock(&mutex);
     const auto it = known.constFind(family);
     if (it != known.constEnd()) return *it;
     const bool has = QFontDatabase::hasFamily(family);
@@ -46,20 +52,44 @@ bool installed(const QString& family)
 
 }  // namespace
 
-void InstallFontSubstitutes()
+FontMap::FontMap(Installed installed) : installed_(std::move(installed)) {}
+
+QStringList FontMap::standIns(const QString& family) { return standInTable().value(family.trimmed().toLower()); }
+
+QString FontMap::family(const QString& family) const
 {
-    for (auto it = substitutes().constBegin(); it != substitutes().constEnd(); ++it)
-        if (installed(it.value())) QFont::insertSubstitution(it.key(), it.value());
+    if (!family.trimmed().isEmpty() && installed_(family)) return family;
+    for (const QString& candidate : standIns(family))
+        if (installed_(candidate)) return candidate;
+    return installed_(kLastResort) ? kLastResort : QStringLiteral("DejaVu Sans");
 }
 
-QString InstalledFamily(const QString& family)
+QList<QPair<QString, QString>> FontMap::substitutions() const
 {
-    const auto it = substitutes().constFind(family.trimmed().toLower());
-    if (it != substitutes().constEnd() && installed(*it)) return *it;
-    if (installed(family)) return family;
-    const QString fallback = QStringLiteral("Liberation Sans");
-    return installed(fallback) ? fallback : QStringLiteral("DejaVu Sans");
+    QList<QPair<QString, QString>> out;
+    for (auto it = standInTable().constBegin(); it != standInTable().constEnd(); ++it) {
+        if (installed_(it.key())) continue;
+        for (const QString& candidate : it.value()) {
+            if (!installed_(candidate)) continue;
+            out.append({it.key(), candidate});
+            break;
+        }
+    }
+    return out;
 }
+
+const FontMap& SystemFontMap()
+{
+    static const FontMap map(&FontconfigHas);
+    return map;
+}
+
+void InstallFontSubstitutes()
+{
+    for (const auto& [named, face] : SystemFontMap().substitutions()) QFont::insertSubstitution(named, face);
+}
+
+QString InstalledFamily(const QString& family) { return SystemFontMap().family(family); }
 
 QFont TwipsFont(const FontSpec& face)
 {

@@ -1,6 +1,7 @@
 #include "platform/report/PageRenderer.h"
 
 #include "platform/report/Fonts.h"
+#include "platform/report/TextFit.h"
 
 #include <QGlyphRun>
 #include <QHash>
@@ -111,6 +112,12 @@ PagePlacement PlacePage(const Layout& layout, const QSizeF& paperTwips, const QR
     const QRectF printable = printableTwips.isEmpty() ? QRectF(QPointF(0, 0), paperTwips) : printableTwips;
 
     PagePlacement place;
+    if (layout.preprinted) {
+        // The stock is printed for these positions: a card moved or shrunk
+        // would print across the stock's own printing.
+        place.origin = QPointF(layout.leftMarginTwips, layout.topMarginTwips);
+        return place;
+    }
     place.scale = std::min(1.0, printable.width() / width);
     const double top = std::max(layout.topMarginTwips, printable.top());
     const double bottom = std::min(paperTwips.height() - layout.bottomMarginTwips, printable.bottom());
@@ -123,71 +130,64 @@ PagePlacement PlacePage(const Layout& layout, const QSizeF& paperTwips, const QR
     return place;
 }
 
-namespace {
-
-using FaceOf = std::function<std::shared_ptr<const PageRenderer::AsciiFace>(const QFont&)>;
-
-// Measured the way the text is drawn: through the face's advances where it has them.
-double widthOf(const QFontMetricsF& metrics, const PageRenderer::AsciiFace* face, const QString& text)
+QRectF OwnPositionsArea(const Layout& layout, int rows)
 {
-    if (face && face->usable && PageRenderer::AsciiFace::plain(text)) return face->width(text);
-    return metrics.horizontalAdvance(text);
-}
-
-// The largest size, down to `limit` of the design size, at which the text
-// fits `room`; the smallest allowed size when even that is too wide.
-QFont shrunkToFit(QFont font, const QString& text, double room, double limit, const FaceOf& faceOf)
-{
-    const auto fits = [&](int pixels) {
-        font.setPixelSize(pixels);
-        return widthOf(QFontMetricsF(font), faceOf(font).get(), text) <= room;
-    };
-    const int full = font.pixelSize();
-    if (fits(full)) return font;
-    int lo = std::max(1, static_cast<int>(std::ceil(full * limit))), hi = full - 1;
-    if (lo < hi && fits(lo)) {
-        while (lo < hi) {
-            const int mid = (lo + hi + 1) / 2;
-            if (fits(mid))
-                lo = mid;
-            else
-                hi = mid - 1;
-        }
+    QRectF band;
+    for (const Control& c : layout.detail.controls) {
+        if (!c.visible) continue;
+        const bool prints = (c.kind == ControlKind::Label && !c.caption.isEmpty()) || c.kind == ControlKind::TextBox ||
+                            (c.kind == ControlKind::Image && !c.picture.isNull());
+        if (prints) band |= c.twips;
     }
-    font.setPixelSize(std::min(lo, full));
-    return font;
+    if (band.isNull() || rows <= 0) return {};
+    const QPointF origin(layout.leftMarginTwips, layout.topMarginTwips);
+    return band.translated(origin).united(band.translated(origin + QPointF(0, (rows - 1) * layout.detail.heightTwips)));
 }
 
-}  // namespace
+bool FitsOwnPositions(const Layout& layout, int rows, const QRectF& reachable)
+{
+    const QRectF area = OwnPositionsArea(layout, rows);
+    return area.isNull() || reachable.contains(area);
+}
+
 
 PageRenderer::PageRenderer(const ReportRun& run) : run_(run)
 {
     const Layout& layout = run.layout;
     rowsPerPage_ = layout.rowsPerPage > 0 ? layout.rowsPerPage : fallbackRowsPerPage(layout);
     controls_.reserve(layout.detail.controls.size());
-    QHash<QString, std::shared_ptr<const AsciiFace>> faces;
-    const FaceOf faceOf = [&faces](const QFont& font) {
-        auto& face = faces[font.key()];
-        if (!face) face = std::make_shared<const AsciiFace>(font);
-        return face;
-    };
     for (const Control& c : layout.detail.controls) {
         if (!c.visible) continue;
-        const bool text = c.kind == ControlKind::Label || c.kind == ControlKind::TextBox;
-        QFont font = TwipsFont(c.font);
-        // A shrunk caption keeps the design's baseline, in line with its neighbours.
+        const QFont font = TwipsFont(c.font);
+        // A text drawn smaller keeps the design's baseline, in line with its neighbours.
         const double baseline = QFontMetricsF(font).ascent();
-        const QString caption = c.kind == ControlKind::Label ? oneLine(c.caption) : QString();
-        if (c.kind == ControlKind::Label && c.shrinkLimit < 1.0)
-            font = shrunkToFit(font, caption, c.twips.width(), c.shrinkLimit, faceOf);
-        Prepared p{&c, font, QFontMetricsF(font), text ? faceOf(font) : nullptr, baseline, -1, {}, {}};
+        Prepared p{&c, sized(font), baseline, -1, {}, {}};
         if (c.kind == ControlKind::TextBox) p.column = run.rows.columnIndex(c.field);
         if (c.kind == ControlKind::Image) p.pictureRect = fittedPictureRect(c.picture, c.twips);
-        if (c.kind == ControlKind::Label) p.caption = fitted(p, caption);
+        if (c.kind == ControlKind::Label) {
+            // The same on every row: fitted once.
+            const Shown shown = fitted(p, oneLine(c.caption));
+            p.caption = shown.text;
+            p.sized = sized(shown.sized->font);
+        }
         controls_.push_back(std::move(p));
     }
     for (const QString& field : layout.detail.cardFields) cardColumns_.push_back(run.rows.columnIndex(field));
     cardColumns_.resize(std::min<size_t>(cardColumns_.size(), 64));
+}
+
+std::shared_ptr<const PageRenderer::Sized> PageRenderer::sized(const QFont& font) const
+{
+    auto& s = sizes_[font.key()];
+    if (!s) s = std::make_shared<const Sized>(Sized{font, QFontMetricsF(font), std::make_shared<const AsciiFace>(font)});
+    return s;
+}
+
+// Measured the way the text is drawn: through the face's advances where it has them.
+double PageRenderer::widthOf(const Sized& s, const QString& text) const
+{
+    if (s.face && s.face->usable && AsciiFace::plain(text)) return s.face->width(text);
+    return s.metrics.horizontalAdvance(text);
 }
 
 int PageRenderer::pageCount() const
@@ -202,21 +202,13 @@ int PageRenderer::rowCount(int page) const
     return std::clamp(run_.rows.size() - first, 0, rowsPerPage_);
 }
 
-QString PageRenderer::fitted(const Prepared& p, const QString& text) const
+PageRenderer::Shown PageRenderer::fitted(const Prepared& p, const QString& text) const
 {
     const double room = p.control->twips.width();
-    if (p.face && p.face->usable && AsciiFace::plain(text)) return text.left(p.face->fitting(text, room));
-    if (p.metrics.horizontalAdvance(text) <= room) return text;
-    // Cut at the box: the longest beginning that fits.
-    int lo = 0, hi = static_cast<int>(text.size());
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (p.metrics.horizontalAdvance(text.left(mid)) <= room)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    return text.left(lo);
+    if (widthOf(*p.sized, text) <= room) return {text, p.sized.get()};
+    const FittedText fit = FitText(p.sized->font, text, room, p.control->shrinkLimit,
+                                   [this](const QFont& f, const QString& t) { return widthOf(*sized(f), t); });
+    return {fit.text, sized(fit.font).get()};
 }
 
 quint64 PageRenderer::blankCards(int row) const
@@ -232,13 +224,13 @@ quint64 PageRenderer::blankCards(int row) const
     return blank;
 }
 
-QString PageRenderer::textOf(const Prepared& p, int row) const
+PageRenderer::Shown PageRenderer::textOf(const Prepared& p, int row) const
 {
     const Control& c = *p.control;
-    if (c.kind == ControlKind::Label) return p.caption;
-    if (c.kind != ControlKind::TextBox || p.column < 0 || row < 0 || row >= run_.rows.size()) return {};
+    if (c.kind == ControlKind::Label) return {p.caption, p.sized.get()};
+    if (c.kind != ControlKind::TextBox || p.column < 0 || row < 0 || row >= run_.rows.size()) return {{}, p.sized.get()};
     const QVariant& v = run_.rows.value(row, p.column);
-    return v.isNull() ? QString() : fitted(p, oneLine(v.toString()));
+    return v.isNull() ? Shown{{}, p.sized.get()} : fitted(p, oneLine(v.toString()));
 }
 
 std::vector<DrawItem> PageRenderer::drawList(int row) const
@@ -249,7 +241,8 @@ std::vector<DrawItem> PageRenderer::drawList(int row) const
     for (const Prepared& p : controls_) {
         if (!shown(p, blank)) continue;
         const Control& c = *p.control;
-        items.push_back(DrawItem{&c, c.name, c.kind, c.twips, textOf(p, row), p.font});
+        const Shown shown = textOf(p, row);
+        items.push_back(DrawItem{&c, c.name, c.kind, c.twips, shown.text, shown.sized->font});
     }
     return items;
 }
@@ -277,28 +270,30 @@ void PageRenderer::drawRow(QPainter& painter, int row) const
     // Texts over pictures and lines.
     for (const Prepared& p : controls_) {
         if (!shown(p, blank)) continue;
-        const QString text = textOf(p, row);
-        if (text.isEmpty()) continue;
+        const Shown shown = textOf(p, row);
+        if (shown.text.isEmpty()) continue;
         const Control& c = *p.control;
         if (!c.backTransparent) painter.fillRect(c.twips, c.backColor);
-        drawText(painter, p, text);
+        drawText(painter, p, shown);
     }
 }
 
-void PageRenderer::drawText(QPainter& painter, const Prepared& p, const QString& text) const
+void PageRenderer::drawText(QPainter& painter, const Prepared& p, const Shown& shown) const
 {
     const Control& c = *p.control;
+    const QString& text = shown.text;
+    const Sized& s = *shown.sized;
     // Qt misplaces the strike-out line of a glyph run; struck texts go the long way.
-    const bool fast = p.face && p.face->usable && !p.font.strikeOut() && !p.font.underline() && AsciiFace::plain(text);
+    const bool fast = s.face && s.face->usable && !s.font.strikeOut() && !s.font.underline() && AsciiFace::plain(text);
     double x = c.twips.left();
     if (c.alignment & (Qt::AlignHCenter | Qt::AlignRight)) {
-        const double spare = c.twips.width() - widthOf(p.metrics, fast ? p.face.get() : nullptr, text);
+        const double spare = c.twips.width() - (fast ? s.face->width(text) : s.metrics.horizontalAdvance(text));
         x += (c.alignment & Qt::AlignRight) ? spare : spare / 2;
     }
     const QPointF baseline(x, c.twips.top() + p.baseline);
     painter.setPen(c.foreColor);
     if (!fast) {
-        painter.setFont(p.font);
+        painter.setFont(s.font);
         painter.drawText(baseline, text);
         return;
     }
@@ -307,12 +302,12 @@ void PageRenderer::drawText(QPainter& painter, const Prepared& p, const QString&
     qreal at = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const int k = text[i].unicode() - AsciiFace::kFirst;
-        glyphs[i] = p.face->glyphs[k];
+        glyphs[i] = s.face->glyphs[k];
         positions[i] = QPointF(at, 0);
-        at += p.face->advances[k];
+        at += s.face->advances[k];
     }
     QGlyphRun run;
-    run.setRawFont(p.face->raw);
+    run.setRawFont(s.face->raw);
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
     painter.drawGlyphRun(baseline, run);
@@ -362,6 +357,12 @@ QRectF PageRenderer::PrintableTwips(const QSizeF& paperTwips, const QMarginsF& d
     const QMarginsF margins(least(deviceLeastTwips.left()), least(deviceLeastTwips.top()),
                             least(deviceLeastTwips.right()), least(deviceLeastTwips.bottom()));
     return QRectF(QPointF(0, 0), paperTwips).marginsRemoved(margins);
+}
+
+QRectF PageRenderer::ReachableTwips(const QSizeF& paperTwips, const QMarginsF& toldTwips)
+{
+    if (toldTwips.isNull()) return PrintableTwips(paperTwips);
+    return QRectF(QPointF(0, 0), paperTwips).marginsRemoved(toldTwips);
 }
 
 bool PageRenderer::render(QPagedPaintDevice& device, int first, int last) const

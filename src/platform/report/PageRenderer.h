@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QMarginsF>
 #include <QPageSize>
@@ -25,10 +26,20 @@ struct PagePlacement {
     double scale = 1.0;  // below 1 only when the layout would leave the printable area
 };
 
-// Places a layout on a sheet so that a page always holds exactly its
+// Places a layout on a sheet. Plain paper: a page always holds exactly its
 // rowsPerPage rows and never runs past the printable area: the layout's own
 // margins where they fit, shifted and shrunk (both ways alike) where not.
+// Pre-printed paper: always at the layout's own margins, full size, whatever
+// the printable area (FitsOwnPositions says whether the printer reaches it).
 PagePlacement PlacePage(const Layout& layout, const QSizeF& paperTwips, const QRectF& printableTwips);
+
+// The part of a sheet, in twips from its top-left corner, that the texts and
+// pictures of `rows` rows take at the layout's own positions. Cut guides are
+// left out: one that runs into a printer's unprintable edge loses only its end.
+QRectF OwnPositionsArea(const Layout& layout, int rows);
+// Whether a page of `rows` rows prints inside `reachable` at the layout's
+// own positions (what pre-printed paper needs). No rows always fit.
+bool FitsOwnPositions(const Layout& layout, int rows, const QRectF& reachable);
 
 // What a printer leaves unprinted at the edges of a sheet, at the least: a
 // sixth of an inch (4.2 mm), which common laser and inkjet printers reach. A
@@ -36,14 +47,14 @@ PagePlacement PlacePage(const Layout& layout, const QSizeF& paperTwips, const QR
 constexpr double kLeastMarginTwips = 240;
 
 // One thing drawn for one row: hidden controls and the controls of a card
-// without a voucher are left out, and a text is cut to what fits its box.
+// without a voucher are left out, and a text is fitted to its box (FitText).
 struct DrawItem {
     const Control* control = nullptr;
     QString name;
     ControlKind kind = ControlKind::Label;
     QRectF twips;  // within the band
     QString text;  // caption or field value as drawn
-    QFont font;    // as drawn: a caption may be drawn smaller than designed
+    QFont font;    // as drawn: a text may be drawn smaller than designed
 };
 
 class PageRenderer {
@@ -76,32 +87,48 @@ public:
     static QSizeF PaperTwips(const QPagedPaintDevice& device);
     static QRectF PrintableTwips(const QPagedPaintDevice& device);
     static QRectF PrintableTwips(const QSizeF& paperTwips, const QMarginsF& deviceLeastTwips = QMarginsF());
+    // What a printer reaches of a sheet: inside the least margins it tells,
+    // or inside kLeastMarginTwips on every side when it tells none (all zero).
+    static QRectF ReachableTwips(const QSizeF& paperTwips, const QMarginsF& toldTwips);
 
     struct AsciiFace;
 
 private:
-    struct Prepared {
-        const Control* control;
+    // A font at one size, with what measures and draws it.
+    struct Sized {
         QFont font;
         QFontMetricsF metrics;
         std::shared_ptr<const AsciiFace> face;  // fast path for plain ASCII texts
-        double baseline;     // below the box's top
+    };
+    struct Prepared {
+        const Control* control;
+        std::shared_ptr<const Sized> sized;  // as designed; a label's as drawn
+        double baseline;     // below the box's top, at the designed size
         int column;          // field's column in the rows, -1 when unbound
         QRectF pictureRect;  // the picture fitted to its box
         QString caption;     // a label's caption as drawn: the same on every row
     };
-    QString fitted(const Prepared& p, const QString& text) const;
-    QString textOf(const Prepared& p, int row) const;
+    // A text as drawn on one row, and the size it is drawn at.
+    struct Shown {
+        QString text;
+        const Sized* sized = nullptr;
+    };
+    std::shared_ptr<const Sized> sized(const QFont& font) const;
+    double widthOf(const Sized& s, const QString& text) const;
+    Shown fitted(const Prepared& p, const QString& text) const;
+    Shown textOf(const Prepared& p, int row) const;
     // Bit k set: card k of the row has no voucher.
     quint64 blankCards(int row) const;
     static bool shown(const Prepared& p, quint64 blank) { return p.control->card < 0 || !((blank >> p.control->card) & 1); }
-    void drawText(QPainter& painter, const Prepared& p, const QString& text) const;
+    void drawText(QPainter& painter, const Prepared& p, const Shown& shown) const;
     void drawRow(QPainter& painter, int row) const;
 
     const ReportRun& run_;
     int rowsPerPage_ = 1;
     std::vector<Prepared> controls_;
     std::vector<int> cardColumns_;  // the column of each card's field, -1 when absent
+    // Fonts by key: a text drawn smaller than designed asks for its size once.
+    mutable QHash<QString, std::shared_ptr<const Sized>> sizes_;
 };
 
 // Writes the whole run as PDF onto `device` on the given paper, inside the

@@ -50,8 +50,9 @@ struct Control {
     QImage picture;
     bool stretchPicture = true;
     bool visible = true;
-    // A label's caption too wide for its box is drawn smaller, down to this
-    // share of its size, before it is cut at the box; 1 = never smaller.
+    // A text too wide for its box is drawn smaller, down to this share of its
+    // size, before it is cut (at a word, never inside a number; see TextFit.h);
+    // 1 = never smaller.
     double shrinkLimit = 1.0;
     // The card of the row it belongs to, counted from 0 (see Band::cardFields);
     // -1: the row as a whole (the cut line between rows).
@@ -79,6 +80,9 @@ struct Layout {
     double widthTwips = 0;  // the report's width
     bool landscape = false;
     int rowsPerPage = 0;    // whole card rows a page holds; 0 = as many as fit
+    // Printed on stock made for the layout's own positions (pre-printed
+    // paper): it prints exactly there, never moved or shrunk to fit a printer.
+    bool preprinted = false;
     Band pageHeader;
     Band detail;            // one card row per voucher-table row
     Band pageFooter;

@@ -278,10 +278,19 @@ bool ReportPreview::printOn(const PrintChoice& choice)
             MsgIcon::Question, windowTitle(), MsgButtons::YesNo, this) != MsgResult::Yes)
         return false;
 
+    const QMarginsF told = print::PrinterMargins(name, choice.paper);
+    if (!fitsOwnPositions(PageRenderer::ReachableTwips(choice.paper.size(QPageSize::Point) * 20.0, told))) {
+        tell(tr("These cards are for pre-printed paper and must print exactly where the paper expects them, "
+                "but the printer %1 cannot print that close to the edges of the paper (%2). Nothing was printed.\n\n"
+                "Choose another printer or paper, or print the cards on plain paper.")
+                 .arg(name, choice.paper.name()),
+             MsgIcon::Exclamation);
+        return false;
+    }
     // The job's document holds PINs in clear: a private temporary file,
     // gone as soon as the print system has its own copy.
     QTemporaryFile pdf(QDir::tempPath() + QStringLiteral("/larkvane-XXXXXX.pdf"));
-    const bool ready = pdf.open() && WritePdf(run_, pdf, choice.paper, print::PrinterMargins(name, choice.paper)) &&
+    const bool ready = pdf.open() && WritePdf(run_, pdf, choice.paper, told) &&
                        pdf.flush();
     if (!ready) {
         tell(tr("The cards could not be made ready for the printer %1: %2. Nothing was printed.")
@@ -300,9 +309,20 @@ bool ReportPreview::printOn(const PrintChoice& choice)
     return true;
 }
 
+bool ReportPreview::fitsOwnPositions(const QRectF& reachable) const
+{
+    const int rows = std::min(run_.rows.size(), renderer_.rowsPerPage());
+    return !run_.layout.preprinted || FitsOwnPositions(run_.layout, rows, reachable);
+}
+
+bool ReportPreview::fitsSheet() const
+{
+    return fitsOwnPositions(QRectF(QPointF(0, 0), paper_.size(QPageSize::Point) * 20.0));
+}
+
 bool ReportPreview::exportPdf(const QString& path)
 {
-    if (printed_ || exported_) return false;
+    if (printed_ || exported_ || !fitsSheet()) return false;
     if (!ExportPdf(run_, path, paper_)) return false;
     sent_->setText(tr("  Saved as %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
     sent_->show();
@@ -338,6 +358,13 @@ void ReportPreview::print()
 void ReportPreview::exportToFile()
 {
     if (printed_ || exported_) return;
+    if (!fitsSheet()) {
+        tell(tr("These cards are for pre-printed paper and must print exactly where the paper expects them, "
+                "but they do not fit on the paper (%1). Nothing was exported.")
+                 .arg(paper_.name()),
+             MsgIcon::Exclamation);
+        return;
+    }
     QString path = chooseExportFile ? chooseExportFile() : QString();
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");

@@ -32,11 +32,13 @@ public:
 
     // The Print command once the printer and paper are chosen: names a queue
     // that is gone, refuses jobs or is stopped (asking whether to print
-    // anyway), then submits the whole run as one PDF job. Counts as printed
+    // anyway), refuses a pre-printed run the printer cannot print at its own
+    // positions, then submits the whole run as one PDF job. Counts as printed
     // only when the print system answered with a job id.
     bool printOn(const PrintChoice& choice);
     // Writes the run as PDF on the paper last chosen; counts as exported
-    // when the file is whole.
+    // when the file is whole. A pre-printed run that does not fit that sheet
+    // at its own positions writes nothing.
     bool exportPdf(const QString& path);
     // The print system's id of the job that carried the run; 0 when none.
     int jobId() const { return jobId_; }
@@ -60,6 +62,10 @@ private:
     void runLeft(PreviewOutcome how);
     void tell(const QString& text, MsgIcon icon = MsgIcon::Critical);
     void paintCurrent(QPrinter* printer);
+    // A plain-paper run always fits (it is fitted); a pre-printed one only
+    // when its fullest page lies inside `reachable` at its own positions.
+    bool fitsOwnPositions(const QRectF& reachable) const;
+    bool fitsSheet() const;
     void updateControls();
 
     const ReportRun& run_;
