@@ -5,6 +5,7 @@
 #include "controls/updown/UpDown.h"
 #include "loading/LoadChecks.h"
 #include "loading/PinLoad.h"
+#include "loading/PinReading.h"
 #include "platform/Animation.h"
 #include "platform/Interaction.h"
 #include "platform/ProgramFolder.h"
@@ -15,12 +16,20 @@
 #include "ui/WindowSupport.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QProgressBar>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 
 #include <algorithm>
 
@@ -258,6 +267,137 @@ void LoadingWindowBase::completeLoad(qint64& loadcount, qint64 stored, const QSt
     Msg(LoadCompletionText(net->text(), loadcount, loaddenom), MsgIcon::Information, kTitle, MsgButtons::Ok,
         messageParent);
     kvbutton->setEnabled(true);
+}
+
+// What a load on its worker shares with the window. The worker writes the
+// progress counts and, before it ends, `error`; the window reads `error` only
+// after the worker ended.
+struct LoadingWindowBase::RunningLoad {
+    LentDatabase lent;
+    std::shared_ptr<PinFile> file;
+    qint64 fileSize = 0;
+    std::exception_ptr error;
+    std::function<void(std::exception_ptr)> ended;
+    QFuture<void> future;
+    std::atomic<qint64> unitsRead{0};
+    std::atomic<qint64> bytesRead{0};
+    // One progress update waits in the window's queue at most.
+    std::atomic<bool> progressQueued{false};
+    QPointer<QWidget> focus;  // where the focus was when the load began
+};
+
+void LoadingWindowBase::buildProgress()
+{
+    ProgressBar1 = NamedChild<QProgressBar>(this, "ProgressBar1", 1680, 5805, 3855, 300);
+    ProgressBar1->setRange(0, 1000);
+    ProgressBar1->setTextVisible(true);
+    ProgressBar1->setAlignment(Qt::AlignCenter);
+    // The window is disabled while the bar shows: it keeps the colours of an
+    // enabled bar so the progress stays readable.
+    QPalette p = ProgressBar1->palette();
+    for (const auto role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text, QPalette::Highlight,
+                            QPalette::HighlightedText, QPalette::Button, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
+    ProgressBar1->setPalette(p);
+    ProgressBar1->hide();
+}
+
+LoadingWindowBase::~LoadingWindowBase()
+{
+    if (!running_) return;
+    // The worker must be done with the file and the engine before they go.
+    running_->future.waitForFinished();
+    ReturnDatabase(running_->lent);
+}
+
+void LoadingWindowBase::startLoad(std::shared_ptr<PinFile> file, LoadWork work,
+                                  std::function<void(std::exception_ptr)> ended)
+{
+    auto load = std::make_shared<RunningLoad>();
+    load->lent = LendDatabase();
+    load->fileSize = QFileInfo(Text1->text()).size();
+    load->file = std::move(file);
+    load->ended = std::move(ended);
+    load->focus = focusWidget();
+
+    running_ = load;
+    busy_.emplace();
+    setEnabled(false);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setFormat(QStringLiteral("Loading: %p% of the file"));
+    ProgressBar1->show();
+
+    // The worker only posts to the window, which outlives it (the destructor
+    // waits); a post still queued when the window goes is dropped with it.
+    LoadingWindowBase* window = this;
+    const LoadProgress progress = [load, window](qint64 units) {
+        load->unitsRead = units;
+        load->bytesRead = load->file->position();
+        if (!load->progressQueued.exchange(true))
+            QMetaObject::invokeMethod(
+                window, [window] { window->showProgress(); }, Qt::QueuedConnection);
+    };
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        endLoad();
+    });
+    load->future = QtConcurrent::run([load, work = std::move(work), progress] {
+        try {
+            work(load->lent.db(), progress);
+        } catch (...) {
+            load->error = std::current_exception();
+        }
+    });
+    watcher->setFuture(load->future);
+}
+
+void LoadingWindowBase::showProgress()
+{
+    if (!running_) return;
+    running_->progressQueued = false;
+    const qint64 size = running_->fileSize;
+    const qint64 bytes = running_->bytesRead;
+    ProgressBar1->setFormat(QStringLiteral("Loading: %p% of the file (%1 read)")
+                                .arg(QLocale(QLocale::English).toString(running_->unitsRead.load())));
+    ProgressBar1->setValue(size > 0 ? static_cast<int>(qMin<qint64>(bytes, size) * 1000 / size) : 0);
+}
+
+void LoadingWindowBase::endLoad()
+{
+    const std::shared_ptr<RunningLoad> load = std::exchange(running_, nullptr);
+    if (!load) return;
+    ReturnDatabase(load->lent);
+    ProgressBar1->hide();
+    setEnabled(true);
+    busy_.reset();
+    if (load->focus && load->focus->isEnabled()) load->focus->setFocus();
+    const auto ended = std::move(load->ended);
+    ended(load->error);
+    Q_EMIT loadEnded();
+}
+
+void LoadingWindowBase::waitForLoad()
+{
+    if (!running_) return;
+    QEventLoop wait;
+    connect(this, &LoadingWindowBase::loadEnded, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+void LoadingWindowBase::done(int result)
+{
+    waitForLoad();
+    QDialog::done(result);
+}
+
+void LoadingWindowBase::closeEvent(QCloseEvent* e)
+{
+    if (loading()) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
 }
 
 }  // namespace lv

@@ -4,14 +4,20 @@
 // own design and keeps what is its own: its network options, the colours of
 // its path box, how it reads a key, its range clamps, Refresh and Done.
 #include "loading/PinLoad.h"
+#include "ui/WindowSupport.h"
 
 #include <QDialog>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
 
 class QCheckBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QRadioButton;
 class QTimer;
 
@@ -20,6 +26,7 @@ namespace lv {
 class AnimationView;
 class Database;
 class KvButton;
+class PinFile;
 class UpDown;
 
 class LoadingWindowBase : public QDialog {
@@ -58,11 +65,44 @@ public:
     QFrame* Shape1 = nullptr;
     QFrame* Shape2 = nullptr;
     QFrame* Shape3 = nullptr;
+    // Shown while a load runs: the share of the file read and the units read.
+    QProgressBar* ProgressBar1 = nullptr;
+
+    // Waits for a running load to end (the window's events go on meanwhile).
+    ~LoadingWindowBase() override;
+
+    // True while a load runs on its worker thread; the window is disabled then.
+    bool loading() const { return running_ != nullptr; }
+    // Returns once no load runs and the end of the last one was shown (its
+    // refusal or error, or the start of its completion). Events are handled
+    // meanwhile. Tests wait on it; closing the window does too.
+    void waitForLoad();
+    // Closing waits for a running load: it is one transaction, stored whole.
+    void done(int result) override;
+
+Q_SIGNALS:
+    // A load ended and what it came to was shown.
+    void loadEnded();
 
 protected:
     explicit LoadingWindowBase(QWidget* parent) : QDialog(parent) {}
     // Once shown with its frame, the window is moved inside the screen if it is not.
     void showEvent(QShowEvent* e) override;
+    // Refused while a load runs.
+    void closeEvent(QCloseEvent* e) override;
+
+    // The load's work, on a worker thread: the engine lent to it and what it
+    // reports its progress to. It touches nothing of the window.
+    using LoadWork = std::function<void(Database& db, const LoadProgress& progress)>;
+    // Runs `work` away from the window's thread with DbConnection's engine
+    // lent to it (LendDatabase): the window is disabled, the wait cursor up
+    // and the share of `file` read shown while it runs. Once it ends, on the
+    // window's thread, the engine is given back, the window enabled again and
+    // `ended` runs with what `work` threw (null when nothing). Throws DbError,
+    // and starts nothing, when DbConnection is closed.
+    void startLoad(std::shared_ptr<PinFile> file, LoadWork work, std::function<void(std::exception_ptr)> ended);
+    // Places ProgressBar1, hidden, beside "&Load PINs".
+    void buildProgress();
 
     // The decoration both windows share, under every control made after it:
     // the picture in Picture1, the separators between the network options, the
@@ -110,7 +150,13 @@ private:
     void StepUp(QLineEdit* box, double step);
     void StepDown(QLineEdit* box, double step, const QString& floor);
 
+    struct RunningLoad;
+    void showProgress();
+    void endLoad();
+
     QString dialogFileName_;  // the file dialog keeps its last choice
+    std::shared_ptr<RunningLoad> running_;
+    std::optional<BusyCursor> busy_;
 };
 
 // Shows a loading window modally and returns when it is closed.

@@ -213,9 +213,11 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
         // An odd ordinal waits for the next one to share its row.
         std::optional<Pending> pending;
         QString record;
+        qint64 recordsRead = 0;
         for (;;) {
             if (regime == PassOver::FromFirstRead) passing_ = true;
             if (!next(record)) break;
+            if (++recordsRead % kProgressEvery == 0 && progress_) progress_(recordsRead);
             if (regime == PassOver::FromFirstCleaning) passing_ = true;
             NewPinRecord parsed = ParseNewPinRecord(batch.network, record, mode);
             if (parsed.denom) loaddenom = *parsed.denom;

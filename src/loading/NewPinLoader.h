@@ -35,6 +35,9 @@ class NewPinLoader {
 public:
     explicit NewPinLoader(Database& db) : db_(db) {}
 
+    // Told the records read so far as the runs go (see LoadProgress).
+    void onProgress(LoadProgress progress) { progress_ = std::move(progress); }
+
     // One write transaction, begun at once; the index and stock checks are
     // made again inside it. What was written before a refused statement that
     // stops the load stays written; a load that stores nothing changes
@@ -81,6 +84,7 @@ private:
     std::optional<Statement> pairRow_;  // the statement of almost every row
     NewPinResult* result_ = nullptr;
     bool passing_ = false;
+    LoadProgress progress_;
 };
 
 }  // namespace lv

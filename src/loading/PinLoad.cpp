@@ -93,8 +93,10 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
     VoucherPacker packer(db);
     packer.BeginLoadBatch(request.batch, request.tables);
     std::optional<DbError> stop;
+    qint64 unitsRead = 0;
     while (!stop && !file.AtEnd()) {
         const QString unit = byItem ? file.ReadMtnItem() : file.ReadPinLine();
+        if (++unitsRead % kProgressEvery == 0 && request.progress) request.progress(unitsRead);
         const auto voucher = ParseUnit(network, unit, loaddenom);
         if (!voucher) continue;
         ++loadcount;

@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 namespace lv {
@@ -39,12 +40,19 @@ public:
 // file was stored." stands alone).
 QString NothingStoredText(const DbError& e);
 
+// Told how many units of the file a load has read so far, every
+// kProgressEvery units, on the load's own thread. A load, once begun, is one
+// transaction the shop wants finished, so nothing answers it to stop.
+using LoadProgress = std::function<void(qint64 unitsRead)>;
+inline constexpr qint64 kProgressEvery = 4096;
+
 struct PinLoadRequest {
     LoadBatch batch;      // network code, index as typed, date, time, user
     bool range = false;   // LOAD RANGE: only running numbers from..to are stored
     qint64 from = 1;
     qint64 to = 0;
     VoucherPacker::Tables tables = VoucherPacker::Tables::AllThree;
+    LoadProgress progress;  // may be empty
 };
 
 struct PinLoadOutcome {

@@ -45,6 +45,9 @@ public:
     // to the comma or line end is passed over. A line end always ends an item.
     QString ReadMtnItem();
 
+    // Bytes of the file read so far.
+    qint64 position() const { return reader_.position(); }
+
 private:
     TextLineReader reader_;
     // A comma was read: one more item follows, even at the end of the file.

@@ -125,6 +125,7 @@ void frmNewPin::build()
     kvbutton->setFont(Face("Trebuchet MS", 9.75));
     // Below the client area: never seen, it carries the chosen network.
     net = Place(new QLabel(this), "net", 2040, 7200, 495, 255);
+    buildProgress();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -206,37 +207,59 @@ void frmNewPin::LoadPinFile()
         return;
     }
 
-    PinFile file(Text1->text());
-    if (!file.isOpen()) {
-        fail(file.error());
+    auto file = std::make_shared<PinFile>(Text1->text());
+    if (!file->isOpen()) {
+        fail(file->error());
         return;
     }
-    NewPinResult result;
+    // The worker works on its own copies; the window takes them over once it
+    // has ended, as the run would have left them.
+    struct Outcome {
+        NewPinResult result;
+        QString loaddenom;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    outcome->loaddenom = loaddenom;
     try {
         OpenDatabase();
         const LoadBatch batch{network, Text2->text(), LoadDateText(QDate::currentDate()),
-                                LoadTimeText(QTime::currentTime()), LoggedInUser};
-        NewPinLoader loader(DbConnection->db());
-        const NewPinRecordSource source = NewPinSource(network, file);
-        result = Check1->isChecked()
-                     ? loader.LoadAllPins(source, batch, loaddenom)
-                     : loader.LoadPinRange(source, batch, NumericInteger(TextF->text()), NumericInteger(TextT->text()),
-                                           loaddenom);
-    } catch (const NothingStored& e) {
-        fail(e.message());
-        return;
+                              LoadTimeText(QTime::currentTime()), LoggedInUser};
+        const bool all = Check1->isChecked();
+        const qint64 from = NumericInteger(TextF->text());
+        const qint64 to = NumericInteger(TextT->text());
+        startLoad(
+            file,
+            [file, batch, all, from, to, network, outcome](Database& db, const LoadProgress& progress) {
+                NewPinLoader loader(db);
+                loader.onProgress(progress);
+                const NewPinRecordSource source = NewPinSource(network, *file);
+                outcome->result = all ? loader.LoadAllPins(source, batch, outcome->loaddenom)
+                                      : loader.LoadPinRange(source, batch, from, to, outcome->loaddenom);
+            },
+            [this, outcome, network, fail](std::exception_ptr error) {
+                loaddenom = outcome->loaddenom;
+                try {
+                    if (error) std::rethrow_exception(error);
+                } catch (const NothingStored& e) {
+                    fail(e.message());
+                    return;
+                } catch (const DbError& e) {
+                    fail(e.description());
+                    return;
+                }
+                const NewPinResult& result = outcome->result;
+                if (refusedFor(result.conflict, network)) return;
+                loadcount = result.loadcount;
+                stored_ = result.stored;
+                if (result.stopped) {
+                    fail(result.error);
+                    return;
+                }
+                startCompletion();
+            });
     } catch (const DbError& e) {
         fail(e.description());
-        return;
     }
-    if (refusedFor(result.conflict, network)) return;
-    loadcount = result.loadcount;
-    stored_ = result.stored;
-    if (result.stopped) {
-        fail(result.error);
-        return;
-    }
-    startCompletion();
 }
 
 void frmNewPin::Timer1_Timer()

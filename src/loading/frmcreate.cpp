@@ -5,6 +5,7 @@
 #include "controls/kvbutton/KvButton.h"
 #include "loading/LoadChecks.h"
 #include "loading/PinLoad.h"
+#include "loading/PinReading.h"
 #include "controls/updown/UpDown.h"
 #include "platform/Animation.h"
 #include "platform/DateText.h"
@@ -139,6 +140,7 @@ frmcreate::frmcreate(QWidget* parent) : LoadingWindowBase(parent)
 
     // Below the visible area: holds the chosen network's text.
     net = NamedChild<QLabel>(this, "net", 2040, 7200, 495, 255);
+    buildProgress();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -198,8 +200,8 @@ void frmcreate::keyPressEvent(QKeyEvent* e)
 
 void frmcreate::closeEvent(QCloseEvent* e)
 {
-    Timer1->stop();
-    QDialog::closeEvent(e);
+    LoadingWindowBase::closeEvent(e);
+    if (e->isAccepted()) Timer1->stop();
 }
 
 void frmcreate::kvbutton3_Click()
@@ -253,10 +255,10 @@ void frmcreate::LoadPinFile()
         OpenDatabase();
         if (!mayLoad(DbConnection->db(), network)) return;
 
-        PinFile file(Text1->text());
-        if (!file.isOpen()) {
+        auto file = std::make_shared<PinFile>(Text1->text());
+        if (!file->isOpen()) {
             // The system's own description, as a database failure is shown.
-            Msg(file.error(), MsgIcon::Critical, kTitle);
+            Msg(file->error(), MsgIcon::Critical, kTitle);
             return;
         }
         OpenDatabase();
@@ -266,17 +268,41 @@ void frmcreate::LoadPinFile()
         request.range = !Check1->isChecked();
         request.from = NumericInteger(TextF->text());
         request.to = NumericInteger(TextT->text());
-        const PinLoadOutcome outcome = lv::LoadPinFile(DbConnection->db(), file, request, loadcount, loaddenom);
-        if (refusedFor(outcome.conflict, network)) return;
-        storedByLoad_ = outcome.stored;
-    } catch (const NothingStored& e) {
-        Msg(e.message(), MsgIcon::Critical, kTitle);
-        return;
+
+        // The worker counts into its own copies; the window takes them over
+        // once it has ended, as the load would have left them.
+        struct Result {
+            PinLoadOutcome outcome;
+            qint64 loadcount = 0;
+            QString loaddenom;
+        };
+        auto result = std::make_shared<Result>();
+        result->loaddenom = loaddenom;
+        startLoad(
+            file,
+            [file, request, result](Database& db, const LoadProgress& progress) mutable {
+                request.progress = progress;
+                result->outcome = lv::LoadPinFile(db, *file, request, result->loadcount, result->loaddenom);
+            },
+            [this, result, network](std::exception_ptr error) {
+                loadcount = result->loadcount;
+                loaddenom = result->loaddenom;
+                try {
+                    if (error) std::rethrow_exception(error);
+                } catch (const NothingStored& e) {
+                    Msg(e.message(), MsgIcon::Critical, kTitle);
+                    return;
+                } catch (const DbError& e) {
+                    Msg(e.description(), MsgIcon::Critical, kTitle);
+                    return;
+                }
+                if (refusedFor(result->outcome.conflict, network)) return;
+                storedByLoad_ = result->outcome.stored;
+                startCompletion();
+            });
     } catch (const DbError& e) {
         Msg(e.description(), MsgIcon::Critical, kTitle);
-        return;
     }
-    startCompletion();
 }
 
 void frmcreate::Timer1_Timer()

@@ -48,7 +48,8 @@ public:
     virtual QString BrowseFolder(const QString& title, QWidget* parent = nullptr) = 0;
     // Opens a document or web address; failures are swallowed.
     virtual void OpenInShell(const QString& target) = 0;
-    // Ends the program at once: no window is asked.
+    // Ends the program: no window is asked. A load running on a worker thread
+    // is waited for first, so it is stored whole rather than lost.
     virtual void EndProgram(int code = 0) = 0;
     // Shows a run in the preview, modally; `left` runs as soon as the run was
     // printed or exported. Says which of the two happened before it closed.

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <cstdio>
@@ -149,6 +150,10 @@ std::optional<PrintChoice> QtInteraction::ChoosePrinter(const PrintChoice& offer
 
 void QtInteraction::EndProgram(int code)
 {
+    // Work on a worker thread (a PIN file load) is one transaction: it ends
+    // stored before the program does, not lost with it.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QThreadPool::globalInstance()->waitForDone();
     std::fflush(nullptr);
     std::exit(code);
 }

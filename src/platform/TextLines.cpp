@@ -108,6 +108,13 @@ int TextLineReader::getByte()
 
 void TextLineReader::ungetByte(int byte) { pushed_ = byte; }
 
+qint64 TextLineReader::position() const
+{
+    if (!file_) return 0;
+    const long at = std::ftell(file_);
+    return at < 0 ? 0 : at - (pushed_ >= 0 ? 1 : 0);
+}
+
 bool TextLineReader::nextLine(QByteArray& line)
 {
     line.clear();

@@ -48,6 +48,8 @@ public:
     // that cut items at other characters too).
     int getByte();
     void ungetByte(int byte);
+    // How far into the file the reading is, in bytes; 0 when it is not open.
+    qint64 position() const;
 
 private:
     void open(const QString& path);

@@ -6,10 +6,9 @@
 
 #include <QDebug>
 #include <sys/stat.h>
+#include <utility>
 
 namespace lv {
-
-namespace {
 
 struct KeptEngine {
     QString path;
@@ -18,6 +17,8 @@ struct KeptEngine {
     ino_t ino = 0;
     std::shared_ptr<Database> hold;
 };
+
+namespace {
 
 KeptEngine& kept()
 {
@@ -68,6 +69,31 @@ std::shared_ptr<Database> ConnectDatabase()
 void ForgetDatabaseEngines()
 {
     kept() = KeptEngine{};
+}
+
+LentDatabase::LentDatabase() = default;
+LentDatabase::~LentDatabase() = default;
+LentDatabase::LentDatabase(LentDatabase&&) noexcept = default;
+LentDatabase& LentDatabase::operator=(LentDatabase&&) noexcept = default;
+
+LentDatabase LendDatabase()
+{
+    LentDatabase lent;
+    lent.db_ = DbConnection->shared();
+    if (!lent.db_) throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    DbConnection = std::make_shared<Connection>();
+    KeptEngine& k = kept();
+    if (k.hold == lent.db_) lent.kept_ = std::make_unique<KeptEngine>(std::exchange(k, KeptEngine{}));
+    return lent;
+}
+
+void ReturnDatabase(LentDatabase& lent)
+{
+    std::shared_ptr<Database> db = std::move(lent.db_);
+    std::unique_ptr<KeptEngine> record = std::move(lent.kept_);
+    if (!db || DbConnection->isOpen() || kept().hold) return;
+    if (record) kept() = std::move(*record);
+    DbConnection = std::make_shared<Connection>(std::move(db));
 }
 
 void Connection::open() { db_ = ConnectDatabase(); }

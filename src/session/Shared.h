@@ -15,6 +15,8 @@ class Connection {
 public:
     Connection() = default;
     explicit Connection(std::shared_ptr<Database> db) : db_(std::move(db)) {}
+    // The engine itself; null when closed.
+    const std::shared_ptr<Database>& shared() const { return db_; }
 
     bool isOpen() const { return db_ != nullptr; }
     void close() { db_.reset(); }
@@ -45,6 +47,36 @@ QString DatabaseFilePath();
 std::shared_ptr<Database> ConnectDatabase();
 // Drops every kept engine (tests, and after the file was replaced).
 void ForgetDatabaseEngines();
+
+struct KeptEngine;
+
+// DbConnection's engine, lent to work on another thread. While it is lent
+// nothing on this thread can reach it: DbConnection is left closed and the
+// next OpenDatabase keys an engine of its own (a second connection, which the
+// engine keeps apart from the borrower's open transaction). Give it back on
+// this thread, once the borrower is done with it.
+class LentDatabase {
+public:
+    LentDatabase();
+    ~LentDatabase();
+    LentDatabase(LentDatabase&&) noexcept;
+    LentDatabase& operator=(LentDatabase&&) noexcept;
+
+    // The engine, for the borrower alone.
+    Database& db() const { return *db_; }
+
+private:
+    friend LentDatabase LendDatabase();
+    friend void ReturnDatabase(LentDatabase&);
+    std::shared_ptr<Database> db_;
+    std::unique_ptr<KeptEngine> kept_;  // set when it was the kept engine
+};
+// Throws DbError when DbConnection is closed, and lends nothing.
+LentDatabase LendDatabase();
+// DbConnection and the kept engine get the lent engine back, unless this
+// thread opened another meanwhile (then the lent one is let go); `lent` is
+// left empty.
+void ReturnDatabase(LentDatabase& lent);
 
 // Replaces DbConnection with a freshly opened connection object. On failure
 // shows "Startup exception!" titled "Connection" and leaves an unopened one.

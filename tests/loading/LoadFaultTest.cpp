@@ -77,6 +77,7 @@ protected:
 
     // Opens the window, fills it for an AIRTEL (or MTN) load of `path` under
     // kNewIndex and clicks "&Load PINs"; the confirmation is answered Yes.
+    // Returns once the load has ended.
     void loadThrough(Window kind, const QString& path, bool mtn = false, lv::test::ScriptedInteraction* answering = nullptr)
     {
         if (kind == Window::Main) window = std::make_unique<frmcreate>();
@@ -86,6 +87,7 @@ protected:
         window->Text2->setText(kNewIndex);
         (answering ? *answering : ui).AnswerNext(MsgResult::Yes);
         Q_EMIT window->kvbutton1->Click();
+        window->waitForLoad();
     }
     qint64 rowsOfNewBatch()
     {

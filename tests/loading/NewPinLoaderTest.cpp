@@ -149,6 +149,19 @@ TEST_F(NewPinLoaderTest, MtnLinesYieldOneRecordPerCommaSeparatedItem)
               QStringLiteral("1000-,000-0000-00000"));
 }
 
+TEST_F(NewPinLoaderTest, ReportsTheRecordsReadEveryFewThousand)
+{
+    const int records = int(2 * kProgressEvery) + 7;
+    PinFile file(writeFile(QStringLiteral("pins.txt"), fileOf(records, mtnLine)));
+    NewPinLoader loader(db());
+    std::vector<qint64> told;
+    loader.onProgress([&](qint64 read) { told.push_back(read); });
+    const NewPinResult r =
+        loader.LoadAllPins(NewPinSource(QStringLiteral("MTN"), file), batch(QStringLiteral("MTN")), loaddenom);
+    EXPECT_EQ(told, (std::vector<qint64>{kProgressEvery, 2 * kProgressEvery}));
+    EXPECT_EQ(r.stored, records);
+}
+
 TEST_F(NewPinLoaderTest, IndexIsStoredAsTyped)
 {
     load(QStringLiteral("AIRTEL"), fileOf(2, airtelLine), 0, 0, QStringLiteral(" O'Neil 7 "));

@@ -54,7 +54,12 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    void click(const char* button) { Q_EMIT c<KvButton>(button)->Click(); }
+    // A click that starts a load returns once it has ended.
+    void click(const char* button)
+    {
+        Q_EMIT c<KvButton>(button)->Click();
+        w->waitForLoad();
+    }
     void type(const char* box, const QString& keys)
     {
         for (QChar ch : keys) {

@@ -172,6 +172,25 @@ TEST_F(PinLoadTest, FailingRecencyUpdateEndsTheLoadExceptAnMtnLoadAll)
     EXPECT_EQ(recency(QStringLiteral("LoadedPin")), QStringList({"AIRTEL:A0:Latest", "MTNN:M0:Latest", "MTNN:M:Latest"}));
 }
 
+TEST_F(PinLoadTest, ReportsTheUnitsReadEveryFewThousandIncludingThoseRefused)
+{
+    // Every tenth line is no voucher: progress counts what was read, not what was kept.
+    const qint64 lines = 2 * kProgressEvery + 100;
+    const QByteArray bytes =
+        Lines(1, int(lines), [](int n) { return n % 10 == 0 ? QByteArray("no voucher") : AirtelLine(n); });
+    PinFile f(writeFile(QStringLiteral("pins.txt"), bytes));
+    PinLoadRequest req;
+    req.batch = {QStringLiteral("AIRTEL"), QStringLiteral("P1"), QStringLiteral("14/12/2025"),
+                 QStringLiteral("09:30:00 AM"), QStringLiteral("ZAV")};
+    std::vector<qint64> told;
+    req.progress = [&](qint64 units) { told.push_back(units); };
+    qint64 loadcount = 0;
+    QString denom;
+    LoadPinFile(db(), f, req, loadcount, denom);
+    EXPECT_EQ(told, (std::vector<qint64>{kProgressEvery, 2 * kProgressEvery}));
+    EXPECT_EQ(loadcount, lines - lines / 10);
+}
+
 TEST_F(PinLoadTest, IndexAndStockChecks)
 {
     load(QStringLiteral("ETISALAT"), QStringLiteral(" Ab.1 "),

@@ -69,12 +69,18 @@ protected:
         if (!DbConnection->isOpen()) DbConnection->open();
         return DbConnection->db();
     }
-    void click(KvButton* b) { Q_EMIT b->Click(); }
+    // A click that starts a load returns once it has ended.
+    void click(KvButton* b)
+    {
+        Q_EMIT b->Click();
+        w->waitForLoad();
+    }
     // "&Load PINs" on a run that passes its checks: the operator confirms.
     void loadConfirmed()
     {
         ui.AnswerNext(MsgResult::Yes);
         w->LoadPinFile();
+        w->waitForLoad();
     }
 
     std::unique_ptr<frmcreate> w;
@@ -271,6 +277,7 @@ TEST_F(frmcreateTest, InputChecksRefuseInOrderAndWriteNothing)
         c.spoil();
         ui.shown.clear();
         w->LoadPinFile();
+        w->waitForLoad();
         ASSERT_EQ(ui.shown.size(), 1u) << c.name;
         EXPECT_EQ(ui.last().text, c.message) << c.name;
         EXPECT_EQ(ui.last().title, c.title) << c.name;
@@ -287,6 +294,7 @@ TEST_F(frmcreateTest, InputChecksRefuseInOrderAndWriteNothing)
     ui.shown.clear();
     ui.AnswerNext(MsgResult::No);
     w->LoadPinFile();
+    w->waitForLoad();
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.last().icon, MsgIcon::Question);
     EXPECT_EQ(ui.last().text, QStringLiteral("Are you sure you want to Load PINs from selected file?"));
@@ -303,6 +311,7 @@ TEST_F(frmcreateTest, IndexAndStockRefusals)
     fill(w->OptGlo, "x", QStringLiteral(" lot 7"));
     ui.shown.clear();
     w->LoadPinFile();
+    w->waitForLoad();
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.last().text, QStringLiteral("Index Number:  LOT 7 is already in use! Try another Index No."));
     EXPECT_EQ(ui.last().title, kCaption);
@@ -312,6 +321,7 @@ TEST_F(frmcreateTest, IndexAndStockRefusals)
     fill(w->OptEti, "x", QStringLiteral("Lot 8"));
     ui.shown.clear();
     w->LoadPinFile();
+    w->waitForLoad();
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.last().text, QStringLiteral("You are not allowed to load more ETISALAT Vouchers! You need to print "
                                              "remaining unprinted ETISALAT vouchers."));
@@ -362,6 +372,7 @@ TEST_F(frmcreateTest, LoadAllEndToEnd)
 
     w->Text2->setText(QStringLiteral("B2"));
     w->LoadPinFile();
+    w->waitForLoad();
     EXPECT_EQ(ui.last().text, QStringLiteral("You need to Refresh to load new PINs."));
     EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin"), 2).size(), 3);
 }
@@ -453,6 +464,7 @@ TEST_F(frmcreateTest, RefreshReopensAFreshModelessWindow)
         first->Text2->setText(QStringLiteral("R1"));
         ui.AnswerNext(MsgResult::Yes);
         first->LoadPinFile();
+        first->waitForLoad();
         loadPending = first->Timer1->isActive();
         shownBefore = ui.shown.size();
         QObject::connect(first, &frmcreate::Reopened, [&](frmcreate* f) { fresh = f; });
