@@ -24,6 +24,7 @@ void BM_KvButtonRedraw(benchmark::State& state)
     f.hasFocus = f.parentActive = true;
     kv::KvPainter painter(p, f);
     painter.isThemed = [] { return false; };
+    painter.shareFaces = false;  // every repaint draws
     QImage img;
     for (auto _ : state) {
         f.state = static_cast<int>(state.range(1));
@@ -35,19 +36,26 @@ void BM_KvButtonRedraw(benchmark::State& state)
 BENCHMARK(BM_KvButtonRedraw)->ArgsProduct({benchmark::CreateDenseRange(0, 12, 1), {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
 template <typename Button>
-void OpenWindowOfTwelve(benchmark::State& state)
+void OpenWindowOfTwelve(benchmark::State& state, bool firstTime = false)
 {
     for (auto _ : state) {
-        QWidget window;
-        window.resize(600, 200);
-        for (int i = 0; i < 12; ++i) {
-            auto* b = new Button(QStringLiteral("&Button %1").arg(i), &window);
-            b->setGeometry(10 + (i % 6) * 95, 10 + (i / 6) * 40, 89, 25);
+        if (firstTime)
+            kv::KvPainter::ForgetSharedFaces();
+        {
+            QWidget window;
+            window.resize(600, 200);
+            for (int i = 0; i < 12; ++i) {
+                auto* b = new Button(QStringLiteral("&Button %1").arg(i), &window);
+                b->setGeometry(10 + (i % 6) * 95, 10 + (i / 6) * 40, 89, 25);
+            }
+            window.show();
+            // Showing paints the window into its backing store once.
+            QApplication::processEvents();
+            benchmark::DoNotOptimize(window.isVisible());
         }
-        window.show();
-        // Showing paints the window into its backing store once.
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(window.isVisible());
+        // What closing left for later goes now, as the program's event loop does it;
+        // left to pile up, it would slow every later iteration.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
@@ -60,8 +68,14 @@ void BM_OpenWindowOfTwelveKvButtons(benchmark::State& state)
 {
     OpenWindowOfTwelve<KvButton>(state);
 }
+// The same window as if none of its buttons had been drawn before in this run.
+void BM_OpenWindowOfTwelveKvButtonsFirstTime(benchmark::State& state)
+{
+    OpenWindowOfTwelve<KvButton>(state, true);
+}
 BENCHMARK(BM_OpenWindowOfTwelvePushButtons)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenWindowOfTwelveKvButtons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWindowOfTwelveKvButtonsFirstTime)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -72,9 +72,13 @@ protected:
     {
         if (watched != window_ || chain.empty())
             return false;
+        const int type = e->type();
+        // Most events are hooked by no stub: they go on through Qt untouched.
+        if (std::none_of(chain.begin(), chain.end(),
+                         [type](const auto& s) { return s->takesBefore(type) || s->takesAfter(type); }))
+            return false;
         // A callback may unhook (or close the window); this walk keeps its stubs alive.
         const std::vector<std::shared_ptr<Stub>> stubs = chain;
-        const int type = e->type();
         const bool anyAfter =
             std::any_of(stubs.begin(), stubs.end(), [type](const auto& s) { return s->takesAfter(type); });
 

@@ -173,9 +173,13 @@ void PixelSurface::fill(const QRect& r, Colorref c)
     if (a.isEmpty())
         return;
     const QRgb q = c.toQRgb();
+    // One look at the image's sharing per fill, not per row.
+    uchar* bits = img_.bits();
+    const qsizetype stride = img_.bytesPerLine();
+    const int n = a.width();
     for (int y = a.top(); y <= a.bottom(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(img_.scanLine(y));
-        std::fill(row + a.left(), row + a.right() + 1, q);
+        QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride) + a.left();
+        std::fill_n(row, n, q);
     }
 }
 

@@ -189,6 +189,43 @@ TEST(KvButton, HoverAndPressChangeTheLookAndLeavingRestoresIt)
     EXPECT_EQ(h.button->faceImage().pixel(10, 1), lv::Colorref(0x00FFE7CE).toQRgb());
 }
 
+// The window shows through the cut corners of a rounded look and nowhere else;
+// a rectangular look takes no mask. The shape follows the look and the size.
+TEST(KvButton, OnlyRoundedLooksCutTheirCornersOnScreen)
+{
+    QWidget window;
+    window.setAutoFillBackground(true);
+    QPalette pal = window.palette();
+    pal.setColor(QPalette::Window, QColor(255, 0, 255));
+    window.setPalette(pal);
+    window.resize(200, 80);
+    auto* button = new KvButton(QStringLiteral("&Save"), &window);
+    button->setGeometry(10, 10, 89, 25);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRgb magenta = qRgb(255, 0, 255);
+    auto at = [&](int x, int y) { return window.grab().toImage().pixel(10 + x, 10 + y) & 0xFFFFFF; };
+    auto onScreen = [&](int x, int y) { return at(x, y) != (magenta & 0xFFFFFF); };
+
+    EXPECT_FALSE(onScreen(0, 0));
+    EXPECT_FALSE(onScreen(88, 24));
+    EXPECT_TRUE(onScreen(1, 0));
+    EXPECT_EQ(button->mask(), kv::KvPainter::RegionFor(kv::StyleRoundedGradient, 89, 25));
+
+    button->setButtonStyle(kv::StyleThinEdge);
+    QApplication::processEvents();
+    EXPECT_TRUE(button->mask().isEmpty());
+    EXPECT_TRUE(onScreen(0, 0));
+
+    button->setButtonStyle(kv::StyleGlossBand);
+    button->resize(101, 31);
+    QApplication::processEvents();
+    EXPECT_EQ(button->mask(), kv::KvPainter::RegionFor(kv::StyleGlossBand, 101, 31));
+    EXPECT_FALSE(onScreen(1, 0));
+    EXPECT_FALSE(onScreen(100, 29));
+    EXPECT_TRUE(onScreen(2, 0));
+}
+
 TEST(KvButton, AClickHandlerThatDeletesItsWindowDoesNotCrashTheButton)
 {
     auto* window = new QWidget;

@@ -1,8 +1,12 @@
 #include "controls/kvbutton/KvPainter.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <ostream>
 
 namespace lv::kv {
@@ -214,6 +218,100 @@ TEST(KvPainter, RoundedLooksCutTheirCornerPixels)
     EXPECT_FALSE(r4.contains(QPoint(1, 0)));
     EXPECT_TRUE(r4.contains(QPoint(2, 0)));
     EXPECT_TRUE(KvPainter::RegionFor(1, kW, kH).contains(QPoint(0, 0)));
+}
+
+// Every pixel of a shape at sizes from the smallest up: only the corner pixels
+// (and, for the 4 x 4 corners, their two edge neighbours) are cut, and asking
+// again gives the same shape.
+TEST(KvPainter, ShapesCutOnlyTheCornersAtEverySize)
+{
+    for (int style : {1, 2, 6, 13}) {
+        const int cut = KvPainter::CornerCut(style);
+        for (QSize size : {QSize(2, 2), QSize(3, 3), QSize(4, 5), QSize(5, 4), QSize(5, 5), QSize(15, 15), QSize(89, 25)}) {
+            const int W = size.width(), H = size.height();
+            const QRegion r = KvPainter::RegionFor(style, W, H);
+            EXPECT_EQ(r, KvPainter::RegionFor(style, W, H));
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const int dx = std::min(x, W - 1 - x), dy = std::min(y, H - 1 - y);
+                    const bool cutAway = cut > 0 && (dx + dy == 0 || (cut == 2 && dx + dy == 1));
+                    EXPECT_EQ(r.contains(QPoint(x, y)), !cutAway) << "style " << style << " " << W << "x" << H
+                                                                 << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
+// A face taken from the shared cache is the face drawing gives, and drawing leaves
+// the instance as it would (a toggled button pressed, the layout, the shape).
+struct SharedCase {
+    const char* name;
+    int style;
+    int state;
+    int mode;
+};
+void PrintTo(const SharedCase& c, std::ostream* os) { *os << c.name; }
+
+class SharedFaces : public ::testing::TestWithParam<SharedCase> {};
+
+TEST_P(SharedFaces, AreTheFacesDrawingGives)
+{
+    const SharedCase& c = GetParam();
+    struct Instance {
+        Properties p;
+        Flags f;
+        KvPainter painter{p, f};
+        QImage image;
+    };
+    auto make = [&](bool share) {
+        auto in = std::make_unique<Instance>();
+        in->p.ButtonStyle = c.style;
+        in->p.Mode = c.mode;
+        in->p.Value = c.mode != ModePush;
+        in->p.Caption = QStringLiteral("&Proceed");
+        in->f.state = c.state;
+        in->f.parentActive = in->f.hasFocus = true;
+        in->painter.shareFaces = share;
+        return in;
+    };
+    KvPainter::ForgetSharedFaces();
+    auto first = make(true), again = make(true), drawn = make(false);
+    first->painter.Redraw(first->image, QSize(kW, kH));
+    again->painter.Redraw(again->image, QSize(kW, kH));
+    drawn->painter.Redraw(drawn->image, QSize(kW, kH));
+    EXPECT_EQ(again->image, drawn->image);
+    EXPECT_EQ(again->p, drawn->p);
+    EXPECT_EQ(again->f, drawn->f);
+    EXPECT_EQ(again->painter.layout().caption, drawn->painter.layout().caption);
+    EXPECT_EQ(again->painter.takeRegion(), drawn->painter.takeRegion());
+}
+
+INSTANTIATE_TEST_SUITE_P(KvPainter, SharedFaces,
+                         ::testing::Values(SharedCase{"RoundedNormal", 2, StateNormal, ModePush},
+                                           SharedCase{"RoundedHot", 2, StateHot, ModePush},
+                                           SharedCase{"GlossToggled", 10, StateNormal, ModeToggle},
+                                           SharedCase{"SoftToolbarDown", 6, StateDown, ModePush},
+                                           SharedCase{"EdgeOption", 1, StateNormal, ModeOption}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The desktop's colours are part of a face: a changed palette draws anew.
+TEST(KvPainter, ASharedFaceFollowsTheDesktopColours)
+{
+    Properties p;
+    p.ButtonStyle = 14;  // an unknown look leaves the surface in the desktop's button face
+    p.Caption.clear();
+    Flags f;
+    KvPainter painter(p, f);
+    QImage before, after;
+    painter.Redraw(before, QSize(kW, kH));
+    const QPalette saved = QGuiApplication::palette();
+    QPalette changed = saved;
+    changed.setColor(QPalette::Button, QColor(10, 200, 30));
+    QGuiApplication::setPalette(changed);
+    painter.Redraw(after, QSize(kW, kH));
+    QGuiApplication::setPalette(saved);
+    EXPECT_EQ(after.pixel(kW / 2, kH / 2), qRgb(10, 200, 30));
+    EXPECT_NE(before.pixel(kW / 2, kH / 2), after.pixel(kW / 2, kH / 2));
 }
 
 TEST(KvPainter, AToggledButtonIsLeftPressed)

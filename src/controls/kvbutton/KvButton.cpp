@@ -462,9 +462,15 @@ void KvButton::renderFace()
 
 void KvButton::applyShape(const QRegion& region)
 {
-    // The window keeps its shape until a look asks for another one.
-    if (region != mask())
+    // The window keeps its shape until a look asks for another one. A rectangle
+    // over the whole button needs no mask: clipping to one costs every repaint.
+    const bool whole = region.rectCount() == 1 && region.boundingRect() == rect();
+    if (whole) {
+        if (!mask().isEmpty())
+            clearMask();
+    } else if (region != mask()) {
         setMask(region);
+    }
 }
 
 void KvButton::paintEvent(QPaintEvent*)
@@ -547,7 +553,8 @@ void KvButton::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     // The container shows no tooltip of its own over the control.
-    QWidget::setToolTip(QString());
+    if (!QWidget::toolTip().isEmpty())
+        QWidget::setToolTip(QString());
     if (window() != parentForm_)
         AttachHooks();
 }
@@ -555,7 +562,8 @@ void KvButton::showEvent(QShowEvent* e)
 void KvButton::hideEvent(QHideEvent* e)
 {
     QWidget::hideEvent(e);
-    QWidget::setToolTip(p_.ToolTip);
+    if (QWidget::toolTip() != p_.ToolTip)
+        QWidget::setToolTip(p_.ToolTip);
 }
 
 bool KvButton::event(QEvent* e)

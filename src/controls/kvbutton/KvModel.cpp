@@ -6,12 +6,18 @@
 
 namespace lv::kv {
 
-QVariant PropertyBag::read(const QString& key, const QVariant& fallback) const
+const QVariant* PropertyBag::find(QAnyStringView key) const
 {
     for (const auto& [k, v] : entries_)
-        if (k == key)
-            return v;
-    return fallback;
+        if (QAnyStringView(k) == key)
+            return &v;
+    return nullptr;
+}
+
+QVariant PropertyBag::read(QAnyStringView key, const QVariant& fallback) const
+{
+    const QVariant* v = find(key);
+    return v ? *v : fallback;
 }
 
 void PropertyBag::set(const QString& key, const QVariant& value)
@@ -35,12 +41,9 @@ void PropertyBag::write(const QString& key, const QVariant& value, const QVarian
     set(key, value);
 }
 
-bool PropertyBag::contains(const QString& key) const
+bool PropertyBag::contains(QAnyStringView key) const
 {
-    for (const auto& e : entries_)
-        if (e.first == key)
-            return true;
-    return false;
+    return find(key) != nullptr;
 }
 
 Colorref TranslateColor(std::uint32_t ole)
@@ -104,18 +107,34 @@ Properties LoadProperties(const PropertyBag& bag, const Ambient& ambient)
     const std::uint32_t face = SystemButtonFaceRgb();
     const std::uint32_t text = SystemButtonTextRgb();
     const std::uint32_t info = SystemInfoBackgroundRgb();
-    auto i = [&](const char* k, int d) { return bag.read(QLatin1String(k), d).toInt(); };
-    auto b = [&](const char* k, bool d) { return bag.read(QLatin1String(k), d).toBool(); };
-    auto c = [&](const char* k, std::uint32_t d) { return U32(bag.read(QLatin1String(k), ColourValue(d))); };
-    auto s = [&](const char* k, const QString& d) { return bag.read(QLatin1String(k), d).toString(); };
-    auto pic = [&](const char* k) { return PictureFrom(bag.read(QLatin1String(k), QVariant())); };
+    // Every window builds its buttons from their bags: a key not stored costs no value object.
+    auto i = [&](const char* k, int d) {
+        const QVariant* v = bag.find(QLatin1StringView(k));
+        return v ? v->toInt() : d;
+    };
+    auto b = [&](const char* k, bool d) {
+        const QVariant* v = bag.find(QLatin1StringView(k));
+        return v ? v->toBool() : d;
+    };
+    auto c = [&](const char* k, std::uint32_t d) {
+        const QVariant* v = bag.find(QLatin1StringView(k));
+        return v ? U32(*v) : d;
+    };
+    auto s = [&](const char* k, const QString& d) {
+        const QVariant* v = bag.find(QLatin1StringView(k));
+        return v ? v->toString() : d;
+    };
+    auto pic = [&](const char* k) {
+        const QVariant* v = bag.find(QLatin1StringView(k));
+        return v ? PictureFrom(*v) : Picture();
+    };
 
     Properties p;
     p.ButtonStyle = i("ButtonStyle", 1);
     p.ShowFocusRect = b("ShowFocusRect", false);
     p.Enabled = b("Enabled", true);
-    const QVariant font = bag.read(QStringLiteral("Font"), ambient.font);
-    p.Font = font.canConvert<QFont>() ? font.value<QFont>() : ambient.font;
+    const QVariant* font = bag.find(QLatin1StringView("Font"));
+    p.Font = font && font->canConvert<QFont>() ? font->value<QFont>() : ambient.font;
     p.BackColor = c("BackColor", face);
     p.Caption = s("Caption", QStringLiteral("kvbutton"));
     p.ForeColor = c("ForeColor", text);

@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QAnyStringView>
 #include <QString>
 #include <QVariant>
 
@@ -150,16 +151,20 @@ struct Flags {
     bool popupSet = false;
     bool popupShown = false;
     bool popupPending = false;
+
+    friend bool operator==(const Flags&, const Flags&) = default;
 };
 
 // An instance's stored properties: keys in the order saving writes them, each
 // with its value. Keys match exactly.
 class PropertyBag {
 public:
-    QVariant read(const QString& key, const QVariant& fallback) const;
+    QVariant read(QAnyStringView key, const QVariant& fallback) const;
+    // The stored value of a key, or null when the key is not stored.
+    const QVariant* find(QAnyStringView key) const;
     // A value equal to its write default is not stored; an invalid default never matches.
     void write(const QString& key, const QVariant& value, const QVariant& writeDefault);
-    bool contains(const QString& key) const;
+    bool contains(QAnyStringView key) const;
     const std::vector<std::pair<QString, QVariant>>& entries() const { return entries_; }
     void set(const QString& key, const QVariant& value);
 

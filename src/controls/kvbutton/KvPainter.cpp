@@ -1,9 +1,16 @@
 #include "controls/kvbutton/KvPainter.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHashFunctions>
+#include <QPalette>
+#include <QPointer>
+#include <QThread>
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 
 namespace lv::kv {
 
@@ -36,7 +43,65 @@ constexpr Colorref C(std::uint32_t v)
 
 }  // namespace
 
-KvPainter::KvPainter(Properties& props, Flags& flags) : p_(props), f_(flags) {}
+namespace {
+
+// Laying a caption out to measure it costs as much as drawing it, and a window's
+// buttons are measured at every paint and every time the window opens: the
+// last few dozen measures are kept. A change of the fonts the desktop offers
+// makes them all stale.
+std::atomic<unsigned> gFontGeneration{0};
+
+void WatchFontDatabase()
+{
+    static QPointer<QGuiApplication> watched;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app || watched == app)
+        return;
+    watched = app;
+    QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] { ++gFontGeneration; });
+}
+
+QSize MeasureCaption(const QFont& font, const QImage& device, const QString& caption, int limit, int H)
+{
+    struct Measure {
+        QFont font;
+        int dpiX, dpiY;
+        QString caption;
+        int limit, H;
+        unsigned generation;
+        QSize size;
+    };
+    auto measure = [&] {
+        const QFontMetrics fm(font, &device);
+        return fm.boundingRect(QRect(0, 0, limit, H), Qt::TextWordWrap | Qt::TextShowMnemonic, caption).size();
+    };
+    // Kept for the GUI thread only; never freed, as fonts must not outlive the application.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return measure();
+    static auto* kept = new std::array<std::optional<Measure>, 48>();
+    static std::size_t next = 0;
+    WatchFontDatabase();
+    const unsigned generation = gFontGeneration;
+    const int dpiX = device.logicalDpiX(), dpiY = device.logicalDpiY();
+    for (const auto& k : *kept)
+        if (k && k->generation == generation && k->limit == limit && k->H == H && k->dpiX == dpiX &&
+            k->dpiY == dpiY && k->caption == caption && k->font == font)
+            return k->size;
+    const QSize size = measure();
+    (*kept)[next] = Measure{font, dpiX, dpiY, caption, limit, H, generation, size};
+    next = (next + 1) % kept->size();
+    return size;
+}
+
+const EffectTables& SharedTables()
+{
+    static const EffectTables tables;
+    return tables;
+}
+}  // namespace
+
+KvPainter::KvPainter(Properties& props, Flags& flags) : p_(props), f_(flags), tables_(SharedTables()) {}
 
 Colorref KvPainter::base() const
 {
@@ -114,27 +179,57 @@ void KvPainter::DrawEdge(Edge kind, int l, int t, int r, int b)
     }
 }
 
+int KvPainter::CornerCut(int style)
+{
+    if (style == 2 || style == 3 || style == 7 || style == 9)
+        return 1;  // 3 x 3 corner ellipses: the corner pixel
+    if (style == 6 || style == 10)
+        return 2;  // 4 x 4: the corner pixel and its two neighbours
+    return 0;
+}
+
 QRegion KvPainter::RegionFor(int style, int W, int H)
 {
-    int cut = 0;
-    if (style == 2 || style == 3 || style == 7 || style == 9)
-        cut = 1;  // 3 x 3 corner ellipses: the corner pixel
-    else if (style == 6 || style == 10)
-        cut = 2;  // 4 x 4: the corner pixel and its two neighbours
-    QRegion r(0, 0, W, H);
+    const int cut = CornerCut(style);
     if (cut == 0 || W < 2 || H < 2)
-        return r;
-    auto corner = [&](int x, int y, int sx, int sy) {
-        r -= QRegion(x, y, 1, 1);
-        if (cut == 2) {
-            r -= QRegion(x + sx, y, 1, 1);
-            r -= QRegion(x, y + sy, 1, 1);
-        }
+        return QRegion(0, 0, W, H);
+    // Every button of a window asks for the same few shapes, at every paint: the
+    // shapes are kept (a shared region compares equal to the mask at once).
+    struct Shape {
+        int cut, W, H;
+        QRegion region;
     };
-    corner(0, 0, 1, 1);
-    corner(W - 1, 0, -1, 1);
-    corner(0, H - 1, 1, -1);
-    corner(W - 1, H - 1, -1, -1);
+    static thread_local std::array<std::optional<Shape>, 16> kept;
+    static thread_local std::size_t next = 0;
+    for (const auto& k : kept)
+        if (k && k->cut == cut && k->W == W && k->H == H)
+            return k->region;
+    QRegion r;
+    if (cut == 1 && H >= 3) {
+        // Rows from top to bottom: the outer two lose their end pixels.
+        const QRect rows[] = {QRect(1, 0, W - 2, 1), QRect(0, 1, W, H - 2), QRect(1, H - 1, W - 2, 1)};
+        r.setRects(rows, 3);
+    } else if (cut == 2 && W >= 5 && H >= 5) {
+        const QRect rows[] = {QRect(2, 0, W - 4, 1), QRect(1, 1, W - 2, 1), QRect(0, 2, W, H - 4),
+                              QRect(1, H - 2, W - 2, 1), QRect(2, H - 1, W - 4, 1)};
+        r.setRects(rows, 5);
+    } else {
+        // Too small for rows of their own: the corner pixels taken away one by one.
+        r = QRegion(0, 0, W, H);
+        auto corner = [&](int x, int y, int sx, int sy) {
+            r -= QRegion(x, y, 1, 1);
+            if (cut == 2) {
+                r -= QRegion(x + sx, y, 1, 1);
+                r -= QRegion(x, y + sy, 1, 1);
+            }
+        };
+        corner(0, 0, 1, 1);
+        corner(W - 1, 0, -1, 1);
+        corner(0, H - 1, 1, -1);
+        corner(W - 1, H - 1, -1, -1);
+    }
+    kept[next] = Shape{cut, W, H, r};
+    next = (next + 1) % kept.size();
     return r;
 }
 
@@ -152,10 +247,123 @@ std::optional<QRegion> KvPainter::takeRegion()
 
 // ---- Redraw ----
 
+// What a face is drawn from, besides the image's own earlier pixels (the first
+// fill covers them all): the properties and flags, the size and resolution, the
+// last place of the picture, the mode, and the desktop's colours and fonts.
+struct KvPainter::FaceKey {
+    std::size_t hash = 0;
+    Properties p;
+    Flags f;
+    QSize size;
+    int dpmX = 0, dpmY = 0;
+    Box lastPicture;
+    bool userMode = true;
+    qint64 palette = 0;
+    QFont appFont;
+    unsigned fontGeneration = 0;
+
+    bool operator==(const FaceKey& o) const
+    {
+        return hash == o.hash && size == o.size && f == o.f && dpmX == o.dpmX && dpmY == o.dpmY &&
+               lastPicture == o.lastPicture && userMode == o.userMode && palette == o.palette &&
+               fontGeneration == o.fontGeneration && p == o.p && appFont == o.appFont;
+    }
+};
+
+namespace {
+
+// A face as drawing left it: the pixels, and what drawing wrote back into the
+// instance (properties, flags, layout, the shape it asked for).
+struct SharedFace {
+    QImage image;
+    Properties p;
+    Flags f;
+    LayoutResult layout;
+    std::optional<QRegion> region;
+};
+
+}  // namespace
+
+struct KvPainter::FaceCache {
+    std::array<std::optional<std::pair<FaceKey, SharedFace>>, 96> faces;
+    std::size_t next = 0;
+    // Kept for the GUI thread only and never freed: fonts must not outlive the application.
+    static FaceCache* Get()
+    {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread())
+            return nullptr;
+        static auto* cache = new FaceCache();
+        return cache;
+    }
+};
+
+void KvPainter::ForgetSharedFaces()
+{
+    ++gFontGeneration;  // the kept caption measures too
+    if (FaceCache* cache = FaceCache::Get())
+        for (auto& face : cache->faces)
+            face.reset();
+}
+
+bool KvPainter::faceKey(const QImage& image, QSize size, FaceKey& key) const
+{
+    // The desktop's own look (style 13) draws with the widget's style and palette.
+    if (!shareFaces || p_.ButtonStyle == StyleSystemTheme)
+        return false;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app)
+        return false;
+    WatchFontDatabase();
+    key.p = p_;
+    key.f = f_;
+    key.size = size;
+    key.dpmX = image.dotsPerMeterX();
+    key.dpmY = image.dotsPerMeterY();
+    key.lastPicture = layout_.picture;
+    key.userMode = userMode;
+    key.palette = QGuiApplication::palette().cacheKey();
+    key.appFont = QGuiApplication::font();
+    key.fontGeneration = gFontGeneration;
+    key.hash = qHashMulti(0, p_.ButtonStyle, p_.Caption, p_.BackColor, p_.Enabled, f_.state, f_.hasFocus,
+                          f_.parentActive, size.width(), size.height());
+    return true;
+}
+
 void KvPainter::Redraw(QImage& image, QSize size)
 {
     if (image.size() != size || image.format() != QImage::Format_RGB32)
         image = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    FaceCache* cache = shareFaces ? FaceCache::Get() : nullptr;
+    FaceKey key;
+    if (!cache || !faceKey(image, size, key)) {
+        Draw(image, size);
+        return;
+    }
+    for (const auto& entry : cache->faces) {
+        if (entry && entry->first == key) {
+            const SharedFace& face = entry->second;
+            image = face.image;
+            p_ = face.p;
+            f_ = face.f;
+            layout_ = face.layout;
+            if (face.region)
+                region_ = face.region;
+            return;
+        }
+    }
+    // A shape asked for before this drawing stays asked for when the drawing asks for none.
+    std::optional<QRegion> earlier = std::move(region_);
+    region_.reset();
+    Draw(image, size);
+    cache->faces[cache->next].emplace(std::move(key), SharedFace{image, p_, f_, layout_, region_});
+    cache->next = (cache->next + 1) % cache->faces.size();
+    if (!region_)
+        region_ = std::move(earlier);
+}
+
+void KvPainter::Draw(QImage& image, QSize size)
+{
     PixelSurface surface(image);
     img_ = &image;
     surf_ = &surface;
@@ -740,9 +948,7 @@ void KvPainter::Caption()
     in.lastPicture = layout_.picture;
     const int limit = CaptionWidthLimit(in);
     if (!p_.Caption.isEmpty()) {
-        const QFontMetrics fm(p_.Font, img_);
-        const QRect m = fm.boundingRect(QRect(0, 0, std::max(limit, 1), H), Qt::TextWordWrap | Qt::TextShowMnemonic,
-                                        p_.Caption);
+        const QSize m = MeasureCaption(p_.Font, *img_, p_.Caption, std::max(limit, 1), H);
         in.textWidth = m.width();
         in.textHeight = m.height();
     }

@@ -35,14 +35,22 @@ public:
     ThemeDrawer themeDrawer;
     // True at run time, false in a designer (the edge looks' focus rectangle).
     bool userMode = true;
+    // A face drawn before from the same properties, flags and size is taken from
+    // a cache every instance shares (as the desktop's styles keep their bevels):
+    // a window's buttons open again without drawing. Off: every Redraw draws.
+    bool shareFaces = true;
 
     // Repaints the whole control, `size` in pixels, into `image`.
     void Redraw(QImage& image, QSize size);
+    // Forgets every shared face and kept caption measure (the next Redraw draws).
+    static void ForgetSharedFaces();
 
     // The window shape the last paint asked for; taken by the host.
     std::optional<QRegion> takeRegion();
     // The shape of a look at a size (ApplyRegion).
     static QRegion RegionFor(int style, int W, int H);
+    // How many pixels a look cuts from each corner along its edges (0: a rectangle).
+    static int CornerCut(int style);
 
     const LayoutResult& layout() const { return layout_; }
     const EffectTables& tables() const { return tables_; }
@@ -56,6 +64,11 @@ public:
                           std::optional<Colorref> silhouette) const;
 
 private:
+    void Draw(QImage& image, QSize size);
+    struct FaceKey;
+    struct FaceCache;
+    bool faceKey(const QImage& image, QSize size, FaceKey& key) const;
+
     // Notation of the looks.
     Colorref base() const;
     Colorref S(double f) const { return ShiftColor(base(), f); }
@@ -96,7 +109,8 @@ private:
 
     Properties& p_;
     Flags& f_;
-    EffectTables tables_;
+    // The same for every instance: built once.
+    const EffectTables& tables_;
     QImage* img_ = nullptr;
     PixelSurface* surf_ = nullptr;
     int W = 0, H = 0;
