@@ -1105,10 +1105,23 @@ void KvPainter::FillGradient(PixelSurface& s, int x, int y, int w, int h, Colorr
     }
     // Only what falls inside the surface is painted; callers rely on it.
     const QRect area = QRect(x, y, w, h).intersected(s.clip());
+    if (area.isEmpty())
+        return;
+    // Written straight into the rows: the area is already clipped.
+    uchar* bits = s.image().bits();
+    const qsizetype stride = s.image().bytesPerLine();
+    const int cols = area.width();
+    const QRgb* first = nullptr;
     for (int py = area.top(); py <= area.bottom(); ++py) {
         const int j = py - y;
+        QRgb* row = reinterpret_cast<QRgb*>(bits + py * stride) + area.left();
         if (d == 1) {
-            s.fill(area.left(), py, area.right() + 1, py + 1, GradientStep(c1, c2, j, n));
+            PixelSurface::FillRow(row, cols, GradientStep(c1, c2, j, n).toQRgb());
+            continue;
+        }
+        if (d == 0 && first) {
+            // Every row of a horizontal gradient is the same.
+            std::copy_n(first, cols, row);
             continue;
         }
         for (int px = area.left(); px <= area.right(); ++px) {
@@ -1118,8 +1131,9 @@ void KvPainter::FillGradient(PixelSurface& s, int x, int y, int w, int h, Colorr
                 k = i + j;
             else if (d == 3)
                 k = i + (h - 1 - j);
-            s.setPixel(px, py, GradientStep(c1, c2, k, n));
+            row[px - area.left()] = GradientStep(c1, c2, k, n).toQRgb();
         }
+        first = row;
     }
 }
 
