@@ -88,7 +88,20 @@ QSize MeasureCaption(const QFont& font, const QImage& device, const QString& cap
         if (k && k->generation == generation && k->limit == limit && k->H == H && k->dpiX == dpiX &&
             k->dpiY == dpiY && k->caption == caption && k->font == font)
             return k->size;
-    const QSize size = measure();
+    // A window's buttons share their font: the font made for the device (and the
+    // face it loads, a costly look-up) is kept for the next caption.
+    struct Resolved {
+        QFont font;
+        int dpiY;
+        unsigned generation;
+        QFont forDevice;
+    };
+    static auto* resolved = new std::optional<Resolved>();
+    if (!*resolved || (*resolved)->generation != generation || (*resolved)->dpiY != dpiY || !((*resolved)->font == font))
+        resolved->emplace(Resolved{font, dpiY, generation, QFont(font, &device)});
+    const QSize size = QFontMetrics((*resolved)->forDevice)
+                           .boundingRect(QRect(0, 0, limit, H), Qt::TextWordWrap | Qt::TextShowMnemonic, caption)
+                           .size();
     (*kept)[next] = Measure{font, dpiX, dpiY, caption, limit, H, generation, size};
     next = (next + 1) % kept->size();
     return size;
