@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <chrono>
+#include <ctime>
 
 namespace lv::bench {
 
@@ -71,7 +72,14 @@ void CreateBareDatabase(const QString& path)
     db->execScript(tablesOnly);
 }
 
-double BareInsert(const QString& path, const std::vector<BareTable>& tables, std::string& error)
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double BareInsert(const QString& path, const std::vector<BareTable>& tables, std::string& error, double* cpuSeconds)
 {
     sqlite3* db = nullptr;
     auto ok = [&](int rc) {
@@ -85,6 +93,7 @@ double BareInsert(const QString& path, const std::vector<BareTable>& tables, std
     ok(sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr));
     ok(sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr));
 
+    const double cpu0 = ProcessCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     ok(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
     for (const BareTable& t : tables) {
@@ -105,6 +114,7 @@ double BareInsert(const QString& path, const std::vector<BareTable>& tables, std
     }
     ok(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (cpuSeconds) *cpuSeconds = ProcessCpuSeconds() - cpu0;
     sqlite3_close_v2(db);
     return error.empty() ? seconds : -1;
 }

@@ -33,7 +33,14 @@ std::vector<BareRow> PackedRows(const LoadBatch& batch, const std::vector<Parsed
 void CreateBareDatabase(const QString& path);
 
 // Inserts the rows; returns the seconds from BEGIN to COMMIT, or a negative
-// number when the engine refused something (its text in `error`).
-double BareInsert(const QString& path, const std::vector<BareTable>& tables, std::string& error);
+// number when the engine refused something (its text in `error`). `cpuSeconds`
+// receives the processor time the process spent in the same span.
+double BareInsert(const QString& path, const std::vector<BareTable>& tables, std::string& error,
+                  double* cpuSeconds = nullptr);
+
+// Processor time of this process so far. On a machine shared with other work
+// the wall times swing with the others' disk use; the processor time of the
+// same span does much less, so the benchmarks print both ratios.
+double ProcessCpuSeconds();
 
 }  // namespace lv::bench

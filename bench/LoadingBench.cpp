@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <vector>
@@ -66,13 +68,21 @@ QString freshCopy(const QString& from, const QString& to)
 {
     QFile::remove(to);
     QFile::copy(from, to);
+    // On disk before the clock starts: the kernel writing back a copy of
+    // 200 MB would otherwise be timed as part of the load that follows.
+    const int fd = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
     return to;
 }
 
 // One load of a PIN file through LoadPinFile on the connection the window
 // uses (opened as OpenDatabase opens it) on `database`, which becomes the
 // program's database for the load; seconds, or -1.
-double timedLoad(const QString& database, const QString& pinFile, const lv::LoadBatch& batch, qint64 expected)
+double timedLoad(const QString& database, const QString& pinFile, const lv::LoadBatch& batch, qint64 expected,
+                 double* cpuSeconds = nullptr)
 {
     const QString program = lv::DatabaseFilePath();
     QFile::remove(program);
@@ -85,10 +95,12 @@ double timedLoad(const QString& database, const QString& pinFile, const lv::Load
         request.batch = batch;
         qint64 loadcount = 0;
         QString loaddenom;
+        const double cpu0 = lv::bench::ProcessCpuSeconds();
         const auto t0 = Clock::now();
         lv::PinFile file(pinFile);
         const qint64 stored = lv::LoadPinFile(*db, file, request, loadcount, loaddenom).stored;
         if (stored == expected) seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (cpuSeconds) *cpuSeconds = lv::bench::ProcessCpuSeconds() - cpu0;
     }
     lv::ForgetDatabaseEngines();
     QFile::rename(program, database);
@@ -102,12 +114,14 @@ void BM_LoadPinFile(benchmark::State& state)
     const QString shipped = w.folder->file(QStringLiteral("shipped.accdb"));
     const QString loaded = w.folder->file(QStringLiteral("load.accdb"));
     const QString bare = w.folder->file(QStringLiteral("bare.accdb"));
-    double load = 0, reference = 0, loadBytes = 0, bareBytes = 0;
+    double load = 0, reference = 0, loadBytes = 0, bareBytes = 0, loadCpu = 0, bareCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         freshCopy(shipped, loaded);
         state.ResumeTiming();
-        const double seconds = timedLoad(loaded, w.pinFile, kBatch, count);
+        double cpu = 0;
+        const double seconds = timedLoad(loaded, w.pinFile, kBatch, count, &cpu);
+        loadCpu += cpu;
         state.PauseTiming();
         if (seconds < 0) state.SkipWithError("the load did not store every voucher");
         load += seconds;
@@ -116,7 +130,8 @@ void BM_LoadPinFile(benchmark::State& state)
         QFile::remove(bare);
         lv::bench::CreateBareDatabase(bare);
         std::string error;
-        const double bareSeconds = lv::bench::BareInsert(bare, w.tables, error);
+        const double bareSeconds = lv::bench::BareInsert(bare, w.tables, error, &cpu);
+        bareCpu += cpu;
         if (bareSeconds < 0) state.SkipWithError(error.c_str());
         reference += bareSeconds;
         bareBytes += QFileInfo(bare).size();
@@ -126,6 +141,7 @@ void BM_LoadPinFile(benchmark::State& state)
     state.counters["load_s"] = load / n;
     state.counters["bare_s"] = reference / n;
     state.counters["ratio"] = reference > 0 ? load / reference : 0;
+    state.counters["cpu_ratio"] = bareCpu > 0 ? loadCpu / bareCpu : 0;
     state.counters["file_MB"] = loadBytes / n / 1e6;
     state.counters["bare_file_MB"] = bareBytes / n / 1e6;
     state.counters["file_ratio"] = bareBytes > 0 ? loadBytes / bareBytes : 0;
@@ -156,15 +172,30 @@ void BM_LoadBesideOlderStock(benchmark::State& state)
     const QString empty = w.folder->file(QStringLiteral("empty.accdb"));
     lv::LoadBatch batch = kBatch;
     batch.indexrt = QStringLiteral("BENCH2");
-    double besideSeconds = 0, emptySeconds = 0;
+    double besideSeconds = 0, emptySeconds = 0, besideCpu = 0, emptyCpu = 0;
+    int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         freshCopy(older, beside);
         freshCopy(shipped, empty);
         state.ResumeTiming();
-        const double a = timedLoad(beside, w.pinFile, batch, count);
-        state.PauseTiming();
-        const double b = timedLoad(empty, w.pinFile, batch, count);
+        // Each goes first in turn, so that neither always meets the disk
+        // still busy with the other.
+        double cpuA = 0, cpuB = 0, a = -1, b = -1;
+        if (round % 2 == 0) {
+            a = timedLoad(beside, w.pinFile, batch, count, &cpuA);
+            state.PauseTiming();
+            b = timedLoad(empty, w.pinFile, batch, count, &cpuB);
+        } else {
+            state.PauseTiming();
+            b = timedLoad(empty, w.pinFile, batch, count, &cpuB);
+            state.ResumeTiming();
+            a = timedLoad(beside, w.pinFile, batch, count, &cpuA);
+            state.PauseTiming();
+        }
+        ++round;
+        besideCpu += cpuA;
+        emptyCpu += cpuB;
         if (a < 0 || b < 0) state.SkipWithError("a load did not store every voucher");
         besideSeconds += a;
         emptySeconds += b;
@@ -174,9 +205,10 @@ void BM_LoadBesideOlderStock(benchmark::State& state)
     state.counters["beside_s"] = besideSeconds / n;
     state.counters["empty_s"] = emptySeconds / n;
     state.counters["ratio"] = emptySeconds > 0 ? besideSeconds / emptySeconds : 0;
+    state.counters["cpu_ratio"] = emptyCpu > 0 ? besideCpu / emptyCpu : 0;
     state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(BM_LoadBesideOlderStock)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoadBesideOlderStock)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 }  // namespace
 

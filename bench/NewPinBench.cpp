@@ -54,19 +54,21 @@ void BM_NewPinLoadAll(benchmark::State& state)
     const QString shipped = folder.file(QStringLiteral("Velmar.accdb"));
     const QString loaded = folder.file(QStringLiteral("load.accdb"));
     const QString bare = folder.file(QStringLiteral("bare.accdb"));
-    double load = 0, reference = 0, loadBytes = 0, bareBytes = 0;
+    double load = 0, reference = 0, loadBytes = 0, bareBytes = 0, loadCpu = 0, bareCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(loaded);
         QFile::copy(shipped, loaded);
         auto db = lv::Database::Open(loaded, lv::Settings::DatabasePassword());
         state.ResumeTiming();
+        const double cpu0 = lv::bench::ProcessCpuSeconds();
         const auto t0 = Clock::now();
         lv::PinFile file(pins);
         lv::NewPinLoader loader(*db);
         QString loaddenom;
         const lv::NewPinResult r = loader.LoadAllPins(lv::NewPinSource(kBatch.network, file), kBatch, loaddenom);
         load += std::chrono::duration<double>(Clock::now() - t0).count();
+        loadCpu += lv::bench::ProcessCpuSeconds() - cpu0;
         state.PauseTiming();
         if (r.stored != records) state.SkipWithError("not every record was stored");
         db.reset();
@@ -75,7 +77,9 @@ void BM_NewPinLoadAll(benchmark::State& state)
         QFile::remove(bare);
         lv::bench::CreateBareDatabase(bare);
         std::string error;
-        const double seconds = lv::bench::BareInsert(bare, tables, error);
+        double cpu = 0;
+        const double seconds = lv::bench::BareInsert(bare, tables, error, &cpu);
+        bareCpu += cpu;
         if (seconds < 0) state.SkipWithError(error.c_str());
         reference += seconds;
         bareBytes += QFileInfo(bare).size();
@@ -85,6 +89,7 @@ void BM_NewPinLoadAll(benchmark::State& state)
     state.counters["load_s"] = load / n;
     state.counters["bare_s"] = reference / n;
     state.counters["ratio"] = reference > 0 ? load / reference : 0;
+    state.counters["cpu_ratio"] = bareCpu > 0 ? loadCpu / bareCpu : 0;
     state.counters["file_ratio"] = bareBytes > 0 ? loadBytes / bareBytes : 0;
     state.SetItemsProcessed(state.iterations() * records);
 }

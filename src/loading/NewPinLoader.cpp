@@ -117,6 +117,16 @@ void NewPinLoader::bindSlot(Statement& s, int first, const Texts& t, qint64 ordi
     s.bindText(first + 8, kUnused);
 }
 
+// Of a slot's nine columns, the voucher's own: indexno, RPin, serial, denom, counta.
+void NewPinLoader::bindOwn(Statement& s, int first, const Texts& t, qint64 ordinal) const
+{
+    s.bindText(first, t.indexno);
+    s.bindText(first + 1, t.pin);
+    s.bindText(first + 2, t.serial);
+    s.bindText(first + 5, t.denom);
+    s.bind(first + 7, ordinal);
+}
+
 qint64 NewPinLoader::startRow(const ParsedVoucher& v, qint64 ordinal)
 {
     Statement s = db_.prepare(kNewRow);
@@ -155,18 +165,24 @@ void NewPinLoader::storePair(const Pending& first, const ParsedVoucher& second, 
     // Both vouchers of a row go in with one statement: half the work of a
     // row start followed by its fill.
     try {
-        if (!pairRow_) pairRow_ = db_.prepare(kPairRow);
+        if (!pairRow_) {
+            pairRow_ = db_.prepare(kPairRow);
+            // What every pair shares is bound once a load; run() clears it at the end.
+            Statement& s = *pairRow_;
+            s.bindText(1, network_);
+            s.bindText(2, indexrt_);
+            bindSlot(s, 3, {}, 0);
+            s.bindText(12, kNil);
+            s.bindText(13, kNil);
+            s.bindText(14, kLatest);
+            bindSlot(s, 15, {}, 0);
+        }
         Statement& s = *pairRow_;
-        s.bindText(1, network_);
-        s.bindText(2, indexrt_);
         const Texts a = textsOf(first.voucher, first.ordinal);
         const Texts b = textsOf(second, ordinal);
-        bindSlot(s, 3, a, first.ordinal);
-        s.bindText(12, kNil);
-        s.bindText(13, kNil);
-        s.bindText(14, kLatest);
-        bindSlot(s, 15, b, ordinal);
-        s.run();
+        bindOwn(s, 3, a, first.ordinal);
+        bindOwn(s, 15, b, ordinal);
+        s.runKeepingValues();
         result_->stored += 2;
         return;
     } catch (const DbError& e) {
@@ -196,6 +212,15 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
     ltime_ = batch.ltime.toUtf8();
     loadby_ = batch.loadby.toUtf8();
     pairRow_.reset();
+    // No statement keeps pointers to this load's texts once it ends.
+    struct Release {
+        std::optional<Statement>& row;
+        ~Release()
+        {
+            if (row) row->clearValues();
+            row.reset();
+        }
+    } release{pairRow_};
     const PassOver regime = regimeOf(batch.network, mode);
     passing_ = regime == PassOver::FromLoopStart;
 

@@ -76,6 +76,7 @@ private:
     };
     Texts textsOf(const ParsedVoucher& v, qint64 ordinal) const;
     void bindSlot(Statement& s, int first, const Texts& t, qint64 ordinal) const;
+    void bindOwn(Statement& s, int first, const Texts& t, qint64 ordinal) const;
 
     Database& db_;
     const LoadBatch* batch_ = nullptr;

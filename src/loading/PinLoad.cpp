@@ -19,8 +19,18 @@ QString NetworkChoiceOf(const QString& code)
 
 bool IndexInUse(Database& db, const QString& typedIndex)
 {
-    // Spelt as the expression index LoadedPin_index_trim is, so the engine uses it.
-    return !db.query(QStringLiteral("SELECT 1 FROM LoadedPin WHERE lower(trim(indexrt)) = lower(trim(?)) LIMIT 1"),
+    // The batch index is compared trimmed and without regard to case. An index
+    // of that expression would cost every loaded row one more index entry;
+    // instead the query steps through the distinct batch indexes on the batch
+    // index (one seek per load ever made, not per row). Texts equal under
+    // NOCASE differ only in ASCII case, which lower() folds as well, so
+    // visiting one of each is enough.
+    return !db.query(QStringLiteral("WITH RECURSIVE loads(ix) AS ("
+                                    " SELECT min(indexrt) FROM LoadedPin"
+                                    " UNION ALL"
+                                    " SELECT (SELECT min(indexrt) FROM LoadedPin WHERE indexrt > loads.ix) FROM loads"
+                                    " WHERE loads.ix IS NOT NULL)"
+                                    " SELECT 1 FROM loads WHERE lower(trim(ix)) = lower(trim(?)) LIMIT 1"),
                      {typedIndex})
                 .empty();
 }

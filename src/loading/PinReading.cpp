@@ -41,9 +41,9 @@ QString PinFile::ReadPinLine()
 QString PinFile::ReadMtnItem()
 {
     itemPending_ = false;
-    QByteArray item;
     if (!isOpen()) return {};
-    auto endsItem = [](int c) { return c < 0 || c == ',' || c == '\n' || c == '\r'; };
+    QByteArray item;
+    item.reserve(64);
 
     int c = reader_.getByte();
     while (c == ' ' || c == '\t') {
@@ -52,20 +52,14 @@ QString PinFile::ReadMtnItem()
     }
     if (c == '"') {
         item.clear();
-        c = reader_.getByte();
-        while (c >= 0 && c != '"' && c != '\n' && c != '\r') {
-            item.append(static_cast<char>(c));
-            c = reader_.getByte();
-        }
+        c = reader_.appendUntil(item, "\"\n\r");
         if (c == '"') {
-            do c = reader_.getByte();
-            while (!endsItem(c));
+            QByteArray passedOver;
+            c = reader_.appendUntil(passedOver, ",\n\r");
         }
-    } else {
-        while (!endsItem(c)) {
-            item.append(static_cast<char>(c));
-            c = reader_.getByte();
-        }
+    } else if (c >= 0 && c != ',' && c != '\n' && c != '\r') {
+        item.append(static_cast<char>(c));
+        c = reader_.appendUntil(item, ",\n\r");
     }
     if (c == ',') {
         itemPending_ = true;

@@ -39,8 +39,19 @@ int MarkNetworkOlder(Database& db, const QString& network)
 
 VoucherPacker::VoucherPacker(Database& db) : db_(db) {}
 
+VoucherPacker::~VoucherPacker() { releaseStatements(); }
+
+void VoucherPacker::releaseStatements()
+{
+    for (Table& t : tables_) {
+        if (t.insert) t.insert->clearValues();
+        t.sharedBound = false;
+    }
+}
+
 void VoucherPacker::BeginLoadBatch(const LoadBatch& batch, Tables tables)
 {
+    releaseStatements();
     batch_ = batch;
     text_ = {batch.network.toUtf8(), batch.indexrt.toUtf8(), batch.ldate.toUtf8(), batch.ltime.toUtf8(),
              batch.loadby.toUtf8()};
@@ -93,20 +104,35 @@ void VoucherPacker::FinishLoadBatch()
         }
     }
     settle(packed());
+    releaseStatements();
     if (refused) throw *refused;
+}
+
+void VoucherPacker::bindShared(Table& t)
+{
+    // Columns as insertSql names them: the row's five, then a slot's in SlotColumnNames order.
+    Statement& insert = *t.insert;
+    insert.bindText(1, text_.network);
+    insert.bindText(2, text_.indexrt);
+    insert.bindText(3, kNil);
+    insert.bindText(4, kNil);
+    insert.bindText(5, kLatest);
+    for (int k = 0; k < t.slots; ++k) {
+        const int p = 6 + 9 * k;
+        insert.bindText(p + 3, text_.ldate);
+        insert.bindText(p + 4, text_.ltime);
+        insert.bindText(p + 6, text_.loadby);
+        insert.bindText(p + 8, kUnused);
+    }
+    t.sharedBound = true;
 }
 
 void VoucherPacker::writeRow(Table& t)
 {
     try {
-        // Columns as insertSql names them: the row's five, then a slot's in SlotColumnNames order.
         if (!t.insert) t.insert = db_.prepare(t.insertSql);
+        if (!t.sharedBound) bindShared(t);
         Statement& insert = *t.insert;
-        insert.bindText(1, text_.network);
-        insert.bindText(2, text_.indexrt);
-        insert.bindText(3, kNil);
-        insert.bindText(4, kNil);
-        insert.bindText(5, kLatest);
         for (int k = 0; k < t.slots; ++k) {
             const int p = 6 + 9 * k;
             if (k < static_cast<int>(t.open.size())) {
@@ -114,18 +140,16 @@ void VoucherPacker::writeRow(Table& t)
                 insert.bindText(p, s.indexno);
                 insert.bindText(p + 1, s.pin);
                 insert.bindText(p + 2, s.serial);
-                insert.bindText(p + 3, text_.ldate);
-                insert.bindText(p + 4, text_.ltime);
                 insert.bindText(p + 5, s.denom);
-                insert.bindText(p + 6, text_.loadby);
                 insert.bind(p + 7, s.loadcount);
-                insert.bindText(p + 8, kUnused);
             } else {
+                // An empty slot replaces the shared values of its columns.
+                t.sharedBound = false;
                 const QStringList& columns = SlotColumnNames();
                 for (int c = 0; c < columns.size(); ++c) insert.bindValue(p + c, EmptySlotValue(columns[c]));
             }
         }
-        insert.run();
+        insert.runKeepingValues();
     } catch (const DbError&) {
         markMissing(t);
         t.open.clear();

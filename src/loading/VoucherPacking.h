@@ -37,6 +37,9 @@ public:
     enum class Tables { AllThree, LoadedPinOnly };
 
     explicit VoucherPacker(Database& db);
+    ~VoucherPacker();
+    VoucherPacker(const VoucherPacker&) = delete;
+    VoucherPacker& operator=(const VoucherPacker&) = delete;
 
     // Starts a load: remembers the batch; no row is open.
     void BeginLoadBatch(const LoadBatch& batch, Tables tables = Tables::AllThree);
@@ -70,6 +73,9 @@ private:
         int slots = 0;
         std::vector<Slot> open;            // the open row's filled slots
         std::optional<Statement> insert;  // prepared at the first row
+        // The values every full row shares (the batch's, the slots' load
+        // words) are bound: only each voucher's own are bound per row.
+        bool sharedBound = false;
     };
     // The batch's values, bound to every row.
     struct BatchText {
@@ -77,6 +83,9 @@ private:
     };
 
     void writeRow(Table& table);
+    void bindShared(Table& table);
+    // No statement keeps pointers to this load's texts.
+    void releaseStatements();
     void giveUpUnlessOneRow(const DbError& e) const;
     void markMissing(const Table& table);
     void settle(qint64 upToSeq);

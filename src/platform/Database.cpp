@@ -293,6 +293,16 @@ void Statement::bindValue(int index, const QVariant& value)
 int Statement::run()
 {
     StmtReset guard{stmt_};
+    return runKeepingValues();
+}
+
+int Statement::runKeepingValues()
+{
+    // Reset whatever happens, so the statement holds no lock.
+    struct Reset {
+        sqlite3_stmt* s;
+        ~Reset() { sqlite3_reset(s); }
+    } reset{stmt_};
     for (;;) {
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_DONE) break;
@@ -300,6 +310,8 @@ int Statement::run()
     }
     return sqlite3_changes(db_->db_);
 }
+
+void Statement::clearValues() { sqlite3_clear_bindings(stmt_); }
 
 ResultSet Database::query(const QString& sql, const Params& params)
 {

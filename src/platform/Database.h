@@ -52,6 +52,11 @@ public:
     // Runs it; returns the number of rows it changed. Throws DbError with the
     // engine's text; the statement is reset and its values cleared either way.
     int run();
+    // The same, but the bound values stay for the next run: a caller that
+    // writes many rows binds what they share once. The texts bound must then
+    // stay unchanged until clearValues().
+    int runKeepingValues();
+    void clearValues();
 
 private:
     friend class Database;

@@ -13,15 +13,20 @@ namespace {
 QString systemText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 }  // namespace
 
+namespace {
+constexpr size_t kBlock = size_t(1) << 16;
+constexpr size_t kUnknown = size_t(-1);
+}  // namespace
+
 TextLineReader::TextLineReader(const QString& path)
 {
     open(path);
-    if (file_) skipByteOrderMark();
+    if (fd_ >= 0) skipByteOrderMark();
 }
 
 TextLineReader::~TextLineReader()
 {
-    if (file_) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 void TextLineReader::open(const QString& path)
@@ -48,32 +53,22 @@ void TextLineReader::open(const QString& path)
         return;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    file_ = ::fdopen(fd, "rb");
-    if (!file_) {
-        const int err = errno;
-        ::close(fd);
-        stop(Fault::CannotOpen, err);
-        return;
-    }
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+    fd_ = fd;
+    buffer_ = std::make_unique<char[]>(kBlock);
 }
 
 void TextLineReader::skipByteOrderMark()
 {
-    unsigned char head[3] = {};
-    const size_t n = std::fread(head, 1, sizeof head, file_);
-    if (std::ferror(file_)) {
-        stop(Fault::ReadError, errno);
+    if (!refill()) return;
+    const auto* head = reinterpret_cast<const unsigned char*>(buffer_.get());
+    if (end_ >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+        pos_ = 3;
         return;
     }
-    if (n == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) return;
     // FF FE starts UTF-16 LE and UTF-32 LE; FE FF is UTF-16 BE (UTF-32 BE
     // starts with NUL bytes, caught as they are read).
-    if (n >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF))) {
+    if (end_ >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF)))
         stop(Fault::NotPlainText);
-        return;
-    }
-    if (std::fseek(file_, 0, SEEK_SET) != 0) stop(Fault::ReadError, errno);
 }
 
 void TextLineReader::stop(Fault fault, int err)
@@ -82,45 +77,87 @@ void TextLineReader::stop(Fault fault, int err)
     fault_ = fault;
     error_ = err ? systemText(err) : QStringLiteral("The file is not plain text.");
     pushed_ = -1;
+    pos_ = usable_ = end_ = 0;
 }
 
-int TextLineReader::getByte()
+bool TextLineReader::refill()
+{
+    if (!isOpen()) return false;
+    if (usable_ < end_) {
+        // The block's bytes stop at a NUL: not a text file.
+        stop(Fault::NotPlainText);
+        return false;
+    }
+    ssize_t n;
+    do n = ::read(fd_, buffer_.get(), kBlock);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        // Never take a failed read for the end of the file.
+        stop(Fault::ReadError, errno ? errno : EIO);
+        return false;
+    }
+    pos_ = 0;
+    end_ = static_cast<size_t>(n);
+    blocksRead_ += n;
+    const void* nul = std::memchr(buffer_.get(), 0, end_);
+    usable_ = nul ? static_cast<size_t>(static_cast<const char*>(nul) - buffer_.get()) : end_;
+    lineFeed_ = kUnknown;
+    return n > 0;
+}
+
+int TextLineReader::getByteSlow()
 {
     if (pushed_ >= 0) {
         const int b = pushed_;
         pushed_ = -1;
         return b;
     }
-    if (!isOpen()) return -1;
-    // One reader, one thread: the stream's lock per byte is pure cost.
-    const int c = getc_unlocked(file_);
-    if (c == EOF) {
-        // EOF also stands for a failed read: never take that for the end.
-        if (std::ferror(file_)) stop(Fault::ReadError, errno ? errno : EIO);
-        return -1;
-    }
-    if (c == 0) {
-        stop(Fault::NotPlainText);
-        return -1;
-    }
-    return c;
+    while (pos_ == usable_)
+        if (!refill()) return -1;
+    return static_cast<unsigned char>(buffer_[pos_++]);
 }
-
-void TextLineReader::ungetByte(int byte) { pushed_ = byte; }
 
 qint64 TextLineReader::position() const
 {
-    if (!file_) return 0;
-    const long at = std::ftell(file_);
-    return at < 0 ? 0 : at - (pushed_ >= 0 ? 1 : 0);
+    if (fd_ < 0) return 0;
+    return blocksRead_ - static_cast<qint64>(end_ - pos_) - (pushed_ >= 0 ? 1 : 0);
+}
+
+int TextLineReader::appendUntil(QByteArray& out, std::string_view stops)
+{
+    auto isStop = [stops](char c) {
+        for (char s : stops)
+            if (c == s) return true;
+        return false;
+    };
+    if (pushed_ >= 0) {
+        const int c = pushed_;
+        pushed_ = -1;
+        if (isStop(static_cast<char>(c))) return c;
+        out.append(static_cast<char>(c));
+    }
+    for (;;) {
+        while (pos_ == usable_)
+            if (!refill()) return -1;
+        const char* from = buffer_.get() + pos_;
+        const char* end = buffer_.get() + usable_;
+        const char* at = from;
+        while (at < end && !isStop(*at)) ++at;
+        out.append(from, at - from);
+        pos_ = static_cast<size_t>(at - buffer_.get());
+        if (at < end) {
+            ++pos_;
+            return static_cast<unsigned char>(*at);
+        }
+    }
 }
 
 bool TextLineReader::nextLine(QByteArray& line)
 {
     line.clear();
-    int c = getByte();
-    if (c < 0) return false;
-    while (c >= 0) {
+    if (pushed_ >= 0) {
+        const int c = pushed_;
+        pushed_ = -1;
         if (c == '\n') return true;
         if (c == '\r') {
             const int n = getByte();
@@ -128,7 +165,35 @@ bool TextLineReader::nextLine(QByteArray& line)
             return true;
         }
         line.append(static_cast<char>(c));
-        c = getByte();
+    } else {
+        while (pos_ == usable_)
+            if (!refill()) return false;
+    }
+    for (;;) {
+        bool more = true;
+        while (more && pos_ == usable_) more = refill();
+        if (!more) break;
+        char* block = buffer_.get();
+        // One search for LF serves every line before it; CR is looked for
+        // only up to there.
+        if (lineFeed_ == kUnknown || lineFeed_ < pos_) {
+            const void* lf = std::memchr(block + pos_, '\n', usable_ - pos_);
+            lineFeed_ = lf ? static_cast<size_t>(static_cast<const char*>(lf) - block) : usable_;
+        }
+        const void* cr = std::memchr(block + pos_, '\r', lineFeed_ - pos_);
+        const size_t at = cr ? static_cast<size_t>(static_cast<const char*>(cr) - block) : lineFeed_;
+        line.append(block + pos_, static_cast<qsizetype>(at - pos_));
+        if (at == usable_) {
+            // The line goes on in the next block.
+            pos_ = usable_;
+            continue;
+        }
+        pos_ = at + 1;
+        if (block[at] == '\r') {
+            const int n = getByte();
+            if (n >= 0 && n != '\n') ungetByte(n);
+        }
+        return true;
     }
     // A line cut short by a fault is not a line of the file.
     if (fault_ != Fault::None) {

@@ -10,7 +10,8 @@
 // for a whole one.
 #include <QByteArray>
 #include <QString>
-#include <cstdio>
+#include <memory>
+#include <string_view>
 
 namespace lv {
 
@@ -30,7 +31,7 @@ public:
     TextLineReader& operator=(const TextLineReader&) = delete;
 
     // True while the file opened and nothing has gone wrong reading it.
-    bool isOpen() const { return file_ != nullptr && fault_ == Fault::None; }
+    bool isOpen() const { return fd_ >= 0 && fault_ == Fault::None; }
     Fault fault() const { return fault_; }
     // The system's description of what failed; for NotPlainText a plain
     // sentence.
@@ -46,8 +47,16 @@ public:
     bool nextLine(QString& line);
     // The next byte, or -1 at the end of the file or at a fault (for readers
     // that cut items at other characters too).
-    int getByte();
-    void ungetByte(int byte);
+    int getByte()
+    {
+        if (pushed_ < 0 && pos_ < usable_) return static_cast<unsigned char>(buffer_[pos_++]);
+        return getByteSlow();
+    }
+    void ungetByte(int byte) { pushed_ = byte; }
+    // Appends the bytes before the next one of `stops` to `out` and returns
+    // that byte, read; -1 at the end of the file or at a fault. The same as
+    // getByte() byte by byte, without the call per byte.
+    int appendUntil(QByteArray& out, std::string_view stops);
     // How far into the file the reading is, in bytes; 0 when it is not open.
     qint64 position() const;
 
@@ -55,11 +64,25 @@ private:
     void open(const QString& path);
     void skipByteOrderMark();
     void stop(Fault fault, int err = 0);
+    int getByteSlow();
+    // Reads the next block (whose usable part may be empty when it starts
+    // with a NUL: the next call then stops); false at the end of the file or
+    // at a fault.
+    bool refill();
 
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     Fault fault_ = Fault::None;
     QString error_;
     int pushed_ = -1;
+    // Read in blocks; the bytes before pos_ are taken. A NUL byte ends what
+    // is usable: reaching it stops the reading, the bytes before it are
+    // still read, as they would be one at a time.
+    std::unique_ptr<char[]> buffer_;
+    size_t pos_ = 0;
+    size_t usable_ = 0;  // up to the first NUL of the block, or its end
+    size_t end_ = 0;
+    size_t lineFeed_ = 0;  // the next LF at or after pos_ in the block, or usable_
+    qint64 blocksRead_ = 0;  // bytes of the file read into blocks so far
 };
 
 }  // namespace lv

@@ -209,6 +209,24 @@ TEST_F(PinLoadTest, IndexAndStockChecks)
     EXPECT_TRUE(IndexInUse(db(), QStringLiteral(" ")));
 }
 
+// The check steps from one distinct batch index to the next: every batch is
+// seen, whatever its place in the order and however its letters are cased.
+TEST_F(PinLoadTest, TheIndexCheckSeesEveryBatch)
+{
+    for (const char* index : {"B2", " b1", "a3 ", "b10", "Z", "A"}) {
+        const Outcome o = load(QStringLiteral("ETISALAT"), QString::fromLatin1(index),
+                                   "123456789012345,SN123456789,0000000200,00000,31/12/2027\n");
+        ASSERT_EQ(o.stored, 1) << index;
+        db().exec(QStringLiteral("UPDATE LoadedPin SET pstatus = 'Printed'"));
+    }
+    const struct {
+        const char* typed;
+        bool inUse;
+    } cases[] = {{"b2", true}, {"B1", true}, {" A3", true}, {"B10 ", true}, {"z", true},
+                 {" a ", true}, {"b", false}, {"B3", false}, {"a30", false}, {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(IndexInUse(db(), QString::fromLatin1(c.typed)), c.inUse) << c.typed;
+}
+
 }  // namespace
 
 namespace {

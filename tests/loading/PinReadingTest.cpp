@@ -79,4 +79,40 @@ TEST_F(PinReadingTest, PathsThatCannotBeReadDoNotOpen)
     }
 }
 
+// The file is read in blocks: lines and items that straddle a block's edge,
+// a CR at the end of a block whose LF opens the next, and a NUL far into the
+// file read exactly as they would one byte at a time.
+TEST_F(PinReadingTest, UnitsAcrossTheReadersBlocksComeWhole)
+{
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    QByteArray bytes;
+    QStringList expectedLines;
+    QStringList expectedItems;
+    for (int n = 0; bytes.size() < 300000; ++n) {
+        // Lengths that shift against the block size, so every offset of a
+        // line end (CR LF split included) falls on an edge somewhere.
+        const QByteArray first = QByteArray(1 + n % 53, char('a' + n % 26));
+        const QByteArray second = QByteArray::number(n);
+        const QByteArray line = n % 4 == 0 ? first + ',' + "\"" + second + ",x\"z" : first + ',' + second;
+        bytes += line + ends[n % 3];
+        expectedLines << QString::fromLatin1(line);
+        expectedItems << QString::fromLatin1(first)
+                      << (n % 4 == 0 ? QString::fromLatin1(second + ",x") : QString::fromLatin1(second));
+    }
+    EXPECT_EQ(lines(bytes), expectedLines);
+    EXPECT_EQ(items(bytes), expectedItems);
+
+    QByteArray withNul = bytes;
+    const qsizetype at = withNul.indexOf('\n', 200000) + 1;  // a line that begins with the NUL
+    withNul.insert(at, '\0');
+    PinFile f(writeFile(QStringLiteral("p.txt"), withNul));
+    qsizetype read = 0;
+    while (!f.AtEnd()) {
+        f.ReadPinLine();
+        ++read;
+    }
+    EXPECT_EQ(read, withNul.left(at).count('\n') + withNul.left(at).count('\r') - withNul.left(at).count("\r\n"));
+    EXPECT_EQ(f.error(), kNotPlainTextPinFile);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "support/ProgramFixture.h"
 #include "support/VoucherRows.h"
 
+#include "admin/VoucherFlush.h"
 #include "app/StockCounters.h"
 #include "loading/PinLoad.h"
 #include "loading/PinReading.h"
@@ -173,6 +174,23 @@ TEST_F(QueryPlanTest, ReprintingSelectionAndStampUseIndexes)
     std::vector<printing::VoucherKey> again{{QStringLiteral("MTN"), QStringLiteral("B1"), 2},
                                             {QStringLiteral("MTN"), QStringLiteral("B1"), 3}};
     EXPECT_EQ(printing::StampVouchersReprinted(db(), again, QStringLiteral("ZAV")), 2);
+    EXPECT_EQ(fullScans(), QStringList());
+}
+
+// The flush of one batch and what its window shows of a network's item.
+// The lists over every network (its items, all references, flushing all)
+// read the whole stock by what they are, and are not watched here.
+TEST_F(QueryPlanTest, FlushingABatchUsesIndexes)
+{
+    using namespace admin;
+    const NetworkItem item{QStringLiteral("MTN"), QStringLiteral("100")};
+    FirstLoadFacts(db(), FlushMode::Printed, item);
+    HighestPrinted(db(), item);
+    TotalUnits(db(), QStringLiteral("MTN"));
+    FlushReferences(db(), FlushMode::Printed, item);
+    for (const FlushMode mode : {FlushMode::Printed, FlushMode::Loaded})
+        FlushVouchers(db(), {mode, false, QStringLiteral("MTN"), QStringLiteral("B1")});
+    ASSERT_GT(caught(), 5);
     EXPECT_EQ(fullScans(), QStringList());
 }
 

@@ -69,10 +69,6 @@ QString voucherTable(const VoucherTable& table)
         // correct from the few rows where slot 1 is empty or differs.
         sql += QStringLiteral("CREATE INDEX %1_slot1_odd ON %1 (tnetwork) WHERE counta1 = 0 OR pstatus1 IS NOT pstatus;\n")
                    .arg(name);
-        // The batch index check compares the trimmed index without regard to case
-        // (lower() folds the same letters NOCASE does; an expression index with a
-        // collation is not used by this engine).
-        sql += QStringLiteral("CREATE INDEX %1_index_trim ON %1 (lower(trim(indexrt)));\n").arg(name);
     }
     return sql;
 }
