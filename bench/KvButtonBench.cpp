@@ -4,6 +4,7 @@
 #include "controls/kvbutton/KvPainter.h"
 
 #include <QApplication>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <benchmark/benchmark.h>
 
@@ -39,8 +40,12 @@ template <typename Button>
 void OpenWindowOfTwelve(benchmark::State& state, bool firstTime = false)
 {
     for (auto _ : state) {
-        if (firstTime)
+        // The style keeps the bevels it drew in the pixmap cache, as the
+        // buttons keep their faces: a first opening forgets both.
+        if (firstTime) {
             kv::KvPainter::ForgetSharedFaces();
+            QPixmapCache::clear();
+        }
         {
             QWidget window;
             window.resize(600, 200);
@@ -68,13 +73,18 @@ void BM_OpenWindowOfTwelveKvButtons(benchmark::State& state)
 {
     OpenWindowOfTwelve<KvButton>(state);
 }
-// The same window as if none of its buttons had been drawn before in this run.
+// The same windows as if none of their buttons had been drawn before in this run.
+void BM_OpenWindowOfTwelvePushButtonsFirstTime(benchmark::State& state)
+{
+    OpenWindowOfTwelve<QPushButton>(state, true);
+}
 void BM_OpenWindowOfTwelveKvButtonsFirstTime(benchmark::State& state)
 {
     OpenWindowOfTwelve<KvButton>(state, true);
 }
 BENCHMARK(BM_OpenWindowOfTwelvePushButtons)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenWindowOfTwelveKvButtons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWindowOfTwelvePushButtonsFirstTime)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenWindowOfTwelveKvButtonsFirstTime)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lv {
 
 int RoundHalfEven(double v)
@@ -177,10 +181,24 @@ void PixelSurface::fill(const QRect& r, Colorref c)
     uchar* bits = img_.bits();
     const qsizetype stride = img_.bytesPerLine();
     const int n = a.width();
-    for (int y = a.top(); y <= a.bottom(); ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride) + a.left();
-        std::fill_n(row, n, q);
-    }
+    for (int y = a.top(); y <= a.bottom(); ++y)
+        FillRow(reinterpret_cast<QRgb*>(bits + y * stride) + a.left(), n, q);
+}
+
+void PixelSurface::FillRow(QRgb* row, int n, QRgb q)
+{
+    // Faces are filled row by row, and a pixel at a time that is most of their
+    // drawing: four pixels go in one store.
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(q));
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), four);
+    for (; i < n; ++i)
+        row[i] = q;
+#else
+    std::fill_n(row, n, q);
+#endif
 }
 
 }  // namespace lv

@@ -429,6 +429,22 @@ TEST(KvButtonProperties, ARoundTripOfEveryKeyIsLossless)
     EXPECT_EQ(kv::LoadProperties(empty, ambient), defaults);
 }
 
+TEST(KvButtonProperties, AKeyIsFoundWhateverTheEncodingItIsAskedIn)
+{
+    kv::PropertyBag bag;
+    bag.set(QStringLiteral("Caption"), QStringLiteral("&Close"));
+    bag.set(QStringLiteral("Größe"), 7);
+    EXPECT_TRUE(bag.contains(QLatin1StringView("Caption")));
+    EXPECT_TRUE(bag.contains(u"Caption"));
+    EXPECT_TRUE(bag.contains(QUtf8StringView("Caption")));
+    EXPECT_FALSE(bag.contains(QLatin1StringView("Captio")));
+    EXPECT_FALSE(bag.contains(QLatin1StringView("Captions")));
+    EXPECT_FALSE(bag.contains(u"caption"));
+    EXPECT_EQ(bag.read(QUtf8StringView(u8"Größe"), {}).toInt(), 7);
+    EXPECT_EQ(bag.read(u"Größe", {}).toInt(), 7);
+    EXPECT_EQ(bag.read(QLatin1StringView("Gr\xf6\xdf" "e"), {}).toInt(), 7);
+}
+
 TEST(KvButtonProperties, ANewInstanceSavesItsStyleAndZeroEffects)
 {
     QWidget window;

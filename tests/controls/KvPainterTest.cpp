@@ -498,5 +498,27 @@ TEST_F(BlitFixture, AlphaPicturesBlendByTheirAlpha)
     EXPECT_EQ(at(1, 1).value(), 0x0000007Fu);
 }
 
+TEST(KvPainter, GradientsPaintEveryPixelOfTheirDirectionInsideTheClipOnly)
+{
+    const Colorref from(0x00102030), to(0x00F0E0D0);
+    for (int d = 0; d < 4; ++d) {
+        QImage img(23, 17, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        PixelSurface s(img);
+        s.setClip(QRect(3, 2, 15, 12));
+        const int x = 1, y = 1, w = 20, h = 14;
+        KvPainter::FillGradient(s, x, y, w, h, from, to, d);
+        const int n = d == 0 ? w - 1 : d == 1 ? h - 1 : w + h - 2;
+        for (int py = 0; py < img.height(); ++py)
+            for (int px = 0; px < img.width(); ++px) {
+                const int i = px - x, j = py - y;
+                const int k = d == 0 ? i : d == 1 ? j : d == 2 ? i + j : i + (h - 1 - j);
+                const bool painted = QRect(x, y, w, h).intersected(s.clip()).contains(px, py);
+                ASSERT_EQ(s.pixel(px, py), painted ? GradientStep(from, to, k, n) : Colorref(0))
+                    << "direction " << d << " at " << px << "," << py;
+            }
+    }
+}
+
 }  // namespace
 }  // namespace lv::kv

@@ -100,6 +100,24 @@ TEST(PixelRulesTest, DrawingOutsideTheSurfaceOrTheClipIsDropped)
     EXPECT_EQ(s.pixel(2, 2), Colorref(0xFFFFFF));
 }
 
+TEST(PixelRulesTest, FillsOfEveryWidthAndOffsetCoverExactlyTheirRectangle)
+{
+    // Rows are filled several pixels per store: every remainder and start must land exactly.
+    const Colorref white(0xFFFFFF);
+    QImage img(19, 3, QImage::Format_RGB32);
+    PixelSurface s(img);
+    for (int left = 0; left < 4; ++left)
+        for (int w = 0; w <= 13; ++w) {
+            img.fill(Qt::black);
+            s.fill(left, 1, left + w, 2, white);
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const bool inside = y == 1 && x >= left && x < left + w;
+                    ASSERT_EQ(s.pixel(x, y), inside ? white : Colorref(0)) << "left " << left << " width " << w << " at " << x << "," << y;
+                }
+        }
+}
+
 TEST(PixelRulesTest, OleColoursTranslateSystemColoursAndRefuseTheUnknown)
 {
     EXPECT_EQ(TranslateOle(0x00E7EBEC), Colorref(0x00E7EBEC));

@@ -3,15 +3,26 @@
 #include "controls/kvbutton/KvColour.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace lv::kv {
 
 const QVariant* PropertyBag::find(QAnyStringView key) const
 {
-    for (const auto& [k, v] : entries_)
-        if (QAnyStringView(k) == key)
-            return &v;
-    return nullptr;
+    // Every button made looks up each of its keys: a Latin-1 or UTF-16 key is compared
+    // in its own encoding, where keys of another length are passed over at once.
+    return key.visit([this](auto view) -> const QVariant* {
+        using View = decltype(view);
+        for (const auto& [k, v] : entries_) {
+            if constexpr (std::is_same_v<View, QLatin1StringView> || std::is_same_v<View, QStringView>) {
+                if (k.size() == view.size() && k == view)
+                    return &v;
+            } else if (QAnyStringView(k) == QAnyStringView(view)) {
+                return &v;
+            }
+        }
+        return nullptr;
+    });
 }
 
 QVariant PropertyBag::read(QAnyStringView key, const QVariant& fallback) const

@@ -88,7 +88,20 @@ QSize MeasureCaption(const QFont& font, const QImage& device, const QString& cap
         if (k && k->generation == generation && k->limit == limit && k->H == H && k->dpiX == dpiX &&
             k->dpiY == dpiY && k->caption == caption && k->font == font)
             return k->size;
-    const QSize size = measure();
+    // A window's buttons share their font: the font made for the device (and the
+    // face it loads, a costly look-up) is kept for the next caption.
+    struct Resolved {
+        QFont font;
+        int dpiY;
+        unsigned generation;
+        QFont forDevice;
+    };
+    static auto* resolved = new std::optional<Resolved>();
+    if (!*resolved || (*resolved)->generation != generation || (*resolved)->dpiY != dpiY || !((*resolved)->font == font))
+        resolved->emplace(Resolved{font, dpiY, generation, QFont(font, &device)});
+    const QSize size = QFontMetrics((*resolved)->forDevice)
+                           .boundingRect(QRect(0, 0, limit, H), Qt::TextWordWrap | Qt::TextShowMnemonic, caption)
+                           .size();
     (*kept)[next] = Measure{font, dpiX, dpiY, caption, limit, H, generation, size};
     next = (next + 1) % kept->size();
     return size;
@@ -1105,10 +1118,23 @@ void KvPainter::FillGradient(PixelSurface& s, int x, int y, int w, int h, Colorr
     }
     // Only what falls inside the surface is painted; callers rely on it.
     const QRect area = QRect(x, y, w, h).intersected(s.clip());
+    if (area.isEmpty())
+        return;
+    // Written straight into the rows: the area is already clipped.
+    uchar* bits = s.image().bits();
+    const qsizetype stride = s.image().bytesPerLine();
+    const int cols = area.width();
+    const QRgb* first = nullptr;
     for (int py = area.top(); py <= area.bottom(); ++py) {
         const int j = py - y;
+        QRgb* row = reinterpret_cast<QRgb*>(bits + py * stride) + area.left();
         if (d == 1) {
-            s.fill(area.left(), py, area.right() + 1, py + 1, GradientStep(c1, c2, j, n));
+            PixelSurface::FillRow(row, cols, GradientStep(c1, c2, j, n).toQRgb());
+            continue;
+        }
+        if (d == 0 && first) {
+            // Every row of a horizontal gradient is the same.
+            std::copy_n(first, cols, row);
             continue;
         }
         for (int px = area.left(); px <= area.right(); ++px) {
@@ -1118,8 +1144,9 @@ void KvPainter::FillGradient(PixelSurface& s, int x, int y, int w, int h, Colorr
                 k = i + j;
             else if (d == 3)
                 k = i + (h - 1 - j);
-            s.setPixel(px, py, GradientStep(c1, c2, k, n));
+            row[px - area.left()] = GradientStep(c1, c2, k, n).toQRgb();
         }
+        first = row;
     }
 }
 
