@@ -45,18 +45,28 @@ ReprintSelection SelectReprintVouchers(Database& db, const QString& table, const
     const int slots = SlotsOfTable(table);
     if (slots == 0) throw UnknownVoucherTable(table);
 
-    QString sql = QStringLiteral("SELECT * FROM %1 WHERE tnetwork = ? AND indexrt = ?").arg(table);
-    Params params{network, batch};
-    if (range) {
-        QStringList any;
-        for (int k = 0; k < slots; ++k) {
-            any << SlotColumn(QStringLiteral("counta"), k) + QStringLiteral(" BETWEEN ? AND ?");
-            params.push_back(range->from);
-            params.push_back(range->to);
+    // The batch's rows with an unprinted slot, then those with a printed slot
+    // (a row with both comes once): slot 0 of every row is one or the other,
+    // and each half walks its own partial index.
+    Params params;
+    QStringList halves;
+    for (const auto& [rows, condition] : {std::pair{UnprintedRows(VoucherTable{table, slots}), AnyUnusedCondition(slots)},
+                                          std::pair{PrintedRows(VoucherTable{table, slots}), AnyPrintedCondition(slots)}}) {
+        QString half = QStringLiteral("SELECT * FROM %1 WHERE tnetwork = ? AND indexrt = ? AND %2").arg(rows, condition);
+        params.push_back(network);
+        params.push_back(batch);
+        if (range) {
+            QStringList any;
+            for (int k = 0; k < slots; ++k) {
+                any << SlotColumn(QStringLiteral("counta"), k) + QStringLiteral(" BETWEEN ? AND ?");
+                params.push_back(range->from);
+                params.push_back(range->to);
+            }
+            half += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
         }
-        sql += QStringLiteral(" AND (") + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        halves << half;
     }
-    sql += QStringLiteral(" ORDER BY counta, id");
+    const QString sql = halves.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER BY counta, id");
     const ResultSet all = db.query(sql, params);
     const QSet<qint64> printed = printedVouchers(db, network, batch);
 

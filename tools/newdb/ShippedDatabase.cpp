@@ -45,9 +45,12 @@ QString voucherTable(const VoucherTable& table)
     cols << slotColumns(slots);
     QString sql = QStringLiteral("CREATE TABLE %1 (\n  %2\n);\n").arg(name, cols.join(QStringLiteral(",\n  ")));
     // Only what the queries need: every index is written on every row a load
-    // stores. A batch (re-printing, stamping, the ends of a batch by status)
-    // is reached through its index text, unique to one load.
-    sql += QStringLiteral("CREATE INDEX %1_batch ON %1 (indexrt, pstatus, counta);\n").arg(name);
+    // stores. A batch of LoadedPin (the index check, re-printing, stamping,
+    // its load date) is reached through its index text, unique to one load.
+    // The other tables' batches are reached through the two indexes below:
+    // slot 0 of every row is filled, Unused or Printed, so together they hold
+    // every row.
+    if (main) sql += QStringLiteral("CREATE INDEX %1_batch ON %1 (indexrt, pstatus, counta);\n").arg(name);
     // Printing works on the few rows on either side of what is printed: one
     // index holds only the rows with an unprinted slot, one only those with a
     // printed slot, so choosing, counting and marking a run never walk the
