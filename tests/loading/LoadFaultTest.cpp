@@ -61,19 +61,6 @@ protected:
         ProgramFixture::TearDown();
     }
 
-    // The database as the test reads it (a loading window closes the shared
-    // connection when it opens).
-    Database& data()
-    {
-        if (!DbConnection->isOpen()) DbConnection->open();
-        return DbConnection->db();
-    }
-    // Another copy of the program: its own connection to the same file.
-    Database& otherCopy()
-    {
-        if (!other) other = Database::Open(file(QStringLiteral("Velmar.accdb")), Settings::DatabasePassword());
-        return *other;
-    }
 
     // Opens the window, fills it for an AIRTEL (or MTN) load of `path` under
     // kNewIndex and clicks "&Load PINs"; the confirmation is answered Yes.
@@ -101,7 +88,6 @@ protected:
     }
 
     std::unique_ptr<LoadingWindowBase> window;
-    std::shared_ptr<Database> other;
 };
 
 // ---------------------------------------------------------------------------

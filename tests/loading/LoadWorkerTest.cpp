@@ -65,16 +65,6 @@ protected:
         ProgramFixture::TearDown();
     }
 
-    Database& data()
-    {
-        if (!DbConnection->isOpen()) DbConnection->open();
-        return DbConnection->db();
-    }
-    Database& otherCopy()
-    {
-        if (!other) other = Database::Open(file(QStringLiteral("Velmar.accdb")), Settings::DatabasePassword());
-        return *other;
-    }
     qint64 newBatchRows(Database& db)
     {
         return db.query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin WHERE indexrt = ?"), {kNewIndex})
@@ -103,7 +93,6 @@ protected:
 
     HookedInteraction hooked;
     std::unique_ptr<LoadingWindowBase> window;
-    std::shared_ptr<Database> other;
 };
 
 // ---------------------------------------------------------------------------

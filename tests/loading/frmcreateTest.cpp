@@ -63,12 +63,6 @@ protected:
         w->TextT->setText(QLatin1String(to));
     }
     qint64 voucherRows() { return data().query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin")).integer(0, QStringLiteral("n")); }
-    // The window closes the shared connection when it opens; tests read through it again.
-    Database& data()
-    {
-        if (!DbConnection->isOpen()) DbConnection->open();
-        return DbConnection->db();
-    }
     // A click that starts a load returns once it has ended.
     void click(KvButton* b)
     {

@@ -176,8 +176,9 @@ TEST_F(CardRender, CompanyLineShrinksToFitThenIsCutAfterAWord)
                         QFont larger = item->font;
                         larger.setPixelSize(drawn + 1);
                         larger.setKerning(false);
-                        if (drawn < designed)
+                        if (drawn < designed) {
                             EXPECT_GT(QFontMetricsF(larger).horizontalAdvance(line), item->twips.width()) << label;
+                        }
                     } else {
                         EXPECT_FALSE(item->text.isEmpty()) << label;
                         EXPECT_TRUE(line.startsWith(item->text)) << label;
@@ -190,8 +191,9 @@ TEST_F(CardRender, CompanyLineShrinksToFitThenIsCutAfterAWord)
                     if (type.companyLabels.contains(i.name, Qt::CaseInsensitive) || i.text.isEmpty()) continue;
                     QFont designed = report::TwipsFont(i.control->font);
                     designed.setKerning(false);
-                    if (QFontMetricsF(designed).horizontalAdvance(i.text) <= i.twips.width() - 2)
+                    if (QFontMetricsF(designed).horizontalAdvance(i.text) <= i.twips.width() - 2) {
                         EXPECT_EQ(i.font.pixelSize(), designed.pixelSize()) << i.name.toStdString();
+                    }
                 }
             }
         }
@@ -201,8 +203,9 @@ TEST_F(CardRender, CompanyLineShrinksToFitThenIsCutAfterAWord)
         CardPreparation prep = PrepareCards(type.name, false, QStringLiteral("MTN"), kDemoCompany);
         const ReportRun r{std::move(prep.layout), VoucherRows(type.cardsPerRow, type.cardsPerRow)};
         for (const report::DrawItem& i : PageRenderer(r).drawList(0))
-            if (type.companyLabels.contains(i.name, Qt::CaseInsensitive))
+            if (type.companyLabels.contains(i.name, Qt::CaseInsensitive)) {
                 EXPECT_EQ(i.text, kDemoCompany) << type.name.toStdString() << " " << i.name.toStdString();
+            }
     }
 }
 
@@ -657,9 +660,10 @@ TEST_F(CardRender, PreviewFitsTheScreenAndNamesItsCommands)
     // No two commands show the same picture.
     for (size_t i = 0; i < actions.size(); ++i)
         for (size_t j = i + 1; j < actions.size(); ++j)
-            if (!actions[i]->icon().isNull() && !actions[j]->icon().isNull())
+            if (!actions[i]->icon().isNull() && !actions[j]->icon().isNull()) {
                 EXPECT_NE(actions[i]->icon().pixmap(16).toImage(), actions[j]->icon().pixmap(16).toImage())
                     << actions[i]->text().toStdString() << " / " << actions[j]->text().toStdString();
+            }
     // The whole toolbar fits a 1366 pixel wide screen.
     EXPECT_LE(bar->sizeHint().width(), 1366 * 9 / 10);
 }

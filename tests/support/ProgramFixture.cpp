@@ -71,12 +71,25 @@ void ProgramFixture::SetUp()
 
 void ProgramFixture::TearDown()
 {
+    other.reset();
     ui.ExpectScriptUsed();
     DbConnection = std::make_shared<Connection>();
     SharedRecordset.reset();
     ForgetDatabaseEngines();
     SetInteraction(nullptr);
     dir_.reset();
+}
+
+Database& ProgramFixture::data() const
+{
+    if (!DbConnection->isOpen()) DbConnection->open();
+    return DbConnection->db();
+}
+
+Database& ProgramFixture::otherCopy()
+{
+    if (!other) other = Database::Open(file(QStringLiteral("Velmar.accdb")), Settings::DatabasePassword());
+    return *other;
 }
 
 QString ProgramFixture::writeFile(const QString& name, const QByteArray& bytes) const

@@ -29,10 +29,16 @@ protected:
     QString writeFile(const QString& name, const QByteArray& bytes) const;
     // The open engine of the test's database.
     Database& db() const { return DbConnection->db(); }
+    // The same, opened again when a window has closed the shared connection.
+    Database& data() const;
+    // Another copy of the program: its own connection to the same file, kept
+    // until the test ends.
+    Database& otherCopy();
     // Copies the shipped support files (logos, fc.avi) of the build into the folder.
     void installSupportFiles() const;
 
     ScriptedInteraction ui;
+    std::shared_ptr<Database> other;
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
