@@ -6,6 +6,8 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <chrono>
 #include <ctime>
@@ -117,6 +119,33 @@ double BareInsert(const QString& path, const std::vector<BareTable>& tables, std
     if (cpuSeconds) *cpuSeconds = ProcessCpuSeconds() - cpu0;
     sqlite3_close_v2(db);
     return error.empty() ? seconds : -1;
+}
+
+void AgainstReference::runReference(benchmark::State& state, const QString& bare, const std::vector<BareTable>& tables)
+{
+    QFile::remove(bare);
+    CreateBareDatabase(bare);
+    std::string error;
+    double cpu = 0;
+    const double seconds = BareInsert(bare, tables, error, &cpu);
+    if (seconds < 0) state.SkipWithError(error.c_str());
+    reference += seconds;
+    referenceCpu += cpu;
+    referenceBytes += QFileInfo(bare).size();
+}
+
+void AgainstReference::report(benchmark::State& state, bool fileSizes) const
+{
+    const double n = static_cast<double>(state.iterations());
+    state.counters["load_s"] = load / n;
+    state.counters["bare_s"] = reference / n;
+    state.counters["ratio"] = reference > 0 ? load / reference : 0;
+    state.counters["cpu_ratio"] = referenceCpu > 0 ? loadCpu / referenceCpu : 0;
+    if (fileSizes) {
+        state.counters["file_MB"] = loadBytes / n / 1e6;
+        state.counters["bare_file_MB"] = referenceBytes / n / 1e6;
+    }
+    state.counters["file_ratio"] = referenceBytes > 0 ? loadBytes / referenceBytes : 0;
 }
 
 }  // namespace lv::bench

@@ -7,6 +7,7 @@
 #include "loading/VoucherPacking.h"
 
 #include <QString>
+#include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,19 @@ double BareInsert(const QString& path, const std::vector<BareTable>& tables, std
 // the wall times swing with the others' disk use; the processor time of the
 // same span does much less, so the benchmarks print both ratios.
 double ProcessCpuSeconds();
+
+// A load measured against the reference in the same run: each iteration adds
+// its load, then runs the reference on the same rows; the ratios are reported
+// as the benchmark's counters.
+struct AgainstReference {
+    double load = 0, loadCpu = 0, loadBytes = 0;
+    double reference = 0, referenceCpu = 0, referenceBytes = 0;
+
+    // Inserts `tables` into a fresh `bare` file and adds its time and size;
+    // marks the benchmark failed when the engine refuses.
+    void runReference(benchmark::State& state, const QString& bare, const std::vector<BareTable>& tables);
+    // load_s, bare_s, ratio, cpu_ratio, file_ratio (and the file sizes when asked).
+    void report(benchmark::State& state, bool fileSizes = false) const;
+};
 
 }  // namespace lv::bench

@@ -114,37 +114,22 @@ void BM_LoadPinFile(benchmark::State& state)
     const QString shipped = w.folder->file(QStringLiteral("shipped.accdb"));
     const QString loaded = w.folder->file(QStringLiteral("load.accdb"));
     const QString bare = w.folder->file(QStringLiteral("bare.accdb"));
-    double load = 0, reference = 0, loadBytes = 0, bareBytes = 0, loadCpu = 0, bareCpu = 0;
+    lv::bench::AgainstReference m;
     for (auto _ : state) {
         state.PauseTiming();
         freshCopy(shipped, loaded);
         state.ResumeTiming();
         double cpu = 0;
         const double seconds = timedLoad(loaded, w.pinFile, kBatch, count, &cpu);
-        loadCpu += cpu;
+        m.loadCpu += cpu;
         state.PauseTiming();
         if (seconds < 0) state.SkipWithError("the load did not store every voucher");
-        load += seconds;
-        loadBytes += QFileInfo(loaded).size();
-
-        QFile::remove(bare);
-        lv::bench::CreateBareDatabase(bare);
-        std::string error;
-        const double bareSeconds = lv::bench::BareInsert(bare, w.tables, error, &cpu);
-        bareCpu += cpu;
-        if (bareSeconds < 0) state.SkipWithError(error.c_str());
-        reference += bareSeconds;
-        bareBytes += QFileInfo(bare).size();
+        m.load += seconds;
+        m.loadBytes += QFileInfo(loaded).size();
+        m.runReference(state, bare, w.tables);
         state.ResumeTiming();
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["load_s"] = load / n;
-    state.counters["bare_s"] = reference / n;
-    state.counters["ratio"] = reference > 0 ? load / reference : 0;
-    state.counters["cpu_ratio"] = bareCpu > 0 ? loadCpu / bareCpu : 0;
-    state.counters["file_MB"] = loadBytes / n / 1e6;
-    state.counters["bare_file_MB"] = bareBytes / n / 1e6;
-    state.counters["file_ratio"] = bareBytes > 0 ? loadBytes / bareBytes : 0;
+    m.report(state, true);
     state.SetItemsProcessed(state.iterations() * count);
 }
 // 20,000: small enough to count the load's instructions under callgrind

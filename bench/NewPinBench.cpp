@@ -54,7 +54,7 @@ void BM_NewPinLoadAll(benchmark::State& state)
     const QString shipped = folder.file(QStringLiteral("Velmar.accdb"));
     const QString loaded = folder.file(QStringLiteral("load.accdb"));
     const QString bare = folder.file(QStringLiteral("bare.accdb"));
-    double load = 0, reference = 0, loadBytes = 0, bareBytes = 0, loadCpu = 0, bareCpu = 0;
+    lv::bench::AgainstReference m;
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(loaded);
@@ -67,30 +67,16 @@ void BM_NewPinLoadAll(benchmark::State& state)
         lv::NewPinLoader loader(*db);
         QString loaddenom;
         const lv::NewPinResult r = loader.LoadAllPins(lv::NewPinSource(kBatch.network, file), kBatch, loaddenom);
-        load += std::chrono::duration<double>(Clock::now() - t0).count();
-        loadCpu += lv::bench::ProcessCpuSeconds() - cpu0;
+        m.load += std::chrono::duration<double>(Clock::now() - t0).count();
+        m.loadCpu += lv::bench::ProcessCpuSeconds() - cpu0;
         state.PauseTiming();
         if (r.stored != records) state.SkipWithError("not every record was stored");
         db.reset();
-        loadBytes += QFileInfo(loaded).size();
-
-        QFile::remove(bare);
-        lv::bench::CreateBareDatabase(bare);
-        std::string error;
-        double cpu = 0;
-        const double seconds = lv::bench::BareInsert(bare, tables, error, &cpu);
-        bareCpu += cpu;
-        if (seconds < 0) state.SkipWithError(error.c_str());
-        reference += seconds;
-        bareBytes += QFileInfo(bare).size();
+        m.loadBytes += QFileInfo(loaded).size();
+        m.runReference(state, bare, tables);
         state.ResumeTiming();
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["load_s"] = load / n;
-    state.counters["bare_s"] = reference / n;
-    state.counters["ratio"] = reference > 0 ? load / reference : 0;
-    state.counters["cpu_ratio"] = bareCpu > 0 ? loadCpu / bareCpu : 0;
-    state.counters["file_ratio"] = bareBytes > 0 ? loadBytes / bareBytes : 0;
+    m.report(state);
     state.SetItemsProcessed(state.iterations() * records);
 }
 BENCHMARK(BM_NewPinLoadAll)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -350,7 +350,7 @@ void KvPainter::Redraw(QImage& image, QSize size)
     FaceCache* cache = shareFaces ? FaceCache::Get() : nullptr;
     FaceKey key;
     if (!cache || !faceKey(image, size, key)) {
-        Draw(image, size);
+        Draw(image);
         return;
     }
     for (const auto& entry : cache->faces) {
@@ -368,14 +368,14 @@ void KvPainter::Redraw(QImage& image, QSize size)
     // A shape asked for before this drawing stays asked for when the drawing asks for none.
     std::optional<QRegion> earlier = std::move(region_);
     region_.reset();
-    Draw(image, size);
+    Draw(image);
     cache->faces[cache->next].emplace(std::move(key), SharedFace{image, p_, f_, layout_, region_});
     cache->next = (cache->next + 1) % cache->faces.size();
     if (!region_)
         region_ = std::move(earlier);
 }
 
-void KvPainter::Draw(QImage& image, QSize size)
+void KvPainter::Draw(QImage& image)
 {
     PixelSurface surface(image);
     img_ = &image;

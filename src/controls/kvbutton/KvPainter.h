@@ -64,7 +64,7 @@ public:
                           std::optional<Colorref> silhouette) const;
 
 private:
-    void Draw(QImage& image, QSize size);
+    void Draw(QImage& image);
     struct FaceKey;
     struct FaceCache;
     bool faceKey(const QImage& image, QSize size, FaceKey& key) const;
