@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 
 namespace lv {
 
@@ -45,8 +46,8 @@ inline const QString kNil = QStringLiteral("Nil");          // printedby, rprint
 }  // namespace stored
 
 // Each table has an index of the rows with an unprinted slot, on (tnetwork,
-// indexrt, counta), and one of the rows with a printed slot, on (tnetwork,
-// indexrt, counta, every pstatus).
+// indexrt, counta) (LoadedPin's also on pstatus), and one of the rows with a
+// printed slot, on (tnetwork, indexrt, counta, every pstatus).
 // A query reaches them with "<table> INDEXED BY <index>" and the index's
 // condition among its terms.
 QString UnprintedIndex(const VoucherTable& table);  // "LoadedPin_unprinted"
@@ -55,5 +56,18 @@ QString UnprintedRows(const VoucherTable& table);  // "LoadedPin INDEXED BY Load
 QString PrintedRows(const VoucherTable& table);
 QString AnyUnusedCondition(int slots);   // "(pstatus = 'Unused' OR pstatus1 = 'Unused' ...)"
 QString AnyPrintedCondition(int slots);  // "(pstatus = 'Printed' OR ...)"
+
+// Every row holds a voucher that is Unused or Printed, so these two indexes
+// together reach every row: a query over all the rows of a network or a batch
+// runs once over each half (a row with both statuses is in both).
+struct RowHalf {
+    QString rows;       // "<table> INDEXED BY <index>"
+    QString condition;  // that index's condition
+};
+std::array<RowHalf, 2> RowHalves(const VoucherTable& table);
+
+// A stored word written into a query's text: the engine uses a partial index
+// only for a condition it can see is the index's own, which a bound value hides.
+QString Quoted(const QString& word);  // "'Unused'"
 
 }  // namespace lv

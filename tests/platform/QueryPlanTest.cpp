@@ -163,7 +163,7 @@ TEST_F(QueryPlanTest, ReprintingSelectionAndStampUseIndexes)
     EXPECT_EQ(reprint::PrintedBatches(db(), QStringLiteral("MTN")), QStringList{QStringLiteral("B1")});
     EXPECT_EQ(reprint::DefaultReprintBatch(db(), QStringLiteral("MTN")), QStringLiteral("B1"));
     reprint::BatchCounts(db(), QStringLiteral("MTN"), QStringLiteral("B1"));
-    reprint::BatchLoadDate(db(), QStringLiteral("B1"));
+    reprint::BatchLoadDate(db(), QStringLiteral("MTN"), QStringLiteral("B1"));
     for (const VoucherTable& table : VoucherTables()) {
         const auto whole = reprint::SelectReprintVouchers(db(), table.name, QStringLiteral("MTN"), QStringLiteral("B1"),
                                                           std::nullopt);
