@@ -6,12 +6,14 @@ namespace lv::admin {
 
 std::vector<ReferenceLine> ReferenceLines(Database& db)
 {
-    // A batch index belongs to one network (a load refuses an index in use),
-    // so the batch index (indexrt, pstatus, counta) serves the grouping alone,
-    // and the rowid it carries is the representative row.
-    const ResultSet rs = db.query(QStringLiteral(
-        "SELECT pstatus, indexrt, tnetwork, denom, ldate AS LDate, ltime, printedby, rprintedby FROM LoadedPin "
-        "WHERE id IN (SELECT MIN(id) FROM LoadedPin GROUP BY indexrt, pstatus) ORDER BY id"));
+    // Slot 0 of every row is Unused or Printed: each status's groups come from
+    // its own index, which holds the batch, the status and the rowid, the
+    // representative row, without reading the rows themselves.
+    const QString firstRows = QStringLiteral("SELECT MIN(id) FROM LoadedPin WHERE pstatus = %1 GROUP BY indexrt, pstatus");
+    const ResultSet rs = db.query(
+        QStringLiteral("SELECT pstatus, indexrt, tnetwork, denom, ldate AS LDate, ltime, printedby, rprintedby FROM LoadedPin "
+                       "WHERE id IN (%1 UNION ALL %2) ORDER BY id")
+            .arg(firstRows.arg(Quoted(stored::kUnused)), firstRows.arg(Quoted(stored::kPrinted))));
     std::vector<ReferenceLine> lines;
     lines.reserve(rs.size());
     for (int i = 0; i < rs.size(); ++i) {
