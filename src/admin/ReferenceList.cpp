@@ -6,14 +6,17 @@ namespace lv::admin {
 
 std::vector<ReferenceLine> ReferenceLines(Database& db)
 {
-    // Slot 0 of every row is Unused or Printed: each status's groups come from
-    // its own index, which holds the batch, the status and the rowid, the
-    // representative row, without reading the rows themselves.
-    const QString firstRows = QStringLiteral("SELECT MIN(id) FROM LoadedPin WHERE pstatus = %1 GROUP BY indexrt, pstatus");
+    // Each slot-0 status's groups come from the index of that status (the
+    // rows of any other status have one of their own), which holds the batch,
+    // the status and the rowid, the representative row: the rows themselves
+    // are not read.
+    const QString firstRows = QStringLiteral("SELECT MIN(id) FROM LoadedPin WHERE %1 GROUP BY indexrt, pstatus");
     const ResultSet rs = db.query(
         QStringLiteral("SELECT pstatus, indexrt, tnetwork, denom, ldate AS LDate, ltime, printedby, rprintedby FROM LoadedPin "
-                       "WHERE id IN (%1 UNION ALL %2) ORDER BY id")
-            .arg(firstRows.arg(Quoted(stored::kUnused)), firstRows.arg(Quoted(stored::kPrinted))));
+                       "WHERE id IN (%1 UNION ALL %2 UNION ALL %3) ORDER BY id")
+            .arg(firstRows.arg(QStringLiteral("pstatus = ") + Quoted(stored::kUnused)),
+                 firstRows.arg(QStringLiteral("pstatus = ") + Quoted(stored::kPrinted)),
+                 firstRows.arg(NeitherStatusCondition())));
     std::vector<ReferenceLine> lines;
     lines.reserve(rs.size());
     for (int i = 0; i < rs.size(); ++i) {

@@ -182,13 +182,13 @@ std::optional<qint64> HighestPrinted(Database& db, const NetworkItem& item)
 
 qint64 TotalUnits(Database& db, const QString& network)
 {
-    // The network's rows through both halves.
-    QStringList halves;
-    for (const RowHalf& half : RowHalves(MainVoucherTable()))
-        halves << QStringLiteral("SELECT MAX(counta) AS ttl, MAX(counta1) AS ttl1 FROM %1 WHERE tnetwork = ?1 AND %2")
-                      .arg(half.rows, half.condition);
+    // The network's rows through every part.
+    QStringList parts;
+    for (const RowHalf& part : EveryRowOfMainTable())
+        parts << QStringLiteral("SELECT MAX(counta) AS ttl, MAX(counta1) AS ttl1 FROM %1 WHERE tnetwork = ?1 AND %2")
+                      .arg(part.rows, part.condition);
     const ResultSet rs = db.query(
-        QStringLiteral("SELECT MAX(ttl) AS ttl, MAX(ttl1) AS ttl1 FROM (%1)").arg(halves.join(QStringLiteral(" UNION ALL "))),
+        QStringLiteral("SELECT MAX(ttl) AS ttl, MAX(ttl1) AS ttl1 FROM (%1)").arg(parts.join(QStringLiteral(" UNION ALL "))),
         {network});
     return std::max(rs.value(0, 0).toLongLong(), rs.value(0, 1).toLongLong());
 }

@@ -22,15 +22,14 @@ bool IndexInUse(Database& db, const QString& typedIndex)
     // The batch index is compared trimmed and without regard to case. An index
     // of that expression, or of the batch alone, would cost every loaded row
     // one more index entry; instead the query steps through the distinct
-    // networks, then each one's distinct batches, of the unprinted and the
-    // printed index, which together hold every row: a few seeks per load ever
-    // made, not per row. Texts equal under NOCASE differ only in ASCII case,
+    // networks, then each one's distinct batches, of the indexes that together
+    // hold every row: a few seeks per load ever made, not per row. Texts equal under NOCASE differ only in ASCII case,
     // which lower() folds as well, so visiting one of each is enough.
     QStringList ctes, visits;
     int n = 0;
-    for (const RowHalf& half : RowHalves(MainVoucherTable())) {
+    for (const RowHalf& part : EveryRowOfMainTable()) {
         const QString nets = QStringLiteral("nets%1").arg(n), loads = QStringLiteral("loads%1").arg(n);
-        const QString from = QStringLiteral("FROM %1 WHERE %2").arg(half.rows, half.condition);
+        const QString from = QStringLiteral("FROM %1 WHERE %2").arg(part.rows, part.condition);
         ctes << QStringLiteral("%1(net) AS (SELECT min(tnetwork) %3 UNION ALL "
                                "SELECT (SELECT min(tnetwork) %3 AND tnetwork > %1.net) FROM %1 WHERE net IS NOT NULL), "
                                "%2(net, ix) AS (SELECT net, (SELECT min(indexrt) %3 AND tnetwork = %1.net) FROM %1 "

@@ -166,10 +166,10 @@ BatchCount CountBatch(Database& db, const VoucherTable& table, const QString& ne
 PrintStock CountPrintStock(Database& db, const QString& network)
 {
     PrintStock stock;
-    QStringList halves;
-    for (const RowHalf& half : RowHalves(MainVoucherTable()))
-        halves << QStringLiteral("SELECT 1 FROM %1 WHERE tnetwork = ?1 AND %2").arg(half.rows, half.condition);
-    stock.anyVoucher = !db.query(halves.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT 1"), {network}).empty();
+    QStringList parts;
+    for (const RowHalf& part : EveryRowOfMainTable())
+        parts << QStringLiteral("SELECT 1 FROM %1 WHERE tnetwork = ?1 AND %2").arg(part.rows, part.condition);
+    stock.anyVoucher = !db.query(parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT 1"), {network}).empty();
     if (!stock.anyVoucher) return stock;
     const ResultSet latest =
         db.query(QStringLiteral("SELECT indexrt FROM %1 WHERE tnetwork = ? AND lstatus = %2 LIMIT 1")

@@ -44,21 +44,21 @@ QString DefaultReprintBatch(Database& db, const QString& network)
 
 ReprintCounts BatchCounts(Database& db, const QString& network, const QString& batch)
 {
-    // The batch's rows through both halves; a row in both counts twice, which
+    // The batch's rows through every part; a row in two counts twice, which
     // no maximum minds.
-    QStringList halves;
+    QStringList parts;
     Params params;
-    for (const RowHalf& half : RowHalves(MainVoucherTable())) {
-        halves << QStringLiteral("SELECT MAX(counta) AS total, MAX(counta1) AS total1, "
+    for (const RowHalf& part : EveryRowOfMainTable()) {
+        parts << QStringLiteral("SELECT MAX(counta) AS total, MAX(counta1) AS total1, "
                                  "MAX(CASE WHEN pstatus = ? THEN counta END) AS totalp, "
                                  "MAX(CASE WHEN pstatus1 = ? THEN counta1 END) AS totalp1 "
                                  "FROM %1 WHERE tnetwork = ? AND indexrt = ? AND %2")
-                      .arg(half.rows, half.condition);
+                      .arg(part.rows, part.condition);
         params.insert(params.end(), {kPrinted, kPrinted, network, batch});
     }
     const ResultSet rs = db.query(QStringLiteral("SELECT MAX(total) AS total, MAX(total1) AS total1, MAX(totalp) AS totalp, "
                                                  "MAX(totalp1) AS totalp1 FROM (%1)")
-                                      .arg(halves.join(QStringLiteral(" UNION ALL "))),
+                                      .arg(parts.join(QStringLiteral(" UNION ALL "))),
                                   params);
     auto larger = [&](const char* a, const char* b) -> std::optional<qint64> {
         const bool hasA = !rs.isNull(0, QLatin1String(a));
@@ -75,19 +75,19 @@ ReprintCounts BatchCounts(Database& db, const QString& network, const QString& b
 
 std::optional<QString> BatchLoadDate(Database& db, const QString& network, const QString& batch)
 {
-    // The batch's first row: the first by running number in each half (a load
+    // The batch's first row: the first by running number in each part (a load
     // writes its rows in that order), then the earlier of the two.
-    QStringList halves;
+    QStringList parts;
     Params params;
-    for (const RowHalf& half : RowHalves(MainVoucherTable())) {
-        halves << QStringLiteral("SELECT * FROM (SELECT id, ldate FROM %1 WHERE tnetwork = ? AND indexrt = ? AND %2 "
+    for (const RowHalf& part : EveryRowOfMainTable()) {
+        parts << QStringLiteral("SELECT * FROM (SELECT id, ldate FROM %1 WHERE tnetwork = ? AND indexrt = ? AND %2 "
                                  "AND ldate IS NOT NULL ORDER BY counta, id LIMIT 1)")
-                      .arg(half.rows, half.condition);
+                      .arg(part.rows, part.condition);
         params.push_back(network);
         params.push_back(batch);
     }
     const ResultSet rs =
-        db.query(halves.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY id LIMIT 1"), params);
+        db.query(parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY id LIMIT 1"), params);
     if (rs.empty()) return std::nullopt;
     const QString stored = rs.text(0, QStringLiteral("ldate"));
     const QDate date = ParseLoadDate(stored);

@@ -77,6 +77,17 @@ std::array<RowHalf, 2> RowHalves(const VoucherTable& table)
             RowHalf{PrintedRows(table), AnyPrintedCondition(table.slots)}};
 }
 
+QString NeitherStatusCondition()
+{
+    return QStringLiteral("(pstatus IS NULL OR pstatus NOT IN (%1, %2))").arg(Quoted(stored::kUnused), Quoted(stored::kPrinted));
+}
+
+std::array<RowHalf, 3> EveryRowOfMainTable()
+{
+    const auto [unprinted, printed] = RowHalves(MainVoucherTable());
+    return {unprinted, printed, RowHalf{MainVoucherTable().name, NeitherStatusCondition()}};
+}
+
 QString Quoted(const QString& word) { return QLatin1Char('\'') + word + QLatin1Char('\''); }
 
 }  // namespace lv

@@ -57,14 +57,23 @@ QString PrintedRows(const VoucherTable& table);
 QString AnyUnusedCondition(int slots);   // "(pstatus = 'Unused' OR pstatus1 = 'Unused' ...)"
 QString AnyPrintedCondition(int slots);  // "(pstatus = 'Printed' OR ...)"
 
-// Every row holds a voucher that is Unused or Printed, so these two indexes
-// together reach every row: a query over all the rows of a network or a batch
-// runs once over each half (a row with both statuses is in both).
+// The rows a slot of which is Unused, and those a slot of which is Printed,
+// each through its index: every row this program writes is in one or both,
+// so a query over all the rows of a network or a batch runs once over each
+// half (a row with both statuses is in both).
 struct RowHalf {
     QString rows;       // "<table> INDEXED BY <index>"
     QString condition;  // that index's condition
 };
 std::array<RowHalf, 2> RowHalves(const VoucherTable& table);
+
+// LoadedPin's rows whose slot 0 holds neither word (only another program
+// writes such a row), kept in an index of their own that a load never writes.
+QString NeitherStatusCondition();  // "(pstatus IS NULL OR pstatus NOT IN ('Unused', 'Printed'))"
+// Every row of LoadedPin: the two halves, then the rows of neither status.
+// The last has no INDEXED BY, so a database made before that index existed
+// still answers.
+std::array<RowHalf, 3> EveryRowOfMainTable();
 
 // A stored word written into a query's text: the engine uses a partial index
 // only for a condition it can see is the index's own, which a bound value hides.

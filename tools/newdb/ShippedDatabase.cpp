@@ -63,6 +63,9 @@ QString voucherTable(const VoucherTable& table)
     sql += QStringLiteral("CREATE INDEX %1 ON %2 (tnetwork, indexrt, counta, %3) WHERE %4;\n")
                .arg(PrintedIndex(table), name, statuses.join(QStringLiteral(", ")), AnyPrintedCondition(slots));
     if (main) {
+        // With the two above, this reaches every row; no load writes to it.
+        sql += QStringLiteral("CREATE INDEX %1_other_status ON %1 (tnetwork, indexrt, pstatus) WHERE %2;\n")
+                   .arg(name, NeitherStatusCondition());
         // Only the newest load of a network is "Latest": marking it older on the
         // next load touches those rows alone, however much older stock there is.
         sql += QStringLiteral("CREATE INDEX %1_latest ON %1 (tnetwork) WHERE lstatus = '%2';\n").arg(name, stored::kLatest);
