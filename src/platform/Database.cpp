@@ -114,6 +114,12 @@ Database::~Database()
 static std::shared_ptr<Database> openKeyed(const QString& path, const QString& key, int flags,
                                            std::shared_ptr<Database> (*wrap)(sqlite3*, const QString&))
 {
+    // The engine's memory statistics take a lock around every allocation, a
+    // few dozen for each row a load writes, and nothing here reads them. This
+    // can only be set before the engine's first use; later it is refused and
+    // changes nothing.
+    static const bool noMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)noMemoryStatistics;
     sqlite3* raw = nullptr;
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
     int rc = sqlite3_open_v2(file.constData(), &raw, flags, nullptr);
