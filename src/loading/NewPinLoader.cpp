@@ -99,7 +99,17 @@ bool NewPinLoader::attempt(Step&& step)
 
 NewPinLoader::Texts NewPinLoader::textsOf(const ParsedVoucher& v, qint64 ordinal) const
 {
-    return {indexrt_ + '-' + QByteArray::number(ordinal), v.pin.toUtf8(), v.serial.toUtf8(), v.denom.toUtf8()};
+    Texts t;
+    fillTexts(t, v, ordinal);
+    return t;
+}
+
+void NewPinLoader::fillTexts(Texts& t, const ParsedVoucher& v, qint64 ordinal) const
+{
+    AssignNumbered(t.indexno, indexPrefix_, ordinal);
+    AssignUtf8(t.pin, v.pin);
+    AssignUtf8(t.serial, v.serial);
+    AssignUtf8(t.denom, v.denom);
 }
 
 // The nine columns of a slot in the order indexno, RPin, serial, ldate, ltime,
@@ -178,8 +188,10 @@ void NewPinLoader::storePair(const Pending& first, const ParsedVoucher& second, 
             bindSlot(s, 15, {}, 0);
         }
         Statement& s = *pairRow_;
-        const Texts a = textsOf(first.voucher, first.ordinal);
-        const Texts b = textsOf(second, ordinal);
+        Texts& a = pairTexts_[0];
+        Texts& b = pairTexts_[1];
+        fillTexts(a, first.voucher, first.ordinal);
+        fillTexts(b, second, ordinal);
         bindOwn(s, 3, a, first.ordinal);
         bindOwn(s, 15, b, ordinal);
         s.runKeepingValues();
@@ -208,6 +220,7 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
     result_ = &result;
     network_ = batch.network.toUtf8();
     indexrt_ = batch.indexrt.toUtf8();
+    indexPrefix_ = indexrt_ + '-';
     ldate_ = batch.ldate.toUtf8();
     ltime_ = batch.ltime.toUtf8();
     loadby_ = batch.loadby.toUtf8();
@@ -223,6 +236,8 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
     } release{pairRow_};
     const PassOver regime = regimeOf(batch.network, mode);
     passing_ = regime == PassOver::FromLoopStart;
+
+    const NewPinParser parser(batch.network, mode);
 
     std::optional<Transaction> tx;
     try {
@@ -244,7 +259,7 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
             if (!next(record)) break;
             if (++recordsRead % kProgressEvery == 0 && progress_) progress_(recordsRead);
             if (regime == PassOver::FromFirstCleaning) passing_ = true;
-            NewPinRecord parsed = ParseNewPinRecord(batch.network, record, mode);
+            NewPinRecord parsed = parser.parse(record);
             if (parsed.denom) loaddenom = *parsed.denom;
             if (!parsed.accepted) continue;
             const qint64 ordinal = ++result.loadcount;

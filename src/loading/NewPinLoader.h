@@ -75,6 +75,8 @@ private:
         QByteArray indexno, pin, serial, denom;
     };
     Texts textsOf(const ParsedVoucher& v, qint64 ordinal) const;
+    // The same into `t`, reusing its storage.
+    void fillTexts(Texts& t, const ParsedVoucher& v, qint64 ordinal) const;
     void bindSlot(Statement& s, int first, const Texts& t, qint64 ordinal) const;
     void bindOwn(Statement& s, int first, const Texts& t, qint64 ordinal) const;
 
@@ -82,7 +84,9 @@ private:
     const LoadBatch* batch_ = nullptr;
     // The batch's texts, bound to every row.
     QByteArray network_, indexrt_, ldate_, ltime_, loadby_;
+    QByteArray indexPrefix_;            // indexrt and "-", before each ordinal
     std::optional<Statement> pairRow_;  // the statement of almost every row
+    Texts pairTexts_[2];                // what pairRow_ is bound to
     NewPinResult* result_ = nullptr;
     bool passing_ = false;
     LoadProgress progress_;
