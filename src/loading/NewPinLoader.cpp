@@ -99,17 +99,7 @@ bool NewPinLoader::attempt(Step&& step)
 
 NewPinLoader::Texts NewPinLoader::textsOf(const ParsedVoucher& v, qint64 ordinal) const
 {
-    Texts t;
-    fillTexts(t, v, ordinal);
-    return t;
-}
-
-void NewPinLoader::fillTexts(Texts& t, const ParsedVoucher& v, qint64 ordinal) const
-{
-    AssignNumbered(t.indexno, indexPrefix_, ordinal);
-    AssignUtf8(t.pin, v.pin);
-    AssignUtf8(t.serial, v.serial);
-    AssignUtf8(t.denom, v.denom);
+    return {indexPrefix_ + QByteArray::number(ordinal), v.pin.toUtf8(), v.serial.toUtf8(), v.denom.toUtf8()};
 }
 
 // The nine columns of a slot in the order indexno, RPin, serial, ldate, ltime,
@@ -127,13 +117,23 @@ void NewPinLoader::bindSlot(Statement& s, int first, const Texts& t, qint64 ordi
     s.bindText(first + 8, kUnused);
 }
 
-// Of a slot's nine columns, the voucher's own: indexno, RPin, serial, denom, counta.
-void NewPinLoader::bindOwn(Statement& s, int first, const Texts& t, qint64 ordinal) const
+void NewPinLoader::bindPairSlot(PairSlot& slot, int first, const ParsedVoucher& v, qint64 ordinal)
 {
+    Statement& s = *pairRow_;
+    Texts& t = slot.texts;
+    AssignNumbered(t.indexno, indexPrefix_, ordinal);
+    AssignUtf8(t.pin, v.pin);
+    AssignUtf8(t.serial, v.serial);
     s.bindText(first, t.indexno);
     s.bindText(first + 1, t.pin);
     s.bindText(first + 2, t.serial);
-    s.bindText(first + 5, t.denom);
+    // A file mostly holds one denomination: bound again only when it changes.
+    if (!slot.denomBound || v.denom != slot.denom) {
+        slot.denom = v.denom;
+        AssignUtf8(t.denom, v.denom);
+        s.bindText(first + 5, t.denom);
+        slot.denomBound = true;
+    }
     s.bind(first + 7, ordinal);
 }
 
@@ -187,14 +187,9 @@ void NewPinLoader::storePair(const Pending& first, const ParsedVoucher& second, 
             s.bindText(14, kLatest);
             bindSlot(s, 15, {}, 0);
         }
-        Statement& s = *pairRow_;
-        Texts& a = pairTexts_[0];
-        Texts& b = pairTexts_[1];
-        fillTexts(a, first.voucher, first.ordinal);
-        fillTexts(b, second, ordinal);
-        bindOwn(s, 3, a, first.ordinal);
-        bindOwn(s, 15, b, ordinal);
-        s.runKeepingValues();
+        bindPairSlot(pairSlots_[0], 3, first.voucher, first.ordinal);
+        bindPairSlot(pairSlots_[1], 15, second, ordinal);
+        pairRow_->runKeepingValues();
         result_->stored += 2;
         return;
     } catch (const DbError& e) {
@@ -225,6 +220,7 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
     ltime_ = batch.ltime.toUtf8();
     loadby_ = batch.loadby.toUtf8();
     pairRow_.reset();
+    for (PairSlot& slot : pairSlots_) slot.denomBound = false;
     // No statement keeps pointers to this load's texts once it ends.
     struct Release {
         std::optional<Statement>& row;

@@ -75,10 +75,17 @@ private:
         QByteArray indexno, pin, serial, denom;
     };
     Texts textsOf(const ParsedVoucher& v, qint64 ordinal) const;
-    // The same into `t`, reusing its storage.
-    void fillTexts(Texts& t, const ParsedVoucher& v, qint64 ordinal) const;
     void bindSlot(Statement& s, int first, const Texts& t, qint64 ordinal) const;
-    void bindOwn(Statement& s, int first, const Texts& t, qint64 ordinal) const;
+    // A slot of pairRow_: the texts it is bound to, written in place voucher
+    // after voucher, and the denomination they hold.
+    struct PairSlot {
+        Texts texts;
+        QString denom;
+        bool denomBound = false;
+    };
+    // Binds a voucher's own values (indexno, RPin, serial, denom, counta) to
+    // the slot whose columns start at parameter `first`.
+    void bindPairSlot(PairSlot& slot, int first, const ParsedVoucher& v, qint64 ordinal);
 
     Database& db_;
     const LoadBatch* batch_ = nullptr;
@@ -86,7 +93,7 @@ private:
     QByteArray network_, indexrt_, ldate_, ltime_, loadby_;
     QByteArray indexPrefix_;            // indexrt and "-", before each ordinal
     std::optional<Statement> pairRow_;  // the statement of almost every row
-    Texts pairTexts_[2];                // what pairRow_ is bound to
+    PairSlot pairSlots_[2];
     NewPinResult* result_ = nullptr;
     bool passing_ = false;
     LoadProgress progress_;

@@ -60,9 +60,14 @@ QStringView CleanView(const QString& unit, QString& storage)
 
 bool HasControlCharacters(QStringView s)
 {
-    for (QChar c : s)
-        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F) return true;
-    return false;
+    // No early return: a loop without branches runs faster over a unit that,
+    // as nearly every unit does, has none.
+    bool found = false;
+    for (QChar c : s) {
+        const char16_t u = c.unicode();
+        found |= (u < 0x20 && u != u'\t') || u == 0x7F;
+    }
+    return found;
 }
 
 QString AmountText(QStringView cut)

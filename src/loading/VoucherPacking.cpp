@@ -69,8 +69,7 @@ void VoucherPacker::BeginLoadBatch(const LoadBatch& batch, Tables tables)
         if (tables == Tables::LoadedPinOnly) break;
     }
     ring_.assign(static_cast<size_t>(widest), Slot{});
-    denomText_.clear();
-    denomUtf8_.clear();
+    denoms_.clear();
     inTransaction_ = db_.inTransaction();
     missing_.clear();
     settled_ = 0;
@@ -87,12 +86,7 @@ void VoucherPacker::PackVoucher(const ParsedVoucher& voucher, qint64 loadcount)
     AssignNumbered(slot.indexno, indexPrefix_, loadcount);
     AssignUtf8(slot.pin, voucher.pin);
     AssignUtf8(slot.serial, voucher.serial);
-    // A load mostly holds one denomination: made UTF-8 when it changes.
-    if (seq == 0 || voucher.denom != denomText_) {
-        denomText_ = voucher.denom;
-        denomUtf8_ = voucher.denom.toUtf8();
-    }
-    slot.denom = denomUtf8_;
+    slot.denom = denomBytes(voucher.denom);
     slot.loadcount = loadcount;
     std::optional<DbError> refused;
     for (Table& t : tables_) {
@@ -111,6 +105,18 @@ void VoucherPacker::PackVoucher(const ParsedVoucher& voucher, qint64 loadcount)
         if (t.open > 0) oldestOpen = std::min(oldestOpen, t.openFrom);
     settle(oldestOpen);
     if (refused) throw *refused;
+}
+
+const QByteArray& VoucherPacker::denomBytes(const QString& denom)
+{
+    // A file holds a few denominations: each is made UTF-8 once, and a slot
+    // whose denomination keeps its bytes is not bound again (see writeRow).
+    constexpr size_t kKept = 16;
+    for (const auto& [text, bytes] : denoms_)
+        if (text == denom) return bytes;
+    if (denoms_.size() == kKept) denoms_.pop_back();
+    denoms_.emplace(denoms_.begin(), denom, denom.toUtf8());
+    return denoms_.front().second;
 }
 
 void VoucherPacker::FinishLoadBatch()

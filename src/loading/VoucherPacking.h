@@ -14,6 +14,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace lv {
@@ -85,6 +86,7 @@ private:
         QByteArray network, indexrt, ldate, ltime, loadby;
     };
 
+    const QByteArray& denomBytes(const QString& denom);
     Slot& slotOf(qint64 seq) { return ring_[static_cast<size_t>(seq) % ring_.size()]; }
     void writeRow(Table& table);
     void bindShared(Table& table);
@@ -102,8 +104,8 @@ private:
     // slot's storage reused by the voucher that comes that many later.
     std::vector<Slot> ring_;
     QByteArray indexPrefix_;  // indexrt and "-", before each running number
-    QString denomText_;       // the last denomination made UTF-8, and its bytes
-    QByteArray denomUtf8_;
+    // The denominations of this load made UTF-8: equal ones share their bytes.
+    std::vector<std::pair<QString, QByteArray>> denoms_;
     std::vector<char> missing_;  // per packed voucher: missing from some table
     qint64 settled_ = 0;         // vouchers whose rows are all written or refused
     qint64 written_ = 0;

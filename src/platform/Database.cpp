@@ -318,14 +318,16 @@ void Statement::clearValues() { sqlite3_clear_bindings(stmt_); }
 
 void AssignUtf8(QByteArray& out, QStringView text)
 {
-    for (QChar c : text)
-        if (c.unicode() >= 0x80) {
+    out.resize(text.size());  // keeps the storage when it is large enough and not shared
+    char* d = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u >= 0x80) {
             out = text.toUtf8();
             return;
         }
-    out.resize(text.size());  // keeps the storage when it is large enough and not shared
-    char* d = out.data();
-    for (qsizetype i = 0; i < text.size(); ++i) d[i] = static_cast<char>(text[i].unicode());
+        d[i] = static_cast<char>(u);
+    }
 }
 
 void AssignNumbered(QByteArray& out, QByteArrayView prefix, qint64 number)
