@@ -60,14 +60,13 @@ QStringView CleanView(const QString& unit, QString& storage)
 
 bool HasControlCharacters(QStringView s)
 {
-    // No early return: a loop without branches runs faster over a unit that,
-    // as nearly every unit does, has none.
-    bool found = false;
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        found |= (u < 0x20 && u != u'\t') || u == 0x7F;
-    }
-    return found;
+    // Bitwise, without an early return: the loop has no branch to mispredict
+    // and the compiler can widen it, over units that nearly all have none.
+    const char16_t* u = s.utf16();
+    unsigned found = 0;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        found |= (unsigned(u[i] < 0x20) & unsigned(u[i] != u'\t')) | unsigned(u[i] == 0x7F);
+    return found != 0;
 }
 
 QString AmountText(QStringView cut)
