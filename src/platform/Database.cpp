@@ -6,9 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace lv {
@@ -318,6 +321,31 @@ int Statement::runKeepingValues()
 }
 
 void Statement::clearValues() { sqlite3_clear_bindings(stmt_); }
+
+void AssignUtf8(QByteArray& out, QStringView text)
+{
+    out.resize(text.size());  // keeps the storage when it is large enough and not shared
+    char* d = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u >= 0x80) {
+            out = text.toUtf8();
+            return;
+        }
+        d[i] = static_cast<char>(u);
+    }
+}
+
+void AssignNumbered(QByteArray& out, QByteArrayView prefix, qint64 number)
+{
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    const qsizetype n = end - digits;
+    out.resize(prefix.size() + n);
+    char* d = out.data();
+    std::copy(prefix.begin(), prefix.end(), d);
+    std::copy(digits, end, d + prefix.size());
+}
 
 ResultSet Database::query(const QString& sql, const Params& params)
 {
