@@ -125,7 +125,9 @@ static std::shared_ptr<Database> openKeyed(const QString& path, const QString& k
     (void)noMemoryStatistics;
     sqlite3* raw = nullptr;
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
-    int rc = sqlite3_open_v2(file.constData(), &raw, flags, nullptr);
+    // A connection is only ever used by one thread at a time (a load borrows
+    // it whole), so the engine's lock around every call is left off.
+    int rc = sqlite3_open_v2(file.constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = engineMessage(raw, rc);
         sqlite3_close_v2(raw);

@@ -104,6 +104,8 @@ private:
 
 inline constexpr int kBusyTimeoutMs = 5000;
 
+// One thread at a time uses a Database: the engine does not lock around its
+// calls (a load on a worker borrows the connection whole, LendDatabase).
 class Database {
 public:
     // Opens an existing file read-write (a missing file is an error, never a new
