@@ -79,7 +79,10 @@ std::array<RowHalf, 2> RowHalves(const VoucherTable& table)
 
 QString NeitherStatusCondition()
 {
-    return QStringLiteral("(pstatus IS NULL OR pstatus NOT IN (%1, %2))").arg(Quoted(stored::kUnused), Quoted(stored::kPrinted));
+    // Two comparisons rather than NOT IN, which the engine would build a
+    // lookup table for on every row a load writes.
+    return QStringLiteral("(pstatus IS NULL OR (pstatus <> %1 AND pstatus <> %2))")
+        .arg(Quoted(stored::kUnused), Quoted(stored::kPrinted));
 }
 
 std::array<RowHalf, 3> EveryRowOfMainTable()

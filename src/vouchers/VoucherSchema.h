@@ -69,7 +69,7 @@ std::array<RowHalf, 2> RowHalves(const VoucherTable& table);
 
 // LoadedPin's rows whose slot 0 holds neither word (only another program
 // writes such a row), kept in an index of their own that a load never writes.
-QString NeitherStatusCondition();  // "(pstatus IS NULL OR pstatus NOT IN ('Unused', 'Printed'))"
+QString NeitherStatusCondition();  // "(pstatus IS NULL OR (pstatus <> 'Unused' AND pstatus <> 'Printed'))"
 // Every row of LoadedPin: the two halves, then the rows of neither status.
 // The last has no INDEXED BY, so a database made before that index existed
 // still answers.
