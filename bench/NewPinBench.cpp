@@ -79,7 +79,7 @@ void BM_NewPinLoadAll(benchmark::State& state)
     m.report(state);
     state.SetItemsProcessed(state.iterations() * records);
 }
-BENCHMARK(BM_NewPinLoadAll)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_NewPinLoadAll)->Arg(20000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

@@ -6,12 +6,20 @@ namespace lv::admin {
 
 std::vector<ReferenceLine> ReferenceLines(Database& db)
 {
-    // A batch index belongs to one network (a load refuses an index in use),
-    // so the batch index (indexrt, pstatus, counta) serves the grouping alone,
-    // and the rowid it carries is the representative row.
-    const ResultSet rs = db.query(QStringLiteral(
-        "SELECT pstatus, indexrt, tnetwork, denom, ldate AS LDate, ltime, printedby, rprintedby FROM LoadedPin "
-        "WHERE id IN (SELECT MIN(id) FROM LoadedPin GROUP BY indexrt, pstatus) ORDER BY id"));
+    // The first rows of each slot-0 status come from the index of that status
+    // (the rows of any other status have one of their own), walked in its
+    // order of network and batch: the rows themselves are not read, and only
+    // the few groups are sorted when they are taken together by batch and
+    // status, as the list shows them.
+    const QString groups = QStringLiteral("SELECT MIN(id) AS id, indexrt, pstatus FROM LoadedPin WHERE %1 "
+                                          "GROUP BY tnetwork, indexrt%2");
+    const ResultSet rs = db.query(
+        QStringLiteral("SELECT pstatus, indexrt, tnetwork, denom, ldate AS LDate, ltime, printedby, rprintedby FROM LoadedPin "
+                       "WHERE id IN (SELECT MIN(id) FROM (%1 UNION ALL %2 UNION ALL %3) GROUP BY indexrt, pstatus) "
+                       "ORDER BY id")
+            .arg(groups.arg(QStringLiteral("pstatus = ") + Quoted(stored::kUnused), QString()),
+                 groups.arg(QStringLiteral("pstatus = ") + Quoted(stored::kPrinted), QString()),
+                 groups.arg(NeitherStatusCondition(), QStringLiteral(", pstatus"))));
     std::vector<ReferenceLine> lines;
     lines.reserve(rs.size());
     for (int i = 0; i < rs.size(); ++i) {

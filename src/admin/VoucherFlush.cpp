@@ -31,6 +31,10 @@ QString RowsOfStatus(FlushMode mode, const VoucherTable& table)
     return mode == FlushMode::Loaded ? UnprintedRows(table) : PrintedRows(table);
 }
 
+// "pstatus = 'Unused'" (or 'Printed'): written out, so the engine can reach
+// the rows through the index of that status.
+QString SlotZeroIs(FlushMode mode) { return QStringLiteral("pstatus = ") + Quoted(FlushStatus(mode)); }
+
 bool SameStatus(const QVariant& value, const QString& status)
 {
     return value.toString().compare(status, Qt::CaseInsensitive) == 0;
@@ -146,9 +150,9 @@ QString NetworkItem::text() const { return ItemNetworkName(network) + QStringLit
 
 std::vector<NetworkItem> FlushNetworkItems(Database& db, FlushMode mode)
 {
-    const ResultSet rs = db.query(QStringLiteral("SELECT DISTINCT tnetwork, denom FROM LoadedPin WHERE pstatus = ? "
-                                                 "ORDER BY tnetwork, denom"),
-                                  {FlushStatus(mode)});
+    const ResultSet rs = db.query(QStringLiteral("SELECT DISTINCT tnetwork, denom FROM LoadedPin WHERE %1 "
+                                                 "ORDER BY tnetwork, denom")
+                                      .arg(SlotZeroIs(mode)));
     std::vector<NetworkItem> items;
     for (int i = 0; i < rs.size(); ++i)
         items.push_back({rs.text(i, QStringLiteral("tnetwork")), rs.text(i, QStringLiteral("denom"))});
@@ -158,8 +162,9 @@ std::vector<NetworkItem> FlushNetworkItems(Database& db, FlushMode mode)
 std::optional<LoadFacts> FirstLoadFacts(Database& db, FlushMode mode, const NetworkItem& item)
 {
     const ResultSet rs = db.query(QStringLiteral("SELECT ldate AS LDate, ltime, loadby, printedby FROM LoadedPin "
-                                                 "WHERE pstatus = ? AND tnetwork = ? AND denom = ? LIMIT 1"),
-                                  {FlushStatus(mode), item.network, item.denom});
+                                                 "WHERE %1 AND tnetwork = ? AND denom = ? LIMIT 1")
+                                      .arg(SlotZeroIs(mode)),
+                                  {item.network, item.denom});
     if (rs.empty()) return std::nullopt;
     return LoadFacts{rs.text(0, QStringLiteral("LDate")) + QStringLiteral(" - ") + rs.text(0, QStringLiteral("ltime")),
                      rs.text(0, mode == FlushMode::Loaded ? QStringLiteral("loadby") : QStringLiteral("printedby"))};
@@ -168,29 +173,34 @@ std::optional<LoadFacts> FirstLoadFacts(Database& db, FlushMode mode, const Netw
 std::optional<qint64> HighestPrinted(Database& db, const NetworkItem& item)
 {
     const ResultSet rs = db.query(QStringLiteral("SELECT MAX(counta) AS tu, MAX(counta1) AS tu1 FROM LoadedPin "
-                                                 "WHERE pstatus = ? AND tnetwork = ? AND denom = ?"),
-                                  {stored::kPrinted, item.network, item.denom});
+                                                 "WHERE %1 AND tnetwork = ? AND denom = ?")
+                                      .arg(SlotZeroIs(FlushMode::Printed)),
+                                  {item.network, item.denom});
     if (rs.isNull(0, QStringLiteral("tu"))) return std::nullopt;
     return std::max(rs.integer(0, QStringLiteral("tu")), rs.integer(0, QStringLiteral("tu1")));
 }
 
 qint64 TotalUnits(Database& db, const QString& network)
 {
-    const qint64 ttl =
-        db.query(QStringLiteral("SELECT MAX(counta) FROM LoadedPin WHERE tnetwork = ?"), {network}).value(0, 0).toLongLong();
-    const qint64 ttl1 =
-        db.query(QStringLiteral("SELECT MAX(counta1) FROM LoadedPin WHERE tnetwork = ?"), {network}).value(0, 0).toLongLong();
-    return std::max(ttl, ttl1);
+    // The network's rows through every part.
+    QStringList parts;
+    for (const RowHalf& part : EveryRowOfMainTable())
+        parts << QStringLiteral("SELECT MAX(counta) AS ttl, MAX(counta1) AS ttl1 FROM %1 WHERE tnetwork = ?1 AND %2")
+                      .arg(part.rows, part.condition);
+    const ResultSet rs = db.query(
+        QStringLiteral("SELECT MAX(ttl) AS ttl, MAX(ttl1) AS ttl1 FROM (%1)").arg(parts.join(QStringLiteral(" UNION ALL "))),
+        {network});
+    return std::max(rs.value(0, 0).toLongLong(), rs.value(0, 1).toLongLong());
 }
 
 QStringList FlushReferences(Database& db, FlushMode mode, const std::optional<NetworkItem>& item)
 {
     const ResultSet rs =
-        item ? db.query(QStringLiteral("SELECT DISTINCT indexrt FROM LoadedPin WHERE pstatus = ? AND tnetwork = ? "
-                                       "AND denom = ? ORDER BY indexrt"),
-                        {FlushStatus(mode), item->network, item->denom})
-             : db.query(QStringLiteral("SELECT DISTINCT indexrt FROM LoadedPin WHERE pstatus = ? ORDER BY indexrt"),
-                        {FlushStatus(mode)});
+        item ? db.query(QStringLiteral("SELECT DISTINCT indexrt FROM LoadedPin WHERE %1 AND tnetwork = ? "
+                                       "AND denom = ? ORDER BY indexrt")
+                            .arg(SlotZeroIs(mode)),
+                        {item->network, item->denom})
+             : db.query(QStringLiteral("SELECT DISTINCT indexrt FROM LoadedPin WHERE %1 ORDER BY indexrt").arg(SlotZeroIs(mode)));
     QStringList refs;
     for (int i = 0; i < rs.size(); ++i) refs << rs.text(i, QStringLiteral("indexrt"));
     return refs;
@@ -227,10 +237,9 @@ FlushResult FlushVouchers(Database& db, const FlushRequest& request)
             others << QStringLiteral("(IFNULL(%1, 0) <= 0 OR %2 = ?)")
                           .arg(SlotColumn(QStringLiteral("counta"), k), SlotColumn(QStringLiteral("pstatus"), k));
         Params p = selectionParams;
-        p.push_back(status);
         for (int k = 1; k < table.slots; ++k) p.push_back(status);
-        result.rows[t] = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2pstatus = ? AND counta > 0 AND %3")
-                                         .arg(table.name, selection, others.join(QStringLiteral(" AND "))),
+        result.rows[t] = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2%3 AND counta > 0 AND %4")
+                                         .arg(table.name, selection, SlotZeroIs(request.mode), others.join(QStringLiteral(" AND "))),
                                      p);
         result.rows[t] += FlushMixedRows(db, table, request, selection, selectionParams);
         ++t;

@@ -32,17 +32,18 @@ StockCounts CountStock(Database& db)
 {
     // Walking every voucher twice (once per slot) is what makes a refresh slow
     // at half a million vouchers. Almost every row carries two vouchers of the
-    // same status, so each row is counted twice from one range of the
-    // (tnetwork, pstatus) index, and the few rows where that is not so (an
-    // empty slot 1, or slot 1 in another status) are corrected from the small
-    // partial index LoadedPin_slot1_odd, whose WHERE this query repeats.
+    // same status, so each row is counted twice by its slot-0 status, from the
+    // network's range of the unprinted or the printed index (the status is
+    // written out so the engine takes the index), and the few rows where that
+    // is not so (an empty slot 1, or slot 1 in another status) are corrected
+    // from the small partial index LoadedPin_slot1_odd, whose WHERE this query
+    // repeats.
     StockCounts counts;
-    const QString countRows =
-        QStringLiteral("SELECT count(*) AS n FROM LoadedPin WHERE tnetwork = ? AND pstatus = ?");
+    const QString countRows = QStringLiteral("SELECT count(*) AS n FROM LoadedPin WHERE tnetwork = ? AND pstatus = %1");
     for (const QString& net : CountedNetworks()) {
         NetworkStock& s = counts[net];
-        s.unused = 2 * db.query(countRows, {net, kUnused}).integer(0, QStringLiteral("n"));
-        s.printed = 2 * db.query(countRows, {net, kPrinted}).integer(0, QStringLiteral("n"));
+        s.unused = 2 * db.query(countRows.arg(Quoted(kUnused)), {net}).integer(0, QStringLiteral("n"));
+        s.printed = 2 * db.query(countRows.arg(Quoted(kPrinted)), {net}).integer(0, QStringLiteral("n"));
     }
     const ResultSet odd = db.query(QStringLiteral(
         "SELECT tnetwork, pstatus, pstatus1, counta1 FROM LoadedPin WHERE counta1 = 0 OR pstatus1 IS NOT pstatus"));

@@ -99,7 +99,7 @@ bool NewPinLoader::attempt(Step&& step)
 
 NewPinLoader::Texts NewPinLoader::textsOf(const ParsedVoucher& v, qint64 ordinal) const
 {
-    return {indexrt_ + '-' + QByteArray::number(ordinal), v.pin.toUtf8(), v.serial.toUtf8(), v.denom.toUtf8()};
+    return {indexPrefix_ + QByteArray::number(ordinal), v.pin.toUtf8(), v.serial.toUtf8(), v.denom.toUtf8()};
 }
 
 // The nine columns of a slot in the order indexno, RPin, serial, ldate, ltime,
@@ -117,13 +117,23 @@ void NewPinLoader::bindSlot(Statement& s, int first, const Texts& t, qint64 ordi
     s.bindText(first + 8, kUnused);
 }
 
-// Of a slot's nine columns, the voucher's own: indexno, RPin, serial, denom, counta.
-void NewPinLoader::bindOwn(Statement& s, int first, const Texts& t, qint64 ordinal) const
+void NewPinLoader::bindPairSlot(PairSlot& slot, int first, const ParsedVoucher& v, qint64 ordinal)
 {
+    Statement& s = *pairRow_;
+    Texts& t = slot.texts;
+    AssignNumbered(t.indexno, indexPrefix_, ordinal);
+    AssignUtf8(t.pin, v.pin);
+    AssignUtf8(t.serial, v.serial);
     s.bindText(first, t.indexno);
     s.bindText(first + 1, t.pin);
     s.bindText(first + 2, t.serial);
-    s.bindText(first + 5, t.denom);
+    // A file mostly holds one denomination: bound again only when it changes.
+    if (!slot.denomBound || v.denom != slot.denom) {
+        slot.denom = v.denom;
+        AssignUtf8(t.denom, v.denom);
+        s.bindText(first + 5, t.denom);
+        slot.denomBound = true;
+    }
     s.bind(first + 7, ordinal);
 }
 
@@ -177,12 +187,9 @@ void NewPinLoader::storePair(const Pending& first, const ParsedVoucher& second, 
             s.bindText(14, kLatest);
             bindSlot(s, 15, {}, 0);
         }
-        Statement& s = *pairRow_;
-        const Texts a = textsOf(first.voucher, first.ordinal);
-        const Texts b = textsOf(second, ordinal);
-        bindOwn(s, 3, a, first.ordinal);
-        bindOwn(s, 15, b, ordinal);
-        s.runKeepingValues();
+        bindPairSlot(pairSlots_[0], 3, first.voucher, first.ordinal);
+        bindPairSlot(pairSlots_[1], 15, second, ordinal);
+        pairRow_->runKeepingValues();
         result_->stored += 2;
         return;
     } catch (const DbError& e) {
@@ -208,10 +215,12 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
     result_ = &result;
     network_ = batch.network.toUtf8();
     indexrt_ = batch.indexrt.toUtf8();
+    indexPrefix_ = indexrt_ + '-';
     ldate_ = batch.ldate.toUtf8();
     ltime_ = batch.ltime.toUtf8();
     loadby_ = batch.loadby.toUtf8();
     pairRow_.reset();
+    for (PairSlot& slot : pairSlots_) slot.denomBound = false;
     // No statement keeps pointers to this load's texts once it ends.
     struct Release {
         std::optional<Statement>& row;
@@ -223,6 +232,8 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
     } release{pairRow_};
     const PassOver regime = regimeOf(batch.network, mode);
     passing_ = regime == PassOver::FromLoopStart;
+
+    const NewPinParser parser(batch.network, mode);
 
     std::optional<Transaction> tx;
     try {
@@ -244,7 +255,7 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
             if (!next(record)) break;
             if (++recordsRead % kProgressEvery == 0 && progress_) progress_(recordsRead);
             if (regime == PassOver::FromFirstCleaning) passing_ = true;
-            NewPinRecord parsed = ParseNewPinRecord(batch.network, record, mode);
+            NewPinRecord parsed = parser.parse(record);
             if (parsed.denom) loaddenom = *parsed.denom;
             if (!parsed.accepted) continue;
             const qint64 ordinal = ++result.loadcount;

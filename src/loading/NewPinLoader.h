@@ -76,13 +76,24 @@ private:
     };
     Texts textsOf(const ParsedVoucher& v, qint64 ordinal) const;
     void bindSlot(Statement& s, int first, const Texts& t, qint64 ordinal) const;
-    void bindOwn(Statement& s, int first, const Texts& t, qint64 ordinal) const;
+    // A slot of pairRow_: the texts it is bound to, written in place voucher
+    // after voucher, and the denomination they hold.
+    struct PairSlot {
+        Texts texts;
+        QString denom;
+        bool denomBound = false;
+    };
+    // Binds a voucher's own values (indexno, RPin, serial, denom, counta) to
+    // the slot whose columns start at parameter `first`.
+    void bindPairSlot(PairSlot& slot, int first, const ParsedVoucher& v, qint64 ordinal);
 
     Database& db_;
     const LoadBatch* batch_ = nullptr;
     // The batch's texts, bound to every row.
     QByteArray network_, indexrt_, ldate_, ltime_, loadby_;
+    QByteArray indexPrefix_;            // indexrt and "-", before each ordinal
     std::optional<Statement> pairRow_;  // the statement of almost every row
+    PairSlot pairSlots_[2];
     NewPinResult* result_ = nullptr;
     bool passing_ = false;
     LoadProgress progress_;

@@ -1,9 +1,7 @@
 #include "loading/NewPinParser.h"
 
-#include "platform/TextValue.h"
-
+#include <QList>
 #include <QStringList>
-#include <array>
 
 namespace lv {
 
@@ -14,51 +12,48 @@ constexpr int kMinMtnLength = 44;
 // A STARCOMMS PIN passes LOAD ALL when grouped it has this many characters.
 constexpr int kMinStarcommsGrouped = 10;
 
-NewPinRecord parseMtn(const QString& rec)
+NewPinRecord parseMtn(QStringView rec)
 {
     NewPinRecord r;
     // Only an accepted record is cut, so only it leaves a denomination.
     if (rec.size() < kMinMtnLength) return r;
     r.accepted = true;
-    r.voucher.serial = CutText(rec, 1, 16);
-    r.voucher.pin = GroupPin(CutText(rec, 17, 33), {4, 4, 4, 5});
-    r.voucher.denom = NumberText(NumericValue(CutText(rec, 34, 42)));
+    r.voucher.serial = CutView(rec, 1, 16).toString();
+    r.voucher.pin = GroupPin(CutView(rec, 17, 33), {4, 4, 4, 5});
+    r.voucher.denom = AmountText(CutView(rec, 34, 42));
     r.denom = r.voucher.denom;
     return r;
 }
 
-NewPinRecord parseGlo(const QString& rec)
+NewPinRecord parseGlo(QStringView rec)
 {
     NewPinRecord r;
-    const QStringList f = rec.split(QLatin1Char(','));
+    const QList<QStringView> f = rec.split(QLatin1Char(','));
     // The amount is read whole, as the main loading window reads it.
     if (f.size() > 5) r.denom = GloAmount(f[5]).value_or(QString());
     // A record without every field it is cut from is refused: it must never
     // be stored with another record's PIN or serial.
     if (rec.size() < kMinLineLength || f.size() <= 5) return r;
     r.accepted = true;
-    r.voucher.serial = CutText(f[4], 8, 22);
-    r.voucher.pin = GroupPin(CutText(f[3], 8, 17) + CutText(f[2], 6, 10), {3, 4, 4, 4});
+    r.voucher.serial = CutView(f[4], 8, 22).toString();
+    QString raw = CutView(f[3], 8, 17).toString();
+    raw += CutView(f[2], 6, 10);
+    r.voucher.pin = GroupPin(raw, {3, 4, 4, 4});
     r.voucher.denom = *r.denom;
     return r;
 }
 
-struct DelimitedRule {
-    int denomFirst;  // within field 2: the last three digits of the amount
-    std::array<int, 4> groups;
-};
-
-NewPinRecord parseDelimited(const QString& rec, const DelimitedRule& rule, bool testPinOnly)
+NewPinRecord parseDelimited(QStringView rec, int denomFirst, std::span<const int> groups, bool testPinOnly)
 {
     NewPinRecord r;
-    const QStringList f = rec.split(QLatin1Char(','));
-    if (f.size() > 2) r.denom = PaddedAmount(f[2], rule.denomFirst, rule.denomFirst + 2);
-    const auto& g = rule.groups;
-    const QString pin = GroupPin(f[0], {g[0], g[1], g[2], g[3]});
+    const QList<QStringView> f = rec.split(QLatin1Char(','));
+    // Within field 2 the last three digits of the amount start at denomFirst.
+    if (f.size() > 2) r.denom = PaddedAmount(f[2], denomFirst, denomFirst + 2);
+    const QString pin = GroupPin(f[0], groups);
     const bool passes = testPinOnly ? pin.size() >= kMinStarcommsGrouped : rec.size() >= kMinLineLength;
     if (!passes || f.size() <= 2) return r;
     r.accepted = true;
-    r.voucher.serial = f[1];
+    r.voucher.serial = f[1].toString();
     r.voucher.pin = pin;
     r.voucher.denom = *r.denom;
     return r;
@@ -74,19 +69,47 @@ bool IsNewPinNetwork(const QString& code)
     return codes.contains(code);
 }
 
-NewPinRecord ParseNewPinRecord(const QString& network, const QString& record, NewPinMode mode)
+NewPinParser::NewPinParser(const QString& network, NewPinMode mode)
 {
-    const QString rec = CleanUnit(record);
+    if (network == QLatin1String("MTN")) {
+        layout_ = Layout::Mtn;
+    } else if (network == QLatin1String("GLO")) {
+        layout_ = Layout::Glo;
+    } else if (network == QLatin1String("AIRTEL")) {
+        layout_ = Layout::Delimited;
+        denomFirst_ = 5;
+        groups_ = {4, 4, 4, 4};
+    } else if (network == QLatin1String("ETISALAT") || network == QLatin1String("STARCOMMS")) {
+        layout_ = Layout::Delimited;
+        denomFirst_ = 8;
+        groups_ = {4, 4, 4, 3};
+        testPinOnly_ = network == QLatin1String("STARCOMMS") && mode == NewPinMode::LoadAll;
+    } else if (network == QLatin1String("VISAFONE")) {
+        layout_ = Layout::Delimited;
+        denomFirst_ = 8;
+        groups_ = {4, 4, 4, 2};
+    }
+}
+
+NewPinRecord NewPinParser::parse(const QString& record) const
+{
+    if (layout_ == Layout::None) return {};
+    QString storage;
+    const QStringView rec = CleanView(record, storage);
     // Control characters come from a binary file: no voucher, no amount.
     if (HasControlCharacters(rec)) return {};
-    if (network == QLatin1String("MTN")) return parseMtn(rec);
-    if (network == QLatin1String("GLO")) return parseGlo(rec);
-    if (network == QLatin1String("AIRTEL")) return parseDelimited(rec, {5, {4, 4, 4, 4}}, false);
-    if (network == QLatin1String("ETISALAT")) return parseDelimited(rec, {8, {4, 4, 4, 3}}, false);
-    if (network == QLatin1String("VISAFONE")) return parseDelimited(rec, {8, {4, 4, 4, 2}}, false);
-    if (network == QLatin1String("STARCOMMS"))
-        return parseDelimited(rec, {8, {4, 4, 4, 3}}, mode == NewPinMode::LoadAll);
+    switch (layout_) {
+    case Layout::Mtn: return parseMtn(rec);
+    case Layout::Glo: return parseGlo(rec);
+    case Layout::Delimited: return parseDelimited(rec, denomFirst_, groups_, testPinOnly_);
+    case Layout::None: break;
+    }
     return {};
+}
+
+NewPinRecord ParseNewPinRecord(const QString& network, const QString& record, NewPinMode mode)
+{
+    return NewPinParser(network, mode).parse(record);
 }
 
 }  // namespace lv

@@ -4,6 +4,7 @@
 #include "loading/PinParsing.h"
 
 #include <QString>
+#include <array>
 #include <optional>
 
 namespace lv {
@@ -21,7 +22,25 @@ struct NewPinRecord {
 
 // The six network codes this window loads.
 bool IsNewPinNetwork(const QString& code);
-// One record as read (an MTN item or a whole line of the comma networks).
+// The cuts of one network and mode, chosen once for a whole load.
+class NewPinParser {
+public:
+    // A network this window does not load accepts no record.
+    NewPinParser(const QString& network, NewPinMode mode);
+    // One record as read (an MTN item or a whole line of the comma networks).
+    NewPinRecord parse(const QString& record) const;
+
+private:
+    enum class Layout { None, Mtn, Glo, Delimited };
+    Layout layout_ = Layout::None;
+    // The comma layouts: where the amount's last three digits start within
+    // field 2, the PIN's groups, and whether only the PIN's length decides.
+    int denomFirst_ = 0;
+    std::array<int, 4> groups_{};
+    bool testPinOnly_ = false;
+};
+
+// The same for a single record.
 NewPinRecord ParseNewPinRecord(const QString& network, const QString& record, NewPinMode mode);
 
 }  // namespace lv

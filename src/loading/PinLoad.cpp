@@ -20,25 +20,37 @@ QString NetworkChoiceOf(const QString& code)
 bool IndexInUse(Database& db, const QString& typedIndex)
 {
     // The batch index is compared trimmed and without regard to case. An index
-    // of that expression would cost every loaded row one more index entry;
-    // instead the query steps through the distinct batch indexes on the batch
-    // index (one seek per load ever made, not per row). Texts equal under
-    // NOCASE differ only in ASCII case, which lower() folds as well, so
-    // visiting one of each is enough.
-    return !db.query(QStringLiteral("WITH RECURSIVE loads(ix) AS ("
-                                    " SELECT min(indexrt) FROM LoadedPin"
-                                    " UNION ALL"
-                                    " SELECT (SELECT min(indexrt) FROM LoadedPin WHERE indexrt > loads.ix) FROM loads"
-                                    " WHERE loads.ix IS NOT NULL)"
-                                    " SELECT 1 FROM loads WHERE lower(trim(ix)) = lower(trim(?)) LIMIT 1"),
+    // of that expression, or of the batch alone, would cost every loaded row
+    // one more index entry; instead the query steps through the distinct
+    // networks, then each one's distinct batches, of the indexes that together
+    // hold every row: a few seeks per load ever made, not per row. Texts equal under NOCASE differ only in ASCII case,
+    // which lower() folds as well, so visiting one of each is enough.
+    QStringList ctes, visits;
+    int n = 0;
+    for (const RowHalf& part : EveryRowOfMainTable()) {
+        const QString nets = QStringLiteral("nets%1").arg(n), loads = QStringLiteral("loads%1").arg(n);
+        const QString from = QStringLiteral("FROM %1 WHERE %2").arg(part.rows, part.condition);
+        ctes << QStringLiteral("%1(net) AS (SELECT min(tnetwork) %3 UNION ALL "
+                               "SELECT (SELECT min(tnetwork) %3 AND tnetwork > %1.net) FROM %1 WHERE net IS NOT NULL), "
+                               "%2(net, ix) AS (SELECT net, (SELECT min(indexrt) %3 AND tnetwork = %1.net) FROM %1 "
+                               "WHERE net IS NOT NULL UNION ALL "
+                               "SELECT net, (SELECT min(indexrt) %3 AND tnetwork = %2.net AND indexrt > %2.ix) FROM %2 "
+                               "WHERE ix IS NOT NULL)")
+                    .arg(nets, loads, from);
+        visits << QStringLiteral("SELECT 1 FROM %1 WHERE lower(trim(ix)) = lower(trim(?1))").arg(loads);
+        ++n;
+    }
+    return !db.query(QStringLiteral("WITH RECURSIVE %1 SELECT * FROM (%2) LIMIT 1")
+                         .arg(ctes.join(QStringLiteral(", ")), visits.join(QStringLiteral(" UNION ALL "))),
                      {typedIndex})
                 .empty();
 }
 
 bool HasUnprintedStock(Database& db, const QString& network)
 {
-    return !db.query(QStringLiteral("SELECT 1 FROM LoadedPin WHERE tnetwork = ? AND pstatus = ? LIMIT 1"),
-                     {network, stored::kUnused})
+    return !db.query(QStringLiteral("SELECT 1 FROM LoadedPin WHERE tnetwork = ? AND pstatus = %1 LIMIT 1")
+                         .arg(Quoted(stored::kUnused)),
+                     {network})
                 .empty();
 }
 

@@ -1,9 +1,11 @@
+// The parsers cut views of the unit and make text only of what a voucher keeps.
 #include "loading/PinParsing.h"
 
 #include "platform/TextValue.h"
 
 #include <QList>
 #include <QStringView>
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -11,103 +13,20 @@ namespace lv {
 
 namespace {
 
-// The parsers cut views of the unit and make text only of what a voucher keeps.
-
-QStringView cutView(QStringView text, int from, int to)
-{
-    if (from < 1) from = 1;
-    if (to < from || from > text.size()) return {};
-    return text.mid(from - 1, to - from + 1);
-}
-
-// The unit as CleanUnit leaves it; `storage` holds it only when tabs had to go.
-QStringView cleanView(const QString& unit, QString& storage)
-{
-    QStringView s(unit);
-    if (s.contains(QLatin1Char('\t'))) {
-        storage = CleanUnit(unit);
-        return storage;
-    }
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b] == QLatin1Char(' ')) ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
-    return s.mid(b, e - b);
-}
-
-bool hasControlCharacters(QStringView s)
-{
-    for (QChar c : s)
-        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F) return true;
-    return false;
-}
-
-// The cut amount as a number written back in plain digits (000000100 is 100).
-// Plain digit runs, the usual case, skip the general number reading.
-QString amountValue(QStringView cut)
-{
-    qsizetype first = 0;
-    for (; first < cut.size(); ++first) {
-        const ushort u = cut[first].unicode();
-        if (u < '0' || u > '9') return NumberText(NumericValue(cut.toString()));
-        if (u != '0') break;
-    }
-    for (qsizetype i = first; i < cut.size(); ++i) {
-        const ushort u = cut[i].unicode();
-        if (u < '0' || u > '9' || cut.size() - first > 15) return NumberText(NumericValue(cut.toString()));
-    }
-    return first == cut.size() ? QStringLiteral("0") : cut.mid(first).toString();
-}
-
 struct DelimitedLayout {
     int pinLength;
     std::array<int, 4> groups;
     int amountFrom, amountTo;
 };
 
-QString groupPin(QStringView raw, std::span<const int> widths)
-{
-    QString out;
-    out.reserve(raw.size() + static_cast<qsizetype>(widths.size()));
-    int at = 1;
-    for (size_t i = 0; i < widths.size(); ++i) {
-        if (i) out += QLatin1Char('-');
-        out += cutView(raw, at, at + widths[i] - 1);
-        at += widths[i];
-    }
-    return out;
-}
-
-QString paddedAmount(QStringView field, int from, int to)
-{
-    const QStringView tail = cutView(field, from, to);
-    const QStringView head = cutView(field, 1, from - 1);
-    if (head.isEmpty()) return tail.toString();
-    for (QChar c : head)
-        if (!c.isDigit() || c.unicode() > 0x7F) return tail.toString();
-    qsizetype zeros = 0;
-    while (zeros < head.size() && head[zeros] == QLatin1Char('0')) ++zeros;
-    QString amount = head.mid(zeros).toString();
-    amount += tail;
-    return amount;
-}
-
-std::optional<QString> gloAmount(QStringView field)
-{
-    const qsizetype eq = field.indexOf(QLatin1Char('='));
-    if (eq < 0) return std::nullopt;
-    QStringView piece = field.mid(eq + 1);
-    const qsizetype next = piece.indexOf(QLatin1Char('='));
-    if (next >= 0) piece = piece.left(next);
-    return piece.toString().remove(QLatin1Char('"'));
-}
-
 }  // namespace
 
-bool HasControlCharacters(const QString& s) { return hasControlCharacters(s); }
-
-QString PaddedAmount(const QString& field, int from, int to) { return paddedAmount(field, from, to); }
-
-std::optional<QString> GloAmount(const QString& field) { return gloAmount(field); }
+QStringView CutView(QStringView text, int from, int to)
+{
+    if (from < 1) from = 1;
+    if (to < from || from > text.size()) return {};
+    return text.mid(from - 1, to - from + 1);
+}
 
 QString CutText(const QString& text, int from, int to)
 {
@@ -126,23 +45,108 @@ QString CleanUnit(const QString& unit)
     return s.mid(b, e - b);
 }
 
-QString GroupPin(const QString& raw, std::initializer_list<int> widths)
+QStringView CleanView(const QString& unit, QString& storage)
 {
-    return groupPin(raw, std::span<const int>(widths.begin(), widths.size()));
+    QStringView s(unit);
+    if (s.contains(QLatin1Char('\t'))) {
+        storage = CleanUnit(unit);
+        return storage;
+    }
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == QLatin1Char(' ')) ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
+    return s.mid(b, e - b);
+}
+
+bool HasControlCharacters(QStringView s)
+{
+    // Bitwise, without an early return: the loop has no branch to mispredict
+    // and the compiler can widen it, over units that nearly all have none.
+    const char16_t* u = s.utf16();
+    unsigned found = 0;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        found |= (unsigned(u[i] < 0x20) & unsigned(u[i] != u'\t')) | unsigned(u[i] == 0x7F);
+    return found != 0;
+}
+
+QString AmountText(QStringView cut)
+{
+    // Plain digit runs, the usual case, skip the general number reading.
+    qsizetype first = 0;
+    for (; first < cut.size(); ++first) {
+        const char16_t u = cut[first].unicode();
+        if (u < u'0' || u > u'9') return NumberText(NumericValue(cut.toString()));
+        if (u != u'0') break;
+    }
+    for (qsizetype i = first; i < cut.size(); ++i) {
+        const char16_t u = cut[i].unicode();
+        if (u < u'0' || u > u'9' || cut.size() - first > 15) return NumberText(NumericValue(cut.toString()));
+    }
+    return first == cut.size() ? QStringLiteral("0") : cut.mid(first).toString();
+}
+
+QString GroupPin(QStringView raw, std::span<const int> widths)
+{
+    // Sized first and written in place: every voucher's PIN is made here.
+    qsizetype size = widths.empty() ? 0 : static_cast<qsizetype>(widths.size()) - 1;
+    int at = 1;
+    for (int w : widths) {
+        size += CutView(raw, at, at + w - 1).size();
+        at += w;
+    }
+    QString out(size, Qt::Uninitialized);
+    QChar* d = out.data();
+    at = 1;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        if (i) *d++ = QLatin1Char('-');
+        const QStringView part = CutView(raw, at, at + widths[i] - 1);
+        d = std::copy(part.begin(), part.end(), d);
+        at += widths[i];
+    }
+    return out;
+}
+
+QString GroupPin(QStringView raw, std::initializer_list<int> widths)
+{
+    return GroupPin(raw, std::span<const int>(widths.begin(), widths.size()));
+}
+
+QString PaddedAmount(QStringView field, int from, int to)
+{
+    const QStringView tail = CutView(field, from, to);
+    const QStringView head = CutView(field, 1, from - 1);
+    if (head.isEmpty()) return tail.toString();
+    for (QChar c : head)
+        if (!c.isDigit() || c.unicode() > 0x7F) return tail.toString();
+    qsizetype zeros = 0;
+    while (zeros < head.size() && head[zeros] == QLatin1Char('0')) ++zeros;
+    QString amount = head.mid(zeros).toString();
+    amount += tail;
+    return amount;
+}
+
+std::optional<QString> GloAmount(QStringView field)
+{
+    const qsizetype eq = field.indexOf(QLatin1Char('='));
+    if (eq < 0) return std::nullopt;
+    QStringView piece = field.mid(eq + 1);
+    const qsizetype next = piece.indexOf(QLatin1Char('='));
+    if (next >= 0) piece = piece.left(next);
+    return piece.toString().remove(QLatin1Char('"'));
 }
 
 std::optional<ParsedVoucher> ParseMtnnLine(const QString& item, QString& loaddenom)
 {
     QString storage;
-    const QStringView s = cleanView(item, storage);
+    const QStringView s = CleanView(item, storage);
     // Shorter than serial, PIN and a three-digit amount is not a voucher
     // (blank lines and stray fields would otherwise be stored).
-    if (s.size() > 26 || s.size() < 23 || hasControlCharacters(s)) return std::nullopt;
+    if (s.size() > 26 || s.size() < 23 || HasControlCharacters(s)) return std::nullopt;
     static constexpr int kPin[] = {3, 4, 3};
     ParsedVoucher v;
-    v.serial = cutView(s, 1, 10).toString();
-    v.pin = groupPin(cutView(s, 11, 20), kPin);
-    v.denom = amountValue(cutView(s, 21, s.size() == 26 ? 24 : 23));
+    v.serial = CutView(s, 1, 10).toString();
+    v.pin = GroupPin(CutView(s, 11, 20), kPin);
+    v.denom = AmountText(CutView(s, 21, s.size() == 26 ? 24 : 23));
     loaddenom = v.denom;
     return v;
 }
@@ -150,23 +154,23 @@ std::optional<ParsedVoucher> ParseMtnnLine(const QString& item, QString& loadden
 std::optional<ParsedVoucher> ParseMtnLine(const QString& item, QString& loaddenom)
 {
     QString storage;
-    const QStringView s = cleanView(item, storage);
-    if (s.size() < 43 || s.size() > 45 || hasControlCharacters(s)) return std::nullopt;
+    const QStringView s = CleanView(item, storage);
+    if (s.size() < 43 || s.size() > 45 || HasControlCharacters(s)) return std::nullopt;
     static constexpr int k16[] = {4, 4, 4, 4};
     static constexpr int k17[] = {4, 4, 4, 5};
     ParsedVoucher v;
     if (s.size() == 43) {
-        v.serial = cutView(s, 1, 16).toString();
-        v.pin = groupPin(cutView(s, 17, 32), k16);
-        v.denom = amountValue(cutView(s, 33, 41));
+        v.serial = CutView(s, 1, 16).toString();
+        v.pin = GroupPin(CutView(s, 17, 32), k16);
+        v.denom = AmountText(CutView(s, 33, 41));
     } else if (s.size() == 44) {
-        v.serial = cutView(s, 1, 16).toString();
-        v.pin = groupPin(cutView(s, 17, 33), k17);
-        v.denom = amountValue(cutView(s, 34, 42));
+        v.serial = CutView(s, 1, 16).toString();
+        v.pin = GroupPin(CutView(s, 17, 33), k17);
+        v.denom = AmountText(CutView(s, 34, 42));
     } else {
-        v.serial = cutView(s, 1, 17).toString();
-        v.pin = groupPin(cutView(s, 18, 34), k17);
-        v.denom = amountValue(cutView(s, 35, 43));
+        v.serial = CutView(s, 1, 17).toString();
+        v.pin = GroupPin(CutView(s, 18, 34), k17);
+        v.denom = AmountText(CutView(s, 35, 43));
     }
     loaddenom = v.denom;
     return v;
@@ -175,8 +179,8 @@ std::optional<ParsedVoucher> ParseMtnLine(const QString& item, QString& loaddeno
 std::optional<ParsedVoucher> ParseDelimitedLine(const QString& network, const QString& line, QString& loaddenom)
 {
     QString storage;
-    const QStringView s = cleanView(line, storage);
-    if (hasControlCharacters(s)) return std::nullopt;
+    const QStringView s = CleanView(line, storage);
+    if (HasControlCharacters(s)) return std::nullopt;
     const QList<QStringView> f = s.isEmpty() ? QList<QStringView>() : s.split(QLatin1Char(','));
 
     ParsedVoucher v;
@@ -186,12 +190,12 @@ std::optional<ParsedVoucher> ParseDelimitedLine(const QString& network, const QS
         complete = f.size() >= 6;
         QString pin;
         if (complete) {
-            pin = cutView(f[3], 8, 17).toString();
-            pin += cutView(f[2], 6, 10);
+            pin = CutView(f[3], 8, 17).toString();
+            pin += CutView(f[2], 6, 10);
         }
-        v.pin = groupPin(pin, kGlo);
-        if (complete) v.serial = cutView(f[4], 8, 22).toString();
-        const std::optional<QString> amount = complete ? gloAmount(f[5]) : std::nullopt;
+        v.pin = GroupPin(pin, kGlo);
+        if (complete) v.serial = CutView(f[4], 8, 22).toString();
+        const std::optional<QString> amount = complete ? GloAmount(f[5]) : std::nullopt;
         complete = complete && amount && !pin.isEmpty();
         if (amount) v.denom = *amount;
     } else {
@@ -201,10 +205,10 @@ std::optional<ParsedVoucher> ParseDelimitedLine(const QString& network, const QS
         else if (network == QLatin1String("VISAFONE")) layout = {14, {4, 4, 4, 2}, 8, 10};
         else return std::nullopt;
         complete = f.size() >= 3;
-        const QStringView pin = f.isEmpty() ? QStringView() : cutView(f[0], 1, layout.pinLength);
-        v.pin = groupPin(pin, layout.groups);
+        const QStringView pin = f.isEmpty() ? QStringView() : CutView(f[0], 1, layout.pinLength);
+        v.pin = GroupPin(pin, layout.groups);
         if (f.size() >= 2) v.serial = f[1].toString();
-        if (complete) v.denom = paddedAmount(f[2], layout.amountFrom, layout.amountTo);
+        if (complete) v.denom = PaddedAmount(f[2], layout.amountFrom, layout.amountTo);
         complete = complete && !pin.isEmpty();
     }
     // Every line read leaves its denomination, whether it is taken or not.

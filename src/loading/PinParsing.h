@@ -4,8 +4,10 @@
 // voucher it holds, or nothing when the unit is refused. `loaddenom` is the
 // loading window's last denomination; the parsers update it as they read.
 #include <QString>
+#include <QStringView>
 #include <initializer_list>
 #include <optional>
+#include <span>
 
 namespace lv {
 
@@ -18,22 +20,30 @@ struct ParsedVoucher {
 // Characters from..to of a text, counted from 1 with both ends included; a
 // range beyond the text yields what exists there, possibly nothing.
 QString CutText(const QString& text, int from, int to);
+// The same cut as a view of the text.
+QStringView CutView(QStringView text, int from, int to);
 // Every tab removed, then blanks trimmed at both ends (inner blanks stay).
 QString CleanUnit(const QString& unit);
+// The same as a view: of the unit itself, or of `storage` when tabs had to go.
+QStringView CleanView(const QString& unit, QString& storage);
 // The PIN cut into groups of the given widths joined by "-". Characters past
 // the last group are dropped; the dashes always stand.
-QString GroupPin(const QString& raw, std::initializer_list<int> widths);
+QString GroupPin(QStringView raw, std::span<const int> widths);
+QString GroupPin(QStringView raw, std::initializer_list<int> widths);
 
 // A decrypted PIN file is text: a unit holding control characters (other
 // than tabs) comes from a binary or wrongly encoded file and is no voucher.
-bool HasControlCharacters(const QString& s);
+bool HasControlCharacters(QStringView s);
+// The cut amount written back in plain digits (000000100 is 100): the same
+// as NumberText(NumericValue(cut)).
+QString AmountText(QStringView cut);
 // The zero-padded amount of the AIRTEL, ETISALAT, STARCOMMS and VISAFONE
 // layouts: its last three digits stand at from..to of the field, and digits
 // before them belong to the amount too (0001500 is 1500, 0000050 is 050).
-QString PaddedAmount(const QString& field, int from, int to);
+QString PaddedAmount(QStringView field, int from, int to);
 // The GLO amount: the text of its field after the first "=" (up to a second
 // one), every double quote removed; nothing when the field has no "=".
-std::optional<QString> GloAmount(const QString& field);
+std::optional<QString> GloAmount(QStringView field);
 
 // "MTNN" (ten-digit MTN): 23 to 26 characters of serial, PIN, denomination.
 std::optional<ParsedVoucher> ParseMtnnLine(const QString& item, QString& loaddenom);

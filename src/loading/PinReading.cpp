@@ -42,8 +42,8 @@ QString PinFile::ReadMtnItem()
 {
     itemPending_ = false;
     if (!isOpen()) return {};
-    QByteArray item;
-    item.reserve(64);
+    QByteArray& item = item_;
+    item.resize(0);
 
     int c = reader_.getByte();
     while (c == ' ' || c == '\t') {
@@ -51,7 +51,7 @@ QString PinFile::ReadMtnItem()
         c = reader_.getByte();
     }
     if (c == '"') {
-        item.clear();
+        item.resize(0);
         c = reader_.appendUntil(item, "\"\n\r");
         if (c == '"') {
             QByteArray passedOver;

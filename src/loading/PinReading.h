@@ -52,6 +52,7 @@ private:
     TextLineReader reader_;
     // A comma was read: one more item follows, even at the end of the file.
     bool itemPending_ = false;
+    QByteArray item_;  // the item being read, its storage kept from item to item
 };
 
 }  // namespace lv

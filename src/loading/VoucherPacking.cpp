@@ -46,6 +46,7 @@ void VoucherPacker::releaseStatements()
     for (Table& t : tables_) {
         if (t.insert) t.insert->clearValues();
         t.sharedBound = false;
+        std::fill(t.boundDenom.begin(), t.boundDenom.end(), QByteArray());
     }
 }
 
@@ -55,11 +56,20 @@ void VoucherPacker::BeginLoadBatch(const LoadBatch& batch, Tables tables)
     batch_ = batch;
     text_ = {batch.network.toUtf8(), batch.indexrt.toUtf8(), batch.ldate.toUtf8(), batch.ltime.toUtf8(),
              batch.loadby.toUtf8()};
+    indexPrefix_ = text_.indexrt + '-';
     tables_.clear();
+    int widest = 0;
     for (const VoucherTable& t : VoucherTables()) {
-        tables_.push_back({insertSql(t.name, t.slots), t.slots, {}, {}});
+        Table table;
+        table.insertSql = insertSql(t.name, t.slots);
+        table.slots = t.slots;
+        table.boundDenom.resize(static_cast<size_t>(t.slots));
+        tables_.push_back(std::move(table));
+        widest = std::max(widest, t.slots);
         if (tables == Tables::LoadedPinOnly) break;
     }
+    ring_.assign(static_cast<size_t>(widest), Slot{});
+    denoms_.clear();
     inTransaction_ = db_.inTransaction();
     missing_.clear();
     settled_ = 0;
@@ -70,12 +80,18 @@ void VoucherPacker::PackVoucher(const ParsedVoucher& voucher, qint64 loadcount)
 {
     const qint64 seq = packed();
     missing_.push_back(0);
-    const Slot slot{text_.indexrt + '-' + QByteArray::number(loadcount), voucher.pin.toUtf8(), voucher.serial.toUtf8(),
-                    voucher.denom.toUtf8(), loadcount, seq};
+    // The slot's previous voucher is in no open row: the widest row is written
+    // (or refused) once its last slot is packed.
+    Slot& slot = slotOf(seq);
+    AssignNumbered(slot.indexno, indexPrefix_, loadcount);
+    AssignUtf8(slot.pin, voucher.pin);
+    AssignUtf8(slot.serial, voucher.serial);
+    slot.denom = denomBytes(voucher.denom);
+    slot.loadcount = loadcount;
     std::optional<DbError> refused;
     for (Table& t : tables_) {
-        t.open.push_back(slot);
-        if (static_cast<int>(t.open.size()) < t.slots) continue;
+        if (t.open++ == 0) t.openFrom = seq;
+        if (t.open < t.slots) continue;
         try {
             writeRow(t);
         } catch (const DbError& e) {
@@ -86,16 +102,28 @@ void VoucherPacker::PackVoucher(const ParsedVoucher& voucher, qint64 loadcount)
     // Every voucher before the oldest still open slot has all its rows settled.
     qint64 oldestOpen = packed();
     for (const Table& t : tables_)
-        if (!t.open.empty()) oldestOpen = std::min(oldestOpen, t.open.front().seq);
+        if (t.open > 0) oldestOpen = std::min(oldestOpen, t.openFrom);
     settle(oldestOpen);
     if (refused) throw *refused;
+}
+
+const QByteArray& VoucherPacker::denomBytes(const QString& denom)
+{
+    // A file holds a few denominations: each is made UTF-8 once, and a slot
+    // whose denomination keeps its bytes is not bound again (see writeRow).
+    constexpr size_t kKept = 16;
+    for (const auto& [text, bytes] : denoms_)
+        if (text == denom) return bytes;
+    if (denoms_.size() == kKept) denoms_.pop_back();
+    denoms_.emplace(denoms_.begin(), denom, denom.toUtf8());
+    return denoms_.front().second;
 }
 
 void VoucherPacker::FinishLoadBatch()
 {
     std::optional<DbError> refused;
     for (Table& t : tables_) {
-        if (t.open.empty()) continue;
+        if (t.open == 0) continue;
         try {
             writeRow(t);
         } catch (const DbError& e) {
@@ -135,16 +163,22 @@ void VoucherPacker::writeRow(Table& t)
         Statement& insert = *t.insert;
         for (int k = 0; k < t.slots; ++k) {
             const int p = 6 + 9 * k;
-            if (k < static_cast<int>(t.open.size())) {
-                const Slot& s = t.open[k];
+            QByteArray& boundDenom = t.boundDenom[static_cast<size_t>(k)];
+            if (k < t.open) {
+                const Slot& s = slotOf(t.openFrom + k);
                 insert.bindText(p, s.indexno);
                 insert.bindText(p + 1, s.pin);
                 insert.bindText(p + 2, s.serial);
-                insert.bindText(p + 5, s.denom);
+                // The same bytes, kept alive by boundDenom, need no new binding.
+                if (boundDenom.isNull() || boundDenom.constData() != s.denom.constData()) {
+                    insert.bindText(p + 5, s.denom);
+                    boundDenom = s.denom;
+                }
                 insert.bind(p + 7, s.loadcount);
             } else {
                 // An empty slot replaces the shared values of its columns.
                 t.sharedBound = false;
+                boundDenom = QByteArray();
                 const QStringList& columns = SlotColumnNames();
                 for (int c = 0; c < columns.size(); ++c) insert.bindValue(p + c, EmptySlotValue(columns[c]));
             }
@@ -152,10 +186,10 @@ void VoucherPacker::writeRow(Table& t)
         insert.runKeepingValues();
     } catch (const DbError&) {
         markMissing(t);
-        t.open.clear();
+        t.open = 0;
         throw;
     }
-    t.open.clear();
+    t.open = 0;
 }
 
 void VoucherPacker::giveUpUnlessOneRow(const DbError& e) const
@@ -167,7 +201,7 @@ void VoucherPacker::giveUpUnlessOneRow(const DbError& e) const
 
 void VoucherPacker::markMissing(const Table& t)
 {
-    for (const Slot& s : t.open) missing_[static_cast<size_t>(s.seq)] = 1;
+    for (int k = 0; k < t.open; ++k) missing_[static_cast<size_t>(t.openFrom + k)] = 1;
 }
 
 void VoucherPacker::settle(qint64 upToSeq)

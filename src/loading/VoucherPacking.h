@@ -14,6 +14,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace lv {
@@ -64,24 +65,29 @@ private:
         QByteArray indexno;
         QByteArray pin;
         QByteArray serial;
-        QByteArray denom;
+        QByteArray denom;  // shared with the vouchers of the same denomination
         qint64 loadcount = 0;
-        qint64 seq = 0;  // place in this load's packing order
     };
     struct Table {
         QString insertSql;
         int slots = 0;
-        std::vector<Slot> open;            // the open row's filled slots
+        qint64 openFrom = 0;  // seq of the open row's first slot
+        int open = 0;         // the open row's filled slots
         std::optional<Statement> insert;  // prepared at the first row
         // The values every full row shares (the batch's, the slots' load
         // words) are bound: only each voucher's own are bound per row.
         bool sharedBound = false;
+        // The denomination bound in each slot, kept so it is bound again
+        // only when it changes.
+        std::vector<QByteArray> boundDenom;
     };
     // The batch's values, bound to every row.
     struct BatchText {
         QByteArray network, indexrt, ldate, ltime, loadby;
     };
 
+    const QByteArray& denomBytes(const QString& denom);
+    Slot& slotOf(qint64 seq) { return ring_[static_cast<size_t>(seq) % ring_.size()]; }
     void writeRow(Table& table);
     void bindShared(Table& table);
     // No statement keeps pointers to this load's texts.
@@ -94,6 +100,12 @@ private:
     LoadBatch batch_;
     BatchText text_;
     std::vector<Table> tables_;
+    // The vouchers of the open rows: as many as the widest row holds, each
+    // slot's storage reused by the voucher that comes that many later.
+    std::vector<Slot> ring_;
+    QByteArray indexPrefix_;  // indexrt and "-", before each running number
+    // The denominations of this load made UTF-8: equal ones share their bytes.
+    std::vector<std::pair<QString, QByteArray>> denoms_;
     std::vector<char> missing_;  // per packed voucher: missing from some table
     qint64 settled_ = 0;         // vouchers whose rows are all written or refused
     qint64 written_ = 0;

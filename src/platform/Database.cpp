@@ -6,9 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace lv {
@@ -114,9 +117,17 @@ Database::~Database()
 static std::shared_ptr<Database> openKeyed(const QString& path, const QString& key, int flags,
                                            std::shared_ptr<Database> (*wrap)(sqlite3*, const QString&))
 {
+    // The engine's memory statistics take a lock around every allocation, a
+    // few dozen for each row a load writes, and nothing here reads them. This
+    // can only be set before the engine's first use; later it is refused and
+    // changes nothing.
+    static const bool noMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)noMemoryStatistics;
     sqlite3* raw = nullptr;
     const QByteArray file = QFileInfo(path).absoluteFilePath().toUtf8();
-    int rc = sqlite3_open_v2(file.constData(), &raw, flags, nullptr);
+    // A connection is only ever used by one thread at a time (a load borrows
+    // it whole), so the engine's lock around every call is left off.
+    int rc = sqlite3_open_v2(file.constData(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = engineMessage(raw, rc);
         sqlite3_close_v2(raw);
@@ -312,6 +323,31 @@ int Statement::runKeepingValues()
 }
 
 void Statement::clearValues() { sqlite3_clear_bindings(stmt_); }
+
+void AssignUtf8(QByteArray& out, QStringView text)
+{
+    out.resize(text.size());  // keeps the storage when it is large enough and not shared
+    char* d = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u >= 0x80) {
+            out = text.toUtf8();
+            return;
+        }
+        d[i] = static_cast<char>(u);
+    }
+}
+
+void AssignNumbered(QByteArray& out, QByteArrayView prefix, qint64 number)
+{
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
+    const qsizetype n = end - digits;
+    out.resize(prefix.size() + n);
+    char* d = out.data();
+    std::copy(prefix.begin(), prefix.end(), d);
+    std::copy(digits, end, d + prefix.size());
+}
 
 ResultSet Database::query(const QString& sql, const Params& params)
 {

@@ -67,6 +67,13 @@ private:
     sqlite3_stmt* stmt_;
 };
 
+// Writes `text` as UTF-8 into `out`, reusing the storage `out` already has,
+// so values bound row after row cost no allocation. A statement bound to
+// `out` must be bound to it again before it runs with the new text.
+void AssignUtf8(QByteArray& out, QStringView text);
+// The same for `prefix` followed by the decimal digits of `number`.
+void AssignNumbered(QByteArray& out, QByteArrayView prefix, qint64 number);
+
 // A result read whole into memory; the statement behind it is already reset.
 class ResultSet {
 public:
@@ -97,6 +104,8 @@ private:
 
 inline constexpr int kBusyTimeoutMs = 5000;
 
+// One thread at a time uses a Database: the engine does not lock around its
+// calls (a load on a worker borrows the connection whole, LendDatabase).
 class Database {
 public:
     // Opens an existing file read-write (a missing file is an error, never a new

@@ -1,6 +1,7 @@
 #include "platform/TextLines.h"
 
 #include <QFile>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -125,11 +126,10 @@ qint64 TextLineReader::position() const
 
 int TextLineReader::appendUntil(QByteArray& out, std::string_view stops)
 {
-    auto isStop = [stops](char c) {
-        for (char s : stops)
-            if (c == s) return true;
-        return false;
-    };
+    // A table answers per byte in one look-up, whatever the number of stops.
+    std::array<bool, 256> stop{};
+    for (char s : stops) stop[static_cast<unsigned char>(s)] = true;
+    auto isStop = [&stop](char c) { return stop[static_cast<unsigned char>(c)]; };
     if (pushed_ >= 0) {
         const int c = pushed_;
         pushed_ = -1;

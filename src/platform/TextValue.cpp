@@ -3,10 +3,51 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace lv {
 
+namespace {
+
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+
+// A signed run of at most 15 digits with no decimal point, the usual amount,
+// is exact in a double: read without building texts. Anything else: nothing.
+std::optional<double> plainWholeNumber(QStringView text)
+{
+    constexpr int kExactDigits = 15;  // 10^15 < 2^53
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto skipBlanks = [&] {
+        while (i < n && isBlank(text[i].unicode())) ++i;
+    };
+    skipBlanks();
+    bool negative = false;
+    if (i < n && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+    qint64 value = 0;
+    int digits = 0;
+    for (;; ++i) {
+        skipBlanks();
+        if (i == n) break;
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') break;
+        if (++digits > kExactDigits) return std::nullopt;
+        value = value * 10 + (c - u'0');
+    }
+    if (digits == 0 || (i < n && text[i] == u'.')) return std::nullopt;
+    const double v = static_cast<double>(value);
+    return negative ? -v : v;
+}
+
+}  // namespace
+
 double NumericValue(const QString& text)
+{
+    if (const std::optional<double> v = plainWholeNumber(text)) return *v;
+    return GeneralNumericValue(text);
+}
+
+double GeneralNumericValue(const QString& text)
 {
     QString s;
     s.reserve(text.size());

@@ -166,12 +166,15 @@ BatchCount CountBatch(Database& db, const VoucherTable& table, const QString& ne
 PrintStock CountPrintStock(Database& db, const QString& network)
 {
     PrintStock stock;
-    stock.anyVoucher = !db.query(QStringLiteral("SELECT 1 FROM %1 WHERE tnetwork = ? LIMIT 1").arg(MainVoucherTable().name),
-                                  {network}).empty();
+    QStringList parts;
+    for (const RowHalf& part : EveryRowOfMainTable())
+        parts << QStringLiteral("SELECT 1 FROM %1 WHERE tnetwork = ?1 AND %2").arg(part.rows, part.condition);
+    stock.anyVoucher = !db.query(parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT 1"), {network}).empty();
     if (!stock.anyVoucher) return stock;
     const ResultSet latest =
-        db.query(QStringLiteral("SELECT indexrt FROM %1 WHERE tnetwork = ? AND lstatus = ? LIMIT 1").arg(MainVoucherTable().name),
-                 {network, stored::kLatest});
+        db.query(QStringLiteral("SELECT indexrt FROM %1 WHERE tnetwork = ? AND lstatus = %2 LIMIT 1")
+                     .arg(MainVoucherTable().name, Quoted(stored::kLatest)),
+                 {network});
     if (latest.empty()) return stock;
     stock.batch = latest.text(0, QStringLiteral("indexrt"));
     const BatchCount count = CountBatch(db, MainVoucherTable(), network, stock.batch);

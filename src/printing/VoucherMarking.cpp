@@ -114,18 +114,21 @@ int StampVouchersReprinted(Database& db, const std::vector<VoucherKey>& vouchers
 {
     if (vouchers.empty()) return 0;
     const QString& table = MainVoucherTable().name;
+    using namespace stored;
+    // The statuses are written out so the engine reaches the row through the printed index.
     const QString slot0 = QStringLiteral(
-        "UPDATE %1 SET rprintedby = ? WHERE tnetwork = ? AND indexrt = ? AND pstatus = ? AND counta = ?").arg(table);
+        "UPDATE %1 SET rprintedby = ? WHERE tnetwork = ? AND indexrt = ? AND pstatus = %2 AND counta = ?")
+                              .arg(table, Quoted(kPrinted));
     // The voucher in slot 1 follows the one in slot 0 of its row.
     const QString slot1 = QStringLiteral(
         "UPDATE %1 SET RPrintedby1 = ? WHERE tnetwork = ? AND indexrt = ? AND pstatus IN (?, ?) "
-        "AND counta = ? AND counta1 = ? AND pstatus1 = ?").arg(table);
-    using namespace stored;
+        "AND counta = ? AND counta1 = ? AND pstatus1 = %2")
+                              .arg(table, Quoted(kPrinted));
     Transaction tx(db);
     int stamped = 0;
     for (const VoucherKey& v : vouchers) {
-        stamped += db.exec(slot0, {user, v.network, v.batch, kPrinted, v.number});
-        stamped += db.exec(slot1, {user, v.network, v.batch, kUnused, kPrinted, v.number - 1, v.number, kPrinted});
+        stamped += db.exec(slot0, {user, v.network, v.batch, v.number});
+        stamped += db.exec(slot1, {user, v.network, v.batch, kUnused, kPrinted, v.number - 1, v.number});
     }
     tx.commit();
     return stamped;

@@ -260,7 +260,7 @@ void RPrint::Combo1_Click()
     Label8->setText(QStringLiteral(" Voucher To Re-print: ") + network);
     OpenDatabase();
     try {
-        if (const auto date = reprint::BatchLoadDate(DbConnection->db(), Combo1->currentText()))
+        if (const auto date = reprint::BatchLoadDate(DbConnection->db(), network, Combo1->currentText()))
             Label12->setText(*date);
     } catch (const DbError& e) {
         TreatAsNoRows(e, "The batch's load date");

@@ -15,10 +15,9 @@ using stored::kPrinted;
 QSet<qint64> printedVouchers(Database& db, const QString& network, const QString& batch)
 {
     const ResultSet rs = db.query(QStringLiteral("SELECT counta, pstatus, counta1, pstatus1 FROM %1 "
-                                                 "WHERE tnetwork = ? AND indexrt = ? AND "
-                                                 "(pstatus = ? OR pstatus1 = ?)")
-                                      .arg(MainVoucherTable().name),
-                                  {network, batch, kPrinted, kPrinted});
+                                                 "WHERE tnetwork = ? AND indexrt = ? AND %2")
+                                      .arg(PrintedRows(MainVoucherTable()), AnyPrintedCondition(MainVoucherTable().slots)),
+                                  {network, batch});
     QSet<qint64> out;
     out.reserve(rs.size() * 2);
     for (int r = 0; r < rs.size(); ++r) {
@@ -50,8 +49,7 @@ ReprintSelection SelectReprintVouchers(Database& db, const QString& table, const
     // and each half walks its own partial index.
     Params params;
     QStringList halves;
-    for (const auto& [rows, condition] : {std::pair{UnprintedRows(VoucherTable{table, slots}), AnyUnusedCondition(slots)},
-                                          std::pair{PrintedRows(VoucherTable{table, slots}), AnyPrintedCondition(slots)}}) {
+    for (const auto& [rows, condition] : RowHalves(VoucherTable{table, slots})) {
         QString half = QStringLiteral("SELECT * FROM %1 WHERE tnetwork = ? AND indexrt = ? AND %2").arg(rows, condition);
         params.push_back(network);
         params.push_back(batch);

@@ -44,12 +44,22 @@ QString DefaultReprintBatch(Database& db, const QString& network)
 
 ReprintCounts BatchCounts(Database& db, const QString& network, const QString& batch)
 {
-    const ResultSet rs = db.query(
-        QStringLiteral("SELECT MAX(counta) AS total, MAX(counta1) AS total1, "
-                       "MAX(CASE WHEN pstatus = ? THEN counta END) AS totalp, "
-                       "MAX(CASE WHEN pstatus1 = ? THEN counta1 END) AS totalp1 "
-                       "FROM LoadedPin WHERE tnetwork = ? AND indexrt = ?"),
-        {kPrinted, kPrinted, network, batch});
+    // The batch's rows through every part; a row in two counts twice, which
+    // no maximum minds.
+    QStringList parts;
+    Params params;
+    for (const RowHalf& part : EveryRowOfMainTable()) {
+        parts << QStringLiteral("SELECT MAX(counta) AS total, MAX(counta1) AS total1, "
+                                 "MAX(CASE WHEN pstatus = ? THEN counta END) AS totalp, "
+                                 "MAX(CASE WHEN pstatus1 = ? THEN counta1 END) AS totalp1 "
+                                 "FROM %1 WHERE tnetwork = ? AND indexrt = ? AND %2")
+                      .arg(part.rows, part.condition);
+        params.insert(params.end(), {kPrinted, kPrinted, network, batch});
+    }
+    const ResultSet rs = db.query(QStringLiteral("SELECT MAX(total) AS total, MAX(total1) AS total1, MAX(totalp) AS totalp, "
+                                                 "MAX(totalp1) AS totalp1 FROM (%1)")
+                                      .arg(parts.join(QStringLiteral(" UNION ALL "))),
+                                  params);
     auto larger = [&](const char* a, const char* b) -> std::optional<qint64> {
         const bool hasA = !rs.isNull(0, QLatin1String(a));
         const bool hasB = !rs.isNull(0, QLatin1String(b));
@@ -63,11 +73,21 @@ ReprintCounts BatchCounts(Database& db, const QString& network, const QString& b
     return {larger("total", "total1"), larger("totalp", "totalp1")};
 }
 
-std::optional<QString> BatchLoadDate(Database& db, const QString& batch)
+std::optional<QString> BatchLoadDate(Database& db, const QString& network, const QString& batch)
 {
-    const ResultSet rs = db.query(
-        QStringLiteral("SELECT ldate FROM LoadedPin WHERE indexrt = ? AND ldate IS NOT NULL ORDER BY id LIMIT 1"),
-        {batch});
+    // The batch's first row: the first by running number in each part (a load
+    // writes its rows in that order), then the earlier of the two.
+    QStringList parts;
+    Params params;
+    for (const RowHalf& part : EveryRowOfMainTable()) {
+        parts << QStringLiteral("SELECT * FROM (SELECT id, ldate FROM %1 WHERE tnetwork = ? AND indexrt = ? AND %2 "
+                                 "AND ldate IS NOT NULL ORDER BY counta, id LIMIT 1)")
+                      .arg(part.rows, part.condition);
+        params.push_back(network);
+        params.push_back(batch);
+    }
+    const ResultSet rs =
+        db.query(parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY id LIMIT 1"), params);
     if (rs.empty()) return std::nullopt;
     const QString stored = rs.text(0, QStringLiteral("ldate"));
     const QDate date = ParseLoadDate(stored);

@@ -31,6 +31,6 @@ struct ReprintCounts {
 ReprintCounts BatchCounts(Database& db, const QString& network, const QString& batch);
 
 // The batch's load date as "dd/mm/yyyy"; absent when the batch has none.
-std::optional<QString> BatchLoadDate(Database& db, const QString& batch);
+std::optional<QString> BatchLoadDate(Database& db, const QString& network, const QString& batch);
 
 }  // namespace lv::reprint

@@ -8,7 +8,7 @@ QString AnySlotIs(int slots, const QString& status)
 {
     QStringList terms;
     for (int k = 0; k < slots; ++k)
-        terms << SlotColumn(QStringLiteral("pstatus"), k) + QStringLiteral(" = '") + status + QLatin1Char('\'');
+        terms << SlotColumn(QStringLiteral("pstatus"), k) + QStringLiteral(" = ") + Quoted(status);
     return QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
@@ -70,5 +70,27 @@ QString PrintedRows(const VoucherTable& table)
 
 QString AnyUnusedCondition(int slots) { return AnySlotIs(slots, stored::kUnused); }
 QString AnyPrintedCondition(int slots) { return AnySlotIs(slots, stored::kPrinted); }
+
+std::array<RowHalf, 2> RowHalves(const VoucherTable& table)
+{
+    return {RowHalf{UnprintedRows(table), AnyUnusedCondition(table.slots)},
+            RowHalf{PrintedRows(table), AnyPrintedCondition(table.slots)}};
+}
+
+QString NeitherStatusCondition()
+{
+    // Two comparisons rather than NOT IN, which the engine would build a
+    // lookup table for on every row a load writes.
+    return QStringLiteral("(pstatus IS NULL OR (pstatus <> %1 AND pstatus <> %2))")
+        .arg(Quoted(stored::kUnused), Quoted(stored::kPrinted));
+}
+
+std::array<RowHalf, 3> EveryRowOfMainTable()
+{
+    const auto [unprinted, printed] = RowHalves(MainVoucherTable());
+    return {unprinted, printed, RowHalf{MainVoucherTable().name, NeitherStatusCondition()}};
+}
+
+QString Quoted(const QString& word) { return QLatin1Char('\'') + word + QLatin1Char('\''); }
 
 }  // namespace lv

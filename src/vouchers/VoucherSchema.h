@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 
 namespace lv {
 
@@ -45,8 +46,8 @@ inline const QString kNil = QStringLiteral("Nil");          // printedby, rprint
 }  // namespace stored
 
 // Each table has an index of the rows with an unprinted slot, on (tnetwork,
-// indexrt, counta), and one of the rows with a printed slot, on (tnetwork,
-// indexrt, counta, every pstatus).
+// indexrt, counta) (LoadedPin's also on pstatus), and one of the rows with a
+// printed slot, on (tnetwork, indexrt, counta, every pstatus).
 // A query reaches them with "<table> INDEXED BY <index>" and the index's
 // condition among its terms.
 QString UnprintedIndex(const VoucherTable& table);  // "LoadedPin_unprinted"
@@ -55,5 +56,27 @@ QString UnprintedRows(const VoucherTable& table);  // "LoadedPin INDEXED BY Load
 QString PrintedRows(const VoucherTable& table);
 QString AnyUnusedCondition(int slots);   // "(pstatus = 'Unused' OR pstatus1 = 'Unused' ...)"
 QString AnyPrintedCondition(int slots);  // "(pstatus = 'Printed' OR ...)"
+
+// The rows a slot of which is Unused, and those a slot of which is Printed,
+// each through its index: every row this program writes is in one or both,
+// so a query over all the rows of a network or a batch runs once over each
+// half (a row with both statuses is in both).
+struct RowHalf {
+    QString rows;       // "<table> INDEXED BY <index>"
+    QString condition;  // that index's condition
+};
+std::array<RowHalf, 2> RowHalves(const VoucherTable& table);
+
+// LoadedPin's rows whose slot 0 holds neither word (only another program
+// writes such a row), kept in an index of their own that a load never writes.
+QString NeitherStatusCondition();  // "(pstatus IS NULL OR (pstatus <> 'Unused' AND pstatus <> 'Printed'))"
+// Every row of LoadedPin: the two halves, then the rows of neither status.
+// The last has no INDEXED BY, so a database made before that index existed
+// still answers.
+std::array<RowHalf, 3> EveryRowOfMainTable();
+
+// A stored word written into a query's text: the engine uses a partial index
+// only for a condition it can see is the index's own, which a bound value hides.
+QString Quoted(const QString& word);  // "'Unused'"
 
 }  // namespace lv

@@ -69,6 +69,37 @@ protected:
     QString loaddenom;
 };
 
+// Each row's texts are written over the last row's and a denomination is
+// bound only when it changes: every slot must still hold its own record.
+TEST_F(NewPinLoaderTest, EverySlotHoldsItsOwnRecord)
+{
+    const QStringList amounts{"100", "100", "100", "200", "1500", "1500", "100", "100", "0", "200", "200"};
+    QByteArray bytes;
+    for (int n = 1; n <= amounts.size(); ++n)
+        bytes += QStringLiteral("%1,%2,%3XYZ\r\n")
+                     .arg(1000000000000000LL + n)
+                     .arg(QStringLiteral("S%1").arg(n, 3 * n, 10, QLatin1Char('0')))
+                     .arg(amounts[n - 1].rightJustified(7, QLatin1Char('0')))
+                     .toLatin1();
+    ASSERT_EQ(load(QStringLiteral("AIRTEL"), bytes).stored, amounts.size());
+    const ResultSet rs = db().query(QStringLiteral("SELECT * FROM LoadedPin WHERE indexrt = 'B1' ORDER BY id"));
+    ASSERT_EQ(rs.size(), (amounts.size() + 1) / 2);
+    for (int row = 0; row < rs.size(); ++row) {
+        for (int k = 0; k < 2; ++k) {
+            const int n = 2 * row + k + 1;
+            if (n > amounts.size()) break;
+            const QString suffix = k ? QStringLiteral("1") : QString();
+            const QString at = QStringLiteral("row %1 slot %2").arg(row).arg(k);
+            EXPECT_EQ(rs.text(row, "indexno" + suffix), QStringLiteral("B1-%1").arg(n)) << at;
+            EXPECT_EQ(rs.text(row, "serial" + suffix), QStringLiteral("S%1").arg(n, 3 * n, 10, QLatin1Char('0'))) << at;
+            EXPECT_EQ(rs.text(row, "RPin" + suffix).remove(QLatin1Char('-')), QString::number(1000000000000000LL + n))
+                << at;
+            EXPECT_EQ(rs.text(row, "denom" + suffix), amounts[n - 1].rightJustified(3, QLatin1Char('0'))) << at;
+            EXPECT_EQ(rs.integer(row, "counta" + suffix), n) << at;
+        }
+    }
+}
+
 TEST_F(NewPinLoaderTest, LoadAllPairsAcceptedRecordsAndFillsEveryColumn)
 {
     // A refused line between accepted ones takes no running number.

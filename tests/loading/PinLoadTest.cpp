@@ -219,6 +219,11 @@ TEST_F(PinLoadTest, TheIndexCheckSeesEveryBatch)
         ASSERT_EQ(o.stored, 1) << index;
         db().exec(QStringLiteral("UPDATE LoadedPin SET pstatus = 'Printed'"));
     }
+    // Batches of several networks, unprinted, printed and of a status of
+    // another program's: the check walks each kind of row.
+    db().exec(QStringLiteral("UPDATE LoadedPin SET pstatus = 'Unused', tnetwork = 'MTN' WHERE indexrt = 'B2'"));
+    db().exec(QStringLiteral("UPDATE LoadedPin SET tnetwork = 'GLO' WHERE indexrt IN ('a3 ', 'A')"));
+    db().exec(QStringLiteral("UPDATE LoadedPin SET pstatus = 'Held' WHERE indexrt IN ('Z', 'b10')"));
     const struct {
         const char* typed;
         bool inUse;

@@ -2,6 +2,7 @@
 
 #include "LoadingSupport.h"
 #include "support/ProgramFixture.h"
+#include "vouchers/VoucherSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,44 @@ TEST_F(VoucherPackingTest, LoadedPinOnlyLeavesTheOtherTables)
     p.FinishLoadBatch();
     expectTables({"1 2", "3 -"}, {}, {});
     EXPECT_EQ(p.stored(), 3);
+}
+
+// The packer reuses what it made for one voucher (its texts, a denomination
+// already bound): every slot must still hold its own voucher's values, through
+// changes of denomination, a second load and a last row left half empty.
+TEST_F(VoucherPackingTest, EverySlotHoldsItsOwnVouchersValues)
+{
+    const QStringList denoms{"100", "100", "200", "1500", "1500", "1500", "100", "", "200", "200", "200"};
+    auto voucherOf = [&](qint64 n) {
+        return ParsedVoucher{QStringLiteral("S%1").arg(n), QStringLiteral("PIN-%1").arg(n, n * 3, 10, QLatin1Char('7')),
+                             denoms[n - 1]};
+    };
+    for (const QString& index : {QStringLiteral("B7"), QStringLiteral("LONGER-BATCH-NAME")}) {
+        VoucherPacker p(db());
+        p.BeginLoadBatch(batch(QStringLiteral("MTN"), index));
+        for (qint64 n = 1; n <= denoms.size(); ++n) p.PackVoucher(voucherOf(n), n);
+        p.FinishLoadBatch();
+        ASSERT_EQ(p.stored(), denoms.size());
+    }
+    for (const VoucherTable& t : VoucherTables()) {
+        const ResultSet r = db().query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(t.name));
+        const int rowsPerLoad = (static_cast<int>(denoms.size()) + t.slots - 1) / t.slots;
+        ASSERT_EQ(r.size(), 2 * rowsPerLoad) << t.name;
+        for (int row = 0; row < r.size(); ++row) {
+            const QString index = r.text(row, QStringLiteral("indexrt"));
+            for (int k = 0; k < t.slots; ++k) {
+                const qint64 n = (row % rowsPerLoad) * t.slots + k + 1;
+                if (n > denoms.size()) break;
+                const ParsedVoucher v = voucherOf(n);
+                const QString at = QStringLiteral("%1 row %2 slot %3").arg(t.name).arg(row).arg(k);
+                EXPECT_EQ(r.text(row, SlotColumn(QStringLiteral("indexno"), k)), index + QStringLiteral("-%1").arg(n)) << at;
+                EXPECT_EQ(r.text(row, SlotColumn(QStringLiteral("RPin"), k)), v.pin) << at;
+                EXPECT_EQ(r.text(row, SlotColumn(QStringLiteral("serial"), k)), v.serial) << at;
+                EXPECT_EQ(r.text(row, SlotColumn(QStringLiteral("denom"), k)), v.denom) << at;
+                EXPECT_EQ(r.integer(row, SlotColumn(QStringLiteral("counta"), k)), n) << at;
+            }
+        }
+    }
 }
 
 }  // namespace

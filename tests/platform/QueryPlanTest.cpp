@@ -94,8 +94,10 @@ protected:
             for (int r = 0; r < plan.size(); ++r) {
                 const QString detail = plan.text(r, QStringLiteral("detail"));
                 const QRegularExpressionMatch m = scan.match(detail);
-                // Walking the small partial index of the counters' corrections is what it is for.
-                if (m.hasMatch() && !m.captured(2).endsWith(QLatin1String("_slot1_odd")))
+                // Walking the small partial indexes of the counters' corrections
+                // and of each network's newest load is what they are for.
+                if (m.hasMatch() && !m.captured(2).endsWith(QLatin1String("_slot1_odd")) &&
+                    !m.captured(2).endsWith(QLatin1String("_latest")))
                     out << sql + QStringLiteral("  -->  ") + detail;
             }
         }
@@ -163,7 +165,7 @@ TEST_F(QueryPlanTest, ReprintingSelectionAndStampUseIndexes)
     EXPECT_EQ(reprint::PrintedBatches(db(), QStringLiteral("MTN")), QStringList{QStringLiteral("B1")});
     EXPECT_EQ(reprint::DefaultReprintBatch(db(), QStringLiteral("MTN")), QStringLiteral("B1"));
     reprint::BatchCounts(db(), QStringLiteral("MTN"), QStringLiteral("B1"));
-    reprint::BatchLoadDate(db(), QStringLiteral("B1"));
+    reprint::BatchLoadDate(db(), QStringLiteral("MTN"), QStringLiteral("B1"));
     for (const VoucherTable& table : VoucherTables()) {
         const auto whole = reprint::SelectReprintVouchers(db(), table.name, QStringLiteral("MTN"), QStringLiteral("B1"),
                                                           std::nullopt);

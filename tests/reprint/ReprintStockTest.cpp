@@ -79,8 +79,11 @@ TEST_F(ReprintStockTest, CountersOfABatch)
 TEST_F(ReprintStockTest, LoadDateOfABatch)
 {
     LoadVoucherBatch(db(), "MTN", "D1", 1, 3, "07/11/2023");
-    EXPECT_EQ(BatchLoadDate(db(), "D1").value_or("?"), "07/11/2023");
-    EXPECT_FALSE(BatchLoadDate(db(), "D9").has_value());
+    EXPECT_EQ(BatchLoadDate(db(), "MTN", "D1").value_or("?"), "07/11/2023");
+    EXPECT_FALSE(BatchLoadDate(db(), "MTN", "D9").has_value());
+    // Found whatever the vouchers' status: a batch printed whole still has its date.
+    MarkVouchersPrinted(db(), "MTN", "D1", Span(1, 3));
+    EXPECT_EQ(BatchLoadDate(db(), "MTN", "D1").value_or("?"), "07/11/2023");
 }
 
 TEST(NetworkDisplayNameTest, Names)

@@ -45,12 +45,10 @@ QString voucherTable(const VoucherTable& table)
     cols << slotColumns(slots);
     QString sql = QStringLiteral("CREATE TABLE %1 (\n  %2\n);\n").arg(name, cols.join(QStringLiteral(",\n  ")));
     // Only what the queries need: every index is written on every row a load
-    // stores. A batch of LoadedPin (the index check, re-printing, stamping,
-    // its load date) is reached through its index text, unique to one load.
-    // The other tables' batches are reached through the two indexes below:
-    // slot 0 of every row is filled, Unused or Printed, so together they hold
-    // every row.
-    if (main) sql += QStringLiteral("CREATE INDEX %1_batch ON %1 (indexrt, pstatus, counta);\n").arg(name);
+    // stores, and a load's cost is mostly theirs. Every row holds at least one
+    // voucher, Unused or Printed, so the two partial indexes below together
+    // reach every row: a batch, a network and its counts are found through
+    // them, and no index over all the rows is kept.
     // Printing works on the few rows on either side of what is printed: one
     // index holds only the rows with an unprinted slot, one only those with a
     // printed slot, so choosing, counting and marking a run never walk the
@@ -58,16 +56,22 @@ QString voucherTable(const VoucherTable& table)
     // planner can use these partial indexes.
     QStringList statuses;
     for (int k = 0; k < slots; ++k) statuses << SlotColumn(QStringLiteral("pstatus"), k);
-    sql += QStringLiteral("CREATE INDEX %1 ON %2 (tnetwork, indexrt, counta) WHERE %3;\n")
-               .arg(UnprintedIndex(table), name, AnyUnusedCondition(slots));
+    // LoadedPin's also carries slot 0's status, so the counters and the stock
+    // check count and find a network's unprinted vouchers from it alone.
+    sql += QStringLiteral("CREATE INDEX %1 ON %2 (tnetwork, indexrt, counta%3) WHERE %4;\n")
+               .arg(UnprintedIndex(table), name, main ? QStringLiteral(", pstatus") : QString(), AnyUnusedCondition(slots));
     sql += QStringLiteral("CREATE INDEX %1 ON %2 (tnetwork, indexrt, counta, %3) WHERE %4;\n")
                .arg(PrintedIndex(table), name, statuses.join(QStringLiteral(", ")), AnyPrintedCondition(slots));
     if (main) {
-        // The counters and the stock check count a network's rows by slot-0 status.
-        sql += QStringLiteral("CREATE INDEX %1_net_status ON %1 (tnetwork, pstatus);\n").arg(name);
-        // Only the newest load of a network is "Latest": marking it older on the
-        // next load touches those rows alone, however much older stock there is.
-        sql += QStringLiteral("CREATE INDEX %1_latest ON %1 (tnetwork) WHERE lstatus = '%2';\n").arg(name, stored::kLatest);
+        // With the two above, this reaches every row; no load writes to it.
+        sql += QStringLiteral("CREATE INDEX %1_other_status ON %1 (tnetwork, indexrt, pstatus) WHERE %2;\n")
+                   .arg(name, NeitherStatusCondition());
+        // Only the newest load of each network is "Latest": marking it older on
+        // the next load walks those rows alone, however much older stock there
+        // is. Keyed by row id first, a load appends its entries at the end
+        // without comparing network names; the network rides along so the
+        // walk never reads a row it does not change.
+        sql += QStringLiteral("CREATE INDEX %1_latest ON %1 (id, tnetwork) WHERE lstatus = %2;\n").arg(name, Quoted(stored::kLatest));
         // The counters count each row as two vouchers of its slot-0 status and
         // correct from the few rows where slot 1 is empty or differs.
         sql += QStringLiteral("CREATE INDEX %1_slot1_odd ON %1 (tnetwork) WHERE counta1 = 0 OR pstatus1 IS NOT pstatus;\n")
