@@ -2,6 +2,7 @@
 
 #include "loading/PinReading.h"
 #include "loading/VoucherPacking.h"
+#include "vouchers/NewestLoads.h"
 #include "vouchers/VoucherSchema.h"
 
 namespace lv {

@@ -1,6 +1,7 @@
 #include "loading/PinLoad.h"
 
 #include "loading/PinParsing.h"
+#include "vouchers/NewestLoads.h"
 #include "vouchers/VoucherSchema.h"
 
 #include <optional>

@@ -29,14 +29,6 @@ QString insertSql(const QString& table, int slots)
 
 }  // namespace
 
-int MarkNetworkOlder(Database& db, const QString& network)
-{
-    // The literal condition lets the engine use the partial index LoadedPin_latest.
-    return db.exec(QStringLiteral("UPDATE LoadedPin SET lstatus = ? WHERE tnetwork = ? AND lstatus = '%1'")
-                       .arg(stored::kLatest),
-                   {stored::kOlder, network});
-}
-
 VoucherPacker::VoucherPacker(Database& db) : db_(db) {}
 
 VoucherPacker::~VoucherPacker() { releaseStatements(); }

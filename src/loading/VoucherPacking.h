@@ -27,12 +27,6 @@ struct LoadBatch {
     QString loadby;   // the loading user
 };
 
-// Before a load: the network's earlier LoadedPin rows become "Older". Only
-// rows still "Latest" (those of the network's newest load) are touched, so
-// the cost does not grow with the older stock. Returns the rows changed;
-// throws DbError.
-int MarkNetworkOlder(Database& db, const QString& network);
-
 class VoucherPacker {
 public:
     enum class Tables { AllThree, LoadedPinOnly };

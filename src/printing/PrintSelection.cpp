@@ -1,5 +1,7 @@
 #include "printing/PrintSelection.h"
 
+#include "vouchers/NewestLoads.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -171,12 +173,9 @@ PrintStock CountPrintStock(Database& db, const QString& network)
         parts << QStringLiteral("SELECT 1 FROM %1 WHERE tnetwork = ?1 AND %2").arg(part.rows, part.condition);
     stock.anyVoucher = !db.query(parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT 1"), {network}).empty();
     if (!stock.anyVoucher) return stock;
-    const ResultSet latest =
-        db.query(QStringLiteral("SELECT indexrt FROM %1 WHERE tnetwork = ? AND lstatus = %2 LIMIT 1")
-                     .arg(MainVoucherTable().name, Quoted(stored::kLatest)),
-                 {network});
+    const QStringList latest = NewestBatches(db, network);
     if (latest.empty()) return stock;
-    stock.batch = latest.text(0, QStringLiteral("indexrt"));
+    stock.batch = latest.front();
     const BatchCount count = CountBatch(db, MainVoucherTable(), network, stock.batch);
     stock.allLoaded = count.highest;
     stock.lowest = count.lowest;

@@ -1,4 +1,5 @@
 #include "loading/PinLoad.h"
+#include "vouchers/NewestLoads.h"
 
 #include "LoadingSupport.h"
 #include "support/ProgramFixture.h"
@@ -211,6 +212,32 @@ TEST_F(PinLoadTest, IndexAndStockChecks)
 
 // The check steps from one distinct batch index to the next: every batch is
 // seen, whatever its place in the order and however its letters are cased.
+// Only the network's newest batches are marked older, whatever their rows'
+// status, including a second one left "Latest" by a load that could not mark
+// its predecessor.
+TEST_F(PinLoadTest, MarkingOlderReachesEveryNewestBatchOfTheNetworkAlone)
+{
+    const auto three = Lines(1, 3, [](int n) { return AirtelLine(n); });
+    for (const char* index : {"A1", "A2"}) {
+        ASSERT_EQ(load(QStringLiteral("AIRTEL"), QLatin1String(index), three).stored, 3) << index;
+        printAll();
+    }
+    ASSERT_EQ(load(QStringLiteral("GLO"), QStringLiteral("G1"), QByteArray(
+        "X,end_date=\"31/12/2027\",pin=\"12345\",scnum=\"6789012345\",senum=\"000000000000001\",SCRPREF=\"200\",S=\"0\";\n")).stored, 1);
+    ASSERT_EQ(load(QStringLiteral("AIRTEL"), QStringLiteral("A3"), three).stored, 3);
+    db().exec(QStringLiteral("UPDATE LoadedPin SET lstatus = 'Latest', pstatus = 'Held', pstatus1 = 'Held' WHERE indexrt = 'A1'"));
+    db().exec(QStringLiteral("UPDATE LoadedPin SET pstatus = 'Printed' WHERE indexrt = 'A3' AND counta = 1"));
+    QStringList newest = NewestBatches(db(), QStringLiteral("AIRTEL"));
+    newest.sort();
+    EXPECT_EQ(newest, QStringList({"A1", "A3"}));
+    EXPECT_EQ(MarkNetworkOlder(db(), QStringLiteral("AIRTEL")), 4);
+    EXPECT_EQ(recency(QStringLiteral("LoadedPin")),
+              QStringList({"AIRTEL:A1:Older", "AIRTEL:A1:Older", "AIRTEL:A2:Older", "AIRTEL:A2:Older", "GLO:G1:Latest",
+                           "AIRTEL:A3:Older", "AIRTEL:A3:Older"}));
+    EXPECT_EQ(NewestBatches(db(), QStringLiteral("AIRTEL")), QStringList());
+    EXPECT_EQ(NewestBatches(db(), QStringLiteral("GLO")), QStringList({"G1"}));
+}
+
 TEST_F(PinLoadTest, TheIndexCheckSeesEveryBatch)
 {
     for (const char* index : {"B2", " b1", "a3 ", "b10", "Z", "A"}) {

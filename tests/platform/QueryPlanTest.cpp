@@ -94,10 +94,8 @@ protected:
             for (int r = 0; r < plan.size(); ++r) {
                 const QString detail = plan.text(r, QStringLiteral("detail"));
                 const QRegularExpressionMatch m = scan.match(detail);
-                // Walking the small partial indexes of the counters' corrections
-                // and of each network's newest load is what they are for.
-                if (m.hasMatch() && !m.captured(2).endsWith(QLatin1String("_slot1_odd")) &&
-                    !m.captured(2).endsWith(QLatin1String("_latest")))
+                // Walking the small partial index of the counters' corrections is what it is for.
+                if (m.hasMatch() && !m.captured(2).endsWith(QLatin1String("_slot1_odd")))
                     out << sql + QStringLiteral("  -->  ") + detail;
             }
         }

@@ -66,12 +66,6 @@ QString voucherTable(const VoucherTable& table)
         // With the two above, this reaches every row; no load writes to it.
         sql += QStringLiteral("CREATE INDEX %1_other_status ON %1 (tnetwork, indexrt, pstatus) WHERE %2;\n")
                    .arg(name, NeitherStatusCondition());
-        // Only the newest load of each network is "Latest": marking it older on
-        // the next load walks those rows alone, however much older stock there
-        // is. Keyed by row id first, a load appends its entries at the end
-        // without comparing network names; the network rides along so the
-        // walk never reads a row it does not change.
-        sql += QStringLiteral("CREATE INDEX %1_latest ON %1 (id, tnetwork) WHERE lstatus = %2;\n").arg(name, Quoted(stored::kLatest));
         // The counters count each row as two vouchers of its slot-0 status and
         // correct from the few rows where slot 1 is empty or differs.
         sql += QStringLiteral("CREATE INDEX %1_slot1_odd ON %1 (tnetwork) WHERE counta1 = 0 OR pstatus1 IS NOT pstatus;\n")
