@@ -183,12 +183,9 @@ std::optional<qint64> HighestPrinted(Database& db, const NetworkItem& item)
 qint64 TotalUnits(Database& db, const QString& network)
 {
     // The network's rows through every part.
-    QStringList parts;
-    for (const RowHalf& part : EveryRowOfMainTable())
-        parts << QStringLiteral("SELECT MAX(counta) AS ttl, MAX(counta1) AS ttl1 FROM %1 WHERE tnetwork = ?1 AND %2")
-                      .arg(part.rows, part.condition);
     const ResultSet rs = db.query(
-        QStringLiteral("SELECT MAX(ttl) AS ttl, MAX(ttl1) AS ttl1 FROM (%1)").arg(parts.join(QStringLiteral(" UNION ALL "))),
+        QStringLiteral("SELECT MAX(ttl) AS ttl, MAX(ttl1) AS ttl1 FROM (%1)")
+            .arg(OverEveryRow(QStringLiteral("SELECT MAX(counta) AS ttl, MAX(counta1) AS ttl1 FROM %1 WHERE tnetwork = ?1 AND %2"))),
         {network});
     return std::max(rs.value(0, 0).toLongLong(), rs.value(0, 1).toLongLong());
 }

@@ -168,10 +168,10 @@ BatchCount CountBatch(Database& db, const VoucherTable& table, const QString& ne
 PrintStock CountPrintStock(Database& db, const QString& network)
 {
     PrintStock stock;
-    QStringList parts;
-    for (const RowHalf& part : EveryRowOfMainTable())
-        parts << QStringLiteral("SELECT 1 FROM %1 WHERE tnetwork = ?1 AND %2").arg(part.rows, part.condition);
-    stock.anyVoucher = !db.query(parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT 1"), {network}).empty();
+    stock.anyVoucher =
+        !db.query(OverEveryRow(QStringLiteral("SELECT 1 FROM %1 WHERE tnetwork = ?1 AND %2")) + QStringLiteral(" LIMIT 1"),
+                  {network})
+             .empty();
     if (!stock.anyVoucher) return stock;
     const QStringList latest = NewestBatches(db, network);
     if (latest.empty()) return stock;

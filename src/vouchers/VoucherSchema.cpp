@@ -91,6 +91,13 @@ std::array<RowHalf, 3> EveryRowOfMainTable()
     return {unprinted, printed, RowHalf{MainVoucherTable().name, NeitherStatusCondition()}};
 }
 
+QString OverEveryRow(const QString& select)
+{
+    QStringList parts;
+    for (const RowHalf& part : EveryRowOfMainTable()) parts << select.arg(part.rows, part.condition);
+    return parts.join(QStringLiteral(" UNION ALL "));
+}
+
 QString Quoted(const QString& word) { return QLatin1Char('\'') + word + QLatin1Char('\''); }
 
 }  // namespace lv

@@ -74,6 +74,10 @@ QString NeitherStatusCondition();  // "(pstatus IS NULL OR (pstatus <> 'Unused' 
 // The last has no INDEXED BY, so a database made before that index existed
 // still answers.
 std::array<RowHalf, 3> EveryRowOfMainTable();
+// One query over every row of LoadedPin: `select`, with %1 for a part's rows
+// and %2 for its condition, once per part, joined by UNION ALL. Numbered
+// parameters (?1, ?2, ...) let the parts share their values.
+QString OverEveryRow(const QString& select);
 
 // A stored word written into a query's text: the engine uses a partial index
 // only for a condition it can see is the index's own, which a bound value hides.
