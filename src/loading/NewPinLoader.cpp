@@ -68,7 +68,8 @@ NewPinRecordSource NewPinSource(const QString& network, PinFile& file)
             file.ThrowIfFailed();
             return false;
         }
-        record = byItem ? file.ReadMtnItem() : file.ReadPinLine();
+        if (byItem) file.ReadMtnItem(record);
+        else record = file.ReadPinLine();
         return true;
     };
 }

@@ -40,8 +40,16 @@ QString PinFile::ReadPinLine()
 
 QString PinFile::ReadMtnItem()
 {
+    QString item;
+    ReadMtnItem(item);
+    return item;
+}
+
+void PinFile::ReadMtnItem(QString& out)
+{
     itemPending_ = false;
-    if (!isOpen()) return {};
+    out.resize(0);
+    if (!isOpen()) return;
     QByteArray& item = item_;
     item.resize(0);
 
@@ -67,7 +75,11 @@ QString PinFile::ReadMtnItem()
         const int n = reader_.getByte();
         if (n >= 0 && n != '\n') reader_.ungetByte(n);
     }
-    return QString::fromLatin1(item);
+    // Widened in place: a load reads every record into one string.
+    // Bytes are Latin-1: widened unsigned, as QString::fromLatin1 does.
+    out.resize(item.size());
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < item.size(); ++i) d[i] = static_cast<unsigned char>(item[i]);
 }
 
 }  // namespace lv
