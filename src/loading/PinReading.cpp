@@ -48,8 +48,10 @@ QString PinFile::ReadMtnItem()
 void PinFile::ReadMtnItem(QString& out)
 {
     itemPending_ = false;
-    out.resize(0);
-    if (!isOpen()) return;
+    if (!isOpen()) {
+        out.resize(0);
+        return;
+    }
     QByteArray& item = item_;
     item.resize(0);
 
@@ -76,10 +78,8 @@ void PinFile::ReadMtnItem(QString& out)
         if (n >= 0 && n != '\n') reader_.ungetByte(n);
     }
     // Widened in place: a load reads every record into one string.
-    // Bytes are Latin-1: widened unsigned, as QString::fromLatin1 does.
-    out.resize(item.size());
-    char16_t* d = reinterpret_cast<char16_t*>(out.data());
-    for (qsizetype i = 0; i < item.size(); ++i) d[i] = static_cast<unsigned char>(item[i]);
+    // Latin-1, into the storage `out` already has when it is large enough.
+    out = QLatin1StringView(item);
 }
 
 }  // namespace lv
