@@ -5,6 +5,9 @@
 #include "vouchers/NewestLoads.h"
 #include "vouchers/VoucherSchema.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace lv {
 
 namespace {
@@ -29,6 +32,14 @@ const QByteArray kBlank = EmptySlotValue(QStringLiteral("RPin")).toString().toUt
 const QByteArray kUnused = stored::kUnused.toUtf8();
 const QByteArray kNil = stored::kNil.toUtf8();
 const QByteArray kLatest = stored::kLatest.toUtf8();
+
+// A copy into `out`'s own storage, which is kept when large enough: no
+// sharing, so the next write to either side allocates nothing.
+void AssignBytes(QByteArray& out, const QByteArray& in)
+{
+    out.resize(in.size());
+    std::copy(in.begin(), in.end(), out.data());
+}
 
 // Where a network starts to pass failures over instead of ending the run.
 enum class PassOver { FromLoopStart, FromFirstRead, FromFirstCleaning, Never };
@@ -57,7 +68,8 @@ NewPinRecordSource NewPinSource(const QString& network, PinFile& file)
             file.ThrowIfFailed();
             return false;
         }
-        record = byItem ? file.ReadMtnItem() : file.ReadPinLine();
+        if (byItem) file.ReadMtnItem(record);
+        else record = file.ReadPinLine();
         return true;
     };
 }
@@ -98,53 +110,45 @@ bool NewPinLoader::attempt(Step&& step)
     }
 }
 
-NewPinLoader::Texts NewPinLoader::textsOf(const ParsedVoucher& v, qint64 ordinal) const
+void NewPinLoader::bindSlot(Statement& s, int first, const QByteArray& indexno, const VoucherTexts& v,
+                            qint64 ordinal) const
 {
-    return {indexPrefix_ + QByteArray::number(ordinal), v.pin.toUtf8(), v.serial.toUtf8(), v.denom.toUtf8()};
-}
-
-// The nine columns of a slot in the order indexno, RPin, serial, ldate, ltime,
-// denom, loadby, counta, pstatus, from parameter `first` on.
-void NewPinLoader::bindSlot(Statement& s, int first, const Texts& t, qint64 ordinal) const
-{
-    s.bindText(first, t.indexno);
-    s.bindText(first + 1, t.pin);
-    s.bindText(first + 2, t.serial);
+    s.bindText(first, indexno);
+    s.bindText(first + 1, v.pin);
+    s.bindText(first + 2, v.serial);
     s.bindText(first + 3, ldate_);
     s.bindText(first + 4, ltime_);
-    s.bindText(first + 5, t.denom);
+    s.bindText(first + 5, v.denom);
     s.bindText(first + 6, loadby_);
     s.bind(first + 7, ordinal);
     s.bindText(first + 8, kUnused);
 }
 
-void NewPinLoader::bindPairSlot(PairSlot& slot, int first, const ParsedVoucher& v, qint64 ordinal)
+void NewPinLoader::bindPairSlot(PairSlot& slot, int first, qint64 ordinal)
 {
     Statement& s = *pairRow_;
-    Texts& t = slot.texts;
-    AssignNumbered(t.indexno, indexPrefix_, ordinal);
-    AssignUtf8(t.pin, v.pin);
-    AssignUtf8(t.serial, v.serial);
-    s.bindText(first, t.indexno);
+    const VoucherTexts& t = slot.texts;
+    AssignNumbered(slot.indexno, indexPrefix_, ordinal);
+    s.bindText(first, slot.indexno);
     s.bindText(first + 1, t.pin);
     s.bindText(first + 2, t.serial);
-    // A file mostly holds one denomination: bound again only when it changes.
-    if (!slot.denomBound || v.denom != slot.denom) {
-        slot.denom = v.denom;
-        AssignUtf8(t.denom, v.denom);
-        s.bindText(first + 5, t.denom);
+    // A file mostly holds one denomination: bound again only when it changes,
+    // from a buffer of its own that the next record's cut leaves alone.
+    if (!slot.denomBound || t.denom != slot.boundDenom) {
+        AssignBytes(slot.boundDenom, t.denom);
+        s.bindText(first + 5, slot.boundDenom);
         slot.denomBound = true;
     }
     s.bind(first + 7, ordinal);
 }
 
-qint64 NewPinLoader::startRow(const ParsedVoucher& v, qint64 ordinal)
+qint64 NewPinLoader::startRow(const VoucherTexts& v, qint64 ordinal)
 {
     Statement s = db_.prepare(kNewRow);
     s.bindText(1, network_);
     s.bindText(2, indexrt_);
-    const Texts texts = textsOf(v, ordinal);  // bound without a copy: kept until run()
-    bindSlot(s, 3, texts, ordinal);
+    const QByteArray indexno = indexPrefix_ + QByteArray::number(ordinal);  // bound without a copy: kept until run()
+    bindSlot(s, 3, indexno, v, ordinal);
     s.bindText(12, kBlank);
     s.bindText(13, kBlank);
     s.bindText(14, kNil);
@@ -155,24 +159,26 @@ qint64 NewPinLoader::startRow(const ParsedVoucher& v, qint64 ordinal)
     return db_.lastInsertRowId();
 }
 
-void NewPinLoader::fillSlot1(qint64 rowId, const ParsedVoucher& v, qint64 ordinal)
+void NewPinLoader::fillSlot1(qint64 rowId, const VoucherTexts& v, qint64 ordinal)
 {
     Statement s = db_.prepare(kFillSlot1);
-    const Texts texts = textsOf(v, ordinal);
-    bindSlot(s, 1, texts, ordinal);
+    const QByteArray indexno = indexPrefix_ + QByteArray::number(ordinal);
+    bindSlot(s, 1, indexno, v, ordinal);
     s.bind(10, rowId);
     s.bindText(11, kBlank);
     s.bindText(12, kBlank);
     s.run();
 }
 
-void NewPinLoader::storeAlone(const ParsedVoucher& v, qint64 ordinal)
+void NewPinLoader::storeAlone(const VoucherTexts& v, qint64 ordinal)
 {
     if (attempt([&] { startRow(v, ordinal); })) ++result_->stored;
 }
 
-void NewPinLoader::storePair(const Pending& first, const ParsedVoucher& second, qint64 ordinal)
+void NewPinLoader::storePair(qint64 ordinal)
 {
+    const VoucherTexts& first = pairSlots_[0].texts;
+    const VoucherTexts& second = pairSlots_[1].texts;
     // Both vouchers of a row go in with one statement: half the work of a
     // row start followed by its fill.
     try {
@@ -182,14 +188,14 @@ void NewPinLoader::storePair(const Pending& first, const ParsedVoucher& second, 
             Statement& s = *pairRow_;
             s.bindText(1, network_);
             s.bindText(2, indexrt_);
-            bindSlot(s, 3, {}, 0);
+            bindSlot(s, 3, {}, {}, 0);
             s.bindText(12, kNil);
             s.bindText(13, kNil);
             s.bindText(14, kLatest);
-            bindSlot(s, 15, {}, 0);
+            bindSlot(s, 15, {}, {}, 0);
         }
-        bindPairSlot(pairSlots_[0], 3, first.voucher, first.ordinal);
-        bindPairSlot(pairSlots_[1], 15, second, ordinal);
+        bindPairSlot(pairSlots_[0], 3, ordinal - 1);
+        bindPairSlot(pairSlots_[1], 15, ordinal);
         pairRow_->runKeepingValues();
         result_->stored += 2;
         return;
@@ -200,7 +206,7 @@ void NewPinLoader::storePair(const Pending& first, const ParsedVoucher& second, 
     // voucher. A voucher whose row could not be started leaves the next one
     // to start a row of its own rather than be lost too.
     qint64 rowId = 0;
-    if (attempt([&] { rowId = startRow(first.voucher, first.ordinal); })) {
+    if (attempt([&] { rowId = startRow(first, ordinal - 1); })) {
         ++result_->stored;
         if (attempt([&] { fillSlot1(rowId, second, ordinal); })) ++result_->stored;
     } else {
@@ -247,8 +253,13 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
     if (result.conflict != LoadConflict::None) return result;
     try {
         attempt([&] { MarkNetworkOlder(db_, batch.network); });
-        // An odd ordinal waits for the next one to share its row.
-        std::optional<Pending> pending;
+        // An odd ordinal waits in slot 0 for the next one to share its row;
+        // records are cut into `cut` and only an accepted one is swapped in.
+        qint64 pending = 0;
+        VoucherTexts cut;
+        // The denomination last handed to the window, as the quick cut gives it.
+        QByteArray shownDenom;
+        bool shownKnown = false;
         QString record;
         qint64 recordsRead = 0;
         for (;;) {
@@ -256,23 +267,41 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
             if (!next(record)) break;
             if (++recordsRead % kProgressEvery == 0 && progress_) progress_(recordsRead);
             if (regime == PassOver::FromFirstCleaning) passing_ = true;
-            NewPinRecord parsed = parser.parse(record);
-            if (parsed.denom) loaddenom = *parsed.denom;
-            if (!parsed.accepted) continue;
+            const NewPinParser::Quick quick = parser.parseQuick(record, cut.serial, cut.pin, cut.denom);
+            if (quick == NewPinParser::Quick::Refused) continue;
+            if (quick == NewPinParser::Quick::Accepted) {
+                if (!shownKnown || cut.denom != shownDenom) {
+                    AssignBytes(shownDenom, cut.denom);
+                    loaddenom = QString::fromLatin1(cut.denom);
+                    shownKnown = true;
+                }
+            } else {
+                const NewPinRecord parsed = parser.parse(record);
+                if (parsed.denom) {
+                    loaddenom = *parsed.denom;
+                    shownKnown = false;
+                }
+                if (!parsed.accepted) continue;
+                AssignUtf8(cut.pin, parsed.voucher.pin);
+                AssignUtf8(cut.serial, parsed.voucher.serial);
+                AssignUtf8(cut.denom, parsed.voucher.denom);
+            }
             const qint64 ordinal = ++result.loadcount;
             if (mode == NewPinMode::LoadRange && (ordinal < from || ordinal > to)) continue;
             if (ordinal % 2 == 1) {
-                pending = Pending{std::move(parsed.voucher), ordinal};
+                std::swap(cut, pairSlots_[0].texts);
+                pending = ordinal;
             } else if (pending) {
-                storePair(*pending, parsed.voucher, ordinal);
-                pending.reset();
+                std::swap(cut, pairSlots_[1].texts);
+                storePair(ordinal);
+                pending = 0;
             } else {
                 // A range that starts on an even ordinal keeps its first
                 // voucher in a row of its own, slot 1 left empty.
-                storeAlone(parsed.voucher, ordinal);
+                storeAlone(cut, ordinal);
             }
         }
-        if (pending) storeAlone(pending->voucher, pending->ordinal);
+        if (pending) storeAlone(pairSlots_[0].texts, pending);
     } catch (const Stop& stop) {
         result.stopped = true;
         result.error = stop.description;

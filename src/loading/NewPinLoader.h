@@ -52,9 +52,11 @@ public:
 
 private:
     struct Stop;
-    struct Pending {
-        ParsedVoucher voucher;
-        qint64 ordinal = 0;
+    // A voucher's texts as the statements bind them. Records are cut into
+    // these buffers, kept from voucher to voucher, so a load makes no text
+    // per record.
+    struct VoucherTexts {
+        QByteArray pin, serial, denom;
     };
 
     NewPinResult run(const NewPinRecordSource& next, const LoadBatch& batch, NewPinMode mode, qint64 from,
@@ -65,27 +67,26 @@ private:
     void refused(const DbError& e);
     template <typename Step>
     bool attempt(Step&& step);
-    qint64 startRow(const ParsedVoucher& v, qint64 ordinal);
-    void fillSlot1(qint64 rowId, const ParsedVoucher& v, qint64 ordinal);
-    void storeAlone(const ParsedVoucher& v, qint64 ordinal);
-    void storePair(const Pending& first, const ParsedVoucher& second, qint64 ordinal);
+    qint64 startRow(const VoucherTexts& v, qint64 ordinal);
+    void fillSlot1(qint64 rowId, const VoucherTexts& v, qint64 ordinal);
+    void storeAlone(const VoucherTexts& v, qint64 ordinal);
+    // The vouchers in pairSlots_ (`ordinal` - 1 and `ordinal`) as one row.
+    void storePair(qint64 ordinal);
 
-    // A voucher's texts as the statements bind them, made once.
-    struct Texts {
-        QByteArray indexno, pin, serial, denom;
-    };
-    Texts textsOf(const ParsedVoucher& v, qint64 ordinal) const;
-    void bindSlot(Statement& s, int first, const Texts& t, qint64 ordinal) const;
-    // A slot of pairRow_: the texts it is bound to, written in place voucher
-    // after voucher, and the denomination they hold.
+    // The nine columns of a slot in the order indexno, RPin, serial, ldate,
+    // ltime, denom, loadby, counta, pstatus, from parameter `first` on.
+    void bindSlot(Statement& s, int first, const QByteArray& indexno, const VoucherTexts& v, qint64 ordinal) const;
+    // A slot of pairRow_: the voucher cut into it, the reference made for it,
+    // and the denomination the statement is bound to.
     struct PairSlot {
-        Texts texts;
-        QString denom;
+        VoucherTexts texts;
+        QByteArray indexno;
+        QByteArray boundDenom;
         bool denomBound = false;
     };
     // Binds a voucher's own values (indexno, RPin, serial, denom, counta) to
     // the slot whose columns start at parameter `first`.
-    void bindPairSlot(PairSlot& slot, int first, const ParsedVoucher& v, qint64 ordinal);
+    void bindPairSlot(PairSlot& slot, int first, qint64 ordinal);
 
     Database& db_;
     const LoadBatch* batch_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <algorithm>
 
 namespace lv {
 
@@ -105,6 +106,50 @@ NewPinRecord NewPinParser::parse(const QString& record) const
     case Layout::None: break;
     }
     return {};
+}
+
+NewPinParser::Quick NewPinParser::parseQuick(QStringView record, QByteArray& serial, QByteArray& pin,
+                                             QByteArray& denom) const
+{
+    if (layout_ != Layout::Mtn) return Quick::General;
+    const char16_t* u = record.utf16();
+    qsizetype b = 0, e = record.size();
+    while (b < e && u[b] == u' ') ++b;
+    while (e > b && u[e - 1] == u' ') --e;
+    // Tabs, control characters and wider characters are rare: parse() has
+    // their rules. Bitwise, without an early return, like HasControlCharacters.
+    unsigned odd = 0;
+    for (qsizetype i = b; i < e; ++i) odd |= unsigned(u[i] < 0x20) | unsigned(u[i] >= 0x7F);
+    if (odd) return Quick::General;
+    if (e - b < kMinMtnLength) return Quick::Refused;
+    const char16_t* s = u + b;
+    // The amount, characters 34..42, in plain digits without its leading zeros.
+    const char16_t* amount = s + 33;
+    constexpr int kAmountWidth = 9;
+    int first = 0;
+    while (first < kAmountWidth && amount[first] == u'0') ++first;
+    for (int i = first; i < kAmountWidth; ++i)
+        if (amount[i] < u'0' || amount[i] > u'9') return Quick::General;
+    if (first == kAmountWidth) {
+        denom.resize(1);
+        denom.data()[0] = '0';
+    } else {
+        denom.resize(kAmountWidth - first);
+        std::copy(amount + first, amount + kAmountWidth, denom.data());
+    }
+    serial.resize(16);
+    std::copy(s, s + 16, serial.data());
+    // Characters 17..33 in groups of 4, 4, 4 and 5.
+    pin.resize(17 + 3);
+    char* d = pin.data();
+    d = std::copy(s + 16, s + 20, d);
+    *d++ = '-';
+    d = std::copy(s + 20, s + 24, d);
+    *d++ = '-';
+    d = std::copy(s + 24, s + 28, d);
+    *d++ = '-';
+    std::copy(s + 28, s + 33, d);
+    return Quick::Accepted;
 }
 
 NewPinRecord ParseNewPinRecord(const QString& network, const QString& record, NewPinMode mode)

@@ -3,6 +3,7 @@
 // that accept them and the cuts that make a voucher of them.
 #include "loading/PinParsing.h"
 
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <optional>
@@ -29,6 +30,16 @@ public:
     NewPinParser(const QString& network, NewPinMode mode);
     // One record as read (an MTN item or a whole line of the comma networks).
     NewPinRecord parse(const QString& record) const;
+
+    // What the quick reading made of a record.
+    enum class Quick { Accepted, Refused, General };
+    // A plain ASCII record of the usual shape cut straight into the UTF-8
+    // texts a row binds, with no text made on the way: the same serial, PIN
+    // and denomination as parse(). Refused leaves no denomination behind.
+    // General when the record needs parse() (other layouts, tabs, control
+    // characters, other than ASCII, an amount not in plain digits); the
+    // outputs are then unspecified.
+    Quick parseQuick(QStringView record, QByteArray& serial, QByteArray& pin, QByteArray& denom) const;
 
 private:
     enum class Layout { None, Mtn, Glo, Delimited };

@@ -40,8 +40,18 @@ QString PinFile::ReadPinLine()
 
 QString PinFile::ReadMtnItem()
 {
+    QString item;
+    ReadMtnItem(item);
+    return item;
+}
+
+void PinFile::ReadMtnItem(QString& out)
+{
     itemPending_ = false;
-    if (!isOpen()) return {};
+    if (!isOpen()) {
+        out.resize(0);
+        return;
+    }
     QByteArray& item = item_;
     item.resize(0);
 
@@ -67,7 +77,9 @@ QString PinFile::ReadMtnItem()
         const int n = reader_.getByte();
         if (n >= 0 && n != '\n') reader_.ungetByte(n);
     }
-    return QString::fromLatin1(item);
+    // Widened in place: a load reads every record into one string.
+    // Latin-1, into the storage `out` already has when it is large enough.
+    out = QLatin1StringView(item);
 }
 
 }  // namespace lv

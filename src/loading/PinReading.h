@@ -44,6 +44,8 @@ public:
     // double quote (commas included), and what follows the closing quote up
     // to the comma or line end is passed over. A line end always ends an item.
     QString ReadMtnItem();
+    // The same into `item`, whose storage is kept from item to item.
+    void ReadMtnItem(QString& item);
 
     // Bytes of the file read so far.
     qint64 position() const { return reader_.position(); }

@@ -180,6 +180,36 @@ TEST_F(NewPinLoaderTest, MtnLinesYieldOneRecordPerCommaSeparatedItem)
               QStringLiteral("1000-,000-0000-00000"));
 }
 
+// Plain records are cut straight into the bound texts, odd ones take the
+// general parser: in any mix every slot stores what the general parser gives.
+TEST_F(NewPinLoaderTest, MtnRecordsStoreWhatTheGeneralParserGivesInAnyMix)
+{
+    const QList<QByteArray> records{
+        mtnLine(1),
+        "SERIAL\xe9" "000000002" "20000000000000002" "000001500XY",  // Latin-1: general
+        mtnLine(3),
+        "000000\t0000000004" "10000000000000004" "000000200XY",  // tab: general
+        "0000000000000005" "10000000000000005" "000000100XY",
+        "short",
+    };
+    QByteArray bytes;
+    for (const QByteArray& r : records) bytes += r + "\r\n";
+    ASSERT_EQ(load(QStringLiteral("MTN"), bytes).stored, 5);
+    EXPECT_EQ(pairs(), (std::vector<Pair>{{1, 2}, {3, 4}, {5, 0}}));
+    EXPECT_EQ(loaddenom, QStringLiteral("100"));
+    const ResultSet rs = db().query(QStringLiteral("SELECT * FROM LoadedPin WHERE indexrt = 'B1' ORDER BY id"));
+    for (int n = 1; n <= 5; ++n) {
+        const NewPinRecord expected =
+            ParseNewPinRecord(QStringLiteral("MTN"), QString::fromLatin1(records[n - 1]), NewPinMode::LoadAll);
+        ASSERT_TRUE(expected.accepted) << n;
+        const int row = (n - 1) / 2;
+        const QString suffix = n % 2 ? QString() : QStringLiteral("1");
+        EXPECT_EQ(rs.text(row, "serial" + suffix), expected.voucher.serial) << n;
+        EXPECT_EQ(rs.text(row, "RPin" + suffix), expected.voucher.pin) << n;
+        EXPECT_EQ(rs.text(row, "denom" + suffix), expected.voucher.denom) << n;
+    }
+}
+
 TEST_F(NewPinLoaderTest, ReportsTheRecordsReadEveryFewThousand)
 {
     const int records = int(2 * kProgressEvery) + 7;

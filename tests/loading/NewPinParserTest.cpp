@@ -125,5 +125,87 @@ TEST_P(NewPinParserTable, AcceptsOrRefusesAndCuts)
 INSTANTIATE_TEST_SUITE_P(Records, NewPinParserTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The quick cut of plain ASCII records must give the bytes parse() gives.
+struct QuickCase {
+    const char* name;
+    QString record;
+    NewPinParser::Quick expected;
+};
+
+void PrintTo(const QuickCase& c, std::ostream* os) { *os << c.name; }
+
+using Quick = NewPinParser::Quick;
+
+const QuickCase kQuickCases[] = {
+    {"plain", kMtn + "XY", Quick::Accepted},
+    {"longer", kMtn + "XY1234", Quick::Accepted},
+    {"blanksTrimmed", "   " + kMtn + "XY ", Quick::Accepted},
+    {"innerBlanksKept", "1234 67890123456" "1111 222333344445" "000000100" "XY  ", Quick::Accepted},
+    {"amountAllZeros", "1234567890123456" "11112222333344445" "000000000" "XY", Quick::Accepted},
+    {"amountNoLeadingZero", "1234567890123456" "11112222333344445" "123456789" "XY", Quick::Accepted},
+    {"letters", "SSSSSSSSSSSSSSSS" "ABCDEFGHIJKLMNOPQ" "000000200" "01", Quick::Accepted},
+    {"short", kMtn + "X", Quick::Refused},
+    {"blanksDoNotCount", "  " + kMtn + "X  ", Quick::Refused},
+    {"empty", "", Quick::Refused},
+    {"onlyBlanks", "      ", Quick::Refused},
+    {"amountNotDigits", "1234567890123456" "11112222333344445" "0000AB100" "XY", Quick::General},
+    {"amountSigned", "1234567890123456" "11112222333344445" "-00000100" "XY", Quick::General},
+    {"amountBlank", "1234567890123456" "11112222333344445" "0000 0100" "XY", Quick::General},
+    {"tab", "12345678\t90123456" "11112222333344445" "000001500" "XY", Quick::General},
+    {"tabShortens", "\t" + kMtn + "X", Quick::General},
+    {"control", kMtn + "X\x01", Quick::General},
+    {"delete", kMtn + "X\x7f", Quick::General},
+    {"latin1Serial", QString::fromLatin1("12345678901234\xe9" "6" "11112222333344445" "000000100" "XY"),
+     Quick::General},
+    {"wideInPin", QString::fromUtf8("1234567890123456" "1111\xe2\x82\xac" "222333344445" "000000100" "XY"),
+     Quick::General},
+};
+
+class NewPinQuickTable : public ::testing::TestWithParam<QuickCase> {};
+
+TEST_P(NewPinQuickTable, GivesTheBytesOfTheGeneralPath)
+{
+    const QuickCase& c = GetParam();
+    for (const NewPinMode mode : {NewPinMode::LoadAll, NewPinMode::LoadRange}) {
+        const NewPinParser parser(QStringLiteral("MTN"), mode);
+        // Buffers that held a longer record before, as they do in a load.
+        QByteArray serial("previous serial that was longer"), pin("previous-pin-that-was-longer"),
+            denom("123456789");
+        const Quick quick = parser.parseQuick(c.record, serial, pin, denom);
+        ASSERT_EQ(quick, c.expected);
+        const NewPinRecord general = parser.parse(c.record);
+        if (quick == Quick::Accepted) {
+            ASSERT_TRUE(general.accepted);
+            EXPECT_EQ(serial, general.voucher.serial.toUtf8());
+            EXPECT_EQ(pin, general.voucher.pin.toUtf8());
+            EXPECT_EQ(denom, general.voucher.denom.toUtf8());
+        } else if (quick == Quick::Refused) {
+            EXPECT_FALSE(general.accepted);
+            EXPECT_FALSE(general.denom.has_value());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, NewPinQuickTable, ::testing::ValuesIn(kQuickCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Other networks, and every record of the table above, agree too.
+TEST_P(NewPinParserTable, QuickCutAgreesWhereItApplies)
+{
+    const Case& c = GetParam();
+    const NewPinParser parser(QString::fromLatin1(c.network), c.mode);
+    QByteArray serial, pin, denom;
+    const Quick quick = parser.parseQuick(c.record, serial, pin, denom);
+    if (quick == Quick::Accepted) {
+        ASSERT_TRUE(c.accepted);
+        EXPECT_EQ(serial, QByteArray(c.serial));
+        EXPECT_EQ(pin, QByteArray(c.pin));
+        EXPECT_EQ(denom, QByteArray(c.denom));
+    } else if (quick == Quick::Refused) {
+        EXPECT_FALSE(c.accepted);
+        EXPECT_EQ(c.leftDenom, nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace lv

@@ -65,6 +65,8 @@ TEST_F(PinReadingTest, ItemsEndAtCommasAndLineEnds)
         {"\"never closed\nnext", {"never closed", "next"}},
         {"\"open at the end", {"open at the end"}},
         {"x\ry\r\n", {"x", "y"}},
+        // Bytes past ASCII read as Latin-1.
+        {"caf\xe9,x\xff\x80\n", {QString::fromLatin1("caf\xe9"), QString::fromLatin1("x\xff\x80")}},
     };
     for (const auto& c : cases) EXPECT_EQ(items(c.bytes), c.expected) << c.bytes.toStdString();
 }
