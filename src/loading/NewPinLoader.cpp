@@ -85,11 +85,6 @@ NewPinResult NewPinLoader::LoadPinRange(const NewPinRecordSource& next, const Lo
     return run(next, batch, NewPinMode::LoadRange, from, to, loaddenom);
 }
 
-QString NewPinLoader::reference(qint64 ordinal) const
-{
-    return batch_->indexrt + QLatin1Char('-') + QString::number(ordinal);
-}
-
 void NewPinLoader::refused(const DbError& e)
 {
     // The database's own trouble, or the engine gave up the whole
@@ -218,7 +213,6 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
                                qint64 from, qint64 to, QString& loaddenom)
 {
     NewPinResult result;
-    batch_ = &batch;
     result_ = &result;
     network_ = batch.network.toUtf8();
     indexrt_ = batch.indexrt.toUtf8();

@@ -61,7 +61,6 @@ private:
 
     NewPinResult run(const NewPinRecordSource& next, const LoadBatch& batch, NewPinMode mode, qint64 from,
                      qint64 to, QString& loaddenom);
-    QString reference(qint64 ordinal) const;
     // A refusal the network passes over costs its statement; one it does not
     // pass over ends the run (Stop), keeping what was written before it.
     void refused(const DbError& e);
@@ -89,7 +88,6 @@ private:
     void bindPairSlot(PairSlot& slot, int first, qint64 ordinal);
 
     Database& db_;
-    const LoadBatch* batch_ = nullptr;
     // The batch's texts, bound to every row.
     QByteArray network_, indexrt_, ldate_, ltime_, loadby_;
     QByteArray indexPrefix_;            // indexrt and "-", before each ordinal

@@ -28,13 +28,6 @@ QStringView CutView(QStringView text, int from, int to)
     return text.mid(from - 1, to - from + 1);
 }
 
-QString CutText(const QString& text, int from, int to)
-{
-    if (from < 1) from = 1;
-    if (to < from || from > text.size()) return {};
-    return text.mid(from - 1, to - from + 1);
-}
-
 QString CleanUnit(const QString& unit)
 {
     QString s = unit;

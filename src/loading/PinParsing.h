@@ -19,8 +19,6 @@ struct ParsedVoucher {
 
 // Characters from..to of a text, counted from 1 with both ends included; a
 // range beyond the text yields what exists there, possibly nothing.
-QString CutText(const QString& text, int from, int to);
-// The same cut as a view of the text.
 QStringView CutView(QStringView text, int from, int to);
 // Every tab removed, then blanks trimmed at both ends (inner blanks stay).
 QString CleanUnit(const QString& unit);

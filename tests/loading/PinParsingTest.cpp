@@ -34,9 +34,9 @@ const QString kPin17 = QStringLiteral("98765432109876543");
 
 TEST(PinParsing, CutAndGroup)
 {
-    EXPECT_EQ(CutText(QStringLiteral("abcdef"), 2, 4), QStringLiteral("bcd"));
-    EXPECT_EQ(CutText(QStringLiteral("abc"), 2, 9), QStringLiteral("bc"));
-    EXPECT_EQ(CutText(QStringLiteral("abc"), 5, 9), QString());
+    EXPECT_EQ(CutView(u"abcdef", 2, 4).toString(), QStringLiteral("bcd"));
+    EXPECT_EQ(CutView(u"abc", 2, 9).toString(), QStringLiteral("bc"));
+    EXPECT_EQ(CutView(u"abc", 5, 9).toString(), QString());
     EXPECT_EQ(CleanUnit(QStringLiteral(" \ta b\t ")), QStringLiteral("a b"));
     EXPECT_EQ(GroupPin(QStringLiteral("123456789012"), {4, 4, 4, 4}), QStringLiteral("1234-5678-9012-"));
     EXPECT_EQ(GroupPin(QString(), {3, 4, 3}), QStringLiteral("--"));
