@@ -9,6 +9,8 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <filesystem>
+
 namespace lv::test {
 
 QString TemplateDatabase()
@@ -34,8 +36,11 @@ QString TemplateDatabase()
         QTemporaryDir scratch(cache + QStringLiteral("/making-XXXXXX"));
         const QString made = scratch.path() + QStringLiteral("/Velmar.accdb");
         CreateShippedDatabase(made, QString::fromLatin1(kDefaultDatabasePassword), rows);
-        // Another test process may have made it meanwhile: either file will do.
-        if (!QFile::exists(p)) QFile::rename(made, p);
+        // Another test process may be making or reading it meanwhile: either
+        // file will do, but only an atomic rename may put one there. QFile's
+        // rename refuses an existing target and then falls back to copying
+        // over it, which truncates the file another process is reading.
+        std::filesystem::rename(QFile::encodeName(made).toStdString(), QFile::encodeName(p).toStdString());
         return p;
     }();
     return path;
