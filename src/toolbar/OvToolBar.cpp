@@ -162,10 +162,10 @@ void OvToolBar::StartMouseTracking()
     hooks_->AddMessages(picMain_, QEvent::FocusOut, HookAfter);
     hooks_->SubclassAttach(this);
     hooks_->AddMessages(this, QEvent::Timer, HookAfter);
-    // The container: the control's parent and the window that holds it.
-    QWidget* containers[] = {parentWidget(), parentWidget() ? parentWidget()->window() : nullptr};
-    for (QWidget* c : containers) {
-        if (!c || (c == containers[1] && c == containers[0])) continue;
+    // The container: the control's parent and every widget above it up to
+    // the window, each once, so the popup never stays behind when the control
+    // moves on the screen (the parent may be the window itself).
+    for (QWidget* c = parentWidget(); c; c = c->isWindow() ? nullptr : c->parentWidget()) {
         hooks_->SubclassAttach(c);
         hooks_->AddMessages(c, QEvent::Resize, HookAfter);
         hooks_->AddMessages(c, QEvent::Move, HookAfter);

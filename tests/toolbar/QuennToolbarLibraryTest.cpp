@@ -230,8 +230,8 @@ TEST_P(MadeControl, FollowsItsContainersMode)
     const ModeCase& c = GetParam();
     QWidget form;
     form.resize(340, 100);
-    QWidget* tb = c.stored ? factory->ReadOvToolBar(fiveButtons(), &form, c.runMode)
-                           : factory->InitOvToolBar(&form, c.runMode);
+    QWidget* tb =
+        c.stored ? factory->ReadOvToolBar(fiveButtons(), &form, c.runMode) : factory->InitOvToolBar(&form, c.runMode);
     ASSERT_NE(tb, nullptr);
     if (!c.stored) {
         // A new instance: one button as it comes, sized by its container.
@@ -277,11 +277,72 @@ TEST_P(MadeControl, FollowsItsContainersMode)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, MadeControl,
-    ::testing::Values(ModeCase{"LoadedToRun", true, true, -1, true}, ModeCase{"NewToRun", true, false, -1, true},
-                      ModeCase{"LoadedAtDesignTime", false, true, 1, false},
-                      ModeCase{"NewAtDesignTime", false, false, 1, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, MadeControl,
+                         ::testing::Values(ModeCase{"LoadedToRun", true, true, -1, true},
+                                           ModeCase{"NewToRun", true, false, -1, true},
+                                           ModeCase{"LoadedAtDesignTime", false, true, 1, false},
+                                           ModeCase{"NewAtDesignTime", false, false, 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the chevron popup and the container window ----
+
+struct ContainerCase {
+    const char* name;
+    int depth;    // widgets between the window and the control
+    int changed;  // the widget moved or sized: 0 the window, 1 the widget in it, ...
+    bool resize;
+};
+void PrintTo(const ContainerCase& c, std::ostream* os) { *os << c.name; }
+
+class ChevronContainer : public QuennToolbarLibrary, public ::testing::WithParamInterface<ContainerCase> {};
+
+TEST_P(ChevronContainer, MovingOrSizingTheContainerClosesThePopup)
+{
+    const ContainerCase& c = GetParam();
+    QWidget window;
+    window.resize(340, 120);
+    window.move(100, 100);
+    QList<QWidget*> levels{&window};
+    for (int i = 0; i < c.depth; ++i) {
+        levels << new QWidget(levels.last());
+        levels.last()->setGeometry(5, 5, 330, 110);
+    }
+    QWidget* container = levels.last();
+    QWidget* tb = factory->ReadOvToolBar(fiveButtons(), container, true);
+    ASSERT_NE(tb, nullptr);
+    tb->setGeometry(0, 0, 300, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // The chevron button: the strip's last 12 pixels, bottom rows.
+    const QPoint chevron(tb->width() - 5, tb->height() - 5);
+    QTest::mouseMove(&window, QPoint(335, 115));
+    QTest::mouseMove(strip(tb), chevron);
+    QTest::mousePress(strip(tb), Qt::LeftButton, {}, chevron);
+    QWidget* open = popup();
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(open->isVisible());
+    QTest::mouseRelease(strip(tb), Qt::LeftButton, {}, chevron);
+    ASSERT_TRUE(open->isVisible());
+
+    QWidget* changed = levels.at(c.changed);
+    if (c.resize)
+        changed->resize(changed->width() + 20, changed->height() + 20);
+    else
+        changed->move(changed->pos() + QPoint(30, 20));
+    // (QTRY_VERIFY would only tell QtTest, not GoogleTest.)
+    EXPECT_TRUE(QTest::qWaitFor([open] { return !open->isVisible(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, ChevronContainer,
+                         ::testing::Values(ContainerCase{"OnTheWindowItMoved", 0, 0, false},
+                                           ContainerCase{"OnTheWindowItResized", 0, 0, true},
+                                           ContainerCase{"OnAChildItMoved", 1, 1, false},
+                                           ContainerCase{"OnAChildItResized", 1, 1, true},
+                                           ContainerCase{"OnAChildTheWindowMoved", 1, 0, false},
+                                           ContainerCase{"OnAChildTheWindowResized", 1, 0, true},
+                                           ContainerCase{"TwoDownTheWidgetBetweenMoved", 2, 1, false},
+                                           ContainerCase{"TwoDownTheWindowResized", 2, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
