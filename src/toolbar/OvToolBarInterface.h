@@ -99,7 +99,8 @@ public:
     // channels) at (lLeft, lTop) through `lHDC`, stretched to lWidth x lHeight
     // (-1: the picture's own size). A picture with an alpha channel is an icon
     // whose transparent parts keep what is below. False when nothing could be
-    // painted (no painter, no image, a size of 0). Also callable by name.
+    // painted (no active painter, no image, a size of 0, a stretch too large
+    // for memory). Also callable by name.
     virtual bool PaintGrayScale(QPainter* lHDC, const QImage& hPicture, int lLeft, int lTop, int lWidth = -1,
                                 int lHeight = -1) = 0;
 };
