@@ -115,7 +115,14 @@ template <typename F> void OvToolBar::call(F&& f)
     }
 }
 
-void OvToolBar::InitProperties() { model_.InitProperties(ambientFont_); }
+void OvToolBar::InitProperties()
+{
+    model_.InitProperties(ambientFont_);
+    if (!runMode_) return;
+    model_.Button_Index = -1;
+    CreateChevronPopup();
+    StartMouseTracking();
+}
 
 void OvToolBar::ReadProperties(const OvPropertyBag& bag)
 {
@@ -155,10 +162,10 @@ void OvToolBar::StartMouseTracking()
     hooks_->AddMessages(picMain_, QEvent::FocusOut, HookAfter);
     hooks_->SubclassAttach(this);
     hooks_->AddMessages(this, QEvent::Timer, HookAfter);
-    // The container: the control's parent and the window that holds it.
-    QWidget* containers[] = {parentWidget(), parentWidget() ? parentWidget()->window() : nullptr};
-    for (QWidget* c : containers) {
-        if (!c || (c == containers[1] && c == containers[0])) continue;
+    // The container: the control's parent and every widget above it up to
+    // the window, each once, so the popup never stays behind when the control
+    // moves on the screen (the parent may be the window itself).
+    for (QWidget* c = parentWidget(); c; c = c->isWindow() ? nullptr : c->parentWidget()) {
         hooks_->SubclassAttach(c);
         hooks_->AddMessages(c, QEvent::Resize, HookAfter);
         hooks_->AddMessages(c, QEvent::Move, HookAfter);
@@ -218,6 +225,8 @@ void OvToolBar::RequestMouseLeave(QObject* window) { leaveRequested_.insert(wind
 
 void OvToolBar::SurfaceMouseMove(SurfaceWindow* s, int button, int shift, double xf, double yf)
 {
+    // At design time Button_Index is the designer's selection, not the mouse's.
+    if (!runMode_) return;
     const int before = model_.Button_Index;
     const int x = RoundEven(xf);
     const int y = RoundEven(yf);
@@ -265,7 +274,7 @@ void OvToolBar::SurfaceMouseMove(SurfaceWindow* s, int button, int shift, double
 
 void OvToolBar::SurfaceMouseDown(SurfaceWindow* s, int button, int shift, double x, double y)
 {
-    if (!isCurrent(s) || model_.Button_Index == -1) return;
+    if (!runMode_ || !isCurrent(s) || model_.Button_Index == -1) return;
     model_.ButtonIsDown = true;
     RedrawItems(model_.Button_Index, model_.Button_Index);
     if (model_.Button_Index >= 1) Q_EMIT MouseDown(model_.Button_Index, short(button), short(shift), float(x), float(y));
@@ -273,7 +282,7 @@ void OvToolBar::SurfaceMouseDown(SurfaceWindow* s, int button, int shift, double
 
 void OvToolBar::SurfaceMouseUp(SurfaceWindow* s, int button, int shift, double x, double y)
 {
-    if (!isCurrent(s)) return;
+    if (!runMode_ || !isCurrent(s)) return;
     model_.ButtonIsDown = false;
     if (model_.Button_Index == -1) return;
     RedrawItems(model_.Button_Index, model_.Button_Index);
@@ -282,13 +291,13 @@ void OvToolBar::SurfaceMouseUp(SurfaceWindow* s, int button, int shift, double x
 
 void OvToolBar::SurfaceClick(SurfaceWindow* s)
 {
-    if (!isCurrent(s)) return;
+    if (!runMode_ || !isCurrent(s)) return;
     if (model_.Button_Index >= 1) Q_EMIT Click(model_.Button_Index);
 }
 
 void OvToolBar::SurfaceDblClick(SurfaceWindow* s)
 {
-    if (!isCurrent(s)) return;
+    if (!runMode_ || !isCurrent(s)) return;
     model_.ButtonIsDown = true;
     DrawToolbar();
     if (model_.Button_Index >= 1) Q_EMIT DblClick(model_.Button_Index);
@@ -473,10 +482,10 @@ void OvToolBar::RemoveButton(int ButtonIndex) { call([&] { model_.RemoveButton(B
 void OvToolBar::InsertButtonTo(int ButtonIndex, int NewIndex) { call([&] { model_.InsertButtonTo(ButtonIndex, NewIndex); }); }
 void OvToolBar::MoveButtonTo(int ButtonIndex, int NewIndex) { call([&] { model_.MoveButtonTo(ButtonIndex, NewIndex); }); }
 
-bool OvToolBar::PaintGrayScale(QImage& target, const QImage& picture, int lLeft, int lTop, int lWidth, int lHeight)
+bool OvToolBar::PaintGrayScale(QPainter* lHDC, const QImage& hPicture, int lLeft, int lTop, int lWidth, int lHeight)
 {
-    QPainter p(&target);
-    return toolbar::PaintGrayScale(p, MakePicture(picture), lLeft, lTop, lWidth, lHeight);
+    if (!lHDC || !lHDC->isActive()) return false;
+    return toolbar::PaintGrayScale(*lHDC, MakePicture(hPicture), lLeft, lTop, lWidth, lHeight);
 }
 
 }  // namespace lv::toolbar

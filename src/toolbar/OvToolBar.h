@@ -4,10 +4,12 @@
 // two surfaces (the strip picMain and the chevron popup picChevron), follows
 // the mouse over them, shows tooltips and raises the control's events.
 #include "platform/EventHooks.h"
+#include "toolbar/OvToolBarInterface.h"
 #include "toolbar/ToolbarModel.h"
 #include "toolbar/ToolbarPainter.h"
 #include "toolbar/ToolbarToolTip.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QRegion>
 #include <QSet>
@@ -39,8 +41,9 @@ private:
     bool afterDoubleClick_ = false;
 };
 
-class OvToolBar : public QWidget, private ToolbarHooks {
+class OvToolBar : public QWidget, public OvToolBarControl, private ToolbarHooks {
     Q_OBJECT
+    Q_INTERFACES(lv::OvToolBarControl)
     Q_PROPERTY(int Appearance READ Appearance WRITE setAppearance)
     Q_PROPERTY(uint BackColor READ BackColor WRITE setBackColor)
     Q_PROPERTY(int BorderStyle READ BorderStyle WRITE setBorderStyle)
@@ -86,17 +89,23 @@ class OvToolBar : public QWidget, private ToolbarHooks {
 public:
     // A new control. runMode is the container's ambient user-mode flag,
     // ambientFont its font. Exactly one of InitProperties or ReadProperties
-    // follows.
+    // follows. At design time the surfaces take no mouse: Button_Index stays
+    // on the button selected for editing and no event is raised.
     OvToolBar(QWidget* parent, bool runMode = true, const QFont& ambientFont = QFont());
     ~OvToolBar() override;
 
+    // A new instance: every property at its new-instance value. No layout
+    // pass (the container's first sizing runs it). In run mode the control is
+    // then as a loaded one is: no button under the mouse (Button_Index -1),
+    // the chevron popup made and the mouse followed, so buttons that overflow
+    // are reachable.
     void InitProperties();
     // Loads the stored state; in run mode also creates the chevron popup and
     // starts following the mouse; then lays out and redraws. Throws
     // ToolbarError (9, 13, 6) when the bag cannot be loaded; the control then
     // keeps the state it had.
     void ReadProperties(const OvPropertyBag& bag);
-    void WriteProperties(OvPropertyBag& bag) const;
+    void WriteProperties(OvPropertyBag& bag) const override;
 
     ToolbarModel& model() { return model_; }
     const ToolbarModel& model() const { return model_; }
@@ -191,8 +200,9 @@ public:
     Q_INVOKABLE void RemoveButton(int ButtonIndex);
     Q_INVOKABLE void InsertButtonTo(int ButtonIndex, int NewIndex);
     Q_INVOKABLE void MoveButtonTo(int ButtonIndex, int NewIndex);
-    // A grey copy of a picture painted onto an image; see PaintGrayScale.
-    bool PaintGrayScale(QImage& target, const QImage& picture, int lLeft, int lTop, int lWidth = -1, int lHeight = -1);
+    // The greyscale painter, for containers (OvToolBarControl).
+    Q_INVOKABLE bool PaintGrayScale(QPainter* lHDC, const QImage& hPicture, int lLeft, int lTop, int lWidth = -1,
+                                    int lHeight = -1) override;
 
     // The full redraw of the current surface.
     void DrawToolbar();

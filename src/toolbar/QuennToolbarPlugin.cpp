@@ -12,9 +12,9 @@ class QuennToolbarFactory : public QObject, public OvToolBarFactory {
     Q_PLUGIN_METADATA(IID LV_OVTOOLBAR_FACTORY_IID FILE "QuennToolbar.json")
     Q_INTERFACES(lv::OvToolBarFactory)
 public:
-    QWidget* CreateOvToolBar(const OvPropertyBag& bag, QWidget* parent) override
+    QWidget* ReadOvToolBar(const OvPropertyBag& bag, QWidget* parent, bool userMode) override
     {
-        auto* control = new OvToolBar(parent, true, parent ? parent->font() : QFont());
+        auto* control = new OvToolBar(parent, userMode, parent ? parent->font() : QFont());
         try {
             control->ReadProperties(bag);
         } catch (const ToolbarError& e) {
@@ -23,6 +23,13 @@ public:
             delete control;
             return nullptr;
         }
+        return control;
+    }
+
+    QWidget* InitOvToolBar(QWidget* parent, bool userMode) override
+    {
+        auto* control = new OvToolBar(parent, userMode, parent ? parent->font() : QFont());
+        control->InitProperties();
         return control;
     }
 };

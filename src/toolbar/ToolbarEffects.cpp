@@ -82,6 +82,8 @@ bool PaintGrayScale(QPainter& dc, const PictureRef& picture, int lLeft, int lTop
     if (w != grey.width() || h != grey.height())
         grey = grey.scaled(std::abs(w), std::abs(h), Qt::IgnoreAspectRatio, Qt::FastTransformation)
                    .mirrored(w < 0, h < 0);
+    // A stretch too large for memory paints nothing.
+    if (grey.isNull()) return false;
     dc.save();
     dc.setCompositionMode(picture->isIcon ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_Source);
     dc.drawImage(QPoint(w < 0 ? lLeft + w : lLeft, h < 0 ? lTop + h : lTop), grey);

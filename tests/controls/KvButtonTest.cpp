@@ -371,12 +371,9 @@ TEST(KvButton, ADropDownMenuOpensOnPressAndRaisesNoClick)
 
 // ---- persistence ----
 
-TEST(KvButtonProperties, ARoundTripOfEveryKeyIsLossless)
+// Every property off its default.
+kv::Properties EveryPropertyChanged(kv::Properties p)
 {
-    QWidget window;
-    auto* b = new KvButton(kv::PropertyBag(), &window);
-    kv::Properties p = b->properties();
-    // A value other than the default for every key.
     QImage img(3, 2, QImage::Format_ARGB32);
     img.fill(qRgba(10, 20, 30, 200));
     p.ButtonStyle = 7;
@@ -416,6 +413,14 @@ TEST(KvButtonProperties, ARoundTripOfEveryKeyIsLossless)
     p.DropDownSymbol = 6;
     p.DropDownSeparator = true;
     p.ColorScheme = 3;
+    return p;
+}
+
+TEST(KvButtonProperties, ARoundTripOfEveryKeyIsLossless)
+{
+    QWidget window;
+    auto* b = new KvButton(kv::PropertyBag(), &window);
+    const kv::Properties p = EveryPropertyChanged(b->properties());
     const kv::Ambient ambient{window.font(), QStringLiteral("kvbutton1")};
     const kv::PropertyBag bag = kv::SaveProperties(p, ambient);
     EXPECT_EQ(bag.entries().size(), 37u);
@@ -480,6 +485,200 @@ TEST(KvButtonProperties, LoadingAssignsWithoutTheSettersSideEffects)
     EXPECT_EQ(b->ColorScheme(), 1);  // setting BackColor would have made it custom
     EXPECT_EQ(b->BackColor(), 0x00112233);
     EXPECT_EQ(changes.count(), 0);
+}
+
+// ---- loading takes every stored value as it stands ----
+
+// A stored bag beside the keys every saved button has (its caption and its
+// caption effects), with one key off its default and, where a setter would
+// change them, the keys that setter touches.
+struct StoredCase {
+    const char* key;
+    std::function<void(kv::PropertyBag&)> fill;
+};
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.key; }
+
+QVariant StoredPicture(int type, bool alpha)
+{
+    QImage img(3, 2, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    img.fill(qRgba(10, 20, 30, alpha ? 200 : 255));
+    return QVariantMap{{QStringLiteral("type"), type}, {QStringLiteral("image"), img}};
+}
+
+// Every key either bag holds must be in both, with equal values.
+void ExpectSameEntries(const kv::PropertyBag& saved, const kv::PropertyBag& stored)
+{
+    QStringList keys;
+    for (const auto& e : saved.entries())
+        keys << e.first;
+    for (const auto& e : stored.entries())
+        if (!keys.contains(e.first))
+            keys << e.first;
+    for (const QString& k : keys) {
+        const QVariant* a = saved.find(k);
+        const QVariant* b = stored.find(k);
+        EXPECT_TRUE(a && b && *a == *b) << k << (a ? " saved" : " not saved") << (b ? ", stored" : ", not stored");
+    }
+}
+
+class StoredKeys : public ::testing::TestWithParam<StoredCase> {
+protected:
+    static kv::PropertyBag Stored()
+    {
+        kv::PropertyBag bag;
+        bag.set(QStringLiteral("Caption"), QStringLiteral("&Save"));
+        bag.set(QStringLiteral("CaptionEffects"), 0);
+        GetParam().fill(bag);
+        return bag;
+    }
+};
+
+TEST_P(StoredKeys, ComeBackUnchangedWhenTheButtonIsSavedAgain)
+{
+    QWidget window;
+    const kv::PropertyBag stored = Stored();
+    ASSERT_TRUE(stored.contains(QLatin1StringView(GetParam().key)));
+
+    // Made from the bag, as a window makes its buttons.
+    auto* made = new KvButton(stored, &window);
+    ExpectSameEntries(made->SaveProperties(), stored);
+
+    // Loaded over a placed button whose values differ, reporting nothing.
+    KvButton* placed = KvButton::NewInstance(QStringLiteral("kvbutton1"), &window);
+    QSignalSpy changes(placed, &KvButton::PropertyChanged);
+    placed->LoadProperties(stored);
+    ExpectSameEntries(placed->SaveProperties(), stored);
+    EXPECT_EQ(changes.count(), 0);
+}
+
+void Set(kv::PropertyBag& b, const char* key, const QVariant& v) { b.set(QString::fromLatin1(key), v); }
+
+const StoredCase kStoredCases[] = {
+        // The style setter would reset the scheme, the face and text colours and the focus rectangle,
+        // and give style 4 its pushed picture.
+        StoredCase{"ButtonStyle",
+                   [](kv::PropertyBag& b) {
+                       Set(b, "ButtonStyle", 4);
+                       Set(b, "ColorScheme", 1);
+                       Set(b, "BackColor", 0x00123456);
+                       Set(b, "ForeColor", 0x000000FF);
+                       Set(b, "ShowFocusRect", true);
+                   }},
+        StoredCase{"ShowFocusRect",
+                   [](kv::PropertyBag& b) {
+                       Set(b, "ShowFocusRect", true);
+                       Set(b, "ButtonStyle", 2);
+                   }},
+        StoredCase{"Enabled",
+                   [](kv::PropertyBag& b) {
+                       Set(b, "Enabled", false);
+                       Set(b, "Mode", 1);
+                       Set(b, "Value", true);
+                   }},
+        StoredCase{"Font", [](kv::PropertyBag& b) { Set(b, "Font", QFont(QStringLiteral("Trebuchet MS"), 10, QFont::Bold)); }},
+        // The colour setter would make the scheme custom.
+        StoredCase{"BackColor",
+                   [](kv::PropertyBag& b) {
+                       Set(b, "BackColor", 0x00123456);
+                       Set(b, "ColorScheme", 1);
+                       Set(b, "ButtonStyle", 2);
+                   }},
+        StoredCase{"Caption", [](kv::PropertyBag& b) { Set(b, "Caption", QString()); }},
+        StoredCase{"ForeColor", [](kv::PropertyBag& b) { Set(b, "ForeColor", 0x000000FF); }},
+        StoredCase{"ForeColorHover", [](kv::PropertyBag& b) { Set(b, "ForeColorHover", 0x0000FF00); }},
+        StoredCase{"Mode",
+                   [](kv::PropertyBag& b) {
+                       Set(b, "Mode", 2);
+                       Set(b, "Value", true);
+                   }},
+        // A push button's Value setter stores nothing.
+        StoredCase{"Value", [](kv::PropertyBag& b) { Set(b, "Value", true); }},
+        // The HandPointer setter would reset the pointer to 0.
+        StoredCase{"MousePointer",
+                   [](kv::PropertyBag& b) {
+                       Set(b, "HandPointer", true);
+                       Set(b, "MousePointer", 3);
+                   }},
+        StoredCase{"HandPointer", [](kv::PropertyBag& b) { Set(b, "HandPointer", true); }},
+        // The icon setter would clear HandPointer and make the pointer custom (99).
+        StoredCase{"MouseIcon",
+                   [](kv::PropertyBag& b) {
+                       Set(b, "MouseIcon", StoredPicture(3, true));
+                       Set(b, "HandPointer", true);
+                       Set(b, "MousePointer", 3);
+                   }},
+        StoredCase{"PictureNormal", [](kv::PropertyBag& b) { Set(b, "PictureNormal", StoredPicture(1, false)); }},
+        // Without PictureNormal the setters would store these as PictureNormal.
+        StoredCase{"PictureHot", [](kv::PropertyBag& b) { Set(b, "PictureHot", StoredPicture(3, true)); }},
+        StoredCase{"PictureDown", [](kv::PropertyBag& b) { Set(b, "PictureDown", StoredPicture(1, true)); }},
+        StoredCase{"PictureAlign", [](kv::PropertyBag& b) { Set(b, "PictureAlign", 6); }},
+        StoredCase{"PictureEffectOnOver", [](kv::PropertyBag& b) { Set(b, "PictureEffectOnOver", 0); }},
+        StoredCase{"PictureEffectOnDown", [](kv::PropertyBag& b) { Set(b, "PictureEffectOnDown", 0); }},
+        StoredCase{"PicturePushOnHover",
+                   [](kv::PropertyBag& b) {
+                       Set(b, "PicturePushOnHover", true);
+                       Set(b, "ButtonStyle", 2);
+                   }},
+        StoredCase{"PictureShadow", [](kv::PropertyBag& b) { Set(b, "PictureShadow", true); }},
+        StoredCase{"PictureOpacity", [](kv::PropertyBag& b) { Set(b, "PictureOpacity", 100); }},
+        StoredCase{"PictureOpacityOnOver", [](kv::PropertyBag& b) { Set(b, "PictureOpacityOnOver", 0); }},
+        StoredCase{"DisabledPictureMode", [](kv::PropertyBag& b) { Set(b, "DisabledPictureMode", 1); }},
+        StoredCase{"CaptionEffects", [](kv::PropertyBag& b) { Set(b, "CaptionEffects", 5); }},
+        StoredCase{"UseMaskColor", [](kv::PropertyBag& b) { Set(b, "UseMaskColor", false); }},
+        StoredCase{"MaskColor", [](kv::PropertyBag& b) { Set(b, "MaskColor", 0x00FF00FF); }},
+        StoredCase{"CaptionAlign", [](kv::PropertyBag& b) { Set(b, "CaptionAlign", 0); }},
+        StoredCase{"ToolTip", [](kv::PropertyBag& b) { Set(b, "ToolTip", QStringLiteral("Saves the batch")); }},
+        StoredCase{"TooltipType", [](kv::PropertyBag& b) { Set(b, "TooltipType", 1); }},
+        StoredCase{"TooltipIcon", [](kv::PropertyBag& b) { Set(b, "TooltipIcon", 3); }},
+        StoredCase{"TooltipTitle", [](kv::PropertyBag& b) { Set(b, "TooltipTitle", QStringLiteral("Save")); }},
+        StoredCase{"TooltipBackColor", [](kv::PropertyBag& b) { Set(b, "TooltipBackColor", 0x00ABCDEF); }},
+        StoredCase{"RightToLeft", [](kv::PropertyBag& b) { Set(b, "RightToLeft", true); }},
+        StoredCase{"DropDownSymbol", [](kv::PropertyBag& b) { Set(b, "DropDownSymbol", 6); }},
+        StoredCase{"DropDownSeparator", [](kv::PropertyBag& b) { Set(b, "DropDownSeparator", true); }},
+        // The scheme setter would recompute the face colour from the style.
+        StoredCase{"ColorScheme",
+                   [](kv::PropertyBag& b) {
+                       Set(b, "ColorScheme", 2);
+                       Set(b, "ButtonStyle", 2);
+                       Set(b, "BackColor", 0x00123456);
+                   }},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryKey, StoredKeys, ::testing::ValuesIn(kStoredCases),
+                         [](const auto& info) { return std::string(info.param.key); });
+
+TEST(KvButtonProperties, TheStoredKeysTableNamesEveryKeyAButtonSaves)
+{
+    QWidget window;
+    QStringList named;
+    for (const StoredCase& c : kStoredCases)
+        named << QString::fromLatin1(c.key);
+    QStringList saved;
+    const kv::Ambient ambient{window.font(), QString()};
+    const kv::PropertyBag bag = kv::SaveProperties(EveryPropertyChanged(kv::Properties()), ambient);
+    for (const auto& e : bag.entries())
+        saved << e.first;
+    named.sort();
+    saved.sort();
+    EXPECT_EQ(named, saved);
+}
+
+TEST(KvButtonProperties, AStoredHandPointerShowsTheHandAndOnlyItsSetterResetsThePointer)
+{
+    QWidget window;
+    kv::PropertyBag bag;
+    bag.set(QStringLiteral("HandPointer"), true);
+    bag.set(QStringLiteral("MousePointer"), 3);
+    auto* b = new KvButton(bag, &window);
+    EXPECT_EQ(b->MousePointer(), 3);
+    EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor);
+
+    b->setHandPointer(false);
+    EXPECT_EQ(b->MousePointer(), 3);
+    EXPECT_NE(b->cursor().shape(), Qt::PointingHandCursor);
+    b->setHandPointer(true);
+    EXPECT_EQ(b->MousePointer(), 0);
+    EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor);
 }
 
 }  // namespace

@@ -185,8 +185,8 @@ void KvButton::afterLoad()
     setEnabled(p_.Enabled);
     setLayoutDirection(p_.RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     loading_ = false;
-    if (p_.HandPointer)
-        p_.MousePointer = 0;
+    // The hand shows over a stored MousePointer without changing it: only the
+    // HandPointer setter resets the pointer, and a load runs no setter.
     applyCursor();
     UpdateAccessKeys();
     AttachHooks();
