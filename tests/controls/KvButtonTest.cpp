@@ -682,3 +682,39 @@ TEST(KvButtonProperties, AStoredHandPointerShowsTheHandAndOnlyItsSetterResetsThe
 }
 
 }  // namespace
+
+namespace {
+
+struct PointerCase {
+    const char* name;
+    int mousePointer;
+    Qt::CursorShape shape;  // Qt::BitmapCursor: the default pointer (unset)
+};
+
+class PointerShapes : public ::testing::TestWithParam<PointerCase> {};
+
+TEST_P(PointerShapes, AStoredMousePointerShowsItsOwnCursor)
+{
+    QWidget window;
+    kv::PropertyBag bag;
+    bag.set(QStringLiteral("MousePointer"), GetParam().mousePointer);
+    auto* b = new KvButton(bag, &window);
+    if (GetParam().shape == Qt::BitmapCursor)
+        EXPECT_FALSE(b->testAttribute(Qt::WA_SetCursor));
+    else
+        EXPECT_EQ(b->cursor().shape(), GetParam().shape);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, PointerShapes,
+                         ::testing::Values(PointerCase{"Default", 0, Qt::BitmapCursor},
+                                           PointerCase{"Arrow", 1, Qt::ArrowCursor},
+                                           PointerCase{"Cross", 2, Qt::CrossCursor},
+                                           PointerCase{"IBeam", 3, Qt::IBeamCursor},
+                                           PointerCase{"SizeNS", 7, Qt::SizeVerCursor},
+                                           PointerCase{"SizeWE", 9, Qt::SizeHorCursor},
+                                           PointerCase{"Hourglass", 11, Qt::WaitCursor},
+                                           PointerCase{"SizeAll", 15, Qt::SizeAllCursor},
+                                           PointerCase{"UnknownNumber", 42, Qt::BitmapCursor}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -195,16 +195,30 @@ void KvButton::afterLoad()
     update();
 }
 
+std::optional<Qt::CursorShape> PointerShape(int mousePointer)
+{
+    // The pointer numbers containers store: 1 arrow, 2 cross, 3 I-beam,
+    // 4 icon, 5 size, 6 NE-SW, 7 N-S, 8 NW-SE, 9 W-E, 10 up arrow,
+    // 11 hourglass, 12 no drop, 13 arrow and hourglass, 14 arrow and
+    // question mark, 15 size all.
+    static constexpr Qt::CursorShape kShapes[] = {
+        Qt::ArrowCursor,     Qt::CrossCursor,   Qt::IBeamCursor,    Qt::ArrowCursor,     Qt::SizeAllCursor,
+        Qt::SizeBDiagCursor, Qt::SizeVerCursor, Qt::SizeFDiagCursor, Qt::SizeHorCursor,  Qt::UpArrowCursor,
+        Qt::WaitCursor,      Qt::ForbiddenCursor, Qt::BusyCursor,   Qt::WhatsThisCursor, Qt::SizeAllCursor};
+    if (mousePointer < 1 || mousePointer > int(std::size(kShapes))) return std::nullopt;
+    return kShapes[mousePointer - 1];
+}
+
 void KvButton::applyCursor()
 {
     if (p_.HandPointer)
         setCursor(Qt::PointingHandCursor);
     else if (p_.MousePointer == 99 && !p_.MouseIcon.isNone())
         setCursor(QCursor(QPixmap::fromImage(p_.MouseIcon.image)));
-    else if (p_.MousePointer == 0)
-        unsetCursor();
+    else if (const std::optional<Qt::CursorShape> shape = PointerShape(p_.MousePointer))
+        setCursor(*shape);
     else
-        setCursor(static_cast<Qt::CursorShape>(std::clamp(p_.MousePointer - 1, 0, int(Qt::LastCursor))));
+        unsetCursor();
 }
 
 // ---- setters ----

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QMenu;
 class QAction;
 
@@ -22,6 +24,10 @@ class KvToolTip;
 // Linux: a real display (not the offscreen or minimal platform) whose widget
 // style is not Qt's classic unthemed "Windows" look.
 bool DesktopThemed(const QString& platformName, const QString& styleName);
+
+// The cursor of a stored MousePointer number (1 to 15); nothing for 0 (the
+// default pointer), 99 (the custom icon) and unknown numbers.
+std::optional<Qt::CursorShape> PointerShape(int mousePointer);
 
 class KvButton : public QWidget {
     Q_OBJECT
