@@ -23,8 +23,9 @@ struct SettingDef {
     const char* fallback;
 };
 
-// Every setting the program reads, side by side.
-constexpr SettingDef kDatabasePassword{"DatabasePassword", kDefaultDatabasePassword};
+// Every setting the program reads, side by side. The key's entry is const, not
+// constexpr: its default is a pointer variable, which is no constant expression.
+const SettingDef kDatabasePassword{"DatabasePassword", kDefaultDatabasePassword};
 constexpr SettingDef kSupplierWebAddress{"SupplierWebAddress", "https://www.larkvane.example"};
 constexpr SettingDef kSupplierPhone{"SupplierPhone", "+234 800 000 0000"};
 constexpr SettingDef kSupplierEmail{"SupplierEmail", "sales@larkvane.example"};
