@@ -523,4 +523,102 @@ TEST_F(SettingsTest, TemporaryFilesOfAKilledWriteAreRemovedByTheNext)
     EXPECT_EQ(Settings::LastPrinter(), QStringLiteral("New"));
 }
 
+// Each step of the write as the system sees it: the n-th call of a system call.
+struct WriteStep {
+    QString call;
+    int nth = 0;
+    QString shown;  // the call as traced, for failure messages
+};
+
+// Runs remember_printer under strace, with `strace` options added; false when
+// it could not be started.
+bool RunUnderStrace(const QStringList& options, const QString& folder, const QString& printer, QProcess& p)
+{
+    const QString child = QCoreApplication::applicationDirPath() + QStringLiteral("/remember_printer");
+    p.start(QStringLiteral("strace"), QStringList{QStringLiteral("-f"), QStringLiteral("-qq")} + options +
+                                          QStringList{QStringLiteral("--"), child, folder, printer});
+    return p.waitForStarted() && p.waitForFinished(60000);
+}
+
+const QString kTraced =
+    QStringLiteral("openat,flock,fchmod,fchown,write,fsync,fdatasync,close,rename,renameat,renameat2");
+
+// The system calls of the write, from the one that makes the temporary file to the last.
+std::vector<WriteStep> WriteSteps(const QString& folder, const QString& printer)
+{
+    const QString log = folder + QStringLiteral("/trace");
+    QProcess p;
+    if (!RunUnderStrace({QStringLiteral("-o"), log, QStringLiteral("-e"), QStringLiteral("trace=") + kTraced}, folder,
+                        printer, p))
+        return {};
+    std::map<QString, int> seen;
+    std::vector<WriteStep> steps;
+    const QRegularExpression call(QStringLiteral("^(?:\\d+\\s+)?(\\w+)\\("));
+    for (const QString& line : QString::fromUtf8(ReadBytes(log)).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = call.match(line);
+        if (!m.hasMatch()) continue;
+        const int nth = ++seen[m.captured(1)];
+        // The write starts where a file is made in the program folder.
+        if (steps.empty() && !(line.contains(folder) && line.contains(QLatin1String("O_CREAT")))) continue;
+        steps.push_back({m.captured(1), nth, line.left(100)});
+    }
+    QFile::remove(log);
+    return steps;
+}
+
+// A kill, or a failed system call, at any step of remembering a setting
+// leaves the file whole: the old one until the rename, the new one after.
+// A failure is logged, and never once the new file is in place.
+TEST_F(SettingsTest, AKillOrAFailureAtAnyStepOfTheWriteLeavesAWholeFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) GTEST_SKIP() << "strace is not installed";
+    if (QProcess::execute(QStringLiteral("strace"), {QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                                     QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "strace may not trace here";
+    const QByteArray before =
+        "; notes\r\n[General]\r\nDatabasePassword=\"  shop key \"\r\nLastPrinter=Old Printer\r\n"
+        "[Other]\r\nx=1\r\n";
+    const QString printer = QStringLiteral("New\x01Printer");
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), before);
+    const std::vector<WriteStep> steps = WriteSteps(folder(), printer);
+    ASSERT_EQ(Settings::LastPrinter(), printer) << "remember_printer did not remember under strace";
+    const auto renamed = std::find_if(steps.begin(), steps.end(),
+                                      [](const WriteStep& s) { return s.call.startsWith(QLatin1String("rename")); });
+    ASSERT_NE(renamed, steps.end());
+    ASSERT_GE(steps.size(), 6u);  // make, lock, mode, write, sync, close, rename, ...
+
+    for (const bool kill : {true, false}) {
+        for (auto step = steps.begin(); step != steps.end(); ++step) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2")
+                             .arg(kill ? QStringLiteral("killed") : QStringLiteral("EIO"), step->shown)
+                             .toStdString());
+            writeFile(QStringLiteral("larkvane.ini"), before);
+            // The call is not made: the fault lands before it.
+            const QString inject = QStringLiteral("inject=%1:error=EIO%2:when=%3")
+                                       .arg(step->call, kill ? QStringLiteral(":signal=SIGKILL") : QString())
+                                       .arg(step->nth);
+            QProcess p;
+            ASSERT_TRUE(RunUnderStrace({QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                                        QStringLiteral("trace=") + step->call, QStringLiteral("-e"), inject},
+                                       folder(), printer, p));
+            EXPECT_EQ(p.exitStatus() == QProcess::CrashExit, kill);
+            const bool done = step > renamed;
+            ASSERT_NO_THROW(Settings::Check());
+            EXPECT_EQ(Settings::DatabasePassword(), QStringLiteral("  shop key "));
+            EXPECT_EQ(Settings::LastPrinter(), done ? printer : QStringLiteral("Old Printer"));
+            if (!done) {
+                EXPECT_EQ(ReadBytes(ini), before);
+            }
+            const QByteArray said = p.readAllStandardError();
+            if (!kill) {
+                EXPECT_EQ(said.contains("LastPrinter is not remembered"), !done) << said.constData();
+            }
+            // Whatever a kill left behind goes with the next write.
+            Settings::SetLastPrinter(QStringLiteral("Next"));
+            EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("larkvane.ini*")}, QDir::Files | QDir::Hidden),
+                      QStringList{QStringLiteral("larkvane.ini")});
+        }
+    }
+}
+
 }  // namespace
