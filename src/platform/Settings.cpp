@@ -4,13 +4,21 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringList>
 #include <QStringDecoder>
 #include <QtDebug>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lv::Settings {
 
@@ -23,8 +31,9 @@ struct SettingDef {
     const char* fallback;
 };
 
-// Every setting the program reads, side by side.
-constexpr SettingDef kDatabasePassword{"DatabasePassword", kDefaultDatabasePassword};
+// Every setting the program reads, side by side. The key's entry is const, not
+// constexpr: its default is a pointer variable, which is no constant expression.
+const SettingDef kDatabasePassword{"DatabasePassword", kDefaultDatabasePassword};
 constexpr SettingDef kSupplierWebAddress{"SupplierWebAddress", "https://www.larkvane.example"};
 constexpr SettingDef kSupplierPhone{"SupplierPhone", "+234 800 000 0000"};
 constexpr SettingDef kSupplierEmail{"SupplierEmail", "sales@larkvane.example"};
@@ -37,43 +46,211 @@ constexpr SettingDef kLastPaper{"LastPaper", "A4"};
 constexpr SettingDef kLastExportFolder{"LastExportFolder", ""};
 constexpr SettingDef kLastPinFolder{"LastPinFolder", ""};
 
-struct IniFile {
-    QHash<QString, QString> values;  // keys of the top level or [General], by lower-case name
-    QString error;                   // why the file cannot be read whole
+// A value the plain form cannot carry (control characters, CR/LF, broken
+// UTF-16, or text that would itself read as this form) is written between
+// these, with backslash escapes. Only a value of exactly this form reads
+// otherwise than it did before; every other value, backslashes and all, is
+// still taken as it stands.
+const QString kEscapedOpen = QStringLiteral("@Escaped(\"");
+const QString kEscapedClose = QStringLiteral("\")");
+
+// One line of larkvane.ini as the one grammar sees it; reading and writing
+// both go through it.
+struct IniLine {
+    enum class Kind { Other, Section, Setting };  // Other: blank or comment
+    QString text;                                 // as it stands, without its end
+    QString end;                                  // "\n", "\r\n", "\r", or "" for a last line without one
+    Kind kind = Kind::Other;
+    bool general = false;  // a section that opens General, or a setting that lies in it
+    QString key;           // a setting's key, as written
+    QString value;         // a setting's value, as read
 };
 
-// Read afresh on each call: the settings are few and read rarely, and an
-// operator who mends the file sees it taken at once.
-IniFile readFile()
+struct IniFile {
+    QList<IniLine> lines;
+    bool byteOrderMark = false;
+    QString error;  // why the file cannot be read whole
+
+    // The settings of the top level and of General, by lower-case key; of a
+    // key given twice the last one counts.
+    QHash<QString, QString> values() const
+    {
+        QHash<QString, QString> r;
+        for (const IniLine& l : lines)
+            if (l.kind == IniLine::Kind::Setting && l.general) r.insert(l.key.toLower(), l.value);
+        return r;
+    }
+};
+
+// Settings before the first section, and in a section named General (in any
+// letter case) or not named at all, are the program's.
+bool IsGeneral(const QString& section)
+{
+    return section.isEmpty() || section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
+}
+
+bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// Controls (C0, DEL, C1) and halves of surrogate pairs standing alone.
+bool NeedsEscape(const QString& v, qsizetype i)
+{
+    const QChar c = v[i];
+    if (IsControl(c.unicode())) return true;
+    if (c.isHighSurrogate()) return i + 1 >= v.size() || !v[i + 1].isLowSurrogate();
+    if (c.isLowSurrogate()) return i == 0 || !v[i - 1].isHighSurrogate();
+    return false;
+}
+
+// The text of an escaped value between its marks: \\ \" \t \n \r and \uXXXX
+// (one UTF-16 unit). Anything else after a backslash is refused, so a mistyped
+// escape shows instead of giving a value nobody meant.
+std::optional<QString> Unescape(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\\')) {
+            out.append(c);
+            continue;
+        }
+        if (++i >= text.size()) return std::nullopt;
+        switch (text[i].unicode()) {
+        case u'\\':
+            out.append(QLatin1Char('\\'));
+            break;
+        case u'"':
+            out.append(QLatin1Char('"'));
+            break;
+        case u't':
+            out.append(QLatin1Char('\t'));
+            break;
+        case u'n':
+            out.append(QLatin1Char('\n'));
+            break;
+        case u'r':
+            out.append(QLatin1Char('\r'));
+            break;
+        case u'u': {
+            if (i + 4 >= text.size()) return std::nullopt;
+            const QStringView hex = text.mid(i + 1, 4);
+            const auto isHex = [](QChar h) {
+                return (h >= QLatin1Char('0') && h <= QLatin1Char('9')) ||
+                       (h >= QLatin1Char('a') && h <= QLatin1Char('f')) ||
+                       (h >= QLatin1Char('A') && h <= QLatin1Char('F'));
+            };
+            if (!std::all_of(hex.begin(), hex.end(), isHex)) return std::nullopt;
+            out.append(QChar(static_cast<char16_t>(hex.toUInt(nullptr, 16))));
+            i += 4;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+// The value of a setting from the text after its "=", its blanks at the ends
+// already dropped; nullopt for an escaped value that cannot be read.
+std::optional<QString> ReadValue(const QString& text)
+{
+    if (text.size() >= kEscapedOpen.size() + kEscapedClose.size() && text.startsWith(kEscapedOpen) &&
+        text.endsWith(kEscapedClose))
+        return Unescape(
+            QStringView(text).mid(kEscapedOpen.size(), text.size() - kEscapedOpen.size() - kEscapedClose.size()));
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+QString Escape(const QString& v, bool asciiOnly)
+{
+    QString out = kEscapedOpen;
+    for (qsizetype i = 0; i < v.size(); ++i) {
+        const QChar c = v[i];
+        switch (c.unicode()) {
+        case u'\\':
+            out += QLatin1String("\\\\");
+            continue;
+        case u'"':
+            out += QLatin1String("\\\"");
+            continue;
+        case u'\t':
+            out += QLatin1String("\\t");
+            continue;
+        case u'\n':
+            out += QLatin1String("\\n");
+            continue;
+        case u'\r':
+            out += QLatin1String("\\r");
+            continue;
+        default:
+            break;
+        }
+        if (NeedsEscape(v, i) || (asciiOnly && c.unicode() > 0x7E))
+            out +=
+                QLatin1String("\\u") + QString::number(c.unicode(), 16).rightJustified(4, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out + kEscapedClose;
+}
+
+// The text after "=" that reads back as `v`: the value as it stands where it
+// can (in quotes when it has blanks at its ends or quotes of its own), else
+// the escaped form.
+QString WriteValue(const QString& v)
+{
+    bool plain = true;
+    for (qsizetype i = 0; i < v.size() && plain; ++i) plain = !NeedsEscape(v, i);
+    if (plain) {
+        QString text = v;
+        if (text != text.trimmed() ||
+            (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"'))))
+            text = QLatin1Char('"') + text + QLatin1Char('"');
+        if (ReadValue(text.trimmed()) == v) return text;
+    }
+    const QString escaped = Escape(v, false);
+    if (ReadValue(escaped) == v) return escaped;
+    return Escape(v, true);
+}
+
+// The file's bytes as lines, each classified; error() says why they are not
+// a settings file. `name` names the file in that text.
+IniFile Parse(QByteArray bytes, const QString& name)
 {
     IniFile r;
-    const QString path = FilePath();
-    QFile f(path);
-    if (!f.exists()) return r;
-    const QString name = QDir::toNativeSeparators(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        r.error = QStringLiteral("The settings file %1 cannot be read: %2").arg(name, f.errorString());
-        return r;
-    }
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        r.error = QStringLiteral("The settings file %1 cannot be read: %2").arg(name, f.errorString());
-        return r;
-    }
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+    r.byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
+    if (r.byteOrderMark) bytes.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(bytes);
     if (utf8.hasError() || bytes.contains('\0')) {
         r.error = QStringLiteral("The settings file %1 is not plain UTF-8 text.").arg(name);
         return r;
     }
-    const QStringList lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
-    QString section;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
+    // A line ends at LF, CRLF or CR, as in every text file the program reads.
+    for (qsizetype at = 0; at < text.size();) {
+        IniLine l;
+        qsizetype stop = at;
+        while (stop < text.size() && text[stop] != QLatin1Char('\n') && text[stop] != QLatin1Char('\r')) ++stop;
+        l.text = text.mid(at, stop - at);
+        if (stop < text.size()) {
+            const bool crlf =
+                text[stop] == QLatin1Char('\r') && stop + 1 < text.size() && text[stop + 1] == QLatin1Char('\n');
+            l.end = text.mid(stop, crlf ? 2 : 1);
+        }
+        at = stop + l.end.size();
+        r.lines.append(l);
+    }
+    bool general = true;
+    for (qsizetype i = 0; i < r.lines.size(); ++i) {
+        IniLine& l = r.lines[i];
+        const QString line = l.text.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            section = line.mid(1, line.size() - 2).trimmed();
+            l.kind = IniLine::Kind::Section;
+            l.general = general = IsGeneral(line.mid(1, line.size() - 2).trimmed());
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -87,15 +264,203 @@ IniFile readFile()
                           .arg(i + 1);
             return r;
         }
-        QString value = line.mid(eq + 1).trimmed();
-        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
-            value = value.mid(1, value.size() - 2);
-        if (section.isEmpty() || section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
-            r.values.insert(key.toLower(), value);
+        const std::optional<QString> value = ReadValue(line.mid(eq + 1).trimmed());
+        if (!value) {
+            r.error = QStringLiteral(
+                          "The settings file %1 cannot be read: line %2 holds an escape other than "
+                          "\\\\, \\\", \\t, \\n, \\r or \\uXXXX.")
+                          .arg(name)
+                          .arg(i + 1);
+            return r;
+        }
+        l.kind = IniLine::Kind::Setting;
+        l.general = general;
+        l.key = key;
+        l.value = *value;
     }
     return r;
 }
 
+QByteArray Serialise(const IniFile& file)
+{
+    QString text;
+    for (const IniLine& l : file.lines) text += l.text + l.end;
+    return (file.byteOrderMark ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
+}
+
+QString SystemText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+// Reads the file at `path` whole. `exists` tells a missing file (no error:
+// every default holds) from one that is there.
+IniFile ReadFile(const QString& path, bool* exists = nullptr)
+{
+    const QString name = QDir::toNativeSeparators(path);
+    const QFileInfo info(path);
+    if (exists) *exists = info.exists();
+    if (!info.exists()) return {};
+    IniFile r;
+    // A pipe or device in its place would never end.
+    if (!info.isFile()) {
+        r.error = QStringLiteral("The settings file %1 cannot be read: it is not a file.").arg(name);
+        return r;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        r.error = QStringLiteral("The settings file %1 cannot be read: %2").arg(name, f.errorString());
+        return r;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        r.error = QStringLiteral("The settings file %1 cannot be read: %2").arg(name, f.errorString());
+        return r;
+    }
+    return Parse(bytes, name);
+}
+
+// Read afresh on each call: the settings are few and read rarely, and an
+// operator who mends the file sees it taken at once.
+IniFile readFile() { return ReadFile(FilePath()); }
+
+// The name our temporary files take beside `file`: a kill while one is being
+// written may leave it behind, and the next write removes it.
+QString TempPrefix(const QString& file) { return QFileInfo(file).fileName() + QStringLiteral(".being-written-"); }
+
+// Removes temporary files that an earlier write left when it was killed. A
+// writer holds a lock on its file until the rename, so a file that can be
+// locked has no writer left.
+void RemoveLeftovers(const QString& file)
+{
+    const QDir dir = QFileInfo(file).absoluteDir();
+    const QString prefix = TempPrefix(file);
+    const QStringList names = dir.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden);
+    for (const QString& n : names) {
+        const QByteArray p = QFile::encodeName(dir.filePath(n));
+        const int fd = ::open(p.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(p.constData());
+        ::close(fd);
+    }
+}
+
+// Puts `bytes` at `path` whole: written to a temporary file in the same
+// folder, synced, then renamed over it, so a kill or a full disk leaves the
+// old file or the new one, never a part. The new file keeps the mode and, as
+// far as allowed, the owner of `old` (nullptr: there was none). Returns why it
+// failed, "" when it did not; on failure `path` is as it was.
+QString ReplaceFile(const QString& path, const QByteArray& bytes, const struct stat* old)
+{
+    RemoveLeftovers(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    QByteArray temp = QFile::encodeName(folder + QLatin1Char('/') + TempPrefix(path) + QStringLiteral("XXXXXX"));
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return SystemText(errno);
+    int err = 0;
+    auto fail = [&](int e) {
+        if (!err) err = e ? e : EIO;
+    };
+    if (::flock(fd, LOCK_EX) != 0) fail(errno);
+    // The file may hold the database key: owner-only unless the shop chose otherwise.
+    if (!err && ::fchmod(fd, old ? (old->st_mode & 07777) : (S_IRUSR | S_IWUSR)) != 0) fail(errno);
+    // The owner and group as far as we may; the group alone when the owner is not ours to give.
+    if (!err && old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+        ::fchown(fd, old->st_uid, old->st_gid) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+    for (qsizetype done = 0; !err && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            fail(n < 0 ? errno : ENOSPC);
+        else
+            done += n;
+    }
+    if (!err && ::fsync(fd) != 0) fail(errno);
+    if (::close(fd) != 0) fail(errno);
+    if (!err && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) fail(errno);
+    if (err) {
+        ::unlink(temp.constData());
+        return SystemText(err);
+    }
+    // The rename itself reaches the disk with the folder.
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return {};
+}
+
+// Sets `key` in the file to `value`: the last line of the key in General is
+// rewritten, or a line added to General, every other line kept byte for byte.
+// Returns why nothing was written, "" when it was.
+QString Remember(const QString& key, const QString& value)
+{
+    // A file linked from elsewhere is changed where it lies.
+    QString path = FilePath();
+    const QFileInfo link(path);
+    if (link.isSymLink() && !link.canonicalFilePath().isEmpty()) path = link.canonicalFilePath();
+    const QString name = QDir::toNativeSeparators(path);
+
+    bool exists = false;
+    IniFile file = ReadFile(path, &exists);
+    if (!file.error.isEmpty()) return file.error;
+    struct stat st {};
+    if (exists) {
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return QStringLiteral("The settings file %1 cannot be written: %2").arg(name, SystemText(errno));
+        // A file without write permission was made read-only on purpose, even for root.
+        if (::access(QFile::encodeName(path).constData(), W_OK) != 0 || (st.st_mode & 0222) == 0)
+            return QStringLiteral("The settings file %1 is read-only.").arg(name);
+    }
+
+    QHash<QString, QString> expected = file.values();
+    const QString entry = key + QLatin1Char('=') + WriteValue(value);
+    QString lineEnd = QStringLiteral("\n");
+    for (const IniLine& l : file.lines)
+        if (!l.end.isEmpty()) {
+            lineEnd = l.end;
+            break;
+        }
+    // The place of the key: its line in General (the last, which is the one
+    // read), else after the last setting of General, else after a General
+    // section line, else before the first section.
+    qsizetype found = -1, lastSetting = -1, generalSection = -1, firstSection = -1;
+    for (qsizetype i = 0; i < file.lines.size(); ++i) {
+        const IniLine& l = file.lines[i];
+        if (l.kind == IniLine::Kind::Section) {
+            if (firstSection < 0) firstSection = i;
+            if (l.general) generalSection = i;
+        } else if (l.kind == IniLine::Kind::Setting && l.general) {
+            lastSetting = i;
+            if (l.key.compare(key, Qt::CaseInsensitive) == 0) found = i;
+        }
+    }
+    if (found >= 0) {
+        file.lines[found].text = entry;
+    } else {
+        qsizetype at = file.lines.size();
+        if (lastSetting >= 0)
+            at = lastSetting + 1;
+        else if (generalSection >= 0)
+            at = generalSection + 1;
+        else if (firstSection >= 0)
+            at = firstSection;
+        if (at > 0 && file.lines[at - 1].end.isEmpty()) file.lines[at - 1].end = lineEnd;
+        IniLine added;
+        added.text = entry;
+        added.end = lineEnd;
+        file.lines.insert(at, added);
+    }
+
+    // Nothing goes to disk that the reader would not read back as meant.
+    const QByteArray bytes = Serialise(file);
+    expected.insert(key.toLower(), value);
+    const IniFile check = Parse(bytes, name);
+    if (!check.error.isEmpty() || check.values() != expected)
+        return QStringLiteral("The value cannot be written so that it reads back the same.");
+    const QString failed = ReplaceFile(path, bytes, exists ? &st : nullptr);
+    if (!failed.isEmpty()) return QStringLiteral("The settings file %1 cannot be written: %2").arg(name, failed);
+    return {};
+}
 
 }  // namespace
 
@@ -114,7 +479,7 @@ QString Value(const QString& key, const QString& fallback)
         qWarning().noquote() << r.error;
         return fallback;
     }
-    const QString v = r.values.value(key.toLower());
+    const QString v = r.values().value(key.toLower());
     return v.isEmpty() ? fallback : v;
 }
 
@@ -122,8 +487,9 @@ QString DatabasePassword()
 {
     const IniFile r = readFile();
     if (!r.error.isEmpty()) throw SettingsError(r.error);
-    const auto it = r.values.constFind(QString::fromLatin1(kDatabasePassword.key).toLower());
-    if (it == r.values.constEnd()) return QString::fromLatin1(kDatabasePassword.fallback);
+    const QHash<QString, QString> values = r.values();
+    const auto it = values.constFind(QString::fromLatin1(kDatabasePassword.key).toLower());
+    if (it == values.constEnd()) return QString::fromLatin1(kDatabasePassword.fallback);
     if (it->isEmpty())
         throw SettingsError(QStringLiteral("The settings file %1 names an empty DatabasePassword.")
                                 .arg(QDir::toNativeSeparators(FilePath())));
@@ -141,59 +507,13 @@ QString Folder(const SettingDef& def)
     return QDir::cleanPath(v);
 }
 
-// Best effort: the file is rewritten whole (through a temporary file) with
-// every other line kept as it was; a file that cannot be read whole is never
-// rewritten.
+// Best effort: a file that cannot be read whole or written is left as it
+// was, and only the log says the value was not remembered.
 void Write(const SettingDef& def, const QString& value)
 {
-    const QString key = QString::fromLatin1(def.key);
-    QStringList lines;
-    QString lineEnd = QStringLiteral("\n");
-    QFile in(FilePath());
-    if (in.exists()) {
-        if (!readFile().error.isEmpty() || !in.open(QIODevice::ReadOnly)) return;
-        QByteArray bytes = in.readAll();
-        const bool mark = bytes.startsWith("\xEF\xBB\xBF");
-        if (mark) bytes.remove(0, 3);
-        if (bytes.contains("\r\n")) lineEnd = QStringLiteral("\r\n");
-        lines = QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
-        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    }
-    QString text = value;
-    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    // Quotes keep blanks at the ends, and a value that is itself quoted.
-    if (text != text.trimmed() || (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"'))))
-        text = QLatin1Char('"') + text + QLatin1Char('"');
-    const QString entry = key + QLatin1Char('=') + text;
-
-    // The place of the key: its line in the top level or [General], else
-    // after the last setting of [General], else before the first section.
-    qsizetype found = -1;
-    qsizetype generalEnd = -1;
-    qsizetype firstSection = -1;
-    bool ours = true;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            if (firstSection < 0) firstSection = i;
-            ours = line.mid(1, line.size() - 2).trimmed().compare(QLatin1String("General"), Qt::CaseInsensitive) == 0;
-            if (ours) generalEnd = i;
-            continue;
-        }
-        if (!ours || line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) continue;
-        if (firstSection >= 0) generalEnd = i;
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) found = i;
-    }
-    if (found >= 0) lines[found] = entry;
-    else if (generalEnd >= 0) lines.insert(generalEnd + 1, entry);
-    else if (firstSection >= 0) lines.insert(firstSection, entry);
-    else lines.append(entry);
-
-    QSaveFile out(FilePath());
-    if (!out.open(QIODevice::WriteOnly)) return;
-    out.write((lines.join(lineEnd) + lineEnd).toUtf8());
-    out.commit();
+    const QString why = Remember(QString::fromLatin1(def.key), value);
+    if (!why.isEmpty())
+        qWarning().noquote() << QStringLiteral("%1 is not remembered.").arg(QLatin1String(def.key)) << why;
 }
 }  // namespace
 

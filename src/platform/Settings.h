@@ -13,14 +13,18 @@ public:
     QString description() const { return QString::fromStdString(what()); }
 };
 
-// Settings from larkvane.ini beside the program: lines of `key=value` (the
-// value taken as it stands, blanks at its ends dropped, one pair of
-// enclosing double quotes removed), `[section]` lines, blank lines and
-// comments starting with ";" or "#". A missing file or key, an unknown key or
+// Settings from larkvane.ini beside the program: lines (ending at LF, CRLF or
+// CR) of `key=value` (the value taken as it stands, blanks at its ends
+// dropped, one pair of enclosing double quotes removed; a value written
+// `@Escaped("...")` reads with the escapes \\ \" \t \n \r \uXXXX), `[section]`
+// lines, blank lines and comments starting with ";" or "#". The program's
+// settings are those before the first section and in `[General]` or `[]`; of
+// a key given twice the last counts. A missing file or key, an unknown key or
 // an empty value leaves the default in force.
 namespace Settings {
 // Throws SettingsError when the file exists but cannot be read as a whole
-// (unreadable, not UTF-8 text, a line that is none of the above).
+// (unreadable, not UTF-8 text, a line that is none of the above, an escape
+// it does not know).
 void Check();
 // A DatabasePassword present in the file is always the one used: a file that
 // cannot be read whole, or an empty DatabasePassword, throws SettingsError
@@ -32,8 +36,15 @@ QString SupplierPhone();
 QString SupplierEmail();
 // The printer and paper of the last print, offered first the next time; the
 // paper is also the one an export uses. Empty printer: none chosen yet; an
-// unknown paper reads as A4. Writing is best effort: a folder that cannot be
-// written only means nothing is remembered.
+// unknown paper reads as A4.
+//
+// Remembering (the Set functions) reads back equal whatever the value: the
+// line of the key the reader takes is rewritten, or one added to General,
+// every other line kept as it was, and the file is replaced whole (a
+// temporary file beside it, synced, renamed; its mode kept, owner-only when
+// new). It is best effort: a file that cannot be read whole, a read-only
+// file, or a write that fails (a full disk) leaves the file as it was, and
+// only the log says the value was not remembered.
 QString LastPrinter();
 void SetLastPrinter(const QString& printer);
 QPageSize LastPaper();

@@ -1,10 +1,27 @@
 #include "platform/Settings.h"
 
+#include "platform/ProgramFolder.h"
 #include "support/ProgramFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <random>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace lv;
@@ -43,6 +60,17 @@ const FileCase kFiles[] = {
     {"not utf-8", "[General]\nDatabasePassword=caf\xe9\n", nullptr},
     {"nul bytes", QByteArray("[General]\nDatabasePassword=k8\n\0\0", 32), nullptr},
     {"empty password", "[General]\nDatabasePassword=\n", nullptr},
+    // Backslashes and the escape mark's look-alikes read as they stand, as they always did.
+    {"backslashes as they stand", "DatabasePassword=C:\\new\\u0041\\\"x\n", "C:\\new\\u0041\\\"x"},
+    {"escape mark at one end only", "DatabasePassword=@Escaped(\"k\\n\n", "@Escaped(\"k\\n"},
+    {"escape mark in quotes", "DatabasePassword=\"@Escaped(\"k\")\"\n", "@Escaped(\"k\")"},
+    {"escaped value", "DatabasePassword=@Escaped(\"k\\u00e9y\\t\\\\\\\"\")\n", "k\xC3\xA9y\t\\\""},
+    {"escape not known", "DatabasePassword=@Escaped(\"k\\q\")\n", nullptr},
+    {"escape cut short", "DatabasePassword=@Escaped(\"k\\u12\")\n", nullptr},
+    {"backslash at the end of an escaped value", "DatabasePassword=@Escaped(\"k\\\")\n", nullptr},
+    {"cr line ends", "; the dealer's key\rDatabasePassword=k9\r", "k9"},
+    {"section without a name is General", "[Other]\nDatabasePassword=no\n[]\nDatabasePassword=k10\n", "k10"},
+    {"blank section name is General", "[ ]\r\nDatabasePassword=k11\r\n", "k11"},
 };
 
 class SettingsFileTest : public lv::test::ProgramFixture, public ::testing::WithParamInterface<FileCase> {};
@@ -179,6 +207,417 @@ TEST_F(SettingsTest, LastFoldersAreRememberedAndFallBackToTheHomeFolder)
                                "[General]\nLastPinFolder=/no/such/folder/here\n"}) {
         writeFile(QStringLiteral("larkvane.ini"), broken);
         EXPECT_EQ(Settings::LastPinFolder(), QDir::homePath()) << broken;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<cannot be read>");
+}
+
+// A value in a failure message: printable ASCII as it stands, the rest as \uXXXX.
+std::string Shown(const QString& v)
+{
+    std::string out;
+    for (const QChar c : v) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+            out += char(c.unicode());
+        else
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toStdString();
+    }
+    return out;
+}
+
+// The lines of a file (ends at LF, CRLF or CR), without those that set
+// LastPrinter, one to a line.
+std::string LinesBesidesThePrinter(const QByteArray& bytes)
+{
+    QStringList lines = QString::fromUtf8(bytes).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    lines.removeIf([](const QString& l) { return l.startsWith(QLatin1String("LastPrinter=")); });
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return Shown(lines.join(QLatin1Char('\n')));
+}
+
+// Other settings as a shop's own file holds them, with the lines a writer can trip on.
+struct ShopFile {
+    const char* name;
+    QByteArray text;
+};
+
+const ShopFile kShopFiles[] = {
+    {"LF",
+     "; dealer's notes = keep\n[General]\nDatabasePassword=my key;#1 = two\nSupplierPhone=\"  +234 1 234 \"\n"
+     "SomethingElse=C:\\shop\\\"x\" @Escaped(\n[Other]\nLastPrinter=not ours\n"},
+    {"CRLF and a mark",
+     "\xEF\xBB\xBF[General]\r\nDatabasePassword=\"  key \"\r\nSupplierPhone=+234 1 234\r\n"
+     "SomethingElse=a\\nb\r\n"},
+    {"CR", "DatabasePassword=k\\u0041\rSupplierPhone=+234 1 234\r[]\rSomethingElse=x=y\r"},
+    {"top level and an empty section",
+     "DatabasePassword=pw\nLastPrinter=top\n[]\nSupplierPhone=1\nLastPrinter=old\n"
+     "[Other]\nSomethingElse=ignored\n[general]\nSomethingElse=z\n"},
+    {"no end after the last line", "[ General ]\nDatabasePassword=pw\nSupplierPhone=1\nSomethingElse=kept"},
+};
+
+// A random value built from what trips writers of settings files: control
+// characters, line ends, quotes, blanks at the ends, ; # = [ ], backslashes
+// and the escape mark, non-ASCII text and halves of surrogate pairs.
+QString RandomValue(std::mt19937& rng)
+{
+    static const char16_t* const kPieces[] = {
+        u"\\",     u"\"",     u" ",      u"\t",        u"\u00A0",      u"\u3000",
+        u"\u2028", u";",      u"#",      u"=",         u"[",           u"]",
+        u"[]",     u"\r",     u"\n",     u"\r\n",      u"@Escaped(\"", u"\")",
+        u"\\u00",  u"\\n",    u"\\\"",   u"caf\u00E9", u"\u4E2D",      u"\U0001F600",
+        u"\uFEFF", u"\uFFFE", u"\uFFFF", u"\u0085",    u"Shop Laser",  u"/home/shop/PDF",
+        u"a",      u"0"};
+    auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    QString v;
+    const int parts = pick(12);
+    for (int i = 0; i < parts; ++i) {
+        switch (pick(4)) {
+        case 0:
+            v += QString::fromUtf16(kPieces[pick(std::size(kPieces))]);
+            break;
+        case 1:  // C0, DEL, C1
+            v += QChar(char16_t(pick(2) ? pick(0x20) : 0x7F + pick(0x21)));
+            break;
+        case 2:  // a half of a surrogate pair, alone
+            v += QChar(char16_t(0xD800 + pick(0x800)));
+            break;
+        default:
+            v += QChar(char16_t(0x20 + pick(0xD800 - 0x20)));
+            break;
+        }
+    }
+    switch (pick(6)) {
+    case 0:
+        return QLatin1Char('"') + v + QLatin1Char('"');
+    case 1:
+        return QStringLiteral("@Escaped(\"") + v + QStringLiteral("\")");
+    case 2:
+        return QStringLiteral("  ") + v + QLatin1Char(' ');
+    default:
+        return v;
+    }
+}
+
+// Whatever the program remembers it reads back equal, and the shop's other
+// settings read as before, whatever the file and the value.
+TEST_F(SettingsTest, RememberedValuesReadBackEqualAndLeaveTheOtherSettings)
+{
+    // Thousands of synced writes: in memory where the system offers a place,
+    // so they take seconds rather than the disk's time.
+    QTemporaryDir memory(QStringLiteral("/dev/shm/larkvane-settings-XXXXXX"));
+    if (memory.isValid()) SetProgramFolder(memory.path());
+    std::mt19937 rng(25);
+    for (const ShopFile& shop : kShopFiles) {
+        SCOPED_TRACE(shop.name);
+        const QString ini = Settings::FilePath();
+        {
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(shop.text), shop.text.size());
+        }
+        const QString key = Settings::DatabasePassword();
+        const QString phone = Settings::SupplierPhone();
+        const QString other = Settings::Value(QStringLiteral("SomethingElse"), QString());
+        const std::string kept = LinesBesidesThePrinter(shop.text);
+        for (int i = 0; i < 800; ++i) {
+            const QString value = RandomValue(rng);
+            Settings::SetLastPrinter(value);
+            ASSERT_EQ(Settings::LastPrinter(), value) << "value " << i << ": " << Shown(value);
+            ASSERT_NO_THROW(Settings::Check()) << Shown(value);
+            ASSERT_EQ(Settings::DatabasePassword(), key) << Shown(value);
+            ASSERT_EQ(Settings::SupplierPhone(), phone) << Shown(value);
+            ASSERT_EQ(Settings::Value(QStringLiteral("SomethingElse"), QString()), other) << Shown(value);
+            ASSERT_EQ(LinesBesidesThePrinter(ReadBytes(ini)), kept) << Shown(value);
+        }
+    }
+}
+
+enum class Remembered { Printer, ExportFolder, PinFolder };
+
+struct RememberCase {
+    const char* name;
+    QByteArray before;  // "" for no file
+    Remembered what;
+    QString value;     // a printer, or a folder made in the program folder
+    QByteArray after;  // the file afterwards; %F stands for the program folder
+};
+
+void PrintTo(const RememberCase& c, std::ostream* os) { *os << c.name; }
+
+const RememberCase kRememberCases[] = {
+    {"FolderNameWithAControlCharacter", "[General]\nDatabasePassword=shop key\n", Remembered::ExportFolder,
+     QStringLiteral("PDF\x01out"),
+     "[General]\nDatabasePassword=shop key\nLastExportFolder=@Escaped(\"%F/PDF\\u0001out\")\n"},
+    {"FolderNameWithALineEnd", "DatabasePassword=shop key\r\n", Remembered::PinFolder,
+     QStringLiteral("Dealer\r\nFiles"),
+     "DatabasePassword=shop key\r\nLastPinFolder=@Escaped(\"%F/Dealer\\r\\nFiles\")\r\n"},
+    {"PrinterNameWithAControlCharacter", "DatabasePassword=shop key\nLastPrinter=Old\n", Remembered::Printer,
+     QStringLiteral("Shop\x1bLaser"), "DatabasePassword=shop key\nLastPrinter=@Escaped(\"Shop\\u001BLaser\")\n"},
+    {"PrinterNameWithACarriageReturnInACrFile", "DatabasePassword=k\r", Remembered::Printer, QStringLiteral("HP\r2"),
+     "DatabasePassword=k\rLastPrinter=@Escaped(\"HP\\r2\")\r"},
+    {"SectionWithoutANameIsUpdated", "[]\nLastPrinter=Old\n", Remembered::Printer, QStringLiteral("New"),
+     "[]\nLastPrinter=New\n"},
+    {"TheLineReadLastIsUpdated", "LastPrinter=A\n[ ]\nLastPrinter=B\n[Other]\nLastPrinter=C\n", Remembered::Printer,
+     QStringLiteral("New"), "LastPrinter=A\n[ ]\nLastPrinter=New\n[Other]\nLastPrinter=C\n"},
+    {"AddedAfterTheLastSettingOfGeneral", "DatabasePassword=k\n[Other]\nx=1\n[general]\ny=2\n; end\n",
+     Remembered::Printer, QStringLiteral("New"),
+     "DatabasePassword=k\n[Other]\nx=1\n[general]\ny=2\nLastPrinter=New\n; end\n"},
+    {"AddedBeforeTheFirstSectionWithoutGeneral", "; notes\n[Other]\nLastPrinter=theirs\n", Remembered::Printer,
+     QStringLiteral("New"), "; notes\nLastPrinter=New\n[Other]\nLastPrinter=theirs\n"},
+    {"LastLineWithoutAnEnd", "DatabasePassword=k", Remembered::Printer, QStringLiteral("New"),
+     "DatabasePassword=k\nLastPrinter=New\n"},
+    {"MarkAndCrLfKept", "\xEF\xBB\xBF[General]\r\nDatabasePassword=k\r\n", Remembered::Printer, QStringLiteral("New"),
+     "\xEF\xBB\xBF[General]\r\nDatabasePassword=k\r\nLastPrinter=New\r\n"},
+    {"ValueThatLooksEscaped", "", Remembered::Printer, QStringLiteral("@Escaped(\"x\")"),
+     "LastPrinter=@Escaped(\"@Escaped(\\\"x\\\")\")\n"},
+    {"BackslashesAndQuotesAsTheyStand", "", Remembered::Printer, QStringLiteral("\\\\srv\\HP \"Queue\""),
+     "LastPrinter=\\\\srv\\HP \"Queue\"\n"},
+    {"BlanksAtTheEndsInQuotes", "", Remembered::Printer, QStringLiteral(" HP "), "LastPrinter=\" HP \"\n"},
+};
+
+class RememberingInAFile : public lv::test::ProgramFixture, public ::testing::WithParamInterface<RememberCase> {};
+
+TEST_P(RememberingInAFile, WritesALineTheReaderReadsBackEqual)
+{
+    const RememberCase& c = GetParam();
+    const QString ini = file(QStringLiteral("larkvane.ini"));
+    if (!c.before.isEmpty()) writeFile(QStringLiteral("larkvane.ini"), c.before);
+    QString value = c.value;
+    switch (c.what) {
+    case Remembered::Printer:
+        Settings::SetLastPrinter(value);
+        break;
+    case Remembered::ExportFolder:
+    case Remembered::PinFolder:
+        value = file(c.value);
+        ASSERT_TRUE(QDir().mkpath(value));
+        if (c.what == Remembered::ExportFolder)
+            Settings::SetLastExportFolder(value);
+        else
+            Settings::SetLastPinFolder(value);
+        break;
+    }
+    EXPECT_EQ(ReadBytes(ini), QByteArray(c.after).replace("%F", folder().toUtf8()));
+    EXPECT_NO_THROW(Settings::Check());
+    switch (c.what) {
+    case Remembered::Printer:
+        EXPECT_EQ(Settings::LastPrinter(), value);
+        break;
+    case Remembered::ExportFolder:
+        EXPECT_EQ(Settings::LastExportFolder(), value);
+        break;
+    case Remembered::PinFolder:
+        EXPECT_EQ(Settings::LastPinFolder(), value);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, RememberingInAFile, ::testing::ValuesIn(kRememberCases),
+                         [](const ::testing::TestParamInfo<RememberCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// What the log says while `work` runs.
+QStringList Logged(const std::function<void()>& work)
+{
+    static QStringList* seen = nullptr;
+    QStringList lines;
+    seen = &lines;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { seen->append(text); });
+    work();
+    qInstallMessageHandler(previous);
+    seen = nullptr;
+    return lines;
+}
+
+TEST_F(SettingsTest, AReadOnlyFileIsLeftAsItIsAndTheLogSaysSo)
+{
+    const QByteArray before = "DatabasePassword=k\nLastPrinter=Old\n";
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), before);
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup);
+    const QStringList log = Logged([] { Settings::SetLastPrinter(QStringLiteral("New")); });
+    EXPECT_EQ(ReadBytes(ini), before);
+    EXPECT_EQ(Settings::LastPrinter(), QStringLiteral("Old"));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(QLatin1String("LastPrinter is not remembered"))) << log[0].toStdString();
+    EXPECT_TRUE(log[0].contains(QLatin1String("read-only"))) << log[0].toStdString();
+}
+
+// The file system refuses the write half-way (a full disk): the old file
+// stays whole, no temporary file stays behind, and the log says so.
+TEST_F(SettingsTest, AWriteRefusedHalfWayLeavesTheOldFile)
+{
+    const QByteArray before =
+        "; a shop's settings, long enough to be cut short\n[General]\nDatabasePassword=k\n"
+        "SupplierPhone=+234 1 234\nLastPrinter=Old\n";
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), before);
+    struct rlimit was {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = was;
+    small.rlim_cur = 40;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QStringList log = Logged([] { Settings::SetLastPrinter(QStringLiteral("New")); });
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(ReadBytes(ini), before);
+    EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("larkvane.ini*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("larkvane.ini")});
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(QLatin1String("LastPrinter is not remembered"))) << log[0].toStdString();
+}
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST_F(SettingsTest, ANewFileIsTheOwnersAloneAndAnOldOneKeepsItsMode)
+{
+    const QString ini = file(QStringLiteral("larkvane.ini"));
+    Settings::SetLastPrinter(QStringLiteral("First"));
+    EXPECT_EQ(ModeOf(ini), 0600u);
+    ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0640), 0);
+    Settings::SetLastPrinter(QStringLiteral("Second"));
+    EXPECT_EQ(ModeOf(ini), 0640u);
+    EXPECT_EQ(Settings::LastPrinter(), QStringLiteral("Second"));
+}
+
+TEST_F(SettingsTest, ALinkedFileIsChangedWhereItLies)
+{
+    ASSERT_TRUE(QDir().mkpath(file(QStringLiteral("kept"))));
+    const QString real = writeFile(QStringLiteral("kept/shop.ini"), "DatabasePassword=k\n");
+    ASSERT_TRUE(QFile::link(real, file(QStringLiteral("larkvane.ini"))));
+    Settings::SetLastPrinter(QStringLiteral("New"));
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("larkvane.ini"))).isSymLink());
+    EXPECT_EQ(ReadBytes(real), QByteArray("DatabasePassword=k\nLastPrinter=New\n"));
+}
+
+// A write killed half-way leaves its temporary file; the next write removes
+// it, but never one that another copy of the program is still writing, nor a
+// file of the shop's own.
+TEST_F(SettingsTest, TemporaryFilesOfAKilledWriteAreRemovedByTheNext)
+{
+    const QString stale = writeFile(QStringLiteral("larkvane.ini.being-written-Ab12Cd"), "DatabasePassword=k\n");
+    const QString busy = writeFile(QStringLiteral("larkvane.ini.being-written-Xy34Zw"), "DatabasePassword=k\n");
+    const QString backup = writeFile(QStringLiteral("larkvane.ini.backup"), "DatabasePassword=k\n");
+    const int fd = ::open(QFile::encodeName(busy).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    Settings::SetLastPrinter(QStringLiteral("New"));
+    ::close(fd);
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(busy));
+    EXPECT_TRUE(QFile::exists(backup));
+    EXPECT_EQ(Settings::LastPrinter(), QStringLiteral("New"));
+}
+
+// Each step of the write as the system sees it: the n-th call of a system call.
+struct WriteStep {
+    QString call;
+    int nth = 0;
+    QString shown;  // the call as traced, for failure messages
+};
+
+// Runs remember_printer under strace, with `strace` options added; false when
+// it could not be started.
+bool RunUnderStrace(const QStringList& options, const QString& folder, const QString& printer, QProcess& p)
+{
+    const QString child = QCoreApplication::applicationDirPath() + QStringLiteral("/remember_printer");
+    p.start(QStringLiteral("strace"), QStringList{QStringLiteral("-f"), QStringLiteral("-qq")} + options +
+                                          QStringList{QStringLiteral("--"), child, folder, printer});
+    return p.waitForStarted() && p.waitForFinished(60000);
+}
+
+const QString kTraced =
+    QStringLiteral("openat,flock,fchmod,fchown,write,fsync,fdatasync,close,rename,renameat,renameat2");
+
+// The system calls of the write, from the one that makes the temporary file to the last.
+std::vector<WriteStep> WriteSteps(const QString& folder, const QString& printer)
+{
+    const QString log = folder + QStringLiteral("/trace");
+    QProcess p;
+    if (!RunUnderStrace({QStringLiteral("-o"), log, QStringLiteral("-e"), QStringLiteral("trace=") + kTraced}, folder,
+                        printer, p))
+        return {};
+    std::map<QString, int> seen;
+    std::vector<WriteStep> steps;
+    const QRegularExpression call(QStringLiteral("^(?:\\d+\\s+)?(\\w+)\\("));
+    for (const QString& line : QString::fromUtf8(ReadBytes(log)).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = call.match(line);
+        if (!m.hasMatch()) continue;
+        const int nth = ++seen[m.captured(1)];
+        // The write starts where a file is made in the program folder.
+        if (steps.empty() && !(line.contains(folder) && line.contains(QLatin1String("O_CREAT")))) continue;
+        steps.push_back({m.captured(1), nth, line.left(100)});
+    }
+    QFile::remove(log);
+    return steps;
+}
+
+// A kill, or a failed system call, at any step of remembering a setting
+// leaves the file whole: the old one until the rename, the new one after.
+// A failure is logged, and never once the new file is in place.
+TEST_F(SettingsTest, AKillOrAFailureAtAnyStepOfTheWriteLeavesAWholeFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) GTEST_SKIP() << "strace is not installed";
+    if (QProcess::execute(QStringLiteral("strace"), {QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                                     QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "strace may not trace here";
+    const QByteArray before =
+        "; notes\r\n[General]\r\nDatabasePassword=\"  shop key \"\r\nLastPrinter=Old Printer\r\n"
+        "[Other]\r\nx=1\r\n";
+    const QString printer = QStringLiteral("New\x01Printer");
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), before);
+    const std::vector<WriteStep> steps = WriteSteps(folder(), printer);
+    ASSERT_EQ(Settings::LastPrinter(), printer) << "remember_printer did not remember under strace";
+    const auto renamed = std::find_if(steps.begin(), steps.end(),
+                                      [](const WriteStep& s) { return s.call.startsWith(QLatin1String("rename")); });
+    ASSERT_NE(renamed, steps.end());
+    ASSERT_GE(steps.size(), 6u);  // make, lock, mode, write, sync, close, rename, ...
+
+    for (const bool kill : {true, false}) {
+        for (auto step = steps.begin(); step != steps.end(); ++step) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2")
+                             .arg(kill ? QStringLiteral("killed") : QStringLiteral("EIO"), step->shown)
+                             .toStdString());
+            writeFile(QStringLiteral("larkvane.ini"), before);
+            // The call is not made: the fault lands before it.
+            const QString inject = QStringLiteral("inject=%1:error=EIO%2:when=%3")
+                                       .arg(step->call, kill ? QStringLiteral(":signal=SIGKILL") : QString())
+                                       .arg(step->nth);
+            QProcess p;
+            ASSERT_TRUE(RunUnderStrace({QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                                        QStringLiteral("trace=") + step->call, QStringLiteral("-e"), inject},
+                                       folder(), printer, p));
+            EXPECT_EQ(p.exitStatus() == QProcess::CrashExit, kill);
+            const bool done = step > renamed;
+            ASSERT_NO_THROW(Settings::Check());
+            EXPECT_EQ(Settings::DatabasePassword(), QStringLiteral("  shop key "));
+            EXPECT_EQ(Settings::LastPrinter(), done ? printer : QStringLiteral("Old Printer"));
+            if (!done) {
+                EXPECT_EQ(ReadBytes(ini), before);
+            }
+            const QByteArray said = p.readAllStandardError();
+            if (!kill) {
+                EXPECT_EQ(said.contains("LastPrinter is not remembered"), !done) << said.constData();
+            }
+            // Whatever a kill left behind goes with the next write.
+            Settings::SetLastPrinter(QStringLiteral("Next"));
+            EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("larkvane.ini*")}, QDir::Files | QDir::Hidden),
+                      QStringList{QStringLiteral("larkvane.ini")});
+        }
     }
 }
 
