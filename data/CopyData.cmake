@@ -1,12 +1,9 @@
 # Copies the shipped support files from SRC into the program folder DST.
 file(GLOB entries RELATIVE ${SRC} ${SRC}/*)
 foreach(e IN LISTS entries)
-  if(e MATCHES "^(CMakeLists\\.txt|CopyData\\.cmake|README\\.md)$")
+  # The manual's HTML is its source; the program opens the PDF made from it.
+  if(e MATCHES "^(CMakeLists\\.txt|CopyData\\.cmake|README\\.md|.*\\.html)$")
     continue()
   endif()
-  if(IS_DIRECTORY ${SRC}/${e})
-    file(COPY ${SRC}/${e} DESTINATION ${DST})
-  else()
-    file(COPY ${SRC}/${e} DESTINATION ${DST})
-  endif()
+  file(COPY ${SRC}/${e} DESTINATION ${DST})
 endforeach()

@@ -3,8 +3,8 @@
 
 namespace lv {
 
-// Hidden for the whole run. It applied a window skin on the original
-// platform; we ship no skin engine, so its steps do nothing.
+// The skin holder: a hidden tool window made at start-up and kept for the
+// whole run. Windows keep the desktop's own look, so loading it only hides it.
 class frmLd : public QWidget {
     Q_OBJECT
 public:

@@ -11,7 +11,11 @@ using namespace stored;
 
 void LoadBatch(Database& db, const QString& network, const QString& batch, qint64 from, qint64 to, bool pairTableOnly)
 {
-    VoucherBatch b{network, batch, from, to};
+    VoucherBatch b;
+    b.network = network;
+    b.batch = batch;
+    b.from = from;
+    b.to = to;
     b.loadedPinOnly = pairTableOnly;
     b.slot = [&](qint64 n) {
         SlotValues s;

@@ -11,7 +11,11 @@ using namespace stored;
 void LoadVoucherBatch(Database& db, const QString& network, const QString& batch, int first, int last,
                       const QString& ldate)
 {
-    VoucherBatch b{network, batch, first, last};
+    VoucherBatch b;
+    b.network = network;
+    b.batch = batch;
+    b.from = first;
+    b.to = last;
     b.slot = [&](qint64 n) {
         SlotValues s;
         s.pin = batch + QStringLiteral("-PIN-") + QString::number(n);
