@@ -2,6 +2,7 @@
 
 #include "controls/kvbutton/KvToolTip.h"
 #include "platform/Interaction.h"
+#include "platform/KeyFilter.h"
 #include "platform/Twips.h"
 
 #include <QAction>
@@ -791,7 +792,8 @@ void KvButton::keyPressEvent(QKeyEvent* e)
     const int code = KeyCode(e);
     const int shift = ShiftBits(e->modifiers());
     QPointer<KvButton> alive(this);
-    e->accept();
+    // Escape and access keys that no shortcut took belong to the window.
+    e->setAccepted(code == 13 || !IsFocusOrDialogKey(*e));
     if (code == 13) {
         Q_EMIT Click();
         if (!alive)
