@@ -665,6 +665,9 @@ void KvButton::focusInEvent(QFocusEvent* e)
 {
     QWidget::focusInEvent(e);
     f_.hasFocus = true;
+    // Drawn at once: a keyboard user must see where Space and Enter will land,
+    // not only after the next thing that happens to repaint the button.
+    requestRedraw();
 }
 
 void KvButton::focusOutEvent(QFocusEvent* e)
