@@ -8,6 +8,7 @@
 #include "ui/WindowSupport.h"
 #include "app/eula.h"
 #include "app/frminit.h"
+#include "platform/Contrast.h"
 #include "platform/NoRows.h"
 #include "platform/PixelRules.h"
 #include "platform/ProgramFolder.h"
@@ -53,7 +54,8 @@ splashh::splashh() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     setFixedSize(TwipsToPixels(7440) + 2 * kBorder, TwipsToPixels(3885) + 2 * kBorder);
 
     Label1 = NamedLabel(this, "Label1", QStringLiteral("Initializing..."), clientRect(120, 2640, 7575, 255), Face("Verdana", 8.25));
-    Label1->setStyleSheet(QStringLiteral("color: rgb(128, 128, 128);"));
+    // The design's grey (128) reads at 3.9 to 1 on white: the same grey, a shade darker.
+    Label1->setStyleSheet(QStringLiteral("color: %1;").arg(ReadableOn(QColor(128, 128, 128), Qt::white).name()));
     Label2 = NamedLabel(this, "Label2",
                    QStringLiteral("User must Agree with the License Agreement and Terms and Conditions of this product "
                                   "as issued by the Company."),

@@ -46,6 +46,7 @@ QLineEdit* counterBox(QWidget* parent, const QString& name, double l, double t)
     box->setText(QStringLiteral("0"));
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setEnabled(false);
+    ReadableWhenDisabled(box);
     return box;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/WindowSupport.h"
 
 #include "controls/kvbutton/KvButton.h"
+#include "platform/Contrast.h"
 
 #include <algorithm>
 #include <QCheckBox>
@@ -147,6 +148,18 @@ QFont Face(const char* family, double pt, bool bold, bool italic)
     f.setBold(bold);
     if (italic) f.setItalic(true);
     return f;
+}
+
+void ReadableWhenDisabled(QWidget* box)
+{
+    // Above the guidelines' 4.5 to 1, as the platform's own disabled boxes were.
+    constexpr double kLockedContrast = 5.0;
+    QPalette pal = box->palette();
+    const QColor ground = pal.color(QPalette::Disabled, QPalette::Base);
+    const QColor text = ReadableOn(GreyText(), ground, kLockedContrast);
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, text);
+    box->setPalette(pal);
 }
 
 void WhiteBackground(QWidget* w)

@@ -54,6 +54,12 @@ void AlignToFrameLine(QGroupBox* frame);
 // text is far lighter and does not read as ordinary text.
 inline QColor GreyText() { return QColor(109, 109, 109); }
 
+// A locked box that shows a value (a counter, a preset name) stays disabled,
+// as its window was drawn, but its text keeps the platform's readable grey:
+// about 5 to 1 on the disabled box's own ground, where Qt's disabled text is
+// far paler.
+void ReadableWhenDisabled(QWidget* box);
+
 // A font of the given face and size.
 QFont Face(const char* family, double pt, bool bold = false, bool italic = false);
 // The white background most of the shell's windows have.
