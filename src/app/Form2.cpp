@@ -87,6 +87,9 @@ Form2::Form2(QWidget* parent) : QMainWindow(parent)
     buildCounters();
     createToolbar();
     resize(TwipsToPixels(13800), TwipsToPixels(8160));
+    // Its restored size too stays within the screen (at 150 % on a 1366 x 768
+    // screen the designed size is larger than it); the frames follow the width.
+    FitOnScreen(this);
     updateAvailability();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/Twips.h"
 
 #include <QCloseEvent>
+#include <QtMath>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -85,8 +86,7 @@ void splashh::paintEvent(QPaintEvent*)
     // The product's picture: a plain band with its name over white.
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    p.setPen(BorderColour());
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.save();
     p.translate(kBorder, kBorder);
     p.setClipRect(QRect(QPoint(), ClientSize()));
     const QRect band(0, 0, 500, 160);
@@ -105,6 +105,19 @@ void splashh::paintEvent(QPaintEvent*)
     p.setFont(big);
     p.drawText(band.adjusted(28, 0, 0, -12), Qt::AlignLeft | Qt::AlignBottom,
                QStringLiteral("Recharge card printing, version 2.0"));
+    p.restore();
+
+    // The border last, in the screen's own pixels: at a scale of 1.5 a line one
+    // pixel inside the edge in the window's units is not the edge of the screen's.
+    const qreal dpr = devicePixelRatioF();
+    const QRect device(QPoint(), (QSizeF(size()) * dpr).toSize());
+    p.scale(1 / dpr, 1 / dpr);
+    const int line = kBorder * std::max(1, qFloor(dpr));
+    const QColor border = BorderColour();
+    p.fillRect(QRect(device.left(), device.top(), device.width(), line), border);
+    p.fillRect(QRect(device.left(), device.bottom() + 1 - line, device.width(), line), border);
+    p.fillRect(QRect(device.left(), device.top(), line, device.height()), border);
+    p.fillRect(QRect(device.right() + 1 - line, device.top(), line, device.height()), border);
 }
 
 QSize splashh::ClientSize() { return {TwipsToPixels(7440), TwipsToPixels(3885)}; }

@@ -28,8 +28,19 @@ void ShowModal(QWidget* window, QObject* context = nullptr, std::function<void()
 // Moves `window` the least it takes for its frame to lie inside the free part
 // of its screen; one larger than that keeps its top-left corner (and title
 // bar) on the screen.
+// Before the window is first shown, the frame the desktop will add is
+// estimated from a window already framed (or from the style's title bar).
 void KeepOnScreen(QWidget* window);
 void CentreOnScreen(QWidget* window);
+// Makes a window no larger than the free part of its screen, frame included
+// (down to its minimum size), then keeps it on the screen as KeepOnScreen does.
+void FitOnScreen(QWidget* window);
+// From now on every top-level window (not menus or tips), when it is shown:
+// - is fitted onto its screen, and once more when the desktop has framed it,
+//   so none opens past the screen's edge or larger than the screen;
+// - draws its focus from the start (the style otherwise waits for a first
+//   Tab), so the operator sees where Space and Enter will land.
+void WatchProgramWindows();
 
 class KvButton;
 
