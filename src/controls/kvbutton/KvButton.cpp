@@ -110,6 +110,10 @@ PropertyBag WindowButtonBag(const QString& caption)
     bag.set(QStringLiteral("BackColor"), static_cast<qint32>(kWindowButtonFace));
     bag.set(QStringLiteral("Caption"), caption);
     bag.set(QStringLiteral("CaptionEffects"), int(EffectNone));
+    // The rounded look's focus rim alone is a pale line on a pale face: the
+    // windows' buttons draw the dotted focus rectangle too, so a keyboard
+    // user sees at a glance where Space and Enter will land.
+    bag.set(QStringLiteral("ShowFocusRect"), true);
     return bag;
 }
 
