@@ -173,11 +173,14 @@ protected:
         if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize) return false;
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || !w->isWindow() || !(w->windowType() == Qt::Window || w->windowType() == Qt::Dialog)) return false;
+        // A maximised window is the desktop's to place (its restored size is the window's own).
+        const bool placedByDesktop = w->isMaximized() || w->isFullScreen();
         if (type == QEvent::Show) {
             w->setAttribute(Qt::WA_KeyboardFocusChange);
+            if (placedByDesktop) return false;
             FitOnScreen(w);
             w->setProperty(kAwaitingFrame, true);
-        } else if (w->property(kAwaitingFrame).toBool() && w->frameGeometry() != w->geometry()) {
+        } else if (!placedByDesktop && w->property(kAwaitingFrame).toBool() && w->frameGeometry() != w->geometry()) {
             w->setProperty(kAwaitingFrame, false);
             // Queued: a move made inside the desktop's own move is undone by it.
             QTimer::singleShot(0, w, [w] { FitOnScreen(w); });
