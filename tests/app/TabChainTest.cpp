@@ -139,7 +139,13 @@ TEST_P(TabChain, EveryStopMovesOnAndShowsItsFocus)
             return;
         }
         std::vector<QWidget*> visited;
+        const auto chain = [&] {
+            std::string text = "after";
+            for (QWidget* w : visited) text += " " + describe(w);
+            return text;
+        };
         for (int step = 0; step < 60; ++step) {
+            SCOPED_TRACE(chain());
             QWidget* at = QApplication::focusWidget();
             ASSERT_NE(at, nullptr) << "the focus left the window after " << visited.size() << " stops";
             if (std::find(visited.begin(), visited.end(), at) != visited.end()) break;
@@ -153,10 +159,7 @@ TEST_P(TabChain, EveryStopMovesOnAndShowsItsFocus)
             at->repaint();
             EXPECT_NE(at->grab().toImage(), focused) << describe(at) << " shows no focus";
         }
-        EXPECT_GE(visited.size(), 2u);
-        std::string chain;
-        for (QWidget* w : visited) chain += describe(w) + " ";
-        std::fprintf(stderr, "%s: %s\n", GetParam(), chain.c_str());
+        EXPECT_GE(visited.size(), 2u) << chain();
     });
 }
 
