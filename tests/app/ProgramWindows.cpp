@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -76,6 +77,13 @@ const std::vector<ProgramWindow>& ProgramWindows()
 {
     static const std::vector<ProgramWindow> all = {
         shown<eula>("Agreement", [] { return new eula(); }),
+        // With "I Agree" chosen, so Agree takes the focus too.
+        shown<eula>(
+            "AgreementChosen", [] { return new eula(); },
+            [](eula* w) {
+                w->Option4->setChecked(true);
+                w->show();
+            }),
         shown<splashh>("Splash", [] {
             auto* s = new splashh();
             s->Timer4->stop();

@@ -164,7 +164,7 @@ TEST_P(TabChain, EveryStopMovesOnAndShowsItsFocus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, TabChain,
-                         ::testing::Values("Agreement", "Login", "Loading", "Loading17", "Printing", "Reprinting",
+                         ::testing::Values("Agreement", "AgreementChosen", "Login", "Loading", "Loading17", "Printing", "Reprinting",
                                            "CompanySettings", "FlushPrinted", "NewStaff", "ChangePassword",
                                            "StaffList", "BatchList", "About", "Extractor"),
                          [](const auto& info) { return std::string(info.param); });
