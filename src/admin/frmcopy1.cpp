@@ -173,6 +173,7 @@ void ShowStaffWindow(QWidget* parent, const AdminSession& session, const QString
     if (changePassword) {
         window.Text1->setText(presetUser);
         window.Text1->setEnabled(false);
+        ReadableWhenDisabled(window.Text1);
     }
     window.exec();
 }

@@ -5,6 +5,7 @@
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Interaction.h"
+#include "platform/KeyFilter.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -33,6 +34,7 @@ protected:
     {
         if (event->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        if (IsFocusOrDialogKey(*key)) return false;
         auto* box = static_cast<QLineEdit*>(watched);
         if (key->matches(QKeySequence::Paste)) {
             box->insert(FilterLocationText(QGuiApplication::clipboard()->text()));

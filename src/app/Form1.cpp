@@ -3,6 +3,7 @@
 #include "session/Shared.h"
 #include "app/StaffLogin.h"
 #include "ui/WindowSupport.h"
+#include "platform/Contrast.h"
 #include "platform/Interaction.h"
 #include "platform/Twips.h"
 
@@ -41,6 +42,18 @@ QPixmap badge(bool cross)
 
 QPixmap banner(const QSize& size) { return HorizontalGradient(size, QColor(245, 245, 250), QColor(200, 210, 230)); }
 
+// The darkest colour of `picture` within `area` (in the picture's parent).
+QColor darkestUnder(const QLabel* picture, const QRect& area)
+{
+    const QImage img = picture->pixmap().toImage();
+    const QRect inside = area.translated(-picture->pos()) & img.rect();
+    QColor darkest = Qt::white;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qGray(img.pixel(x, y)) < qGray(darkest.rgb())) darkest = QColor(img.pixel(x, y));
+    return darkest;
+}
+
 }  // namespace
 
 Form1::Form1(QWidget* parent)
@@ -64,7 +77,10 @@ Form1::Form1(QWidget* parent)
     Image16->setPixmap(banner(Image16->size()));
     Label1 = NamedLabel(this, "Label1", QStringLiteral("Administrator/Users'"), TwipsRect(240, 120, 4455, 375),
                    Face("Tahoma", 9, true));
-    Label1->setStyleSheet(QStringLiteral("color: palette(dark);"));
+    // The button-shadow grey of the design, darkened in its own hue until it
+    // reads on the darkest part of the banner behind it.
+    const QColor heading = ReadableOn(palette().color(QPalette::Dark), darkestUnder(Image16, Label1->geometry()));
+    Label1->setStyleSheet(QStringLiteral("color: %1;").arg(heading.name()));
     Label11 = NamedLabel(this, "Label11", QStringLiteral("Enter your username and password in the spaces provided below."),
                     TwipsRect(240, 360, 3315, 465), Face("Tahoma", 8.25));
     Label11->setWordWrap(true);

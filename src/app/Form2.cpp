@@ -8,6 +8,7 @@
 #include "vouchers/VoucherSchema.h"
 #include "app/splash.h"
 #include "platform/ClassRegistry.h"
+#include "platform/Contrast.h"
 #include "platform/Interaction.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
@@ -18,6 +19,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -58,6 +60,15 @@ QMenu* submenu(QMenu* menu, const char* caption, const char* name)
 }
 
 constexpr int kFrameWidthTwips = 6735;
+
+// The colour the style fills an (empty) frame with.
+QColor frameGround(QGroupBox* frame)
+{
+    QImage img(frame->size(), QImage::Format_RGB32);
+    img.fill(frame->parentWidget()->palette().color(QPalette::Window));  // what shows through it
+    frame->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return img.pixelColor(img.width() / 2, img.height() / 2);
+}
 // The counters' numbers at their full size.
 QFont counterFont() { return Face("Trebuchet MS", 18, true); }
 
@@ -76,6 +87,9 @@ Form2::Form2(QWidget* parent) : QMainWindow(parent)
     buildCounters();
     createToolbar();
     resize(TwipsToPixels(13800), TwipsToPixels(8160));
+    // Its restored size too stays within the screen (at 150 % on a 1366 x 768
+    // screen the designed size is larger than it); the frames follow the width.
+    FitOnScreen(this);
     updateAvailability();
 }
 
@@ -262,15 +276,19 @@ void Form2::buildCounters()
         {"GLO", 4800, 855, 855, 0x008000, &Label12, &Label13, &Label15, &Label14, "Label12", "Label13", "Label15", "Label14"},
         {"MTN", 5760, 855, 855, 0x0080FF, &Label2, &Label3, &Label25, &Label24, "Label2", "Label3", "Label25", "Label24"},
     };
-    const auto label = [](QGroupBox* in, const char* name, const QString& text, const QRect& r, const QFont& f,
-                          quint32 colour) {
+    // What the style fills the frames with, under the counters.
+    const QColor ground = frameGround(frmprinted);
+    const auto label = [ground](QGroupBox* in, const char* name, const QString& text, const QRect& r, const QFont& f,
+                                quint32 colour) {
         auto* l = new QLabel(text, in);
         l->setObjectName(QString::fromLatin1(name));
         l->setGeometry(r);
         l->setFont(f);
         l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, OleColor(colour));
+        // The network's own hue, dark enough to read as large text (3 to 1);
+        // MTN's orange is a shade darker than its design colour.
+        p.setColor(QPalette::WindowText, ReadableOn(OleColor(colour), ground, kLargeTextContrast));
         l->setPalette(p);
         return l;
     };

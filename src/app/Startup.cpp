@@ -3,6 +3,7 @@
 #include "app/FirstWindow.h"
 #include "session/Shared.h"
 #include "app/frmLd.h"
+#include "ui/WindowSupport.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -24,6 +25,7 @@ bool Main()
     // Closing the last visible window never ends the program: only the
     // windows that end it explicitly do.
     QApplication::setQuitOnLastWindowClosed(false);
+    WatchProgramWindows();
     try {
         DbConnection = std::make_shared<Connection>();
         DbConnection->open();

@@ -8,12 +8,14 @@
 #include "ui/WindowSupport.h"
 #include "app/eula.h"
 #include "app/frminit.h"
+#include "platform/Contrast.h"
 #include "platform/NoRows.h"
 #include "platform/PixelRules.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Twips.h"
 
 #include <QCloseEvent>
+#include <QtMath>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -53,7 +55,8 @@ splashh::splashh() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     setFixedSize(TwipsToPixels(7440) + 2 * kBorder, TwipsToPixels(3885) + 2 * kBorder);
 
     Label1 = NamedLabel(this, "Label1", QStringLiteral("Initializing..."), clientRect(120, 2640, 7575, 255), Face("Verdana", 8.25));
-    Label1->setStyleSheet(QStringLiteral("color: rgb(128, 128, 128);"));
+    // The design's grey (128) reads at 3.9 to 1 on white: the same grey, a shade darker.
+    Label1->setStyleSheet(QStringLiteral("color: %1;").arg(ReadableOn(QColor(128, 128, 128), Qt::white).name()));
     Label2 = NamedLabel(this, "Label2",
                    QStringLiteral("User must Agree with the License Agreement and Terms and Conditions of this product "
                                   "as issued by the Company."),
@@ -83,8 +86,7 @@ void splashh::paintEvent(QPaintEvent*)
     // The product's picture: a plain band with its name over white.
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    p.setPen(BorderColour());
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.save();
     p.translate(kBorder, kBorder);
     p.setClipRect(QRect(QPoint(), ClientSize()));
     const QRect band(0, 0, 500, 160);
@@ -103,6 +105,19 @@ void splashh::paintEvent(QPaintEvent*)
     p.setFont(big);
     p.drawText(band.adjusted(28, 0, 0, -12), Qt::AlignLeft | Qt::AlignBottom,
                QStringLiteral("Recharge card printing, version 2.0"));
+    p.restore();
+
+    // The border last, in the screen's own pixels: at a scale of 1.5 a line one
+    // pixel inside the edge in the window's units is not the edge of the screen's.
+    const qreal dpr = devicePixelRatioF();
+    const QRect device(QPoint(), (QSizeF(size()) * dpr).toSize());
+    p.scale(1 / dpr, 1 / dpr);
+    const int line = kBorder * std::max(1, qFloor(dpr));
+    const QColor border = BorderColour();
+    p.fillRect(QRect(device.left(), device.top(), device.width(), line), border);
+    p.fillRect(QRect(device.left(), device.bottom() + 1 - line, device.width(), line), border);
+    p.fillRect(QRect(device.left(), device.top(), line, device.height()), border);
+    p.fillRect(QRect(device.right() + 1 - line, device.top(), line, device.height()), border);
 }
 
 QSize splashh::ClientSize() { return {TwipsToPixels(7440), TwipsToPixels(3885)}; }

@@ -189,9 +189,6 @@ void LoadingWindowBase::showEvent(QShowEvent* e)
 
 bool LoadingWindowBase::dropsKey(const QObject* box, QChar typed) const
 {
-    // Tab, Shift+Tab and Escape carry a character too, but they move focus or
-    // leave: a filter of typed characters must let them through.
-    if (typed == u'\t' || typed == QChar(27)) return false;
     if (box == Text2) return !indexKeyAllowed(typed);
     if (box == TextF || box == TextT) return !rangeKeyAllowed(typed);
     return false;

@@ -123,8 +123,8 @@ protected:
     void setRangeEnabled(bool on);
     // LOAD RANGE is ticked unless LOAD ALL is.
     void ModeStep();
-    // True when `box` (Text2, TextF or TextT) drops the typed character; never
-    // for Tab, Shift+Tab or Escape, which move focus or leave.
+    // True when `box` (Text2, TextF or TextT) drops the typed character. Focus
+    // and dialog keys are let through before this is asked (IsFocusOrDialogKey).
     bool dropsKey(const QObject* box, QChar typed) const;
 
     // The input checks of a run, each refusal shown; false after one.

@@ -10,6 +10,7 @@
 #include "platform/Animation.h"
 #include "platform/DateText.h"
 #include "platform/Interaction.h"
+#include "platform/KeyFilter.h"
 #include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
@@ -159,7 +160,7 @@ bool frmNewPin::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
         // Keys that make no character (arrows, Delete) pass every filter.
-        if (!text.isEmpty() && key->key() != Qt::Key_Delete) {
+        if (!text.isEmpty() && key->key() != Qt::Key_Delete && !IsFocusOrDialogKey(*key)) {
             const QChar c = key->key() == Qt::Key_Backspace ? QChar(8) : text.front();
             if (dropsKey(watched, c)) return true;
         }

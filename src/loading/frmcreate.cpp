@@ -10,6 +10,7 @@
 #include "platform/Animation.h"
 #include "platform/DateText.h"
 #include "platform/Interaction.h"
+#include "platform/KeyFilter.h"
 #include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
@@ -181,8 +182,8 @@ bool frmcreate::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         // Keys that make no character (arrows, Delete) pass every filter.
-        if (k->key() != Qt::Key_Backspace && k->key() != Qt::Key_Delete && !k->text().isEmpty() &&
-            dropsKey(watched, k->text().at(0)))
+        if (!IsFocusOrDialogKey(*k) && k->key() != Qt::Key_Backspace && k->key() != Qt::Key_Delete &&
+            !k->text().isEmpty() && dropsKey(watched, k->text().at(0)))
             return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -138,6 +138,7 @@ Form3::Form3(QWidget* parent, OpenLoadingWindowFn openLoading)
         t = NamedChild<QLineEdit>(Frame5, box, 3480, top, 1095, 285);
         t->setText(QStringLiteral("0"));
         t->setEnabled(false);
+        ReadableWhenDisabled(t);
         t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         t->setFont(trebuchet);
     };

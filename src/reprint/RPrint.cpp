@@ -5,6 +5,7 @@
 #include "controls/kvbutton/KvButton.h"
 #include "platform/NoRows.h"
 #include "platform/Interaction.h"
+#include "platform/KeyFilter.h"
 #include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
@@ -45,6 +46,7 @@ QLineEdit* counterBox(QWidget* parent, const QString& name, double l, double t)
     box->setText(QStringLiteral("0"));
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     box->setEnabled(false);
+    ReadableWhenDisabled(box);
     return box;
 }
 
@@ -175,10 +177,10 @@ bool RPrint::eventFilter(QObject* watched, QEvent* event)
         // The batch comes from the list only: no key types into the box.
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (!key->text().isEmpty() || key->key() == Qt::Key_Delete || key->matches(QKeySequence::Paste) ||
-                key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Undo) ||
-                key->matches(QKeySequence::Redo))
-                return true;
+            const bool edits = !key->text().isEmpty() || key->key() == Qt::Key_Delete ||
+                               key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut) ||
+                               key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo);
+            if (edits && !IsFocusOrDialogKey(*key)) return true;
         }
         if (watched == Combo1 && IsOwnFocusIn(event)) Combo1_GotFocus();
     } else if (watched == Combo2) {

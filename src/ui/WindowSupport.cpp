@@ -1,6 +1,7 @@
 #include "ui/WindowSupport.h"
 
 #include "controls/kvbutton/KvButton.h"
+#include "platform/Contrast.h"
 
 #include <algorithm>
 #include <QCheckBox>
@@ -16,6 +17,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
+#include <QVariant>
 #include <QWidget>
 
 namespace lv {
@@ -76,24 +79,127 @@ void ShowModal(QWidget* window, QObject* context, std::function<void()> closed)
     window->activateWindow();
 }
 
-void CentreOnScreen(QWidget* window)
+namespace {
+
+QRect availableArea(const QWidget* window)
 {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect avail = screen->availableGeometry();
-    const QSize size = window->frameGeometry().size();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+bool framedByDesktop(const QWidget* window)
+{
+    return !(window->windowFlags() & Qt::FramelessWindowHint) &&
+           (window->windowType() == Qt::Window || window->windowType() == Qt::Dialog);
+}
+
+QMargins marginsOf(const QWidget* window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+// The frame the desktop puts (or will put) around `window`.
+QMargins frameMargins(const QWidget* window)
+{
+    if (!framedByDesktop(window)) return {};
+    if (window->isVisible() && window->frameGeometry() != window->geometry()) return marginsOf(window);
+    // Not framed yet: as the desktop framed another window of the program.
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && framedByDesktop(other) &&
+            other->frameGeometry() != other->geometry())
+            return marginsOf(other);
+    // None framed yet (or a desktop that frames nothing): the style's title bar.
+    const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    const int border = std::max(1, window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window));
+    return {border, title + border, border, border};
+}
+
+// Where the window's frame is, or will be once the desktop has framed it: a
+// window's move() places its frame.
+QRect frameRect(const QWidget* window)
+{
+    if (window->isVisible() && window->frameGeometry() != window->geometry()) return window->frameGeometry();
+    return QRect(window->pos(), window->size().grownBy(frameMargins(window)));
+}
+
+}  // namespace
+
+void CentreOnScreen(QWidget* window)
+{
+    const QRect avail = availableArea(window);
+    if (avail.isEmpty()) return;
+    const QSize size = frameRect(window).size();
     window->move(avail.left() + (avail.width() - size.width()) / 2, avail.top() + (avail.height() - size.height()) / 2);
 }
 
 void KeepOnScreen(QWidget* window)
 {
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect avail = screen->availableGeometry();
-    const QRect frame = window->frameGeometry();
+    const QRect avail = availableArea(window);
+    if (avail.isEmpty()) return;
+    const QRect frame = frameRect(window);
     const int x = std::max(avail.left(), std::min(frame.left(), avail.right() + 1 - frame.width()));
     const int y = std::max(avail.top(), std::min(frame.top(), avail.bottom() + 1 - frame.height()));
     if (x != frame.left() || y != frame.top()) window->move(x, y);
+}
+
+void FitOnScreen(QWidget* window)
+{
+    const QRect avail = availableArea(window);
+    if (avail.isEmpty()) return;
+    const QMargins m = frameMargins(window);
+    const QSize room(avail.width() - m.left() - m.right(), avail.height() - m.top() - m.bottom());
+    const QSize size = window->size();
+    if (size.width() > room.width() || size.height() > room.height())
+        window->resize(size.boundedTo(room).expandedTo(window->minimumSize()));
+    KeepOnScreen(window);
+}
+
+namespace {
+
+// Fits each window as it is shown, and once more at its first move or
+// resize after that, when the desktop has framed it and the frame is known;
+// marks it as keyboard-driven, so its controls draw their focus at once.
+class WindowWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        const QEvent::Type type = e->type();
+        if (type != QEvent::Show && type != QEvent::Move && type != QEvent::Resize) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !w->isWindow() || !(w->windowType() == Qt::Window || w->windowType() == Qt::Dialog)) return false;
+        // A maximised window is the desktop's to place (its restored size is the window's own).
+        const bool placedByDesktop = w->isMaximized() || w->isFullScreen();
+        if (type == QEvent::Show) {
+            w->setAttribute(Qt::WA_KeyboardFocusChange);
+            if (placedByDesktop) return false;
+            FitOnScreen(w);
+            w->setProperty(kAwaitingFrame, true);
+        } else if (!placedByDesktop && w->property(kAwaitingFrame).toBool() && w->frameGeometry() != w->geometry()) {
+            w->setProperty(kAwaitingFrame, false);
+            // Queued: a move made inside the desktop's own move is undone by it.
+            QTimer::singleShot(0, w, [w] { FitOnScreen(w); });
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* kAwaitingFrame = "lvAwaitingFrame";
+};
+
+}  // namespace
+
+void WatchProgramWindows()
+{
+    static QPointer<WindowWatcher> watcher;
+    if (watcher || !qApp) return;
+    watcher = new WindowWatcher(qApp);
+    qApp->installEventFilter(watcher);
 }
 
 namespace {
@@ -147,6 +253,18 @@ QFont Face(const char* family, double pt, bool bold, bool italic)
     f.setBold(bold);
     if (italic) f.setItalic(true);
     return f;
+}
+
+void ReadableWhenDisabled(QWidget* box)
+{
+    // Above the guidelines' 4.5 to 1, as the platform's own disabled boxes were.
+    constexpr double kLockedContrast = 5.0;
+    QPalette pal = box->palette();
+    const QColor ground = pal.color(QPalette::Disabled, QPalette::Base);
+    const QColor text = ReadableOn(GreyText(), ground, kLockedContrast);
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, text);
+    box->setPalette(pal);
 }
 
 void WhiteBackground(QWidget* w)

@@ -28,8 +28,19 @@ void ShowModal(QWidget* window, QObject* context = nullptr, std::function<void()
 // Moves `window` the least it takes for its frame to lie inside the free part
 // of its screen; one larger than that keeps its top-left corner (and title
 // bar) on the screen.
+// Before the window is first shown, the frame the desktop will add is
+// estimated from a window already framed (or from the style's title bar).
 void KeepOnScreen(QWidget* window);
 void CentreOnScreen(QWidget* window);
+// Makes a window no larger than the free part of its screen, frame included
+// (down to its minimum size), then keeps it on the screen as KeepOnScreen does.
+void FitOnScreen(QWidget* window);
+// From now on every top-level window (not menus or tips), when it is shown:
+// - is fitted onto its screen, and once more when the desktop has framed it,
+//   so none opens past the screen's edge or larger than the screen;
+// - draws its focus from the start (the style otherwise waits for a first
+//   Tab), so the operator sees where Space and Enter will land.
+void WatchProgramWindows();
 
 class KvButton;
 
@@ -53,6 +64,12 @@ void AlignToFrameLine(QGroupBox* frame);
 // grey, 109 of 255 in each channel: about 5.3 to 1 on white). Qt's disabled
 // text is far lighter and does not read as ordinary text.
 inline QColor GreyText() { return QColor(109, 109, 109); }
+
+// A locked box that shows a value (a counter, a preset name) stays disabled,
+// as its window was drawn, but its text keeps the platform's readable grey:
+// about 5 to 1 on the disabled box's own ground, where Qt's disabled text is
+// far paler.
+void ReadableWhenDisabled(QWidget* box);
 
 // A font of the given face and size.
 QFont Face(const char* family, double pt, bool bold = false, bool italic = false);

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
     // Windows are driven without a screen; nothing may block on a real dialog.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // An offscreen platform with options (a screen of a chosen size) is kept.
+    const char* platform = getenv("QT_QPA_PLATFORM");
+    if (!platform || std::strncmp(platform, "offscreen", 9) != 0) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     lv::report::InstallFontSubstitutes();
     ::testing::InitGoogleTest(&argc, argv);

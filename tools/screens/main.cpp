@@ -27,6 +27,7 @@
 #include "printing/PrintSelection.h"
 #include "printing/VoucherMarking.h"
 #include "session/Shared.h"
+#include "ui/WindowSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,6 +41,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -50,6 +52,9 @@ namespace lv::screens {
 namespace {
 
 QString gOut;  // the docs folder
+// With --screen NAME: only the windows an operator meets first, drawn on the
+// screen the platform gives (its size and scale), into screens/NAME/.
+QString gScreen;
 int gFailures = 0;
 
 void note(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
@@ -81,7 +86,8 @@ void saveWindow(QWidget* w, const QString& name)
         ++gFailures;
         return;
     }
-    save(w->grab().toImage(), QStringLiteral("screens/%1.png").arg(name));
+    const QString folder = gScreen.isEmpty() ? QStringLiteral("screens") : QStringLiteral("screens/") + gScreen;
+    save(w->grab().toImage(), QStringLiteral("%1/%2.png").arg(folder, name));
 }
 
 // The program's questions answered without a screen: messages are written
@@ -222,6 +228,50 @@ void copySupportFiles(const QString& from, const QString& to)
         QFile::copy(logos.filePath(f), to + QStringLiteral("/tools/") + f);
 }
 
+// The windows of the start, the main window and the windows the operator
+// uses most, each where and as large as it opens on this screen.
+int captureOnScreen(Database& db)
+{
+    WatchProgramWindows();
+    captureShown(new eula(), QStringLiteral("agreement"));
+    RecordAgreement(*DbConnection);
+    auto* start = new splashh();
+    start->Timer4->stop();
+    start->Form_Load();
+    captureShown(start, QStringLiteral("splash"));
+    captureShown(new Form1(), QStringLiteral("login"));
+
+    LoggedInUser = QStringLiteral("ZAV");
+    LoggedInDesig = QStringLiteral("Admin");
+    const printing::PreparedRun printed = printing::PreparePrintRun(
+        db, printAll(db, QStringLiteral("Plain Paper (10/page)"), QStringLiteral("AIRTEL")), QStringLiteral("AIRTEL"));
+    printing::MarkVouchersPrinted(db, printing::RunVouchers(printed.run.rows), QStringLiteral("ZAV"));
+
+    auto* main = new Form2();
+    main->showMaximized();
+    main->Form_Activate();
+    settle(500);
+    note(QStringLiteral("  main window %1x%2 on %3x%4")
+             .arg(main->frameGeometry().width())
+             .arg(main->frameGeometry().height())
+             .arg(main->screen()->availableGeometry().width())
+             .arg(main->screen()->availableGeometry().height()));
+    saveWindow(main, QStringLiteral("main-window"));
+    captureModal(QStringLiteral("loading"), [&] { OpenLoadingWindow(main); });
+    const auto choosePaper = [](QWidget* w) {
+        if (auto* paper = w->findChild<QComboBox*>(QStringLiteral("Combo2"))) paper->setCurrentIndex(0);
+    };
+    captureModal(
+        QStringLiteral("printing"), [&] { OpenPrintWindow(main, QStringLiteral("MTN")); }, choosePaper);
+    captureModal(
+        QStringLiteral("re-printing"), [&] { OpenReprintWindow(main, QStringLiteral("AIRTEL")); }, choosePaper);
+    captureModal(QStringLiteral("company-settings"), [&] { OpenCompanyWindow(main); });
+    main->hide();
+    main->deleteLater();
+    DbConnection->close();
+    return gFailures == 0 ? 0 : 1;
+}
+
 int run()
 {
     QTemporaryDir folder;
@@ -246,6 +296,8 @@ int run()
             throw std::runtime_error(
                 QStringLiteral("%1 demo stock: %2 of 52 vouchers stored").arg(network).arg(stored).toStdString());
     }
+
+    if (!gScreen.isEmpty()) return captureOnScreen(db);
 
     // Cards: each paper type, the networks in turn; the 10-a-page card, which
     // carries every network text, also for the networks whose logo the
@@ -360,10 +412,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkvane"));
     const QStringList args = QApplication::arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: larkvane-screens <docs folder>\n");
+    const bool screenRun = args.size() == 4 && args[2] == QLatin1String("--screen");
+    if (args.size() != 2 && !screenRun) {
+        std::fprintf(stderr, "usage: larkvane-screens <docs folder> [--screen NAME]\n");
         return 2;
     }
+    if (screenRun) lv::screens::gScreen = args[3];
     lv::screens::gOut = QDir(args[1]).absolutePath();
     lv::report::InstallFontSubstitutes();
     lv::screens::Answers answers;

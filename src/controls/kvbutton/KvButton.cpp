@@ -2,6 +2,7 @@
 
 #include "controls/kvbutton/KvToolTip.h"
 #include "platform/Interaction.h"
+#include "platform/KeyFilter.h"
 #include "platform/Twips.h"
 
 #include <QAction>
@@ -109,6 +110,10 @@ PropertyBag WindowButtonBag(const QString& caption)
     bag.set(QStringLiteral("BackColor"), static_cast<qint32>(kWindowButtonFace));
     bag.set(QStringLiteral("Caption"), caption);
     bag.set(QStringLiteral("CaptionEffects"), int(EffectNone));
+    // The rounded look's focus rim alone is a pale line on a pale face: the
+    // windows' buttons draw the dotted focus rectangle too, so a keyboard
+    // user sees at a glance where Space and Enter will land.
+    bag.set(QStringLiteral("ShowFocusRect"), true);
     return bag;
 }
 
@@ -678,6 +683,9 @@ void KvButton::focusInEvent(QFocusEvent* e)
 {
     QWidget::focusInEvent(e);
     f_.hasFocus = true;
+    // Drawn at once: a keyboard user must see where Space and Enter will land,
+    // not only after the next thing that happens to repaint the button.
+    requestRedraw();
 }
 
 void KvButton::focusOutEvent(QFocusEvent* e)
@@ -805,7 +813,8 @@ void KvButton::keyPressEvent(QKeyEvent* e)
     const int code = KeyCode(e);
     const int shift = ShiftBits(e->modifiers());
     QPointer<KvButton> alive(this);
-    e->accept();
+    // Escape and access keys that no shortcut took belong to the window.
+    e->setAccepted(code == 13 || !IsFocusOrDialogKey(*e));
     if (code == 13) {
         Q_EMIT Click();
         if (!alive)

@@ -1,10 +1,36 @@
 #include "controls/updown/UpDown.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace lv {
+
+namespace {
+
+// The arrows cover the whole control, so its focus is drawn over them: a
+// ring that takes no mouse input and shows while the control has the focus.
+class FocusRing : public QWidget {
+public:
+    explicit FocusRing(QWidget* control) : QWidget(control)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!parentWidget()->hasFocus()) return;
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+};
+
+}  // namespace
 
 UpDown::UpDown(QWidget* parent) : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this))
 {
@@ -22,6 +48,26 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent), up_(new QToolButton(this)), d
     down_->setArrowType(Qt::DownArrow);
     connect(up_, &QToolButton::clicked, this, &UpDown::UpClick);
     connect(down_, &QToolButton::clicked, this, &UpDown::DownClick);
+    ring_ = new FocusRing(this);
+}
+
+void UpDown::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    ring_->setGeometry(rect());
+    ring_->raise();
+}
+
+void UpDown::focusInEvent(QFocusEvent* e)
+{
+    QWidget::focusInEvent(e);
+    ring_->update();
+}
+
+void UpDown::focusOutEvent(QFocusEvent* e)
+{
+    QWidget::focusOutEvent(e);
+    ring_->update();
 }
 
 void UpDown::keyPressEvent(QKeyEvent* e)

@@ -22,10 +22,14 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     QToolButton* up_;
     QToolButton* down_;
+    QWidget* ring_ = nullptr;  // shows the focus over the arrows
 };
 
 }  // namespace lv
