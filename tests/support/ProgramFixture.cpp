@@ -29,7 +29,8 @@ QString TemplateDatabase()
                                         .toUtf8();
         const QString name = QStringLiteral("template-%1.accdb")
                                  .arg(QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(16)));
-        const QString cache = QString::fromLatin1(LARKVANE_TEST_CACHE_DIR);
+        // A test run as another user brings a cache of its own.
+        const QString cache = qEnvironmentVariable("LARKVANE_TEST_CACHE_DIR", QString::fromLatin1(LARKVANE_TEST_CACHE_DIR));
         QDir().mkpath(cache);
         const QString p = cache + QLatin1Char('/') + name;
         if (QFile::exists(p)) return p;
