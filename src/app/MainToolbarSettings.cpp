@@ -28,7 +28,9 @@ OvPropertyBag MainToolbarProperties()
     OvPropertyBag bag;
     bag.write(QStringLiteral("backcolor"), 0xC0C0C0u);
     bag.write(QStringLiteral("borderstyle"), 2);  // BDR_InSet
-    bag.write(QStringLiteral("font"), QFont(QStringLiteral("Tahoma"), 8.25));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(8.25);  // QFont's constructor would cut the size to 8
+    bag.write(QStringLiteral("font"), font);
     bag.write(QStringLiteral("button_count"), 14);
     bag.write(QStringLiteral("buttonswidth"), 105);
     bag.write(QStringLiteral("buttonsheight"), 25);

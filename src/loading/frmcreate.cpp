@@ -164,8 +164,8 @@ frmcreate::frmcreate(QWidget* parent) : LoadingWindowBase(parent)
         {OptAir, QStringLiteral("AIRTEL")}, {OptEti, QStringLiteral("9MOBILE")}, {OptGlo, QStringLiteral("GLO")},
         {OptMtn, QStringLiteral("MTN")},    {OptMT10, QStringLiteral("MTNN")},   {OptVisa, QStringLiteral("VISAFONE")},
         {OptStar, QStringLiteral("STARCOMMS")}};
-    for (const auto& [opt, code] : options)
-        connect(opt, &QRadioButton::toggled, this, [this, code](bool on) {
+    for (const auto& option : options)
+        connect(option.first, &QRadioButton::toggled, this, [this, code = option.second](bool on) {
             if (on) net->setText(code);
         });
     for (QWidget* w : std::initializer_list<QWidget*>{Text1, Text2, TextF, TextT}) w->installEventFilter(this);
