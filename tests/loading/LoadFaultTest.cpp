@@ -255,7 +255,8 @@ class LoadRaceTest : public LoadFaultFixture, public ::testing::WithParamInterfa
 
 TEST_P(LoadRaceTest, OnlyOneOfTwoCopiesStoresItsBatch)
 {
-    const auto& [kind, race] = GetParam();
+    const auto& kind = std::get<0>(GetParam());
+    const auto& race = std::get<1>(GetParam());  // a lambda below captures it
     RacingInteraction racing;
     SetInteraction(&racing);
     QByteArray afterOther;
