@@ -356,7 +356,6 @@ std::optional<Refusal> writeAndRecord(const ExtractorPlaces& places, const Extra
     QString error;
     if (!MakeFolder(folder, error))
         return Failure(QStringLiteral("The extract folder %1 cannot be made: %2").arg(shown(folder), error));
-    SyncFolder(QFileInfo(folder).absolutePath());
     if (auto r = writeWorkFile(places, picked)) return r;
 
     PendingExtraction work;

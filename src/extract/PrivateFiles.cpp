@@ -258,10 +258,13 @@ bool MakeFolder(const QString& folder, QString& error)
     }
     const QString parent = info.absolutePath();
     if (parent != info.absoluteFilePath() && !MakeFolder(parent, error)) return false;
-    if (::mkdir(native(folder).constData(), 0700) != 0 && errno != EEXIST) {
+    if (::mkdir(native(folder).constData(), 0700) != 0) {
+        if (errno == EEXIST) return true;
         error = systemText(errno);
         return false;
     }
+    // The new folder's name must outlive a power cut as the files in it do.
+    SyncFolder(parent);
     return true;
 }
 

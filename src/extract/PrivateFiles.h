@@ -93,7 +93,8 @@ private:
 // True when a file can be created in `folder` (it exists and is writable).
 bool FolderWritable(const QString& folder);
 
-// Creates `folder` and its parents, owner-only for the ones it makes.
+// Creates `folder` and its parents, owner-only for the ones it makes, and
+// syncs the folders that hold the new names.
 [[nodiscard]] bool MakeFolder(const QString& folder, QString& error);
 
 }  // namespace lv::extract
