@@ -142,11 +142,11 @@ bool serialAndPin(QByteArrayView cleaned, QByteArrayView& serial, QByteArrayView
     return true;
 }
 
-bool addRecordLine(RepeatedPins& repeats, PinSource source, qint64 number, const QByteArray& line)
+// Adds a cleaned record line's PIN; false when it has fewer than five fields.
+bool addRecord(RepeatedPins& repeats, PinSource source, qint64 number, QByteArrayView cleaned)
 {
-    const QByteArray cleaned = CleanLine(line);
     QByteArrayView serial, pin;
-    if (!IsRecord(cleaned) || !serialAndPin(cleaned, serial, pin)) return false;
+    if (!serialAndPin(cleaned, serial, pin)) return false;
     repeats.add(source, number, serial, DigestOfPin(pin));
     return true;
 }
@@ -161,7 +161,8 @@ bool copyStock(const QString& path, PrivateFileWriter& out, RepeatedPins& repeat
     while (stock.next(line)) {
         out.write(line);
         out.write(kCrLf, 2);
-        addRecordLine(repeats, PinSource::Stock, stock.lineNumber(), line);
+        if (const QByteArray cleaned = CleanLine(line); IsRecord(cleaned))
+            addRecord(repeats, PinSource::Stock, stock.lineNumber(), cleaned);
     }
     problem = stock.problem();
     return problem.isEmpty();
@@ -283,6 +284,10 @@ ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional
     if (!source.isOpen()) return refuse(Failure(source.problem()));
     PrivateFileWriter staging(stagingFolder);
     RepeatedPins repeats;
+    // A record line has 45 characters and its end at least; a line of the
+    // record of extracted PINs a serial and its end.
+    repeats.reserve((QFileInfo(request.stagingFile).size() + QFileInfo(request.bulkFile).size()) / 46 +
+                    QFileInfo(places.extracted).size() / 17 + 16);
     QString problem;
     if (!ReadRecord(
             places.extracted,
@@ -307,10 +312,9 @@ ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional
         while (from < text.size()) {
             qsizetype end = text.indexOf(kCrLf, from);
             if (end < 0) end = text.size();
-            const QByteArray segment = text.mid(from, end - from);
-            const QByteArray cleaned = CleanLine(segment);
+            const QByteArray cleaned = CleanLine(text.mid(from, end - from));
             if (IsRecord(cleaned)) {
-                if (!addRecordLine(repeats, PinSource::Bulk, source.lineNumber(), segment))
+                if (!addRecord(repeats, PinSource::Bulk, source.lineNumber(), cleaned))
                     return refuse(Failure(QStringLiteral("Line %1 of %2 holds a PIN record with fewer than five "
                                                          "fields. Nothing was converted.")
                                               .arg(source.lineNumber())

@@ -26,6 +26,8 @@ public:
     // a record line that only kept the serial). Lines of one source come in
     // their order; the sources in the order of the enum.
     void add(PinSource source, qint64 line, QByteArrayView serial, std::optional<PinDigest> pin);
+    // Room for `lines` lines, so that a large file is not copied as it grows.
+    void reserve(qint64 lines) { entries_.reserve(static_cast<size_t>(lines)); }
     // The clash of the bulk file's lowest line, against what stands before it
     // (what was extracted, then the stock, then the bulk file's earlier
     // lines); nothing when there is none.
