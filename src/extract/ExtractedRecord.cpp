@@ -1,5 +1,6 @@
 #include "extract/ExtractedRecord.h"
 
+#include "extract/PrivateFiles.h"
 #include "extract/TextSource.h"
 
 #include <QFile>
@@ -159,6 +160,8 @@ bool AppendToRecord(const QString& path, const QByteArray& lines, qint64& sizeBe
         if (sizeBefore >= 0 && ::ftruncate(fd, sizeBefore) == 0) (void)::fsync(fd);
     }
     ::close(fd);
+    // A record made just now needs its name kept as well.
+    if (ok && sizeBefore == 0) SyncFolder(QFileInfo(path).absolutePath());
     return ok;
 }
 

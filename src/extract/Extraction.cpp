@@ -382,7 +382,7 @@ std::optional<Refusal> writeAndRecord(const ExtractorPlaces& places, const Extra
     SyncFolder(folder);
 
     qint64 sizeBefore = -1;
-    if (!AppendToRecord(places.extracted, work.lines, sizeBefore, error) || sizeBefore != work.recordSize)
+    if (!AppendToRecord(places.extracted, work.lines, sizeBefore, error))
         return undone(QStringLiteral("The record of extracted PINs %1 cannot be written: %2")
                           .arg(shown(places.extracted), error));
     const auto name = PublishExtract(work.temp, work.target, error);

@@ -465,3 +465,21 @@ TEST_F(PlacesTest, StockFilesLiveBesideTheProgramOrInTheExtractFolder)
 }
 
 }  // namespace
+
+namespace {
+
+// A record that cannot be read says nothing sure about what was sold.
+TEST_F(ExtractTest, ADamagedRecordOfExtractedPinsStopsTheExtraction)
+{
+    stockOf(10);
+    const QByteArray before = ReadAll(places.staging);
+    writeFile(QStringLiteral("aPins.extracted"), SerialFor("MTN", 1) + "\tnot a digest\n");
+    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 3));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->icon, MsgIcon::Critical);
+    EXPECT_TRUE(r.refusal->text.contains(QStringLiteral("Line 1 of"))) << r.refusal->text.toStdString();
+    EXPECT_EQ(ReadAll(places.staging), before);
+    EXPECT_TRUE(extractFiles().isEmpty());
+}
+
+}  // namespace
