@@ -120,6 +120,29 @@ std::optional<Pending> readNote(const QString& path, QString& error)
     return std::nullopt;
 }
 
+// The name the extract file of `w` was published under: the first of the
+// names it could take whose lines are its records (its first and last
+// serial, its count); empty when none is.
+QString publishedName(const PendingExtraction& w)
+{
+    const QList<QByteArray> lines = w.lines.split('\n');
+    if (w.count <= 0 || lines.size() < 2) return {};
+    const QByteArray first = lines.front().left(lines.front().indexOf('\t'));
+    const QByteArray last = lines[lines.size() - 2].left(lines[lines.size() - 2].indexOf('\t'));
+    const QString stem = w.target.endsWith(QStringLiteral(".txt")) ? w.target.chopped(4) : w.target;
+    for (int n = 1; n < 10000; ++n) {
+        const QString name = n == 1 ? w.target : QStringLiteral("%1 (%2).txt").arg(stem).arg(n);
+        QFile f(name);
+        if (!f.exists()) break;
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> records = f.readAll().split('\n');
+        // Each record ends in CR LF, so the last piece is empty.
+        if (records.size() == w.count + 1 && records.front().contains(first) && records[w.count - 1].contains(last))
+            return name;
+    }
+    return {};
+}
+
 }  // namespace
 
 bool KeepOnlyUnder(const QString& from, const QString& to, QString& error)
@@ -254,8 +277,11 @@ Settlement SettleStoppedWork(const ExtractorPlaces& places)
                         return s;
                     }
                     s.finishedFile = *name;
-                    s.finishedCount = w->count;
+                } else {
+                    // Published before the stop, but the operator was never told.
+                    s.finishedFile = publishedName(*w);
                 }
+                s.finishedCount = s.finishedFile.isEmpty() ? 0 : w->count;
             } else if (!UndoExtraction(places, *w)) {
                 s.failure = Failure(QStringLiteral("A stopped extraction cannot be taken back: %1 or %2 cannot be "
                                                    "changed.")

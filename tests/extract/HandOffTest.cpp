@@ -287,6 +287,21 @@ TEST_F(SettleTest, ARecordedExtractionGetsItsFileUnderTheFirstFreeName)
     EXPECT_TRUE(Lines(next.file).front().startsWith(SerialFor("MTN", 11)));
 }
 
+TEST_F(SettleTest, AnExtractFilePublishedJustBeforeTheStopIsNamedToTheOperator)
+{
+    const QString folder = places.baseFolder + QStringLiteral("/Extract-14.12.2026");
+    writeFile(QStringLiteral("out/Extract-14.12.2026/Shop_MTN100_10PCS.txt"), "someone else's file");
+    const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
+    writeFile(QStringLiteral("aPins.extracted"), w.lines);
+    ASSERT_TRUE(QFile::rename(w.temp, folder + QStringLiteral("/Shop_MTN100_10PCS (2).txt")));
+    const Settlement s = SettleStoppedWork(places);
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    EXPECT_EQ(s.finishedFile, folder + QStringLiteral("/Shop_MTN100_10PCS (2).txt"));
+    EXPECT_EQ(s.finishedCount, 10);
+    EXPECT_EQ(extractFiles().size(), 2);
+    expectEveryPinInOnePlace();
+}
+
 TEST_F(SettleTest, ANoteTheExtractorCannotReadStopsTheWorkAndChangesNothing)
 {
     const QByteArray stockBefore = ReadAll(places.staging);
