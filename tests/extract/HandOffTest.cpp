@@ -97,7 +97,7 @@ struct FaultCase {
     const char* name;
     Work work;
     const char* syscall;
-    const char* fault;  // what strace injects at the n-th call
+    const char* fault;  // what strace injects at the n-th call (a signal lands before the call is made)
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -201,18 +201,18 @@ TEST_P(StepFaultTest, LeavesEveryPinInOnePlaceOnceTheNextStartHasSettled)
 INSTANTIATE_TEST_SUITE_P(
     Steps, StepFaultTest,
     ::testing::Values(
-        FaultCase{"ExtractionKilledAfterEachFsync", Work::Extraction, "fsync", "signal=SIGKILL"},
-        FaultCase{"ExtractionKilledAfterEachLink", Work::Extraction, "link", "signal=SIGKILL"},
-        FaultCase{"ExtractionKilledAfterEachRename", Work::Extraction, "rename", "signal=SIGKILL"},
-        FaultCase{"ExtractionKilledAfterEachUnlink", Work::Extraction, "unlink", "signal=SIGKILL"},
-        FaultCase{"ExtractionKilledAfterEachWrite", Work::Extraction, "write", "signal=SIGKILL"},
+        FaultCase{"ExtractionKilledAtEachFsync", Work::Extraction, "fsync", "signal=SIGKILL"},
+        FaultCase{"ExtractionKilledAtEachLink", Work::Extraction, "link", "signal=SIGKILL"},
+        FaultCase{"ExtractionKilledAtEachRename", Work::Extraction, "rename", "signal=SIGKILL"},
+        FaultCase{"ExtractionKilledAtEachUnlink", Work::Extraction, "unlink", "signal=SIGKILL"},
+        FaultCase{"ExtractionKilledAtEachWrite", Work::Extraction, "write", "signal=SIGKILL"},
         FaultCase{"ExtractionFindingTheDiskFullAtEachWrite", Work::Extraction, "write", "error=ENOSPC"},
         FaultCase{"ExtractionFindingTheDiskFullAtEachFsync", Work::Extraction, "fsync", "error=ENOSPC"},
         FaultCase{"ExtractionWithoutHardLinks", Work::Extraction, "link", "error=EPERM"},
-        FaultCase{"ConversionKilledAfterEachFsync", Work::Conversion, "fsync", "signal=SIGKILL"},
-        FaultCase{"ConversionKilledAfterEachLink", Work::Conversion, "link", "signal=SIGKILL"},
-        FaultCase{"ConversionKilledAfterEachRename", Work::Conversion, "rename", "signal=SIGKILL"},
-        FaultCase{"ConversionKilledAfterEachUnlink", Work::Conversion, "unlink", "signal=SIGKILL"},
+        FaultCase{"ConversionKilledAtEachFsync", Work::Conversion, "fsync", "signal=SIGKILL"},
+        FaultCase{"ConversionKilledAtEachLink", Work::Conversion, "link", "signal=SIGKILL"},
+        FaultCase{"ConversionKilledAtEachRename", Work::Conversion, "rename", "signal=SIGKILL"},
+        FaultCase{"ConversionKilledAtEachUnlink", Work::Conversion, "unlink", "signal=SIGKILL"},
         FaultCase{"ConversionFindingTheDiskFullAtEachFsync", Work::Conversion, "fsync", "error=ENOSPC"},
         FaultCase{"ConversionWithoutHardLinks", Work::Conversion, "link", "error=EPERM"}),
     [](const auto& info) { return std::string(info.param.name); });
