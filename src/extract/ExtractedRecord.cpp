@@ -16,11 +16,9 @@ namespace lv::extract {
 
 namespace {
 
-// Fixed keys: the digests must be the same in every run and every shop.
+// A fixed key: the digests must be the same in every run and every shop.
 constexpr unsigned char kPinKey[crypto_shorthash_siphashx24_KEYBYTES] = {'l', 'a', 'r', 'k', 'v', 'a', 'n', 'e',
                                                                         '-', 'p', 'i', 'n', 's', '-', 'v', '1'};
-constexpr unsigned char kSerialKey[crypto_shorthash_siphash24_KEYBYTES] = {'l', 'a', 'r', 'k', 'v', 'a', 'n', 'e',
-                                                                          '-', 's', 'e', 'r', 'i', 'a', 'l', 's'};
 
 QByteArrayView trimmedBlanks(QByteArrayView s)
 {
@@ -50,13 +48,8 @@ PinDigest DigestOfPin(QByteArrayView pin)
     return PinDigest{load64(out), load64(out + 8)};
 }
 
-quint64 SerialHash(QByteArrayView serial)
-{
-    unsigned char out[crypto_shorthash_siphash24_BYTES];
-    crypto_shorthash_siphash24(out, reinterpret_cast<const unsigned char*>(serial.data()),
-                               static_cast<unsigned long long>(serial.size()), kSerialKey);
-    return load64(out);
-}
+// Never stored, so the quickest hash the process has will do.
+quint64 SerialHash(QByteArrayView serial) { return qHashBits(serial.data(), size_t(serial.size()), 0); }
 
 QByteArray DigestText(const PinDigest& d)
 {

@@ -26,7 +26,8 @@ struct PinDigestHash {
 
 // The digest of a PIN field, blanks at its ends trimmed.
 PinDigest DigestOfPin(QByteArrayView pin);
-// A 64-bit hash of a serial, for grouping; equal serials give equal hashes.
+// A 64-bit hash of a serial, for grouping within one run; equal serials give
+// equal hashes.
 quint64 SerialHash(QByteArrayView serial);
 // 32 lower-case hex digits, and back (nothing when it is not one).
 QByteArray DigestText(const PinDigest& digest);

@@ -12,8 +12,49 @@ void RepeatedPins::add(PinSource source, qint64 line, QByteArrayView serial, std
     entries_.push_back(Entry{pin.value_or(PinDigest{}), SerialHash(serial), at, source, pin.has_value()});
 }
 
+namespace {
+
+// Whether a key stands twice among those `key` gives for the entries: an
+// open-addressed table of twice their number, filled once. The keys are
+// hashes already, so their low bits pick the slot.
+template <typename Key>
+bool anyTwice(const std::vector<RepeatedPins::Entry>& entries, Key key)
+{
+    size_t size = 16;
+    while (size < entries.size() * 2) size *= 2;
+    std::vector<quint64> table(size, 0);
+    bool zeroSeen = false;  // 0 marks a free slot
+    for (const auto& e : entries) {
+        const std::optional<quint64> k = key(e);
+        if (!k) continue;
+        if (*k == 0) {
+            if (zeroSeen) return true;
+            zeroSeen = true;
+            continue;
+        }
+        for (size_t at = *k & (size - 1);; at = (at + 1) & (size - 1)) {
+            if (table[at] == 0) {
+                table[at] = *k;
+                break;
+            }
+            if (table[at] == *k) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<PinClash> RepeatedPins::firstClash()
 {
+    // Most files repeat neither a PIN nor a serial: a table of keys says so
+    // much quicker than sorting the lines.
+    const bool pinTwice = anyTwice(entries_, [](const Entry& e) {
+        return e.hasPin ? std::optional<quint64>(e.pin.low) : std::nullopt;
+    });
+    if (!pinTwice && !anyTwice(entries_, [](const Entry& e) { return std::optional<quint64>(e.serial); }))
+        return std::nullopt;
+
     std::optional<PinClash> best;
     auto consider = [&best](const Entry& e, const Entry& other, bool samePin) {
         if (!best || e.line < best->line || (e.line == best->line && samePin && !best->samePin))

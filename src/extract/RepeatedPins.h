@@ -33,7 +33,6 @@ public:
     // lines); nothing when there is none.
     std::optional<PinClash> firstClash();
 
-private:
     struct Entry {
         PinDigest pin;
         quint64 serial;
@@ -41,6 +40,7 @@ private:
         PinSource source;
         bool hasPin;
     };
+private:
     std::vector<Entry> entries_;
 };
 
