@@ -40,9 +40,10 @@ QString ConvertedBulkName(const QString& business, const QDateTime& when, BulkLa
 
 struct ConversionRequest {
     BulkLayout layout = BulkLayout::Csv;
-    QString bulkFile;     // the picked file
-    QString business;     // as typed; names the converted bulk file
-    QString stagingFile;  // appended to only when the whole file converted
+    QString bulkFile;       // the picked file
+    QString business;       // as typed; names the converted bulk file
+    QString stagingFile;    // appended to only when the whole file converted
+    QString extractedFile;  // the record of extracted PINs; empty: aPins.extracted beside the staging file
 };
 
 struct ConversionResult {
@@ -53,12 +54,17 @@ struct ConversionResult {
 
 // Converts the bulk file by its layout's rules, appends the lines to the
 // staging file and renames the bulk file in its folder. Either all of it
-// happens or nothing: the staging file is rewritten whole under a temporary
-// name (owner-only) and put in place last; a bulk file that cannot be renamed
-// (its new name exists) leaves the staging file as it was. Refuses an empty
-// or binary file, one without a PIN record and one whose record has fewer
-// than five fields. The converted file is named by the time its lines were
-// written, or by `when` when given.
+// happens or nothing, even when the program is killed half-way: the staging
+// file is rewritten whole under a temporary name (owner-only) and put in
+// place, and the bulk file renamed, under a note that the next start settles.
+// A bulk file that cannot be renamed (its new name exists) leaves the
+// staging file as it was. Refuses an empty or binary file, one without a PIN
+// record, one whose record has fewer than five fields, and one with a line
+// that puts a PIN under a serial other than the one it has in the file, in
+// the stock or among the PINs extracted before (or a serial over another
+// PIN); the refusal names the line. A line repeated exactly is taken: the
+// extraction writes its PIN once. The converted file is named by the time its
+// lines were written, or by `when` when given.
 ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional<QDateTime> when = std::nullopt);
 
 }  // namespace lv::extract

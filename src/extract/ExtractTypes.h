@@ -14,6 +14,14 @@ struct Refusal {
     QString focus;
 };
 
+// Where the extractor keeps its files.
+struct ExtractorPlaces {
+    QString staging;     // aPins.txt: the stock of PINs not yet extracted
+    QString work;        // mPins.txt: the records of the last extraction
+    QString extracted;   // aPins.extracted: the PINs already written to an extract file
+    QString baseFolder;  // the dated extract folders are made in here
+};
+
 inline Refusal Failure(const QString& text) { return Refusal{text, MsgIcon::Critical, {}}; }
 
 }  // namespace lv::extract

@@ -1,6 +1,8 @@
 #include "extract/Extraction.h"
 
 #include "extract/BulkConversion.h"
+#include "extract/ExtractedRecord.h"
+#include "extract/HandOff.h"
 #include "extract/PrivateFiles.h"
 #include "extract/TextSource.h"
 #include "loading/PinParsing.h"
@@ -12,22 +14,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QtDebug>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-#include <unordered_set>
+#include <memory>
 
 namespace lv::extract {
 
 namespace {
 
 constexpr char kCrLf[] = "\r\n";
-
-struct ByteHash {
-    size_t operator()(const QByteArray& b) const noexcept { return qHash(b); }
-};
-using SerialSet = std::unordered_set<QByteArray, ByteHash>;
 
 QByteArray trimmedBlanks(const QByteArray& s)
 {
@@ -60,55 +56,6 @@ QByteArray padded(const QByteArray& amount, int width)
 }
 
 QByteArray quoted(const QByteArray& s) { return '"' + s + '"'; }
-
-// The serials already written to an extract file, one a line.
-SerialSet readExtracted(const QString& path, QString& problem)
-{
-    SerialSet set;
-    if (!QFileInfo::exists(path)) return set;
-    TextSource source(path);
-    if (!source.isOpen()) {
-        problem = source.problem();
-        return set;
-    }
-    QByteArray line;
-    while (source.next(line))
-        if (!line.isEmpty()) set.insert(line);
-    problem = source.problem();
-    return set;
-}
-
-// Appends the serials to the record, synced; on failure the record is cut
-// back to what it held.
-bool recordSerials(const QString& path, const QByteArray& serials, qint64& sizeBefore, QString& error)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    sizeBefore = ::lseek(fd, 0, SEEK_END);
-    qsizetype done = 0;
-    bool ok = sizeBefore >= 0;
-    while (ok && done < serials.size()) {
-        const ssize_t n = ::write(fd, serials.constData() + done, static_cast<size_t>(serials.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += n;
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (!ok) {
-        error = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
-        if (sizeBefore >= 0) (void)::ftruncate(fd, sizeBefore);
-    }
-    ::close(fd);
-    return ok;
-}
-
-void unrecordSerials(const QString& path, qint64 sizeBefore)
-{
-    if (sizeBefore >= 0) (void)::truncate(QFile::encodeName(path).constData(), sizeBefore);
-}
 
 bool isWholeNumber(const QString& text)
 {
@@ -266,49 +213,64 @@ QString ExtractResult::message() const
     if (droppedExtracted)
         text += QStringLiteral("\r\n\r\n%1 line(s) of PINs extracted before were taken out of the stock.")
                     .arg(droppedExtracted);
+    if (droppedRepeatedPin)
+        text += QStringLiteral("\r\n\r\n%1 line(s) held a PIN already extracted under another serial and were taken "
+                               "out of the stock.")
+                    .arg(droppedRepeatedPin);
     if (!stagingWarning.isEmpty()) text += QStringLiteral("\r\n\r\n") + stagingWarning;
+    if (!settled.isEmpty()) text += QStringLiteral("\r\n\r\n") + settled;
     return text;
 }
 
-ExtractResult ExtractPins(const ExtractorPlaces& places, const ExtractRequest& request)
+namespace {
+
+// What the pass over the stock picked.
+struct Picked {
+    QByteArray records;      // the extract file's bytes
+    QByteArray recordLines;  // the lines the record of extracted PINs gets
+    QByteArray fileNetwork;  // the network field of the last record written
+    qint64 restRecords = 0;  // PIN records that stay in the stock
+    std::unique_ptr<PrivateFileWriter> rest;  // the stock without them
+};
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+std::optional<Refusal> checkRequest(const ExtractorPlaces& places, const ExtractRequest& request)
 {
-    ExtractResult result;
-    auto refuse = [&](Refusal r) {
-        result = ExtractResult{};
-        result.refusal = std::move(r);
-        return result;
-    };
     if (auto problem = NameProblem(request.business, QStringLiteral("business name")))
-        return refuse(Refusal{*problem, MsgIcon::Exclamation, QStringLiteral("Text2")});
+        return Refusal{*problem, MsgIcon::Exclamation, QStringLiteral("Text2")};
     if (request.quantity <= 0)
-        return refuse(
-            Refusal{QStringLiteral("Select quantity of PIN"), MsgIcon::Exclamation, QStringLiteral("Combo2")});
+        return Refusal{QStringLiteral("Select quantity of PIN"), MsgIcon::Exclamation, QStringLiteral("Combo2")};
     if (!QFileInfo::exists(places.staging))
-        return refuse(Refusal{QStringLiteral("Cannot Extract. No file found."), MsgIcon::Exclamation, {}});
+        return Refusal{QStringLiteral("Cannot Extract. No file found."), MsgIcon::Exclamation, {}};
+    return std::nullopt;
+}
 
+// Reads the stock once: the records to write go to `picked`, every other
+// line to the new stock; PINs extracted before (by serial or by PIN) leave
+// it. Refuses when fewer than the quantity were found.
+std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractRequest& request, Picked& picked,
+                                 ExtractResult& result)
+{
+    ExtractedSet extracted;
     QString problem;
-    const SerialSet extracted = readExtracted(places.extracted, problem);
-    if (!problem.isEmpty())
-        return refuse(Failure(QStringLiteral("The record of PINs already extracted cannot be read: %1").arg(problem)));
-
+    if (!extracted.load(places.extracted, problem))
+        return Failure(QStringLiteral("The record of PINs already extracted cannot be read: %1").arg(problem));
     TextSource source(places.staging);
-    if (!source.isOpen()) return refuse(Failure(source.problem()));
+    if (!source.isOpen()) return Failure(source.problem());
     const QString stagingFolder = QFileInfo(places.staging).absolutePath();
-    PrivateFileWriter rest(stagingFolder);
+    picked.rest = std::make_unique<PrivateFileWriter>(stagingFolder);
+    PrivateFileWriter& rest = *picked.rest;
     if (!rest.isOpen())
-        return refuse(Failure(QStringLiteral("The staging folder %1 cannot be written: %2")
-                                  .arg(QDir::toNativeSeparators(stagingFolder), rest.error())));
+        return Failure(QStringLiteral("The staging folder %1 cannot be written: %2").arg(shown(stagingFolder), rest.error()));
 
     const qint64 denomination = NumericInteger(request.denomination);
     const bool networkChosen =
         request.network != ExtractNetwork::Mtn || request.selectedNetwork == QStringLiteral("MTN");
     const qint64 start = std::max<qint64>(request.start, 1);
-
     // Only the records written are held in memory, never the file.
-    QByteArray records, serials;
-    SerialSet written;
-    QByteArray fileNetwork;
-    qint64 ordinal = 0, restRecords = 0;
+    ExtractedSet written;
+    qint64 ordinal = 0;
     QByteArray line;
     while (source.next(line)) {
         const QByteArray cleaned = CleanLine(line);
@@ -320,109 +282,153 @@ ExtractResult ExtractPins(const ExtractorPlaces& places, const ExtractRequest& r
         ++ordinal;
         const auto fields = SplitRecord(cleaned);
         if (!fields)
-            return refuse(Failure(QStringLiteral("Line %1 of the staging file %2 holds a PIN record with fewer than "
-                                                 "five fields. Nothing was extracted.")
-                                      .arg(source.lineNumber())
-                                      .arg(QDir::toNativeSeparators(places.staging))));
-        // A PIN already in an extract file is never sold again.
-        if (extracted.count(fields->serial) || written.count(fields->serial)) {
+            return Failure(QStringLiteral("Line %1 of the staging file %2 holds a PIN record with fewer than five "
+                                          "fields. Nothing was extracted.")
+                               .arg(source.lineNumber())
+                               .arg(shown(places.staging)));
+        // A PIN already in an extract file is never sold again, under its
+        // own serial or under another.
+        if (extracted.serials.count(fields->serial) || written.serials.count(fields->serial)) {
             ++result.droppedExtracted;
+            continue;
+        }
+        const PinDigest pin = DigestOfPin(fields->pin);
+        if (extracted.pins.count(pin) || written.pins.count(pin)) {
+            ++result.droppedRepeatedPin;
             continue;
         }
         if (networkChosen && result.written < request.quantity && ordinal >= start &&
             Matches(request.network, *fields, denomination)) {
             const QByteArray record = FormatRecord(request.network, *fields, request.today);
             if (ReadsBack(request.network, record, *fields)) {
-                records += record;
-                records += kCrLf;
-                serials += fields->serial;
-                serials += '\n';
-                written.insert(fields->serial);
-                fileNetwork = fields->network;
+                picked.records += record;
+                picked.records += kCrLf;
+                picked.recordLines += RecordLine(fields->serial, fields->pin);
+                written.serials.insert(fields->serial);
+                written.pins.insert(pin);
+                picked.fileNetwork = fields->network;
                 ++result.written;
                 continue;
             }
             ++result.keptUnreadable;
         }
-        ++restRecords;
+        ++picked.restRecords;
         rest.write(line);
         rest.write(kCrLf, 2);
     }
-    if (!source.problem().isEmpty())
-        return refuse(Failure(source.problem() + QStringLiteral(" Nothing was extracted.")));
+    if (!source.problem().isEmpty()) return Failure(source.problem() + QStringLiteral(" Nothing was extracted."));
     if (rest.failed())
-        return refuse(Failure(QStringLiteral("The staging file could not be rewritten in %1: %2")
-                                  .arg(QDir::toNativeSeparators(stagingFolder), rest.error())));
+        return Failure(QStringLiteral("The staging file could not be rewritten in %1: %2").arg(shown(stagingFolder), rest.error()));
     if (request.start > ordinal && ordinal > 0)
-        return refuse(Refusal{QStringLiteral("The start value %1 is past the last PIN of the staging file, which "
-                                             "holds %2.")
-                                  .arg(request.start)
-                                  .arg(ordinal),
-                              MsgIcon::Exclamation, QStringLiteral("Text3")});
+        return Refusal{QStringLiteral("The start value %1 is past the last PIN of the staging file, which holds %2.")
+                           .arg(request.start)
+                           .arg(ordinal),
+                       MsgIcon::Exclamation, QStringLiteral("Text3")};
     if (result.written == 0)
-        return refuse(Refusal{QStringLiteral("No PIN of the chosen network and amount was found."),
-                              MsgIcon::Exclamation, {}});
+        return Refusal{QStringLiteral("No PIN of the chosen network and amount was found."), MsgIcon::Exclamation, {}};
     if (result.written < request.quantity)
-        return refuse(Refusal{QStringLiteral(" Incomplete Pin file! "), MsgIcon::Exclamation, {}});
+        return Refusal{QStringLiteral(" Incomplete Pin file! "), MsgIcon::Exclamation, {}};
+    return std::nullopt;
+}
 
-    const QString network = QString::fromLatin1(trimmedBlanks(fileNetwork));
-    if (auto bad = NameProblem(network, QStringLiteral("network name in the staging file")))
-        return refuse(Failure(*bad));
+std::optional<Refusal> writeWorkFile(const ExtractorPlaces& places, const Picked& picked)
+{
+    PrivateFileWriter work(QFileInfo(places.work).absolutePath());
+    work.write(picked.records);
+    if (!work.replace(places.work))
+        return Failure(QStringLiteral("The work file %1 cannot be written: %2").arg(shown(places.work), work.error()));
+    return std::nullopt;
+}
 
-    // The dated folder and the extract, written whole before anything else moves.
+// Writes the work file and the extract file and records the PINs as
+// extracted. The records
+// wait in a hidden file in the dated folder under a note; appending their
+// lines to the record of extracted PINs is the step that makes them sold,
+// and only then does the file get its name. A stop before that step leaves
+// them stock, one after it leaves them in the file: the next start settles
+// the note either way.
+std::optional<Refusal> writeAndRecord(const ExtractorPlaces& places, const ExtractRequest& request,
+                                      const Picked& picked, ExtractResult& result)
+{
+    const QString network = QString::fromLatin1(trimmedBlanks(picked.fileNetwork));
+    if (auto bad = NameProblem(network, QStringLiteral("network name in the staging file"))) return Failure(*bad);
     const QString folder = QDir(places.baseFolder).filePath(ExtractFolderName(request.today));
     QString error;
     if (!MakeFolder(folder, error))
-        return refuse(Failure(QStringLiteral("The extract folder %1 cannot be made: %2")
-                                  .arg(QDir::toNativeSeparators(folder), error)));
-    PrivateFileWriter extract(folder);
-    extract.write(records);
-    if (!extract.isOpen() || extract.failed())
-        return refuse(Failure(QStringLiteral("The extract folder %1 cannot be written: %2")
-                                  .arg(QDir::toNativeSeparators(folder), extract.error())));
+        return Failure(QStringLiteral("The extract folder %1 cannot be made: %2").arg(shown(folder), error));
+    if (auto r = writeWorkFile(places, picked)) return r;
 
-    PrivateFileWriter work(QFileInfo(places.work).absolutePath());
-    work.write(records);
-    if (!work.replace(places.work))
-        return refuse(Failure(QStringLiteral("The work file %1 cannot be written: %2")
-                                  .arg(QDir::toNativeSeparators(places.work), work.error())));
+    PendingExtraction work;
+    work.temp = NewTempName(folder);
+    work.target = QDir(folder).filePath(ExtractFileName(request.business, network, request.denomination, result.written));
+    work.recordSize = RecordSize(places.extracted);
+    work.lines = picked.recordLines;
+    work.count = result.written;
+    const QString note = PendingFile(places);
+    if (work.recordSize < 0 || !WritePending(note, work, error))
+        return Failure(QStringLiteral("The record of extracted PINs %1 cannot be written: %2")
+                           .arg(shown(places.extracted), work.recordSize < 0 ? QString::fromLocal8Bit(strerror(errno)) : error));
+    auto undone = [&](const QString& text) {
+        if (UndoExtraction(places, work)) return Failure(text);
+        return Failure(text + QStringLiteral(" It will be taken back when the extractor next starts."));
+    };
 
-    // Serials are recorded before the extract appears: a stop in between
-    // leaves PINs held back, never sold twice.
-    qint64 recordSize = -1;
-    if (!recordSerials(places.extracted, serials, recordSize, error))
-        return refuse(Failure(QStringLiteral("The record of extracted PINs %1 cannot be written: %2")
-                                  .arg(QDir::toNativeSeparators(places.extracted), error)));
+    PrivateFileWriter extract(work.temp, PrivateFileWriter::AtPath{});
+    extract.write(picked.records);
+    if (!extract.isOpen() || !extract.close())
+        return undone(QStringLiteral("The extract folder %1 cannot be written: %2").arg(shown(folder), extract.error()));
+    // From here the note answers for the hidden file.
+    extract.keep();
+    SyncFolder(folder);
 
-    const QString base = ExtractFileName(request.business, network, request.denomination, result.written);
-    const QString stem = base.chopped(4);
-    QString target;
-    for (int n = 1; n < 10000; ++n) {
-        target = QDir(folder).filePath(n == 1 ? base : QStringLiteral("%1 (%2).txt").arg(stem).arg(n));
-        bool existed = false;
-        if (extract.publish(target, existed)) break;
-        if (!existed) {
-            unrecordSerials(places.extracted, recordSize);
-            return refuse(Failure(QStringLiteral("The extract file %1 cannot be written: %2")
-                                      .arg(QDir::toNativeSeparators(target), extract.error())));
-        }
-        target.clear();
-    }
-    if (target.isEmpty()) {
-        unrecordSerials(places.extracted, recordSize);
-        return refuse(Failure(QStringLiteral("No free name for the extract file %1 was found in %2.")
-                                  .arg(base, QDir::toNativeSeparators(folder))));
-    }
-    result.file = target;
+    qint64 sizeBefore = -1;
+    if (!AppendToRecord(places.extracted, work.lines, sizeBefore, error))
+        return undone(QStringLiteral("The record of extracted PINs %1 cannot be written: %2")
+                          .arg(shown(places.extracted), error));
+    const auto name = PublishExtract(work.temp, work.target, error);
+    if (!name) return undone(QStringLiteral("The extract file %1 cannot be written: %2").arg(shown(work.target), error));
+    result.file = *name;
+    return std::nullopt;
+}
 
-    // The stock keeps every PIN not written; a stock without records goes.
-    const bool kept = restRecords > 0 ? rest.replace(places.staging) : QFile::remove(places.staging);
+// The stock keeps every PIN not written; a stock without records goes. The
+// PINs just written leave it here, or at the next extraction by the record.
+void updateStock(const ExtractorPlaces& places, Picked& picked, ExtractResult& result)
+{
+    const bool kept =
+        picked.restRecords > 0 ? picked.rest->replace(places.staging) : QFile::remove(places.staging);
     if (!kept)
         result.stagingWarning =
             QStringLiteral("The staging file %1 could not be updated (%2); the PINs just extracted are kept from "
                            "being extracted again.")
-                .arg(QDir::toNativeSeparators(places.staging),
-                     restRecords > 0 ? rest.error() : QStringLiteral("it could not be deleted"));
+                .arg(shown(places.staging),
+                     picked.restRecords > 0 ? picked.rest->error() : QStringLiteral("it could not be deleted"));
+    QString error;
+    if (!RemovePending(PendingFile(places), error))
+        qWarning().noquote() << "The note of a finished extraction stays until the next start:" << error;
+}
+
+}  // namespace
+
+ExtractResult ExtractPins(const ExtractorPlaces& places, const ExtractRequest& request)
+{
+    ExtractResult result;
+    auto refused = [&result](Refusal r) {
+        result = ExtractResult{};
+        result.refusal = std::move(r);
+        return result;
+    };
+    if (auto r = checkRequest(places, request)) return refused(*r);
+    FolderLock lock(QFileInfo(places.staging).absolutePath());
+    if (!lock.held()) return refused(Failure(lock.error()));
+    const Settlement settled = SettleStoppedWork(places);
+    if (settled.failure) return refused(*settled.failure);
+
+    Picked picked;
+    if (auto r = readStock(places, request, picked, result)) return refused(*r);
+    if (auto r = writeAndRecord(places, request, picked, result)) return refused(*r);
+    updateStock(places, picked, result);
+    result.settled = settled.note();
     return result;
 }
 

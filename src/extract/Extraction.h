@@ -46,13 +46,6 @@ QString ExtractFileName(const QString& business, const QString& network, const Q
 // "Extract-14.12.2026".
 QString ExtractFolderName(QDate day);
 
-// Where the extractor keeps its files.
-struct ExtractorPlaces {
-    QString staging;     // aPins.txt: the stock of PINs not yet extracted
-    QString work;        // mPins.txt: the records of the last extraction
-    QString extracted;   // serials already written to an extract file
-    QString baseFolder;  // the dated extract folders are made in here
-};
 // Beside the program when its folder can be written, else in the base folder.
 ExtractorPlaces DefaultPlaces();
 
@@ -84,18 +77,24 @@ struct ExtractResult {
     QString file;                    // the extract file
     qint64 keptUnreadable = 0;       // matching PINs that no record can carry; still in stock
     qint64 droppedExtracted = 0;     // staging lines of PINs already extracted before; removed
+    qint64 droppedRepeatedPin = 0;   // staging lines whose PIN was extracted under another serial; removed
     QString stagingWarning;          // the extract is whole, but the stock could not be rewritten
+    QString settled;                 // an earlier extraction, stopped half-way, that this one completed
     // The success message: the count, the file and any of the notes above.
     QString message() const;
 };
 
 // Writes `quantity` records of the button's network and the chosen amount,
 // from the start record on, into a new extract file in the dated folder,
-// records their serials, and leaves every other line in the staging file.
-// When fewer than `quantity` such PINs are there, when none is, or when a
-// file cannot be written, it refuses and changes nothing. A serial already
-// recorded is never written again. An existing extract file is never
+// records their PINs as extracted, and leaves every other line in the
+// staging file. When fewer than `quantity` such PINs are there, when none
+// is, or when a file cannot be written, it refuses and changes nothing. A
+// PIN already recorded, under its serial or under another, is never written
+// again, nor a PIN twice in one file. An existing extract file is never
 // replaced: the new one takes the first free name with " (2)", " (3)"...
+// A run killed at any step leaves each PIN in the stock or in one extract
+// file once the next run (or SettleStoppedWork) has settled its note; one
+// copy of the extractor works on a stock at a time.
 ExtractResult ExtractPins(const ExtractorPlaces& places, const ExtractRequest& request);
 
 }  // namespace lv::extract

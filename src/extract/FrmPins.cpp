@@ -258,7 +258,7 @@ bool FrmPins::Convert(extract::BulkLayout layout)
     extract::ConversionResult result;
     {
         BusyCursor busy;
-        result = extract::ConvertBulkFile({layout, PendingBulkFile, Text2->text(), places_.staging});
+        result = extract::ConvertBulkFile({layout, PendingBulkFile, Text2->text(), places_.staging, places_.extracted});
     }
     if (result.refusal) {
         Report(*result.refusal);

@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,15 +22,87 @@ QString systemText(int err) { return QString::fromLocal8Bit(std::strerror(err));
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 // A rename is durable once the folder that holds the name is synced.
-void syncFolder(const QString& path)
+void syncFolder(const QString& path) { SyncFolder(QFileInfo(path).absolutePath()); }
+
+constexpr char kTempPrefix[] = ".larkvane-";
+constexpr int kTempLetters = 6;
+
+}  // namespace
+
+void SyncFolder(const QString& folder)
 {
-    const int fd = ::open(native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
 
-}  // namespace
+QString NewTempName(const QString& folder)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (;;) {
+        QString name = QString::fromLatin1(kTempPrefix);
+        for (int i = 0; i < kTempLetters; ++i)
+            name += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))]);
+        const QString path = folder + QLatin1Char('/') + name;
+        struct stat st {};
+        if (::lstat(native(path).constData(), &st) != 0 && errno == ENOENT) return path;
+    }
+}
+
+bool IsTempName(const QString& fileName)
+{
+    const QLatin1StringView prefix(kTempPrefix);
+    if (fileName.size() != prefix.size() + kTempLetters || !fileName.startsWith(prefix)) return false;
+    for (qsizetype i = prefix.size(); i < fileName.size(); ++i) {
+        const char16_t c = fileName[i].unicode();
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))) return false;
+    }
+    return true;
+}
+
+bool RemoveLeftovers(const QString& folder, QString& error)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    bool removed = false;
+    for (const QString& name : names) {
+        if (!IsTempName(name)) continue;
+        const QByteArray path = native(folder + QLatin1Char('/') + name);
+        struct stat st {};
+        // Only the program's own files: never through a link, never another user's.
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        if (::unlink(path.constData()) != 0 && errno != ENOENT) {
+            error = systemText(errno);
+            return false;
+        }
+        removed = true;
+    }
+    if (removed) SyncFolder(folder);
+    return true;
+}
+
+FolderLock::FolderLock(const QString& folder)
+{
+    fd_ = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that is not there has nothing to guard; the work finds it missing.
+    if (fd_ < 0) {
+        held_ = true;
+        return;
+    }
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR)) {
+        // File systems without locks (some network shares) cannot be guarded.
+        held_ = true;
+        return;
+    }
+    error_ = QStringLiteral("Another copy of the extractor is working on the stock in %1. Try again when it has "
+                            "finished.")
+                 .arg(QDir::toNativeSeparators(folder));
+}
+
+FolderLock::~FolderLock()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
 
 PrivateFileWriter::PrivateFileWriter(const QString& folder)
 {
@@ -45,6 +119,26 @@ PrivateFileWriter::PrivateFileWriter(const QString& folder)
         fail(errno);
         ::close(fd);
         ::unlink(pattern.constData());
+        temp_.clear();
+        return;
+    }
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 18);
+}
+
+PrivateFileWriter::PrivateFileWriter(const QString& path, AtPath)
+{
+    const QByteArray name = native(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        fail(errno);
+        return;
+    }
+    temp_ = path;
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+        fail(errno);
+        ::close(fd);
+        ::unlink(name.constData());
         temp_.clear();
         return;
     }
@@ -72,24 +166,6 @@ void PrivateFileWriter::write(const char* data, qsizetype length)
     size_ += length;
 }
 
-void PrivateFileWriter::appendFile(const QString& path)
-{
-    if (!file_ || failed()) return;
-    std::FILE* in = std::fopen(native(path).constData(), "rb");
-    if (!in) {
-        if (errno != ENOENT) fail(errno);
-        return;
-    }
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const size_t n = std::fread(buffer.data(), 1, static_cast<size_t>(buffer.size()), in);
-        if (n) write(buffer.constData(), static_cast<qsizetype>(n));
-        if (n < static_cast<size_t>(buffer.size())) break;
-    }
-    if (std::ferror(in)) fail(EIO);
-    std::fclose(in);
-}
-
 bool PrivateFileWriter::finish()
 {
     if (!file_) {
@@ -105,7 +181,8 @@ bool PrivateFileWriter::finish()
 
 bool PrivateFileWriter::replace(const QString& path)
 {
-    if (!finish()) return false;
+    if (!file_ && temp_.isEmpty()) return finish();
+    if (file_ && !finish()) return false;
     if (::rename(native(temp_).constData(), native(path).constData()) != 0) {
         fail(errno);
         return false;
@@ -181,10 +258,13 @@ bool MakeFolder(const QString& folder, QString& error)
     }
     const QString parent = info.absolutePath();
     if (parent != info.absoluteFilePath() && !MakeFolder(parent, error)) return false;
-    if (::mkdir(native(folder).constData(), 0700) != 0 && errno != EEXIST) {
+    if (::mkdir(native(folder).constData(), 0700) != 0) {
+        if (errno == EEXIST) return true;
         error = systemText(errno);
         return false;
     }
+    // The new folder's name must outlive a power cut as the files in it do.
+    SyncFolder(parent);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "extract/BulkConversion.h"
 
 #include "ExtractSupport.h"
+#include "extract/ExtractedRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,7 +103,7 @@ protected:
     ConversionResult convert(const QString& bulk, BulkLayout layout = BulkLayout::Csv,
                              const QString& business = QStringLiteral("Corner Shop"))
     {
-        return ConvertBulkFile({layout, bulk, business, places.staging}, when);
+        return ConvertBulkFile({layout, bulk, business, places.staging, places.extracted}, when);
     }
 };
 
@@ -254,5 +255,94 @@ TEST_F(ConvertTest, AFolderOrAPipeIsNoBulkFile)
     ASSERT_TRUE(r.refusal);
     EXPECT_FALSE(QFile::exists(places.staging));
 }
+
+}  // namespace
+
+namespace {
+
+// ---- A PIN under two serials ----
+
+// Stock, record and bulk lines by number: MTN 100 with SerialFor(s), PinFor(p).
+struct Voucher {
+    int serial, pin;
+};
+
+struct RepeatCase {
+    const char* name;
+    QList<Voucher> stock;
+    QList<Voucher> extracted;   // recorded with their PIN's digest
+    QList<int> extractedBare;   // serials recorded alone, as before digests were kept
+    QList<Voucher> bulk;        // after the header line
+    const char* says;           // "" when the file is converted
+};
+
+void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.name; }
+
+class ConvertRepeatTest : public ConvertTest, public ::testing::WithParamInterface<RepeatCase> {
+protected:
+    static QByteArray line(Voucher v)
+    {
+        return StagingLine("MTN", 100, SerialFor("MTN", v.serial), PinFor("MTN", v.pin));
+    }
+};
+
+TEST_P(ConvertRepeatTest, RefusesTheFileNamingTheLineOrTakesItWhole)
+{
+    const RepeatCase& c = GetParam();
+    QList<QByteArray> stock;
+    for (Voucher v : c.stock) stock << line(v);
+    if (!stock.isEmpty()) writeStaging(stock);
+    QByteArray record;
+    for (Voucher v : c.extracted) record += RecordLine(SerialFor("MTN", v.serial), PinFor("MTN", v.pin));
+    for (int s : c.extractedBare) record += SerialFor("MTN", s) + '\n';
+    if (!record.isEmpty()) writeFile(QStringLiteral("aPins.extracted"), record);
+    QByteArray text = "Batch No.,Network,Denomination,Serial No.,PIN,\r\n";
+    for (Voucher v : c.bulk) text += line(v) + ",\r\n";
+    const QString bulk = writeFile(QStringLiteral("in/bulk.csv"), text);
+    const QByteArray stockBefore = ReadAll(places.staging);
+
+    const auto r = convert(bulk);
+    if (!*c.says) {
+        ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+        EXPECT_EQ(r.records, c.bulk.size());
+        EXPECT_FALSE(QFile::exists(bulk));
+        return;
+    }
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->icon, MsgIcon::Critical);
+    const QString says = QString::fromLatin1(c.says)
+                             .replace(QStringLiteral("%1"), QDir::toNativeSeparators(bulk))
+                             .replace(QStringLiteral("%2"), QString::fromLatin1(SerialFor("MTN", 9)));
+    EXPECT_TRUE(r.refusal->text.startsWith(says)) << r.refusal->text.toStdString() << "\nnot\n" << says.toStdString();
+    EXPECT_FALSE(r.refusal->text.contains(QString::fromLatin1(PinFor("MTN", 9))));
+    EXPECT_EQ(ReadAll(places.staging), stockBefore);
+    EXPECT_EQ(ReadAll(places.extracted), record);
+    EXPECT_TRUE(QFile::exists(bulk));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ConvertRepeatTest,
+    ::testing::Values(
+        RepeatCase{"OnePinUnderTwoSerialsInTheFile", {}, {}, {}, {{1, 1}, {2, 2}, {3, 2}},
+                   "Line 4 of %1 holds the PIN of line 3 under another serial."},
+        RepeatCase{"OneSerialOverTwoPinsInTheFile", {}, {}, {}, {{1, 1}, {2, 2}, {2, 3}},
+                   "Line 4 of %1 holds the serial of line 3 with another PIN."},
+        RepeatCase{"APinAlreadyInTheStock", {{9, 9}}, {}, {}, {{1, 1}, {2, 9}},
+                   "Line 3 of %1 holds a PIN that is already in the stock under serial %2."},
+        RepeatCase{"ASerialAlreadyInTheStockWithAnotherPin", {{9, 9}}, {}, {}, {{9, 1}},
+                   "Line 2 of %1 holds serial %2, which is already in the stock with another PIN."},
+        RepeatCase{"APinExtractedBefore", {}, {{9, 9}}, {}, {{1, 1}, {2, 2}, {3, 9}},
+                   "Line 4 of %1 holds a PIN that was extracted before under serial %2."},
+        RepeatCase{"ASerialExtractedBeforeWithAnotherPin", {}, {{9, 9}}, {}, {{9, 1}},
+                   "Line 2 of %1 holds serial %2, which was extracted before with another PIN."},
+        RepeatCase{"TheFirstLineThatClashesIsNamed", {}, {}, {}, {{1, 1}, {2, 2}, {3, 1}, {4, 2}, {5, 1}},
+                   "Line 4 of %1 holds the PIN of line 2 under another serial."},
+        RepeatCase{"AnExactRepeatOfAPinHeldUnderTwoSerials", {{9, 9}, {8, 9}}, {}, {}, {{9, 9}},
+                   "Line 2 of %1 holds a PIN that is already in the stock under serial"},
+        RepeatCase{"AnExactRepeatInTheFileIsTaken", {}, {}, {}, {{1, 1}, {2, 2}, {2, 2}}, ""},
+        RepeatCase{"AnExactRepeatOfTheStockIsTaken", {{9, 9}}, {}, {}, {{1, 1}, {9, 9}}, ""},
+        RepeatCase{"AnExactRepeatOfAnExtractedPinIsTaken", {}, {{9, 9}}, {}, {{9, 9}}, ""},
+        RepeatCase{"ASerialRecordedWithoutItsPinCannotClash", {}, {}, {9}, {{9, 1}}, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

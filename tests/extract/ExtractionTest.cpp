@@ -347,6 +347,63 @@ TEST_F(ExtractTest, ARecordWithFewerThanFiveFieldsStopsTheExtraction)
     EXPECT_TRUE(extractFiles().isEmpty());
 }
 
+// A dealer's stock where one PIN stands under two serials (from before
+// conversions refused such files): the PIN goes into one extract file only.
+TEST_F(ExtractTest, APinUnderTwoSerialsGoesIntoOneExtractFileOnly)
+{
+    QList<QByteArray> lines;
+    for (int i = 1; i <= 25; ++i)
+        lines << StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i == 18 ? 3 : i));
+    writeStaging(lines);
+    const auto one = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 10));
+    ASSERT_FALSE(one.refusal) << one.refusal->text.toStdString();
+    const auto two = ExtractPins(places, [&] {
+        auto r = request(ExtractNetwork::Mtn, 100, 10);
+        r.business = QStringLiteral("kiosk");
+        return r;
+    }());
+    ASSERT_FALSE(two.refusal) << two.refusal->text.toStdString();
+    // The second line of the PIN leaves the stock as soon as the first is sold.
+    EXPECT_EQ(one.droppedRepeatedPin, 1);
+    EXPECT_TRUE(one.message().contains(QStringLiteral("1 line(s) held a PIN already extracted under another serial")));
+    int copies = 0;
+    for (const QString& f : {one.file, two.file})
+        for (const QByteArray& record : Lines(f)) copies += record.mid(16, 17) == PinFor("MTN", 3);
+    EXPECT_EQ(copies, 1);
+    EXPECT_TRUE(Lines(two.file).back().startsWith(SerialFor("MTN", 21)));
+}
+
+TEST_F(ExtractTest, AnExtractFileNeverHoldsOnePinTwice)
+{
+    QList<QByteArray> lines;
+    for (int i = 1; i <= 12; ++i)
+        lines << StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i == 5 ? 3 : i));
+    writeStaging(lines);
+    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 10));
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    QSet<QByteArray> seen;
+    for (const QByteArray& record : Lines(r.file)) EXPECT_FALSE(seen.contains(record.mid(16, 17))) << record.constData();
+    for (const QByteArray& record : Lines(r.file)) seen.insert(record.mid(16, 17));
+    EXPECT_EQ(seen.size(), 10);
+    EXPECT_EQ(r.droppedRepeatedPin, 1);
+    EXPECT_TRUE(Lines(r.file).back().startsWith(SerialFor("MTN", 11)));
+}
+
+// A record from before digests were kept holds serials alone; they still count.
+TEST_F(ExtractTest, SerialsRecordedAloneAreStillNeverSoldAgain)
+{
+    stockOf(10);
+    writeFile(QStringLiteral("aPins.extracted"), SerialFor("MTN", 1) + '\n' + SerialFor("MTN", 2) + '\n');
+    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 3));
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    EXPECT_EQ(r.droppedExtracted, 2);
+    EXPECT_TRUE(Lines(r.file).front().startsWith(SerialFor("MTN", 3)));
+    // New lines carry the PIN's digest, never the PIN.
+    const QByteArray record = ReadAll(places.extracted);
+    EXPECT_TRUE(record.contains(SerialFor("MTN", 3) + '\t'));
+    EXPECT_FALSE(record.contains(PinFor("MTN", 3)));
+}
+
 // Every PIN of the bulk file ends in exactly one extract file or in the stock.
 TEST_F(ExtractTest, EveryPinOfTheBulkFileEndsInExactlyOnePlace)
 {
@@ -361,7 +418,7 @@ TEST_F(ExtractTest, EveryPinOfTheBulkFileEndsInExactlyOnePlace)
             all.insert(SerialFor(network, n));
         }
     const QString path = writeFile(QStringLiteral("bulk.csv"), bulk);
-    ASSERT_FALSE(ConvertBulkFile({BulkLayout::Csv, path, QStringLiteral("shop"), places.staging}).refusal);
+    ASSERT_FALSE(ConvertBulkFile({BulkLayout::Csv, path, QStringLiteral("shop"), places.staging, places.extracted}).refusal);
 
     auto req = [&](ExtractNetwork net, int amount, int qty, int start) {
         auto r = request(net, amount, qty, start);
@@ -405,6 +462,24 @@ TEST_F(PlacesTest, StockFilesLiveBesideTheProgramOrInTheExtractFolder)
     p = DefaultPlaces();
     EXPECT_EQ(p.staging, p.baseFolder + QStringLiteral("/aPins.txt"));
     EXPECT_EQ(p.extracted, p.baseFolder + QStringLiteral("/aPins.extracted"));
+}
+
+}  // namespace
+
+namespace {
+
+// A record that cannot be read says nothing sure about what was sold.
+TEST_F(ExtractTest, ADamagedRecordOfExtractedPinsStopsTheExtraction)
+{
+    stockOf(10);
+    const QByteArray before = ReadAll(places.staging);
+    writeFile(QStringLiteral("aPins.extracted"), SerialFor("MTN", 1) + "\tnot a digest\n");
+    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 3));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->icon, MsgIcon::Critical);
+    EXPECT_TRUE(r.refusal->text.contains(QStringLiteral("Line 1 of"))) << r.refusal->text.toStdString();
+    EXPECT_EQ(ReadAll(places.staging), before);
+    EXPECT_TRUE(extractFiles().isEmpty());
 }
 
 }  // namespace

@@ -129,6 +129,27 @@ TEST_F(FrmPinsTest, ExtractsFromTheConvertedStockAndReportsTheFile)
     EXPECT_EQ(records, 10);
 }
 
+// The dealer's CSV of 25 MTN 100s where one PIN stands under two serials.
+TEST_F(FrmPinsTest, ABulkFileWithOnePinUnderTwoSerialsIsRefusedWithItsLine)
+{
+    QByteArray text = "Batch No.,Network,Denomination,Serial No.,PIN,\r\n";
+    for (int i = 1; i <= 25; ++i)
+        text += StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i == 18 ? 3 : i)) + ",\r\n";
+    const QString bulk = writeFile(QStringLiteral("in/bulk.csv"), text);
+    ui.ChooseFile(bulk);
+    w->kvbutton2_Click();
+    w->Text2->setText(QStringLiteral("corner shop"));
+    w->kvbutton4_Click();
+    EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
+    EXPECT_EQ(ui.last().title, QStringLiteral("Larkvane"));
+    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("Line 19 of %1 holds the PIN of line 4 under another serial.")
+                                              .arg(bulk)))
+        << ui.last().text.toStdString();
+    EXPECT_FALSE(QFile::exists(places.staging));
+    EXPECT_TRUE(QFile::exists(bulk));
+    EXPECT_EQ(w->PendingBulkFile, bulk);
+}
+
 TEST_F(FrmPinsTest, ChecksComeBeforeAnyWork)
 {
     w->kvbutton5_Click();

@@ -1,6 +1,7 @@
 // larkvane-extractor: the bulk PIN extractor, a window of its own that no
 // other window opens; closing it ends the program.
 #include "extract/FrmPins.h"
+#include "extract/HandOff.h"
 #include "extract/PrivateFiles.h"
 #include "platform/QtInteraction.h"
 #include "platform/report/Fonts.h"
@@ -26,6 +27,12 @@ int main(int argc, char** argv)
                 lv::MsgIcon::Critical, QStringLiteral("Larkvane"));
         return 1;
     }
+    // A run stopped half-way is finished or undone before the stock is shown.
+    const lv::extract::Settlement settled = lv::extract::SettleOnStart(places);
+    if (settled.failure)
+        lv::Msg(settled.failure->text, lv::MsgIcon::Critical, QStringLiteral("Larkvane"));
+    else if (!settled.note().isEmpty())
+        lv::Msg(settled.note(), lv::MsgIcon::Information, QStringLiteral("Larkvane"));
     lv::FrmPins window(places);
     window.show();
     return app.exec();

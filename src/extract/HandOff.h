@@ -1,0 +1,78 @@
+#pragma once
+// What the extractor writes down before PINs move from one of its files to
+// another, so that a run stopped half-way (killed, a power cut) is finished
+// or undone when the extractor next starts: aPins.pending, beside the record
+// of extracted PINs. At every moment each PIN is in the stock or in one
+// extract file, or this note says which of the two it ends in.
+#include "extract/ExtractTypes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace lv::extract {
+
+// An extraction. Its records wait in `temp`, a hidden file in the dated
+// folder. Once `lines` stand in the record of extracted PINs from byte
+// `recordSize` on, they are extracted and `temp` becomes the extract file
+// `target` (or the first free name after it); until then they are stock.
+struct PendingExtraction {
+    QString temp;
+    QString target;
+    qint64 recordSize = 0;
+    QByteArray lines;  // RecordLine of each PIN written, in order
+    qint64 count = 0;
+};
+
+// A conversion. Once the staging file is the one written (its device and
+// inode), the bulk file's lines are stock and the file is called `renamed`;
+// until then the bulk file keeps its name `bulk` and its lines.
+struct PendingConversion {
+    QString bulk;
+    QString renamed;
+    quint64 stagingDevice = 0;
+    quint64 stagingInode = 0;
+};
+
+// aPins.pending beside the record of extracted PINs.
+QString PendingFile(const ExtractorPlaces& places);
+
+// Writes the note whole and durably; false with the system's text in `error`.
+[[nodiscard]] bool WritePending(const QString& path, const PendingExtraction& work, QString& error);
+[[nodiscard]] bool WritePending(const QString& path, const PendingConversion& work, QString& error);
+// Removes the note; a missing note is removed already.
+[[nodiscard]] bool RemovePending(const QString& path, QString& error);
+
+// Gives the finished file `temp` the name `target`, or "<name> (2).txt",
+// " (3)"... when that is taken; never replaces a file. A name that already
+// is `temp` (a stop between the two steps of a move) counts as done. The
+// name given, or nothing with `error`.
+std::optional<QString> PublishExtract(const QString& temp, const QString& target, QString& error);
+
+// Leaves the file now at `from` under the name `to` only: a second name of
+// the same file goes, a file only at `from` moves. A different file at `to`
+// is left alone. False with the system's text in `error`.
+[[nodiscard]] bool KeepOnlyUnder(const QString& from, const QString& to, QString& error);
+
+// Takes an extraction back after it failed: the record is cut back, the
+// hidden file goes and the note with it. False when a step failed; the note
+// then stays and the next start takes it back.
+bool UndoExtraction(const ExtractorPlaces& places, const PendingExtraction& work);
+
+struct Settlement {
+    std::optional<Refusal> failure;  // the stock cannot be used until this is put right
+    QString finishedFile;            // an extraction stopped after its PINs were recorded, now published
+    qint64 finishedCount = 0;
+    // "An extraction stopped before it had finished...", or empty.
+    QString note() const;
+};
+
+// Finishes or undoes what a stopped run left written down, then removes the
+// hidden temporary files runs left beside the stock. Call with the stock's
+// folder locked, before the stock or the record is read.
+Settlement SettleStoppedWork(const ExtractorPlaces& places);
+// The same at the extractor's start, under the stock's lock; nothing to do
+// while another copy holds it (that copy settles).
+Settlement SettleOnStart(const ExtractorPlaces& places);
+
+}  // namespace lv::extract

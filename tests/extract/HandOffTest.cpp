@@ -1,0 +1,351 @@
+// The extractor killed, or its disk failing, at each step of an extraction
+// or a conversion: once the next start has settled, every PIN is in the
+// stock or in exactly one extract file, the record of extracted PINs says
+// which, and no hidden temporary file is left.
+#include "extract/HandOff.h"
+
+#include "ExtractSupport.h"
+#include "extract/BulkConversion.h"
+#include "extract/ExtractedRecord.h"
+#include "extract/PrivateFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace lv;
+using namespace lv::extract;
+using namespace lv::test;
+
+namespace {
+
+const QByteArray kPinsHeader = "Batch No.,Network,Denomination,Serial No.,PIN,\r\n";
+
+// Hidden temporary files and notes anywhere under `folder`.
+QStringList leftovers(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QFileInfo(path).fileName();
+        if (name.startsWith(QStringLiteral(".larkvane-")) || name == QStringLiteral("aPins.pending")) out << path;
+    }
+    return out;
+}
+
+class HandOffFixture : public ExtractFixture {
+protected:
+    void SetUp() override
+    {
+        ExtractFixture::SetUp();
+        QList<QByteArray> lines;
+        for (int i = 1; i <= 30; ++i) lines << stock("MTN", 100, i);
+        for (int i = 31; i <= 40; ++i) lines << stock("GLO", 200, i);
+        writeStaging(lines);
+    }
+    QByteArray stock(const QByteArray& network, int amount, int n)
+    {
+        pins[SerialFor(network, n)] = PinFor(network, n);
+        return StagingLine(network, amount, SerialFor(network, n), PinFor(network, n));
+    }
+    ExtractRequest mtn(qint64 quantity, qint64 start, const char* business)
+    {
+        ExtractRequest r;
+        r.denomination = QStringLiteral("100");
+        r.quantity = quantity;
+        r.start = start;
+        r.business = QString::fromLatin1(business);
+        r.today = QDate(2026, 12, 14);
+        return r;
+    }
+
+    // Every PIN the test made stands in the stock or in one extract file,
+    // and is recorded as extracted exactly when it stands in a file.
+    void expectEveryPinInOnePlace()
+    {
+        EXPECT_EQ(leftovers(folder()), QStringList());
+        QMap<QByteArray, int> inFiles, inStock;
+        for (const QString& f : extractFiles())
+            for (const QByteArray& record : Lines(f)) ++inFiles[record.mid(16, 17)];  // MTN records only
+        ExtractedSet extracted;
+        QString problem;
+        ASSERT_TRUE(extracted.load(places.extracted, problem)) << problem.toStdString();
+        for (const QByteArray& line : Lines(places.staging))
+            if (const auto f = SplitRecord(CleanLine(line));
+                f && !extracted.serials.count(f->serial) && !extracted.pins.count(DigestOfPin(f->pin)))
+                ++inStock[f->pin];
+        for (auto it = pins.cbegin(); it != pins.cend(); ++it) {
+            SCOPED_TRACE(it.key().toStdString());
+            EXPECT_EQ(inFiles.value(it.value()) + inStock.value(it.value()), 1);
+            EXPECT_EQ(extracted.serials.count(it.key()) == 1, inFiles.value(it.value()) == 1);
+        }
+    }
+
+    QMap<QByteArray, QByteArray> pins;  // serial -> PIN of everything in the stock or sold
+};
+
+// ---- Killed or failing at the n-th call of one system call ----
+
+enum class Work { Extraction, Conversion };
+
+struct FaultCase {
+    const char* name;
+    Work work;
+    const char* syscall;
+    const char* fault;  // what strace injects at the n-th call (a signal lands before the call is made)
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class StepFaultTest : public HandOffFixture, public ::testing::WithParamInterface<FaultCase> {
+protected:
+    void SetUp() override
+    {
+        HandOffFixture::SetUp();
+        strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        ASSERT_FALSE(strace.isEmpty()) << "strace is missing (scripts/deps installs it)";
+        QProcess probe;
+        probe.start(strace, {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("/bin/true")});
+        if (!probe.waitForFinished(30000) || probe.exitCode() != 0) GTEST_SKIP() << "strace cannot trace here";
+    }
+
+    // Runs one step in a child, under strace with the fault at the n-th call
+    // when n > 0; true when the fault landed (the call was made that often).
+    bool runChild(const QStringList& step, int n, QString* said = nullptr)
+    {
+        const QString trace = file(QStringLiteral("trace.txt"));
+        QString program = QStringLiteral(LARKVANE_EXTRACT_CHILD);
+        QStringList args = QStringList{folder(), places.baseFolder} + step;
+        if (n > 0) {
+            const QString call = QString::fromLatin1(GetParam().syscall);
+            args = QStringList{QStringLiteral("-f"), QStringLiteral("-o"), trace, QStringLiteral("-e"),
+                               QStringLiteral("trace=") + call, QStringLiteral("-e"),
+                               QStringLiteral("inject=%1:%2:when=%3").arg(call, QString::fromLatin1(GetParam().fault)).arg(n),
+                               program} +
+                   args;
+            program = strace;
+        }
+        QProcess p;
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        if (said) *said = QString::fromLocal8Bit(p.readAllStandardOutput());
+        if (n <= 0) return false;
+        const QByteArray traced = ReadAll(trace);
+        QFile::remove(trace);
+        return traced.contains("(INJECTED)") || traced.contains("killed by SIGKILL");
+    }
+
+    QString strace;
+};
+
+TEST_P(StepFaultTest, LeavesEveryPinInOnePlaceOnceTheNextStartHasSettled)
+{
+    const FaultCase& c = GetParam();
+    // An earlier extract file, so the record and the dated folder hold something.
+    const auto first = ExtractPins(places, mtn(5, 0, "first"));
+    ASSERT_FALSE(first.refusal) << first.refusal->text.toStdString();
+    const QByteArray stockBefore = ReadAll(places.staging), recordBefore = ReadAll(places.extracted),
+                     firstFile = ReadAll(first.file);
+    const auto basePins = pins;
+    QByteArray bulk = kPinsHeader;
+    for (int i = 41; i <= 60; ++i) bulk += StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i)) + ",\r\n";
+    const QString bulkFile = file(QStringLiteral("in/bulk.csv"));
+    const QStringList step = c.work == Work::Extraction
+                                 ? QStringList{QStringLiteral("extract"), QStringLiteral("MTN"), QStringLiteral("100"),
+                                               QStringLiteral("10"), QStringLiteral("4"), QStringLiteral("second")}
+                                 : QStringList{QStringLiteral("convert"), bulkFile, QStringLiteral("kiosk")};
+    int landed = 0;
+    for (int n = 1; n < 100; ++n) {
+        SCOPED_TRACE("fault at call " + std::to_string(n) + " of " + c.syscall);
+        // Each run starts from the same files.
+        QDir(places.baseFolder).removeRecursively();
+        QDir(file(QStringLiteral("in"))).removeRecursively();
+        writeFile(QStringLiteral("aPins.txt"), stockBefore);
+        writeFile(QStringLiteral("aPins.extracted"), recordBefore);
+        writeFile(QDir(folder()).relativeFilePath(first.file), firstFile);
+        writeFile(QStringLiteral("in/bulk.csv"), bulk);
+        pins = basePins;
+
+        const bool hit = runChild(step, n);
+        QString said;
+        runChild({QStringLiteral("start")}, 0, &said);  // the next start
+        EXPECT_FALSE(said.contains(QStringLiteral("cannot"))) << said.toStdString();
+        if (c.work == Work::Conversion) {
+            // The bulk file's lines are stock exactly when it was renamed.
+            const QStringList renamed =
+                QDir(file(QStringLiteral("in"))).entryList({QStringLiteral("kiosk_*.csv")}, QDir::Files);
+            const bool converted = ReadAll(places.staging).contains(PinFor("MTN", 41));
+            EXPECT_EQ(renamed.size(), converted ? 1 : 0);
+            EXPECT_EQ(QFile::exists(bulkFile), !converted);
+            if (converted)
+                for (int i = 41; i <= 60; ++i) pins[SerialFor("MTN", i)] = PinFor("MTN", i);
+            else
+                EXPECT_EQ(ReadAll(places.staging), stockBefore);
+        }
+        expectEveryPinInOnePlace();
+        // What the run left is sold on without a PIN twice.
+        const auto next = ExtractPins(places, mtn(10, 0, "third"));
+        EXPECT_FALSE(next.refusal) << next.refusal->text.toStdString();
+        expectEveryPinInOnePlace();
+        if (!hit) break;
+        ++landed;
+    }
+    EXPECT_GT(landed, 0) << c.syscall << " was never called";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, StepFaultTest,
+    ::testing::Values(
+        FaultCase{"ExtractionKilledAtEachFsync", Work::Extraction, "fsync", "signal=SIGKILL"},
+        FaultCase{"ExtractionKilledAtEachLink", Work::Extraction, "link", "signal=SIGKILL"},
+        FaultCase{"ExtractionKilledAtEachRename", Work::Extraction, "rename", "signal=SIGKILL"},
+        FaultCase{"ExtractionKilledAtEachUnlink", Work::Extraction, "unlink", "signal=SIGKILL"},
+        FaultCase{"ExtractionKilledAtEachWrite", Work::Extraction, "write", "signal=SIGKILL"},
+        FaultCase{"ExtractionFindingTheDiskFullAtEachWrite", Work::Extraction, "write", "error=ENOSPC"},
+        FaultCase{"ExtractionFindingTheDiskFullAtEachFsync", Work::Extraction, "fsync", "error=ENOSPC"},
+        FaultCase{"ExtractionWithoutHardLinks", Work::Extraction, "link", "error=EPERM"},
+        FaultCase{"ConversionKilledAtEachFsync", Work::Conversion, "fsync", "signal=SIGKILL"},
+        FaultCase{"ConversionKilledAtEachLink", Work::Conversion, "link", "signal=SIGKILL"},
+        FaultCase{"ConversionKilledAtEachRename", Work::Conversion, "rename", "signal=SIGKILL"},
+        FaultCase{"ConversionKilledAtEachUnlink", Work::Conversion, "unlink", "signal=SIGKILL"},
+        FaultCase{"ConversionFindingTheDiskFullAtEachFsync", Work::Conversion, "fsync", "error=ENOSPC"},
+        FaultCase{"ConversionWithoutHardLinks", Work::Conversion, "link", "error=EPERM"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// ---- What the next start finds ----
+
+class SettleTest : public HandOffFixture {
+protected:
+    // An extraction stopped once its note is written: the records of the
+    // first `count` MTN PINs wait in a hidden file in the dated folder.
+    PendingExtraction stoppedExtraction(int count, const QString& target)
+    {
+        const QString folder = places.baseFolder + QStringLiteral("/Extract-14.12.2026");
+        QString error;
+        EXPECT_TRUE(MakeFolder(folder, error));
+        PendingExtraction w;
+        w.temp = NewTempName(folder);
+        w.target = folder + QLatin1Char('/') + target;
+        w.recordSize = RecordSize(places.extracted);
+        w.count = count;
+        QByteArray records;
+        for (int i = 1; i <= count; ++i) {
+            records += SerialFor("MTN", i) + PinFor("MTN", i) + "000000100DP\r\n";
+            w.lines += RecordLine(SerialFor("MTN", i), PinFor("MTN", i));
+        }
+        PrivateFileWriter temp(w.temp, PrivateFileWriter::AtPath{});
+        temp.write(records);
+        EXPECT_TRUE(temp.close());
+        temp.keep();
+        EXPECT_TRUE(WritePending(PendingFile(places), w, error)) << error.toStdString();
+        return w;
+    }
+};
+
+TEST_F(SettleTest, ARecordCutShortIsTakenBackAndItsPinsStayInStock)
+{
+    const QByteArray stockBefore = ReadAll(places.staging);
+    const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
+    // Killed half-way through appending to the record.
+    writeFile(QStringLiteral("aPins.extracted"), w.lines.left(w.lines.size() / 2 + 3));
+    const Settlement s = SettleStoppedWork(places);
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    EXPECT_TRUE(s.note().isEmpty());
+    EXPECT_EQ(RecordSize(places.extracted), 0);
+    EXPECT_TRUE(extractFiles().isEmpty());
+    EXPECT_EQ(ReadAll(places.staging), stockBefore);
+    expectEveryPinInOnePlace();
+}
+
+TEST_F(SettleTest, ARecordedExtractionGetsItsFileUnderTheFirstFreeName)
+{
+    writeFile(QStringLiteral("out/Extract-14.12.2026/Shop_MTN100_10PCS.txt"), "someone else's file");
+    const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
+    writeFile(QStringLiteral("aPins.extracted"), w.lines);
+    const Settlement s = SettleStoppedWork(places);
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    const QString published = places.baseFolder + QStringLiteral("/Extract-14.12.2026/Shop_MTN100_10PCS (2).txt");
+    EXPECT_EQ(s.finishedFile, published);
+    EXPECT_TRUE(s.note().contains(QStringLiteral("10 Pins in ")));
+    EXPECT_EQ(Lines(published).size(), 10);
+    EXPECT_EQ(Mode(published), 0600);
+    EXPECT_EQ(ReadAll(places.baseFolder + QStringLiteral("/Extract-14.12.2026/Shop_MTN100_10PCS.txt")),
+              QByteArray("someone else's file"));
+    // The stock still lists the ten; the record keeps them from being sold.
+    const auto next = ExtractPins(places, mtn(20, 0, "next"));
+    ASSERT_FALSE(next.refusal) << next.refusal->text.toStdString();
+    EXPECT_EQ(next.droppedExtracted, 10);
+    EXPECT_TRUE(Lines(next.file).front().startsWith(SerialFor("MTN", 11)));
+}
+
+TEST_F(SettleTest, AnExtractFilePublishedJustBeforeTheStopIsNamedToTheOperator)
+{
+    const QString folder = places.baseFolder + QStringLiteral("/Extract-14.12.2026");
+    writeFile(QStringLiteral("out/Extract-14.12.2026/Shop_MTN100_10PCS.txt"), "someone else's file");
+    const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
+    writeFile(QStringLiteral("aPins.extracted"), w.lines);
+    ASSERT_TRUE(QFile::rename(w.temp, folder + QStringLiteral("/Shop_MTN100_10PCS (2).txt")));
+    const Settlement s = SettleStoppedWork(places);
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    EXPECT_EQ(s.finishedFile, folder + QStringLiteral("/Shop_MTN100_10PCS (2).txt"));
+    EXPECT_EQ(s.finishedCount, 10);
+    EXPECT_EQ(extractFiles().size(), 2);
+    expectEveryPinInOnePlace();
+}
+
+TEST_F(SettleTest, ANoteTheExtractorCannotReadStopsTheWorkAndChangesNothing)
+{
+    const QByteArray stockBefore = ReadAll(places.staging);
+    writeFile(QStringLiteral("aPins.pending"), "not a note\n");
+    const auto r = ExtractPins(places, mtn(10, 0, "shop"));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->icon, MsgIcon::Critical);
+    EXPECT_TRUE(r.refusal->text.contains(QStringLiteral("aPins.pending"))) << r.refusal->text.toStdString();
+    EXPECT_EQ(ReadAll(places.staging), stockBefore);
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("aPins.pending"))));
+    EXPECT_TRUE(extractFiles().isEmpty());
+}
+
+TEST_F(SettleTest, OnlyTheProgramsOwnTemporaryFilesGo)
+{
+    writeFile(QStringLiteral(".larkvane-Ab3xYz"), "a copy of the stock");
+    writeFile(QStringLiteral(".larkvane-notes.txt"), "the shop's own");
+    writeFile(QStringLiteral("x.larkvane-ABCDEF"), "the shop's own");
+    ASSERT_EQ(::symlink("aPins.txt", QFile::encodeName(file(QStringLiteral(".larkvane-Link00"))).constData()), 0);
+    ASSERT_FALSE(SettleStoppedWork(places).failure);
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral(".larkvane-Ab3xYz"))));
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral(".larkvane-notes.txt"))));
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("x.larkvane-ABCDEF"))));
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral(".larkvane-Link00"))).isSymLink());
+    EXPECT_TRUE(QFile::exists(places.staging));
+}
+
+TEST_F(SettleTest, AnotherCopyWorkingOnTheStockIsWaitedFor)
+{
+    const QByteArray stockBefore = ReadAll(places.staging);
+    const QString bulk = writeFile(QStringLiteral("bulk.csv"), kPinsHeader + stock("MTN", 100, 99) + ",\r\n");
+    {
+        FolderLock other(folder());
+        ASSERT_TRUE(other.held());
+        const auto r = ExtractPins(places, mtn(10, 0, "shop"));
+        ASSERT_TRUE(r.refusal);
+        EXPECT_TRUE(r.refusal->text.startsWith(QStringLiteral("Another copy of the extractor"))) << r.refusal->text.toStdString();
+        const auto c = ConvertBulkFile({BulkLayout::Csv, bulk, QStringLiteral("shop"), places.staging, places.extracted});
+        ASSERT_TRUE(c.refusal);
+        EXPECT_TRUE(c.refusal->text.startsWith(QStringLiteral("Another copy of the extractor")));
+        EXPECT_EQ(ReadAll(places.staging), stockBefore);
+        EXPECT_TRUE(QFile::exists(bulk));
+    }
+    EXPECT_FALSE(ExtractPins(places, mtn(10, 0, "shop")).refusal);
+}
+
+}  // namespace
