@@ -1,16 +1,13 @@
 #include "controls/kvbutton/KvPainter.h"
+#include "controls/kvbutton/KvPaintCaches.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHashFunctions>
 #include <QPalette>
-#include <QPointer>
-#include <QThread>
 #include <QPainter>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 
 namespace lv::kv {
 
@@ -44,68 +41,6 @@ constexpr Colorref C(std::uint32_t v)
 }  // namespace
 
 namespace {
-
-// Laying a caption out to measure it costs as much as drawing it, and a window's
-// buttons are measured at every paint and every time the window opens: the
-// last few dozen measures are kept. A change of the fonts the desktop offers
-// makes them all stale.
-std::atomic<unsigned> gFontGeneration{0};
-
-void WatchFontDatabase()
-{
-    static QPointer<QGuiApplication> watched;
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app || watched == app)
-        return;
-    watched = app;
-    QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] { ++gFontGeneration; });
-}
-
-QSize MeasureCaption(const QFont& font, const QImage& device, const QString& caption, int limit, int H)
-{
-    struct Measure {
-        QFont font;
-        int dpiX, dpiY;
-        QString caption;
-        int limit, H;
-        unsigned generation;
-        QSize size;
-    };
-    auto measure = [&] {
-        const QFontMetrics fm(font, &device);
-        return fm.boundingRect(QRect(0, 0, limit, H), Qt::TextWordWrap | Qt::TextShowMnemonic, caption).size();
-    };
-    // Kept for the GUI thread only; never freed, as fonts must not outlive the application.
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
-        return measure();
-    static auto* kept = new std::array<std::optional<Measure>, 48>();
-    static std::size_t next = 0;
-    WatchFontDatabase();
-    const unsigned generation = gFontGeneration;
-    const int dpiX = device.logicalDpiX(), dpiY = device.logicalDpiY();
-    for (const auto& k : *kept)
-        if (k && k->generation == generation && k->limit == limit && k->H == H && k->dpiX == dpiX &&
-            k->dpiY == dpiY && k->caption == caption && k->font == font)
-            return k->size;
-    // A window's buttons share their font: the font made for the device (and the
-    // face it loads, a costly look-up) is kept for the next caption.
-    struct Resolved {
-        QFont font;
-        int dpiY;
-        unsigned generation;
-        QFont forDevice;
-    };
-    static auto* resolved = new std::optional<Resolved>();
-    if (!*resolved || (*resolved)->generation != generation || (*resolved)->dpiY != dpiY || !((*resolved)->font == font))
-        resolved->emplace(Resolved{font, dpiY, generation, QFont(font, &device)});
-    const QSize size = QFontMetrics((*resolved)->forDevice)
-                           .boundingRect(QRect(0, 0, limit, H), Qt::TextWordWrap | Qt::TextShowMnemonic, caption)
-                           .size();
-    (*kept)[next] = Measure{font, dpiX, dpiY, caption, limit, H, generation, size};
-    next = (next + 1) % kept->size();
-    return size;
-}
 
 const EffectTables& SharedTables()
 {
@@ -208,15 +143,10 @@ QRegion KvPainter::RegionFor(int style, int W, int H)
         return QRegion(0, 0, W, H);
     // Every button of a window asks for the same few shapes, at every paint: the
     // shapes are kept (a shared region compares equal to the mask at once).
-    struct Shape {
-        int cut, W, H;
-        QRegion region;
-    };
-    static thread_local std::array<std::optional<Shape>, 16> kept;
-    static thread_local std::size_t next = 0;
-    for (const auto& k : kept)
-        if (k && k->cut == cut && k->W == W && k->H == H)
-            return k->region;
+    KvPaintCaches* caches = KvPaintCaches::Get();
+    if (caches)
+        if (const QRegion* kept = caches->shape(cut, W, H))
+            return *kept;
     QRegion r;
     if (cut == 1 && H >= 3) {
         // Rows from top to bottom: the outer two lose their end pixels.
@@ -241,8 +171,8 @@ QRegion KvPainter::RegionFor(int style, int W, int H)
         corner(0, H - 1, 1, -1);
         corner(W - 1, H - 1, -1, -1);
     }
-    kept[next] = Shape{cut, W, H, r};
-    next = (next + 1) % kept.size();
+    if (caches)
+        caches->keepShape(cut, W, H, r);
     return r;
 }
 
@@ -260,74 +190,17 @@ std::optional<QRegion> KvPainter::takeRegion()
 
 // ---- Redraw ----
 
-// What a face is drawn from, besides the image's own earlier pixels (the first
-// fill covers them all): the properties and flags, the size and resolution, the
-// last place of the picture, the mode, and the desktop's colours and fonts.
-struct KvPainter::FaceKey {
-    std::size_t hash = 0;
-    Properties p;
-    Flags f;
-    QSize size;
-    int dpmX = 0, dpmY = 0;
-    Box lastPicture;
-    bool userMode = true;
-    qint64 palette = 0;
-    QFont appFont;
-    unsigned fontGeneration = 0;
-
-    bool operator==(const FaceKey& o) const
-    {
-        return hash == o.hash && size == o.size && f == o.f && dpmX == o.dpmX && dpmY == o.dpmY &&
-               lastPicture == o.lastPicture && userMode == o.userMode && palette == o.palette &&
-               fontGeneration == o.fontGeneration && p == o.p && appFont == o.appFont;
-    }
-};
-
-namespace {
-
-// A face as drawing left it: the pixels, and what drawing wrote back into the
-// instance (properties, flags, layout, the shape it asked for).
-struct SharedFace {
-    QImage image;
-    Properties p;
-    Flags f;
-    LayoutResult layout;
-    std::optional<QRegion> region;
-};
-
-}  // namespace
-
-struct KvPainter::FaceCache {
-    std::array<std::optional<std::pair<FaceKey, SharedFace>>, 96> faces;
-    std::size_t next = 0;
-    // Kept for the GUI thread only and never freed: fonts must not outlive the application.
-    static FaceCache* Get()
-    {
-        const QCoreApplication* app = QCoreApplication::instance();
-        if (!app || QThread::currentThread() != app->thread())
-            return nullptr;
-        static auto* cache = new FaceCache();
-        return cache;
-    }
-};
-
 void KvPainter::ForgetSharedFaces()
 {
-    ++gFontGeneration;  // the kept caption measures too
-    if (FaceCache* cache = FaceCache::Get())
-        for (auto& face : cache->faces)
-            face.reset();
+    if (KvPaintCaches* caches = KvPaintCaches::Get())
+        caches->forget();  // the kept caption measures too
 }
 
-bool KvPainter::faceKey(const QImage& image, QSize size, FaceKey& key) const
+bool KvPainter::faceKey(const KvPaintCaches& caches, const QImage& image, QSize size, FaceKey& key) const
 {
     // The desktop's own look (style 13) draws with the widget's style and palette.
     if (!shareFaces || p_.ButtonStyle == StyleSystemTheme)
         return false;
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app)
-        return false;
-    WatchFontDatabase();
     key.p = p_;
     key.f = f_;
     key.size = size;
@@ -337,7 +210,7 @@ bool KvPainter::faceKey(const QImage& image, QSize size, FaceKey& key) const
     key.userMode = userMode;
     key.palette = QGuiApplication::palette().cacheKey();
     key.appFont = QGuiApplication::font();
-    key.fontGeneration = gFontGeneration;
+    key.fontGeneration = caches.fontGeneration();
     key.hash = qHashMulti(0, p_.ButtonStyle, p_.Caption, p_.BackColor, p_.Enabled, f_.state, f_.hasFocus,
                           f_.parentActive, size.width(), size.height());
     return true;
@@ -347,30 +220,26 @@ void KvPainter::Redraw(QImage& image, QSize size)
 {
     if (image.size() != size || image.format() != QImage::Format_RGB32)
         image = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    FaceCache* cache = shareFaces ? FaceCache::Get() : nullptr;
+    KvPaintCaches* caches = shareFaces ? KvPaintCaches::Get() : nullptr;
     FaceKey key;
-    if (!cache || !faceKey(image, size, key)) {
+    if (!caches || !faceKey(*caches, image, size, key)) {
         Draw(image);
         return;
     }
-    for (const auto& entry : cache->faces) {
-        if (entry && entry->first == key) {
-            const SharedFace& face = entry->second;
-            image = face.image;
-            p_ = face.p;
-            f_ = face.f;
-            layout_ = face.layout;
-            if (face.region)
-                region_ = face.region;
-            return;
-        }
+    if (const SharedFace* face = caches->face(key)) {
+        image = face->image;
+        p_ = face->p;
+        f_ = face->f;
+        layout_ = face->layout;
+        if (face->region)
+            region_ = face->region;
+        return;
     }
     // A shape asked for before this drawing stays asked for when the drawing asks for none.
     std::optional<QRegion> earlier = std::move(region_);
     region_.reset();
     Draw(image);
-    cache->faces[cache->next].emplace(std::move(key), SharedFace{image, p_, f_, layout_, region_});
-    cache->next = (cache->next + 1) % cache->faces.size();
+    caches->keepFace(std::move(key), SharedFace{image, p_, f_, layout_, region_});
     if (!region_)
         region_ = std::move(earlier);
 }
