@@ -108,6 +108,11 @@ private:
     void DrawDropDownSymbol(int glyph, Colorref colour);
     int BlitOpacity(bool& greyscale) const;
     int BlitEffect() const;
+    // A bitmap or icon leaves out its mask colour (when UseMaskColor); an alpha
+    // bitmap weighs each pixel by its alpha.
+    enum class Weigh { ByMask, ByAlpha };
+    void Blit(PixelSurface& s, int x, int y, int w, int h, const Picture& pic, Weigh weigh, Colorref mask,
+              std::optional<Colorref> silhouette) const;
 
     Properties& p_;
     Flags& f_;
