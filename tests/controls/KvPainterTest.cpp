@@ -498,6 +498,52 @@ TEST_F(BlitFixture, AlphaPicturesBlendByTheirAlpha)
     EXPECT_EQ(at(1, 1).value(), 0x0000007Fu);
 }
 
+// A white picture pixel over grey 200: weight a of 255 mixes as
+// (a x 255 + (255 - a) x 200) div 256; an alpha pixel weighs (alpha x opacity) div 255.
+struct BlendCase {
+    const char* name;
+    bool alphaBitmap;
+    int alpha;
+    int opacity;
+    int expected;
+};
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureBlend : public ::testing::TestWithParam<BlendCase> {};
+
+TEST_P(PictureBlend, MixesWithWhatIsBeneath)
+{
+    const BlendCase& c = GetParam();
+    Properties p;
+    p.PictureOpacity = c.opacity;
+    Flags f;
+    QImage dest(3, 3, QImage::Format_RGB32);
+    dest.fill(qRgb(200, 200, 200));
+    PixelSurface s(dest);
+    KvPainter painter(p, f);
+    if (c.alphaBitmap) {
+        QImage src(1, 1, QImage::Format_ARGB32);
+        src.setPixel(0, 0, qRgba(255, 255, 255, c.alpha));
+        painter.BlitAlphaPicture(s, 1, 1, 1, 1, Picture::FromBitmap(src), std::nullopt);
+    } else {
+        QImage src(1, 1, QImage::Format_RGB32);
+        src.setPixel(0, 0, qRgb(255, 255, 255));
+        painter.BlitPicture(s, 1, 1, 1, 1, Picture::FromBitmap(src), Colorref(0xE0E0E0), std::nullopt);
+    }
+    EXPECT_EQ(Colorref::FromQRgb(dest.pixel(1, 1)), Colorref::Rgb(c.expected, c.expected, c.expected));
+    EXPECT_EQ(Colorref::FromQRgb(dest.pixel(0, 0)), Colorref::Rgb(200, 200, 200));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KvPainter, PictureBlend,
+    ::testing::Values(BlendCase{"FullOpacityCovers", false, 255, 255, 255},
+                      BlendCase{"Opacity100Mixes", false, 255, 100, 220},         // 56500 div 256
+                      BlendCase{"OpacityZeroLeavesTheBackground", false, 255, 0, 200},
+                      BlendCase{"HalfAlphaMixes", true, 128, 255, 226},            // 58040 div 256
+                      BlendCase{"HalfAlphaAtOpacity100Mixes", true, 128, 100, 209},  // weight 50: 53750 div 256
+                      BlendCase{"ClearAlphaLeavesTheBackground", true, 0, 255, 200}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(KvPainter, GradientsPaintEveryPixelOfTheirDirectionInsideTheClipOnly)
 {
     const Colorref from(0x00102030), to(0x00F0E0D0);

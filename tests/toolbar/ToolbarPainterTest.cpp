@@ -13,6 +13,15 @@ namespace {
 
 constexpr Rgb kBack = RGBv(100, 100, 100);
 constexpr Rgb kButtons = RGBv(100, 100, 100);
+// Light and dark bring each channel half-way towards white or towards black:
+// 127 + 128 x c / 255 and 128 x c / 255, rounded. For 100 that is 177.2 and 50.2.
+constexpr QRgb kBackLight = qRgb(177, 177, 177);
+constexpr QRgb kBackDark = qRgb(50, 50, 50);
+constexpr QRgb kButtonsLight = qRgb(177, 177, 177);
+constexpr QRgb kButtonsDark = qRgb(50, 50, 50);
+// The hover colour RGB(128, 128, 255): 191.3 and 255 lit, 64.3 and 128 shaded.
+constexpr QRgb kHoverLight = qRgb(191, 191, 255);
+constexpr QRgb kHoverDark = qRgb(64, 64, 128);
 
 // One button 40 x 30 at (L, T) = (0, 0) with no border, on a 60 x 30 strip,
 // holding a 4 x 4 red picture in the middle and no caption.
@@ -54,14 +63,14 @@ TEST_F(ToolbarPainterTest, TheBorderFollowsBorderStyle)
     m.ButtonsMode = Style_Flat;
     m.BorderStyle = BDR_InSet;
     draw();
-    EXPECT_EQ(at(20, 0), q(Dark(kBack)));
-    EXPECT_EQ(at(0, 10), q(Dark(kBack)));
-    EXPECT_EQ(at(59, 10), q(Light(kBack)));
-    EXPECT_EQ(at(20, 29), q(Light(kBack)));
+    EXPECT_EQ(at(20, 0), kBackDark);
+    EXPECT_EQ(at(0, 10), kBackDark);
+    EXPECT_EQ(at(59, 10), kBackLight);
+    EXPECT_EQ(at(20, 29), kBackLight);
     m.BorderStyle = BDR_RAISED;
     draw();
-    EXPECT_EQ(at(20, 0), q(Light(kBack)));
-    EXPECT_EQ(at(59, 10), q(Dark(kBack)));
+    EXPECT_EQ(at(20, 0), kBackLight);
+    EXPECT_EQ(at(59, 10), kBackDark);
     m.BorderStyle = BDR_None;
     draw();
     EXPECT_EQ(at(20, 0), q(kBack));
@@ -71,18 +80,18 @@ TEST_F(ToolbarPainterTest, SoftButtonsAreRaisedAndPressedOnesSunkenWithThePictur
 {
     m.ButtonsMode = Style_Soft;
     draw();
-    EXPECT_EQ(at(10, 0), q(Light(kButtons)));
-    EXPECT_EQ(at(0, 10), q(Light(kButtons)));
-    EXPECT_EQ(at(39, 10), q(Dark(kButtons)));
-    EXPECT_EQ(at(10, 29), q(Dark(kButtons)));
+    EXPECT_EQ(at(10, 0), kButtonsLight);
+    EXPECT_EQ(at(0, 10), kButtonsLight);
+    EXPECT_EQ(at(39, 10), kButtonsDark);
+    EXPECT_EQ(at(10, 29), kButtonsDark);
     EXPECT_EQ(at(3, 3), q(kBack));  // no face without a gradient
     // The picture sits at (40 - 4) / 2 = 18 and (30 - 4) / 2 = 13.
     EXPECT_EQ(at(18, 13), qRgb(255, 0, 0));
     EXPECT_EQ(at(17, 13), q(kBack));
     m.button(1).Pressed = true;
     draw();
-    EXPECT_EQ(at(10, 0), q(Dark(kButtons)));
-    EXPECT_EQ(at(39, 10), q(Light(kButtons)));
+    EXPECT_EQ(at(10, 0), kButtonsDark);
+    EXPECT_EQ(at(39, 10), kButtonsLight);
     EXPECT_EQ(at(18, 13), q(kBack));
     EXPECT_EQ(at(19, 14), qRgb(255, 0, 0));
 }
@@ -93,8 +102,8 @@ TEST_F(ToolbarPainterTest, SolidAndWin9XSwapTheirOuterRing)
     draw();
     EXPECT_EQ(at(10, 0), qRgb(0, 0, 0));
     EXPECT_EQ(at(39, 10), q(kButtons));
-    EXPECT_EQ(at(10, 1), q(Light(kButtons)));
-    EXPECT_EQ(at(38, 10), q(Dark(kButtons)));
+    EXPECT_EQ(at(10, 1), kButtonsLight);
+    EXPECT_EQ(at(38, 10), kButtonsDark);
     m.ButtonsMode = Style_Win9X;
     draw();
     EXPECT_EQ(at(10, 0), q(kButtons));
@@ -113,7 +122,7 @@ TEST_F(ToolbarPainterTest, FlatButtonsShowAFrameOnlyWhenHovered)
     draw();
     EXPECT_EQ(at(10, 0), q(kBack));
     draw(1);
-    EXPECT_EQ(at(10, 0), q(Light(kButtons)));
+    EXPECT_EQ(at(10, 0), kButtonsLight);
 }
 
 TEST_F(ToolbarPainterTest, OfficeXPHoverLiftsThePictureOverItsShadow)
@@ -124,10 +133,10 @@ TEST_F(ToolbarPainterTest, OfficeXPHoverLiftsThePictureOverItsShadow)
     EXPECT_EQ(at(1, 1), q(kBack));
     draw(1);
     // The box covers columns 1..37 and rows 1..27.
-    EXPECT_EQ(at(1, 1), q(Dark(m.HoverColor)));
-    EXPECT_EQ(at(37, 27), q(Dark(m.HoverColor)));
+    EXPECT_EQ(at(1, 1), kHoverDark);
+    EXPECT_EQ(at(37, 27), kHoverDark);
     EXPECT_EQ(at(38, 10), q(kBack));
-    EXPECT_EQ(at(5, 5), q(Light(m.HoverColor)));
+    EXPECT_EQ(at(5, 5), kHoverLight);
     // Content box 39 x 29: the picture at (18, 12), lifted to (17, 11), its
     // shadow at (19, 13).
     EXPECT_EQ(at(17, 11), qRgb(255, 0, 0));
@@ -177,9 +186,9 @@ TEST_F(ToolbarPainterTest, SeparatorsAreAGrooveInTheMiddleOfTheirCell)
     m.ButtonsSeperatorWidth = 10;
     m.ButtonsMode = Style_Flat;
     draw();
-    EXPECT_EQ(at(45, 2), q(Dark(kBack)));
-    EXPECT_EQ(at(46, 2), q(Light(kBack)));
-    EXPECT_EQ(at(45, 25), q(Dark(kBack)));
+    EXPECT_EQ(at(45, 2), kBackDark);
+    EXPECT_EQ(at(46, 2), kBackLight);
+    EXPECT_EQ(at(45, 25), kBackDark);
     EXPECT_EQ(at(45, 26), q(kBack));
     EXPECT_EQ(at(45, 1), q(kBack));
     m.ShowSeperator = false;

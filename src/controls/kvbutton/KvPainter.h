@@ -16,6 +16,9 @@
 
 namespace lv::kv {
 
+class KvPaintCaches;
+struct FaceKey;
+
 // Visual-styles "Button" part states of a push button.
 enum ThemeState : int { ThemeNormal = 1, ThemeHot = 2, ThemePressed = 3, ThemeDisabled = 4, ThemeDefaulted = 5 };
 
@@ -36,8 +39,9 @@ public:
     // True at run time, false in a designer (the edge looks' focus rectangle).
     bool userMode = true;
     // A face drawn before from the same properties, flags and size is taken from
-    // a cache every instance shares (as the desktop's styles keep their bevels):
-    // a window's buttons open again without drawing. Off: every Redraw draws.
+    // the application's KvPaintCaches, which every instance shares (as the
+    // desktop's styles keep their bevels): a window's buttons open again without
+    // drawing. Off: every Redraw draws.
     bool shareFaces = true;
 
     // Repaints the whole control, `size` in pixels, into `image`.
@@ -65,9 +69,7 @@ public:
 
 private:
     void Draw(QImage& image);
-    struct FaceKey;
-    struct FaceCache;
-    bool faceKey(const QImage& image, QSize size, FaceKey& key) const;
+    bool faceKey(const KvPaintCaches& caches, const QImage& image, QSize size, FaceKey& key) const;
 
     // Notation of the looks.
     Colorref base() const;
@@ -106,6 +108,11 @@ private:
     void DrawDropDownSymbol(int glyph, Colorref colour);
     int BlitOpacity(bool& greyscale) const;
     int BlitEffect() const;
+    // A bitmap or icon leaves out its mask colour (when UseMaskColor); an alpha
+    // bitmap weighs each pixel by its alpha.
+    enum class Weigh { ByMask, ByAlpha };
+    void Blit(PixelSurface& s, int x, int y, int w, int h, const Picture& pic, Weigh weigh, Colorref mask,
+              std::optional<Colorref> silhouette) const;
 
     Properties& p_;
     Flags& f_;
