@@ -363,8 +363,8 @@ QString ReplaceFile(const QString& path, const QByteArray& bytes, const struct s
     if (!err && ::fchmod(fd, old ? (old->st_mode & 07777) : (S_IRUSR | S_IWUSR)) != 0) fail(errno);
     // The owner and group as far as we may; the group alone when the owner is not ours to give.
     if (!err && old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
-        ::fchown(fd, old->st_uid, old->st_gid) != 0)
-        (void)::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+        ::fchown(fd, old->st_uid, old->st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0)
+        qWarning("larkvane.ini keeps the program's own group: %s", std::strerror(errno));
     for (qsizetype done = 0; !err && done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
