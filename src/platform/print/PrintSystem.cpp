@@ -2,7 +2,9 @@
 
 #include <QFile>
 #include <QSizeF>
+#include <QUrl>
 #include <cups/cups.h>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -130,10 +132,22 @@ JobOutcome SubmitPdf(const QString& printer, const QString& pdfPath, const QStri
     int count = 0;
     for (const auto& [name, value] : RunJobOptions(paper))
         count = cupsAddOption(name.constData(), value.constData(), count, &options);
-    // One Print-Job request: the print system answers with the job's id only
-    // once it holds the whole document, and cancels a job it could not take.
-    outcome.jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(),
-                                   QFile::encodeName(pdfPath).constData(), title.toUtf8().constData(), count, options);
+    // Print-Job, not Create-Job and Send-Document: a job made by the first
+    // half alone would carry the run's name without its pages.
+    ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(printer).constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.toUtf8().constData());
+    cupsEncodeOptions2(request, count, options, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
+    cupsFreeOptions(count, options);
+    const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(printer);
+    const Ipp response(cupsDoFileRequest(CUPS_HTTP_DEFAULT, request, resource.constData(),
+                                         QFile::encodeName(pdfPath).constData()));
+    if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
+        if (ipp_attribute_t* a = ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER))
+            outcome.jobId = std::max(0, ippGetInteger(a, 0));
+    }
     if (outcome.jobId <= 0) {
         outcome.jobId = 0;
         outcome.reason = cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND
@@ -141,8 +155,45 @@ JobOutcome SubmitPdf(const QString& printer, const QString& pdfPath, const QStri
                              : LastError();
         if (outcome.reason.isEmpty()) outcome.reason = QStringLiteral("the print system gave no job number");
     }
-    cupsFreeOptions(count, options);
     return outcome;
+}
+
+JobSearch FindJobs(const QString& title)
+{
+    JobSearch search;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    static const char* const wanted[] = {"job-id", "job-name"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    const Ipp response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    // No jobs at all is an answer too.
+    if (!response || (cupsLastError() > IPP_STATUS_OK_CONFLICTING && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)) {
+        search.error = LastError();
+        return search;
+    }
+    search.asked = true;
+    // One group of attributes a job, the groups parted by a nameless separator.
+    int id = 0;
+    bool named = false;
+    const auto endOfJob = [&] {
+        if (id > 0 && named) search.jobIds << id;
+        id = 0;
+        named = false;
+    };
+    for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a; a = ippNextAttribute(response.get())) {
+        const char* name = ippGetName(a);
+        if (!name) {
+            endOfJob();
+            continue;
+        }
+        if (ippGetGroupTag(a) != IPP_TAG_JOB) continue;
+        if (qstrcmp(name, "job-id") == 0) id = ippGetInteger(a, 0);
+        else if (qstrcmp(name, "job-name") == 0) named = QString::fromUtf8(ippGetString(a, 0, nullptr)) == title;
+    }
+    endOfJob();
+    return search;
 }
 
 }  // namespace lv::print
