@@ -6,6 +6,7 @@
 #include <cups/cups.h>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace lv::print {
@@ -27,6 +28,22 @@ QByteArray PrinterUri(const QString& printer)
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
                      printer.toUtf8().constData());
     return QByteArray(uri);
+}
+
+// A job's name as the print system tells it when asked about that job alone.
+std::optional<QString> JobName(int job)
+{
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    static const char* const wanted[] = {"job-name"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+    const Ipp response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return std::nullopt;
+    ipp_attribute_t* name = ippFindAttribute(response.get(), "job-name", IPP_TAG_NAME);
+    if (!name) return std::nullopt;
+    return QString::fromUtf8(ippGetString(name, 0, nullptr));
 }
 
 }  // namespace
@@ -165,6 +182,8 @@ JobSearch FindJobs(const QString& title)
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    // Our own jobs: the print system may keep other users' job names from us.
+    ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
     static const char* const wanted[] = {"job-id", "job-name"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
     const Ipp response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
@@ -173,26 +192,39 @@ JobSearch FindJobs(const QString& title)
         search.error = LastError();
         return search;
     }
-    search.asked = true;
     // One group of attributes a job, the groups parted by a nameless separator.
+    QList<int> nameless;
     int id = 0;
-    bool named = false;
+    std::optional<QString> name;
     const auto endOfJob = [&] {
-        if (id > 0 && named) search.jobIds << id;
+        if (id > 0 && !name) nameless << id;
+        if (id > 0 && name == title) search.jobIds << id;
         id = 0;
-        named = false;
+        name.reset();
     };
     for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a; a = ippNextAttribute(response.get())) {
-        const char* name = ippGetName(a);
-        if (!name) {
+        const char* attribute = ippGetName(a);
+        if (!attribute) {
             endOfJob();
             continue;
         }
         if (ippGetGroupTag(a) != IPP_TAG_JOB) continue;
-        if (qstrcmp(name, "job-id") == 0) id = ippGetInteger(a, 0);
-        else if (qstrcmp(name, "job-name") == 0) named = QString::fromUtf8(ippGetString(a, 0, nullptr)) == title;
+        if (qstrcmp(attribute, "job-id") == 0) id = ippGetInteger(a, 0);
+        else if (qstrcmp(attribute, "job-name") == 0) name = QString::fromUtf8(ippGetString(a, 0, nullptr));
     }
     endOfJob();
+    // A job that has just finished can be listed without its name for a
+    // moment: asked on its own it has one, or nothing is known yet.
+    for (const int job : nameless) {
+        const std::optional<QString> named = JobName(job);
+        if (!named) {
+            search.jobIds.clear();
+            search.error = QStringLiteral("the print system did not name job %1").arg(job);
+            return search;
+        }
+        if (*named == title) search.jobIds << job;
+    }
+    search.asked = true;
     return search;
 }
 

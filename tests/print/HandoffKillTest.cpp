@@ -1,0 +1,268 @@
+// A copy of the program killed with SIGKILL at each step of a run's way to
+// the print system, then the next start's settling: every voucher is either
+// recorded and on paper (in a job the print system holds), or unrecorded and
+// in no job, never both and never neither.
+#include "CardFixtures.h"
+#include "CupsProxy.h"
+#include "CupsServer.h"
+#include "VoucherFixture.h"
+#include "support/ProgramFixture.h"
+
+#include "platform/Settings.h"
+#include "platform/print/PrintSystem.h"
+#include "printing/PendingRuns.h"
+#include "printing/PrintSelection.h"
+#include "printing/VoucherMarking.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <functional>
+#include <set>
+
+namespace lv::test {
+namespace {
+
+using printing::RunKind;
+
+// Where the copy of the program is when it is killed.
+enum class Step {
+    WritingTheNote,       // its note written but not committed (the commit waits for a reader)
+    BeforeTheJob,         // the note committed, the job on its way but held back from the print system
+    JobWithoutItsNumber,  // the print system took the job, its answer held back
+    BeforeTheMarks,       // the job number came, the marks written but not committed
+    AfterTheMarks,        // the run recorded
+};
+
+struct KillCase {
+    const char* name;
+    RunKind kind;
+    Step step;
+    bool onPaper;  // a job of the run exists afterwards
+};
+
+void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int kWait = 30000;
+
+class HandoffKill : public ProgramFixture, public ::testing::WithParamInterface<KillCase> {
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        ASSERT_TRUE(TestPrintServer().running()) << TestPrintServer().error().toStdString();
+        queue_ = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                     .remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")))
+                     .left(100);
+        ASSERT_TRUE(TestPrintServer().addQueue(queue_));
+        LoadBatch(db(), QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30);
+        if (GetParam().kind == RunKind::Reprint) {
+            std::vector<printing::VoucherKey> all;
+            for (qint64 n = 1; n <= 30; ++n) all.push_back({QStringLiteral("MTN"), QStringLiteral("B1"), n});
+            printing::MarkVouchersPrinted(db(), all, QStringLiteral("ZAV"));
+        }
+        proxy_ = std::make_unique<CupsProxy>(file(QStringLiteral("cups.sock")), QString::fromLocal8Bit(qgetenv("CUPS_SERVER")));
+        ASSERT_TRUE(proxy_->listening());
+        probe_ = Database::Open(file(QStringLiteral("Velmar.accdb")), Settings::DatabasePassword());
+        probe_->setBusyTimeout(0);
+    }
+    void TearDown() override
+    {
+        if (driver_.state() != QProcess::NotRunning) {
+            driver_.kill();
+            driver_.waitForFinished();
+        }
+        proxy_.reset();
+        probe_.reset();
+        ProgramFixture::TearDown();
+    }
+
+    void startDriver()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CUPS_SERVER"), proxy_->path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        driver_.setProcessEnvironment(env);
+        driver_.start(QStringLiteral(HANDOFF_DRIVER),
+                      {folder(), queue_, GetParam().kind == RunKind::Reprint ? QStringLiteral("reprint") : QStringLiteral("print"),
+                       QStringLiteral("Ko-Vren"), QString::number(kWait * 2)});
+        ASSERT_TRUE(driver_.waitForStarted());
+    }
+    // Waits while the copy of the program runs; false when it ended or time ran out.
+    bool waitFor(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor([&] { return condition() || driver_.state() == QProcess::NotRunning; }, kWait) &&
+               driver_.state() != QProcess::NotRunning;
+    }
+    std::string driverSaid() { return (driver_.readAllStandardOutput() + driver_.readAllStandardError()).toStdString(); }
+    void kill()
+    {
+        driver_.kill();
+        driver_.waitForFinished();  // reaped: the note's owner no longer runs
+        proxy_->dropAll();
+    }
+
+    // Another copy of the program reading: a writer's commit waits for it.
+    void holdReading()
+    {
+        otherCopy().execScript(QStringLiteral("BEGIN"));
+        otherCopy().query(QStringLiteral("SELECT count(*) FROM LoadedPin"));
+    }
+    void stopReading() { otherCopy().execScript(QStringLiteral("COMMIT")); }
+    // Whether someone is inside a write transaction.
+    bool writerInside()
+    {
+        try {
+            probe_->execScript(QStringLiteral("BEGIN IMMEDIATE"));
+            probe_->execScript(QStringLiteral("ROLLBACK"));
+            return false;
+        } catch (const DbError& e) {
+            return e.busy();
+        }
+    }
+    QString committedJobName()
+    {
+        const ResultSet note = db().query(QStringLiteral("SELECT jobname FROM PendingRun"));
+        return note.empty() ? QString() : note.text(0, QStringLiteral("jobname"));
+    }
+
+    // The running numbers the run recorded: marked printed by Ko-Vren, or
+    // stamped with Ko-Vren as re-printer.
+    std::set<qint64> recorded()
+    {
+        std::set<qint64> numbers;
+        const bool reprint = GetParam().kind == RunKind::Reprint;
+        const ResultSet rows = db().query(
+            reprint ? QStringLiteral("SELECT counta, counta1, rprintedby AS a, RPrintedby1 AS b FROM LoadedPin")
+                    : QStringLiteral("SELECT counta, counta1, printedby AS a, printedby1 AS b FROM LoadedPin"));
+        for (int r = 0; r < rows.size(); ++r) {
+            if (rows.text(r, QStringLiteral("a")) == QLatin1String("Ko-Vren")) numbers.insert(rows.integer(r, QStringLiteral("counta")));
+            if (rows.text(r, QStringLiteral("b")) == QLatin1String("Ko-Vren") && rows.integer(r, QStringLiteral("counta1")) > 0)
+                numbers.insert(rows.integer(r, QStringLiteral("counta1")));
+        }
+        if (!reprint) {
+            // Every table agrees.
+            for (const char* table : {"LoadedPin_Suppl", "LoadedPin_Suppl_2"}) {
+                const QList<qint64> printed = PrintedNumbers(db(), QString::fromLatin1(table), QStringLiteral("B1"));
+                EXPECT_EQ(std::set<qint64>(printed.begin(), printed.end()), numbers) << table;
+            }
+        }
+        return numbers;
+    }
+    // The running numbers on paper: each PIN found in the documents of the
+    // jobs on this test's queue, which must hold it once at most.
+    std::set<qint64> onPaper(int& jobs)
+    {
+        jobs = 0;
+        QString text;
+        for (const int id : TestPrintServer().jobs()) {
+            if (!TestPrintServer().jobAttributes(id).value(QStringLiteral("job-printer-uri")).endsWith(QLatin1Char('/') + queue_))
+                continue;
+            ++jobs;
+            text += PdfText(TestPrintServer().jobDocument(id));
+        }
+        std::set<qint64> numbers;
+        for (qint64 n = 1; n <= 30; ++n) {
+            const qsizetype times = text.count(PinOf(QStringLiteral("B1"), n));
+            EXPECT_LE(times, 1) << "voucher " << n << " went out twice";
+            if (times) numbers.insert(n);
+        }
+        return numbers;
+    }
+
+    QString queue_;
+    QProcess driver_;
+    std::unique_ptr<CupsProxy> proxy_;
+    std::shared_ptr<Database> probe_;
+};
+
+TEST_P(HandoffKill, LeavesEveryVoucherRecordedExactlyWhenItIsOnPaper)
+{
+    const KillCase& c = GetParam();
+    holdReading();
+    startDriver();
+    ASSERT_TRUE(waitFor([&] { return writerInside(); })) << "the note was never written: " << driverSaid();
+
+    if (c.step == Step::WritingTheNote) {
+        kill();
+        stopReading();
+    } else {
+        // Only the run's own request is still to come.
+        if (c.step == Step::BeforeTheJob) proxy_->holdRequests(true);
+        if (c.step == Step::JobWithoutItsNumber || c.step == Step::BeforeTheMarks) proxy_->holdAnswers(true);
+        stopReading();
+        QString jobName;
+        ASSERT_TRUE(waitFor([&] { return !(jobName = committedJobName()).isEmpty(); })) << driverSaid();
+        switch (c.step) {
+        case Step::BeforeTheJob:
+            ASSERT_TRUE(waitFor([&] { return proxy_->heldRequestBytes() > 0; })) << driverSaid();
+            break;
+        case Step::JobWithoutItsNumber:
+            ASSERT_TRUE(waitFor([&] { return !print::FindJobs(jobName).jobIds.isEmpty(); })) << driverSaid();
+            break;
+        case Step::BeforeTheMarks:
+            holdReading();
+            proxy_->holdAnswers(false);
+            ASSERT_TRUE(waitFor([&] { return writerInside(); })) << driverSaid();
+            EXPECT_EQ(print::FindJobs(jobName).jobIds.size(), 1);
+            break;
+        case Step::AfterTheMarks:
+            ASSERT_TRUE(waitFor([&] { return driver_.canReadLine(); })) << driverSaid();
+            EXPECT_TRUE(driver_.readLine().startsWith("done 2 ")) << "not recorded";
+            break;
+        case Step::WritingTheNote: break;
+        }
+        kill();
+        if (c.step == Step::BeforeTheMarks) stopReading();
+    }
+
+    // Until it is settled, a run that may be on its way is not offered again.
+    if (c.kind == RunKind::Print && !committedJobName().isEmpty()) {
+        printing::SelectionRequest all;
+        all.table = MainVoucherTable();
+        all.network = QStringLiteral("MTN");
+        EXPECT_TRUE(printing::RunVouchers(printing::SelectRunRows(db(), all)).empty());
+        EXPECT_EQ(printing::CountPrintStock(db(), QStringLiteral("MTN")).unprinted, 0);
+    }
+
+    // The next start.
+    const printing::Settled settled = printing::SettleOpenRuns(db());
+    EXPECT_EQ(settled.open, 0);
+    EXPECT_TRUE(committedJobName().isEmpty());
+    EXPECT_EQ(settled.recorded, c.onPaper && c.step != Step::AfterTheMarks ? 1 : 0);
+    EXPECT_EQ(settled.released, c.step == Step::BeforeTheJob ? 1 : 0);
+
+    int jobs = 0;
+    const std::set<qint64> paper = onPaper(jobs);
+    EXPECT_EQ(jobs, c.onPaper ? 1 : 0);
+    std::set<qint64> all;
+    for (qint64 n = 1; n <= 30; ++n) all.insert(n);
+    EXPECT_EQ(paper, c.onPaper ? all : std::set<qint64>());
+    EXPECT_EQ(recorded(), paper);
+    if (c.kind == RunKind::Print) {
+        // What is not on paper is offered again, and only that.
+        printing::SelectionRequest request;
+        request.table = MainVoucherTable();
+        request.network = QStringLiteral("MTN");
+        std::set<qint64> offered;
+        for (const auto& v : printing::RunVouchers(printing::SelectRunRows(db(), request))) offered.insert(v.number);
+        EXPECT_EQ(offered, c.onPaper ? std::set<qint64>() : all);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, HandoffKill,
+    ::testing::Values(KillCase{"PrintWritingTheNote", RunKind::Print, Step::WritingTheNote, false},
+                      KillCase{"PrintBeforeTheJob", RunKind::Print, Step::BeforeTheJob, false},
+                      KillCase{"PrintJobWithoutItsNumber", RunKind::Print, Step::JobWithoutItsNumber, true},
+                      KillCase{"PrintBeforeTheMarks", RunKind::Print, Step::BeforeTheMarks, true},
+                      KillCase{"PrintAfterTheMarks", RunKind::Print, Step::AfterTheMarks, true},
+                      KillCase{"ReprintWritingTheNote", RunKind::Reprint, Step::WritingTheNote, false},
+                      KillCase{"ReprintBeforeTheJob", RunKind::Reprint, Step::BeforeTheJob, false},
+                      KillCase{"ReprintJobWithoutItsNumber", RunKind::Reprint, Step::JobWithoutItsNumber, true},
+                      KillCase{"ReprintBeforeTheMarks", RunKind::Reprint, Step::BeforeTheMarks, true},
+                      KillCase{"ReprintAfterTheMarks", RunKind::Reprint, Step::AfterTheMarks, true}),
+    [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace lv::test
