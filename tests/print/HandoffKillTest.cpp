@@ -45,10 +45,14 @@ void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr int kWait = 30000;
 
-class HandoffKill : public ProgramFixture, public ::testing::WithParamInterface<KillCase> {
+// A program folder with 30 MTN vouchers (printed already for a re-print run),
+// a queue, and a socket between the copy of the program and the print server.
+class DriverFixture : public ProgramFixture {
 protected:
-    void SetUp() override
+    void SetUp() override { SetUpFor(RunKind::Print); }
+    void SetUpFor(RunKind kind)
     {
+        kind_ = kind;
         ProgramFixture::SetUp();
         ASSERT_TRUE(TestPrintServer().running()) << TestPrintServer().error().toStdString();
         queue_ = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
@@ -56,7 +60,7 @@ protected:
                      .left(100);
         ASSERT_TRUE(TestPrintServer().addQueue(queue_));
         LoadBatch(db(), QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30);
-        if (GetParam().kind == RunKind::Reprint) {
+        if (kind_ == RunKind::Reprint) {
             std::vector<printing::VoucherKey> all;
             for (qint64 n = 1; n <= 30; ++n) all.push_back({QStringLiteral("MTN"), QStringLiteral("B1"), n});
             printing::MarkVouchersPrinted(db(), all, QStringLiteral("ZAV"));
@@ -84,7 +88,7 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         driver_.setProcessEnvironment(env);
         driver_.start(QStringLiteral(HANDOFF_DRIVER),
-                      {folder(), queue_, GetParam().kind == RunKind::Reprint ? QStringLiteral("reprint") : QStringLiteral("print"),
+                      {folder(), queue_, kind_ == RunKind::Reprint ? QStringLiteral("reprint") : QStringLiteral("print"),
                        QStringLiteral("Ko-Vren"), QString::number(kWait * 2)});
         ASSERT_TRUE(driver_.waitForStarted());
     }
@@ -131,7 +135,7 @@ protected:
     std::set<qint64> recorded()
     {
         std::set<qint64> numbers;
-        const bool reprint = GetParam().kind == RunKind::Reprint;
+        const bool reprint = kind_ == RunKind::Reprint;
         const ResultSet rows = db().query(
             reprint ? QStringLiteral("SELECT counta, counta1, rprintedby AS a, RPrintedby1 AS b FROM LoadedPin")
                     : QStringLiteral("SELECT counta, counta1, printedby AS a, printedby1 AS b FROM LoadedPin"));
@@ -170,10 +174,33 @@ protected:
         return numbers;
     }
 
+    // What the printing window would offer now.
+    std::set<qint64> offered()
+    {
+        printing::SelectionRequest request;
+        request.table = MainVoucherTable();
+        request.network = QStringLiteral("MTN");
+        std::set<qint64> numbers;
+        for (const auto& v : printing::RunVouchers(printing::SelectRunRows(db(), request))) numbers.insert(v.number);
+        return numbers;
+    }
+    static std::set<qint64> AllThirty()
+    {
+        std::set<qint64> all;
+        for (qint64 n = 1; n <= 30; ++n) all.insert(n);
+        return all;
+    }
+
+    RunKind kind_ = RunKind::Print;
     QString queue_;
     QProcess driver_;
     std::unique_ptr<CupsProxy> proxy_;
     std::shared_ptr<Database> probe_;
+};
+
+class HandoffKill : public DriverFixture, public ::testing::WithParamInterface<KillCase> {
+protected:
+    void SetUp() override { SetUpFor(GetParam().kind); }
 };
 
 TEST_P(HandoffKill, LeavesEveryVoucherRecordedExactlyWhenItIsOnPaper)
@@ -218,10 +245,7 @@ TEST_P(HandoffKill, LeavesEveryVoucherRecordedExactlyWhenItIsOnPaper)
 
     // Until it is settled, a run that may be on its way is not offered again.
     if (c.kind == RunKind::Print && !committedJobName().isEmpty()) {
-        printing::SelectionRequest all;
-        all.table = MainVoucherTable();
-        all.network = QStringLiteral("MTN");
-        EXPECT_TRUE(printing::RunVouchers(printing::SelectRunRows(db(), all)).empty());
+        EXPECT_TRUE(offered().empty());
         EXPECT_EQ(printing::CountPrintStock(db(), QStringLiteral("MTN")).unprinted, 0);
     }
 
@@ -235,19 +259,10 @@ TEST_P(HandoffKill, LeavesEveryVoucherRecordedExactlyWhenItIsOnPaper)
     int jobs = 0;
     const std::set<qint64> paper = onPaper(jobs);
     EXPECT_EQ(jobs, c.onPaper ? 1 : 0);
-    std::set<qint64> all;
-    for (qint64 n = 1; n <= 30; ++n) all.insert(n);
-    EXPECT_EQ(paper, c.onPaper ? all : std::set<qint64>());
+    EXPECT_EQ(paper, c.onPaper ? AllThirty() : std::set<qint64>());
     EXPECT_EQ(recorded(), paper);
-    if (c.kind == RunKind::Print) {
-        // What is not on paper is offered again, and only that.
-        printing::SelectionRequest request;
-        request.table = MainVoucherTable();
-        request.network = QStringLiteral("MTN");
-        std::set<qint64> offered;
-        for (const auto& v : printing::RunVouchers(printing::SelectRunRows(db(), request))) offered.insert(v.number);
-        EXPECT_EQ(offered, c.onPaper ? std::set<qint64>() : all);
-    }
+    // What is not on paper is offered again, and only that.
+    if (c.kind == RunKind::Print) EXPECT_EQ(offered(), c.onPaper ? std::set<qint64>() : AllThirty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
