@@ -10,10 +10,15 @@
 
 #include "platform/Settings.h"
 #include "platform/print/PrintSystem.h"
+#include "printing/Form3.h"
 #include "printing/PendingRuns.h"
+#include "printing/PrintChecks.h"
 #include "printing/PrintSelection.h"
 #include "printing/VoucherMarking.h"
 
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -263,6 +268,40 @@ TEST_P(HandoffKill, LeavesEveryVoucherRecordedExactlyWhenItIsOnPaper)
     EXPECT_EQ(recorded(), paper);
     // What is not on paper is offered again, and only that.
     if (c.kind == RunKind::Print) EXPECT_EQ(offered(), c.onPaper ? std::set<qint64>() : AllThirty());
+}
+
+// Another copy of the program between writing its run down and handing it
+// over: its run is not settled under it, and the printing window here
+// offers none of it. Once the copy goes on, the run is recorded by it.
+TEST_F(DriverFixture, ARunAnotherRunningCopyIsInTheMiddleOfIsLeftToIt)
+{
+    holdReading();
+    startDriver();
+    ASSERT_TRUE(waitFor([&] { return writerInside(); })) << driverSaid();
+    proxy_->holdRequests(true);
+    stopReading();
+    ASSERT_TRUE(waitFor([&] { return proxy_->heldRequestBytes() > 0; })) << driverSaid();
+
+    const printing::Settled settled = printing::SettleOpenRuns(db());
+    EXPECT_EQ(settled.open, 1);
+    EXPECT_FALSE(committedJobName().isEmpty());
+    Form3 window;
+    window.Label9->setText(QStringLiteral("MTN"));
+    window.show();
+    QCoreApplication::processEvents();  // its first activation settles and counts
+    EXPECT_EQ(window.Text3->text(), QStringLiteral("0"));
+    EXPECT_EQ(ui.last().text, printing::kAllPrinted);
+    EXPECT_TRUE(offered().empty());
+    EXPECT_TRUE(recorded().empty());
+
+    proxy_->holdRequests(false);
+    ASSERT_TRUE(waitFor([&] { return driver_.canReadLine(); })) << driverSaid();
+    EXPECT_TRUE(driver_.readLine().startsWith("done 2 "));
+    EXPECT_TRUE(committedJobName().isEmpty());
+    EXPECT_EQ(recorded(), AllThirty());
+    int jobs = 0;
+    EXPECT_EQ(onPaper(jobs), AllThirty());
+    EXPECT_EQ(jobs, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
