@@ -18,6 +18,11 @@ struct ReportRun;
 // What became of a run shown in the preview.
 enum class PreviewOutcome { Closed, Printed, Exported };
 
+// The private file a file run is written into beside the chosen file, before
+// it takes the chosen name: kStagingPrefix, six characters, kStagingSuffix.
+inline const QString kStagingPrefix = QStringLiteral(".larkvane-");
+inline const QString kStagingSuffix = QStringLiteral(".part");
+
 // Where a run shown in the preview is about to go.
 struct RunExit {
     PreviewOutcome how = PreviewOutcome::Printed;  // Printed: to the print system; Exported: into a file

@@ -51,6 +51,27 @@ void DeleteNote(Database& db, qint64 id)
     db.exec(QStringLiteral("DELETE FROM PendingRun WHERE id = ?"), {id});
 }
 
+// Our private export files in `folder` that no open note names: a copy of the
+// program killed before its note was committed (an empty file), or after its
+// note was released and before the file went. Neither can still take a name:
+// a running copy whose file goes from under it fails to publish and lets its
+// run go.
+void RemoveLeftoverFiles(Database& db, const QString& folder, const QString& keep)
+{
+    const QDir dir(folder);
+    const QStringList leftovers = dir.entryList({kStagingPrefix + QLatin1Char('*') + kStagingSuffix}, QDir::Files | QDir::Hidden);
+    if (leftovers.isEmpty()) return;
+    QStringList named;
+    if (HasNotes(db)) {
+        const ResultSet notes = db.query(QStringLiteral("SELECT staging FROM PendingRun WHERE outlet = ?"), {kOutletFile});
+        for (int r = 0; r < notes.size(); ++r) named << QFileInfo(notes.text(r, QStringLiteral("staging"))).absoluteFilePath();
+    }
+    for (const QString& name : leftovers) {
+        const QString path = QFileInfo(dir.filePath(name)).absoluteFilePath();
+        if (path != keep && !named.contains(path)) QFile::remove(path);
+    }
+}
+
 enum class Where { Left, Stayed, Unknown };
 
 // Whether a run that was written down reached where it was going.
@@ -109,6 +130,10 @@ WrittenRun WriteDownRun(Database& db, RunKind kind, const std::vector<VoucherKey
     // Runs of consecutive numbers: a whole-stock run is a handful of them.
     std::map<std::pair<QString, QString>, std::vector<qint64>> byBatch;
     for (const VoucherKey& v : vouchers) byBatch[{v.network, v.batch}].push_back(v.number);
+    if (!exit.staging.isEmpty()) {
+        const QFileInfo staging(exit.staging);
+        RemoveLeftoverFiles(db, staging.absolutePath(), staging.absoluteFilePath());
+    }
 
     Transaction tx(db);
     db.execScript(PendingRunSchema());

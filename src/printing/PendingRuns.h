@@ -33,7 +33,9 @@ struct WrittenRun {
 
 // Writes the run down in one committed transaction: its vouchers, `jobName`
 // and where it goes. Throws DbError when the database refuses (locked, read
-// only, full); then nothing is written and the run must not leave.
+// only, full); then nothing is written and the run must not leave. A file run
+// first removes the private files of earlier runs left in its folder that no
+// open note names.
 WrittenRun WriteDownRun(Database& db, RunKind kind, const std::vector<VoucherKey>& vouchers, const QString& user,
                         const QString& jobName, const RunExit& exit);
 

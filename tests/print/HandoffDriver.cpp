@@ -5,7 +5,9 @@
 // then looks at what the database and the print system hold.
 //
 //   handoff_driver <program folder> <queue> print|reprint <user> <busy ms>
+//   handoff_driver <program folder> <file> export <user> <busy ms>
 //
+// An export run is the print run exported to <file> from the preview.
 // Says "done <outcome> <recorded>" on its standard output when the run is
 // over, then waits to be killed.
 #include "platform/Database.h"
@@ -21,7 +23,9 @@
 
 #include <QApplication>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -30,7 +34,7 @@ namespace {
 // standard error stream, where the test can read it.
 class DriverInteraction : public lv::Interaction {
 public:
-    explicit DriverInteraction(QString queue) : queue_(std::move(queue)) {}
+    DriverInteraction(QString target, bool toFile) : target_(std::move(target)), toFile_(toFile) {}
     lv::MsgResult Message(const QString& text, lv::MsgIcon, lv::MsgButtons, const QString&, QWidget*) override
     {
         std::fprintf(stderr, "message: %s\n", qPrintable(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
@@ -45,7 +49,8 @@ public:
                                      QWidget* parent) override
     {
         lv::report::ReportPreview preview(run, parent, handoff);
-        preview.printOn({queue_, QPageSize(QPageSize::A4)});
+        if (toFile_) (void)preview.exportPdf(target_);
+        else preview.printOn({target_, QPageSize(QPageSize::A4)});
         return preview.outcome();
     }
     std::optional<lv::PrintChoice> ChoosePrinter(const lv::PrintChoice&, const QStringList&, QWidget*) override
@@ -54,7 +59,8 @@ public:
     }
 
 private:
-    QString queue_;
+    QString target_;
+    bool toFile_;
 };
 
 int Fail(const QString& why)
@@ -67,15 +73,16 @@ int Fail(const QString& why)
 
 int main(int argc, char** argv)
 {
+    // Goes with the test (or strace) that started it, whatever becomes of them.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 6) return Fail(QStringLiteral("usage: <folder> <queue> print|reprint <user> <busy ms>"));
-    const QString queue = args[2];
+    if (args.size() != 6) return Fail(QStringLiteral("usage: <folder> <queue or file> print|reprint|export <user> <busy ms>"));
     const bool reprint = args[3] == QLatin1String("reprint");
     const QString user = args[4];
     lv::SetProgramFolder(args[1]);
-    DriverInteraction ui(queue);
+    DriverInteraction ui(args[2], args[3] == QLatin1String("export"));
     lv::SetInteraction(&ui);
 
     try {

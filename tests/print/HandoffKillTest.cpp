@@ -11,7 +11,10 @@
 #include "platform/Settings.h"
 #include "platform/print/PrintSystem.h"
 #include "printing/Form3.h"
+#include "printing/FrmOut.h"
 #include "printing/PendingRuns.h"
+#include "printing/PrintRun.h"
+#include "platform/report/ReportPreview.h"
 #include "printing/PrintChecks.h"
 #include "printing/PrintSelection.h"
 #include "printing/VoucherMarking.h"
@@ -19,7 +22,11 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTest>
 #include <functional>
@@ -88,13 +95,20 @@ protected:
 
     void startDriver()
     {
+        start({}, {queue_, kind_ == RunKind::Reprint ? QStringLiteral("reprint") : QStringLiteral("print")});
+    }
+    // The copy of the program, under `wrapper` when one is given, with
+    // <folder> <where> <mode> Ko-Vren <busy ms>.
+    void start(const QStringList& wrapper, const QStringList& whereAndMode)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CUPS_SERVER"), proxy_->path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         driver_.setProcessEnvironment(env);
-        driver_.start(QStringLiteral(HANDOFF_DRIVER),
-                      {folder(), queue_, kind_ == RunKind::Reprint ? QStringLiteral("reprint") : QStringLiteral("print"),
-                       QStringLiteral("Ko-Vren"), QString::number(kWait * 2)});
+        QStringList args = wrapper;
+        args << QStringLiteral(HANDOFF_DRIVER) << folder() << whereAndMode << QStringLiteral("Ko-Vren")
+             << QString::number(kWait * 2);
+        driver_.start(args.takeFirst(), args);
         ASSERT_TRUE(driver_.waitForStarted());
     }
     // Waits while the copy of the program runs; false when it ended or time ran out.
@@ -102,6 +116,12 @@ protected:
     {
         return QTest::qWaitFor([&] { return condition() || driver_.state() == QProcess::NotRunning; }, kWait) &&
                driver_.state() != QProcess::NotRunning;
+    }
+    // Waits for the copy of the program to end by itself (the print
+    // system's socket is served meanwhile).
+    bool ended()
+    {
+        return QTest::qWaitFor([&] { return driver_.state() == QProcess::NotRunning; }, kWait);
     }
     std::string driverSaid() { return (driver_.readAllStandardOutput() + driver_.readAllStandardError()).toStdString(); }
     void kill()
@@ -303,6 +323,132 @@ TEST_F(DriverFixture, ARunAnotherRunningCopyIsInTheMiddleOfIsLeftToIt)
     EXPECT_EQ(onPaper(jobs), AllThirty());
     EXPECT_EQ(jobs, 1);
 }
+
+// Exports the run from the real preview into one file.
+class ExportFromPreview : public ScriptedInteraction {
+public:
+    explicit ExportFromPreview(QString path) : path_(std::move(path)) {}
+    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override
+    {
+        report::ReportPreview preview(run, parent, handoff);
+        (void)preview.exportPdf(path_);
+        return preview.outcome();
+    }
+
+private:
+    QString path_;
+};
+
+enum class ExportStep {
+    WritingTheNote,    // the note written, its commit waiting for a reader
+    AtTheRename,       // the whole file written under its private name, killed as it takes the chosen one
+    AtTheMarksCommit,  // the file published, the marks written, killed as they are committed
+    AfterTheMarks,     // the run recorded
+};
+
+struct ExportCase {
+    const char* name;
+    ExportStep step;
+    bool published;
+};
+
+void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
+
+class ExportKill : public DriverFixture, public ::testing::WithParamInterface<ExportCase> {};
+
+// An export killed at each step (strace's fault injection kills it at the
+// very system call): afterwards the chosen file holds exactly the recorded
+// vouchers, or there is no file and nothing is recorded; no private file is
+// left behind with PINs in it.
+TEST_P(ExportKill, LeavesEveryVoucherRecordedExactlyWhenItIsInThePublishedFile)
+{
+    const ExportCase& c = GetParam();
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    ASSERT_FALSE(strace.isEmpty()) << "strace is not installed (scripts/deps installs it)";
+    QDir().mkpath(file(QStringLiteral("out")));
+    const QString target = file(QStringLiteral("out/cards.pdf"));
+    const QStringList where{target, QStringLiteral("export")};
+    // Killed at the n-th call of `calls` (on `path` only, when one is given),
+    // before it takes effect.
+    const auto killedAt = [&](const QString& calls, const QString& path, int n) {
+        QStringList args{strace, QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null")};
+        if (!path.isEmpty()) args << QStringLiteral("-P") << path;
+        return args << QStringLiteral("-e") << QStringLiteral("trace=") + calls << QStringLiteral("-e")
+                    << QStringLiteral("inject=%1:error=EIO:signal=SIGKILL:when=%2").arg(calls).arg(n);
+    };
+    switch (c.step) {
+    case ExportStep::WritingTheNote:
+        holdReading();
+        start({}, where);
+        ASSERT_TRUE(waitFor([&] { return writerInside(); })) << driverSaid();
+        kill();
+        stopReading();
+        break;
+    case ExportStep::AtTheRename:
+        // Its only rename (strace cannot follow a path that does not exist yet).
+        start(killedAt(QStringLiteral("rename,renameat,renameat2"), QString(), 1), where);
+        ASSERT_TRUE(ended()) << driverSaid();
+        break;
+    case ExportStep::AtTheMarksCommit:
+        // The journal goes at each commit: the note's first, the marks' second.
+        start(killedAt(QStringLiteral("unlink,unlinkat"), file(QStringLiteral("Velmar.accdb-journal")), 2), where);
+        ASSERT_TRUE(ended()) << driverSaid();
+        break;
+    case ExportStep::AfterTheMarks:
+        start({}, where);
+        ASSERT_TRUE(waitFor([&] { return driver_.canReadLine(); })) << driverSaid();
+        EXPECT_TRUE(driver_.readLine().startsWith("done 2 "));
+        kill();
+        break;
+    }
+    EXPECT_FALSE(driver_.readAllStandardOutput().contains("done")) << "it was not killed where meant";
+
+    const printing::Settled settled = printing::SettleOpenRuns(db());
+    EXPECT_EQ(settled.open, 0);
+    EXPECT_TRUE(committedJobName().isEmpty());
+    EXPECT_EQ(QFile::exists(target), c.published);
+    // Only a copy killed before its note was committed leaves its private
+    // file, empty; the next export there removes it.
+    QStringList left = QDir(file(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left.removeAll(QStringLiteral("cards.pdf")), c.published ? 1 : 0);
+    EXPECT_EQ(left.size(), c.step == ExportStep::WritingTheNote ? 1 : 0) << left.join(QLatin1Char(' ')).toStdString();
+    for (const QString& name : left) EXPECT_EQ(QFileInfo(file(QStringLiteral("out/") + name)).size(), 0);
+    std::set<qint64> inFile;
+    if (c.published) {
+        const QString text = PdfText(target);
+        for (qint64 n = 1; n <= 30; ++n)
+            if (text.contains(PinOf(QStringLiteral("B1"), n))) inFile.insert(n);
+    }
+    EXPECT_EQ(inFile, c.published ? AllThirty() : std::set<qint64>());
+    EXPECT_EQ(recorded(), inFile);
+    EXPECT_EQ(offered(), c.published ? std::set<qint64>() : AllThirty());
+    if (c.published) return;
+
+    // What was offered again is exported whole by the next run.
+    printing::PrintCommand command;
+    command.paperType = QStringLiteral("Plain Paper (10/page)");
+    command.printAll = true;
+    command.fromText = QStringLiteral("1");
+    command.toText = QStringLiteral("10");
+    command.quantityLeftText = QStringLiteral("30");
+    const printing::PreparedRun next = printing::PreparePrintRun(db(), command, QStringLiteral("MTN"));
+    ASSERT_FALSE(next.refusal);
+    ExportFromPreview exporter(file(QStringLiteral("out/next.pdf")));
+    SetInteraction(&exporter);
+    FrmOut out(next.run, next.printMode, db(), QStringLiteral("Ko-Vren"));
+    out.Proceed();
+    SetInteraction(&ui);
+    EXPECT_EQ(out.outcome(), FrmOut::Outcome::Recorded);
+    EXPECT_EQ(QDir(file(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("next.pdf")});
+    EXPECT_EQ(recorded(), AllThirty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ExportKill,
+                         ::testing::Values(ExportCase{"WritingTheNote", ExportStep::WritingTheNote, false},
+                                           ExportCase{"AtTheRename", ExportStep::AtTheRename, false},
+                                           ExportCase{"AtTheMarksCommit", ExportStep::AtTheMarksCommit, true},
+                                           ExportCase{"AfterTheMarks", ExportStep::AfterTheMarks, true}),
+                         [](const ::testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, HandoffKill,

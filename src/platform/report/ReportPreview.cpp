@@ -364,7 +364,7 @@ ReportPreview::Export ReportPreview::exportTo(const QString& path)
     const QFileInfo target(path);
     // Beside the file it becomes, so the rename that publishes it is one
     // step; the owner's alone from the start, for it holds PINs in clear.
-    QTemporaryFile staging(target.absoluteDir().filePath(QStringLiteral(".larkvane-XXXXXX.part")));
+    QTemporaryFile staging(target.absoluteDir().filePath(kStagingPrefix + QStringLiteral("XXXXXX") + kStagingSuffix));
     if (!staging.open()) return Export::Failed;
     RunExit exit;
     exit.how = PreviewOutcome::Exported;
