@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Interaction.h"
+#include "platform/report/ReportModel.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -28,9 +29,13 @@ public:
     QString BrowseFolder(const QString&, QWidget*) override { return {}; }
     void OpenInShell(const QString&) override {}
     void EndProgram(int) override {}
-    PreviewOutcome PreviewReport(const report::ReportRun&, const RunLeft& left, QWidget*) override
+    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget*) override
     {
-        if (left) left(PreviewOutcome::Printed);
+        RunExit exit;
+        exit.target = QStringLiteral("bench");
+        exit.caption = run.layout.caption;
+        if (handoff.writeDown && !handoff.writeDown(exit)) return PreviewOutcome::Closed;
+        if (handoff.left) handoff.left(PreviewOutcome::Printed, 0);
         return PreviewOutcome::Printed;
     }
     std::optional<PrintChoice> ChoosePrinter(const PrintChoice&, const QStringList&, QWidget*) override { return {}; }

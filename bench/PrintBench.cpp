@@ -7,6 +7,7 @@
 #include "platform/Interaction.h"
 #include "platform/report/ReportModel.h"
 #include "printing/Form3.h"
+#include "printing/PendingRuns.h"
 #include "printing/PrintSelection.h"
 #include "printing/VoucherMarking.h"
 #include "vouchers/VoucherSchema.h"
@@ -84,6 +85,29 @@ void BM_RangeRunSelectAndMark(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRun);
 }
 BENCHMARK(BM_RangeRunSelectAndMark)->Arg(0)->Arg(1)->Arg(2)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// The same run the way the output window records it: written down before it
+// leaves, then marked with its note closed. Beside the run above, the cost of
+// keeping the hand-off safe.
+void BM_RangeRunWrittenDownAndRecorded(benchmark::State& state)
+{
+    Fixture f(0);
+    const VoucherTable table = VoucherTables().at(state.range(0));
+    lv::Database& db = lv::DbConnection->db();
+    qint64 from = 200001;
+    lv::RunExit exit;
+    exit.target = QStringLiteral("Shop");
+    for (auto _ : state) {
+        SelectionRequest r{table, "MTN", false, "B1", double(from), double(from + kRun - 1)};
+        const auto keys = RunVouchers(SelectRunRows(db, r));
+        if (qint64(keys.size()) != kRun) state.SkipWithError("wrong run");
+        const WrittenRun run = WriteDownRun(db, RunKind::Print, keys, "ZAV", UniqueJobName("MTN"), exit);
+        CloseRun(db, run);
+        from += kRun;
+    }
+    state.SetItemsProcessed(state.iterations() * kRun);
+}
+BENCHMARK(BM_RangeRunWrittenDownAndRecorded)->Arg(0)->Arg(1)->Arg(2)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // PRINT ALL when 10,000 of 500,000 are left.
 void BM_WholeStockRunSelectAndMark(benchmark::State& state)

@@ -394,6 +394,8 @@ void Database::execScript(const QString& sql)
     }
 }
 
+void Database::setBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
+
 qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
 
 void Database::begin() { execScript(QStringLiteral("BEGIN IMMEDIATE")); }

@@ -136,6 +136,9 @@ public:
     bool inTransaction() const;
 
     const QString& path() const { return path_; }
+    // How long a statement waits for another connection's lock before it
+    // fails (kBusyTimeoutMs from Open).
+    void setBusyTimeout(int ms);
 
     // The SQLCipher version the engine reports; empty when plain SQLite answers.
     QString cipherVersion();

@@ -18,11 +18,34 @@ struct ReportRun;
 // What became of a run shown in the preview.
 enum class PreviewOutcome { Closed, Printed, Exported };
 
-// Called once, the moment a run shown in the preview has left the program
-// (the print system took it as a job, or its PDF file is whole), while the
-// preview is still open: the caller records the run there and then.
-using RunLeft = std::function<void(PreviewOutcome)>;
+// The private file a file run is written into beside the chosen file, before
+// it takes the chosen name: kStagingPrefix, six characters, kStagingSuffix.
+inline const QString kStagingPrefix = QStringLiteral(".larkvane-");
+inline const QString kStagingSuffix = QStringLiteral(".part");
 
+// Where a run shown in the preview is about to go.
+struct RunExit {
+    PreviewOutcome how = PreviewOutcome::Printed;  // Printed: to the print system; Exported: into a file
+    QString target;       // the queue, or the file's full path
+    QString staging;      // a file: where it is written before it takes its name
+    QString caption;      // the run's own name (the preview's title)
+};
+
+// Whoever shows a run keeps its record across the moment it leaves the
+// program, so that a crash, a power cut or a locked database at any step
+// leaves every voucher either recorded as gone or still offered, never both.
+// A callback left empty keeps no record: the run leaves under its caption.
+struct RunHandoff {
+    // Before anything leaves: writes the run down and gives the name to send
+    // it under (a print job's name, unique to this run). Nothing means it must
+    // not leave; the operator has been told why.
+    std::function<std::optional<QString>(const RunExit&)> writeDown;
+    // It left (the print system took the job, or the file has its name):
+    // record it. `jobId` is the print system's id, 0 for a file.
+    std::function<void(PreviewOutcome how, int jobId)> left;
+    // It did not leave after all, though it was written down.
+    std::function<void()> stayed;
+};
 // Where a run is printed: the queue and the paper, and nothing else.
 struct PrintChoice {
     QString printer;
@@ -51,9 +74,9 @@ public:
     // Ends the program: no window is asked. A load running on a worker thread
     // is waited for first, so it is stored whole rather than lost.
     virtual void EndProgram(int code = 0) = 0;
-    // Shows a run in the preview, modally; `left` runs as soon as the run was
-    // printed or exported. Says which of the two happened before it closed.
-    virtual PreviewOutcome PreviewReport(const report::ReportRun& run, const RunLeft& left,
+    // Shows a run in the preview, modally; the run leaves through `handoff`.
+    // Says whether it was printed or exported before the preview closed.
+    virtual PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff,
                                          QWidget* parent = nullptr) = 0;
     // Asks for the printer (one of `printers`) and the paper, offering
     // `offered` first; nothing when cancelled.

@@ -108,9 +108,9 @@ void QtInteraction::OpenInShell(const QString& target)
     QDesktopServices::openUrl(url);
 }
 
-PreviewOutcome QtInteraction::PreviewReport(const report::ReportRun& run, const RunLeft& left, QWidget* parent)
+PreviewOutcome QtInteraction::PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent)
 {
-    report::ReportPreview preview(run, parent ? parent : QApplication::activeWindow(), left);
+    report::ReportPreview preview(run, parent ? parent : QApplication::activeWindow(), handoff);
     preview.exec();
     return preview.outcome();
 }

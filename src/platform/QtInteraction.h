@@ -12,7 +12,7 @@ public:
     QString BrowseFolder(const QString& title, QWidget* parent) override;
     void OpenInShell(const QString& target) override;
     void EndProgram(int code) override;
-    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunLeft& left, QWidget* parent) override;
+    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override;
     std::optional<PrintChoice> ChoosePrinter(const PrintChoice& offered, const QStringList& printers,
                                              QWidget* parent) override;
 };

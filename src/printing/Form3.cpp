@@ -10,6 +10,7 @@
 #include "printing/FrmOut.h"
 #include "printing/NetworkNames.h"
 #include "printing/PaperTypes.h"
+#include "printing/PendingRuns.h"
 #include "printing/PrintChecks.h"
 #include "printing/PrintRun.h"
 #include "printing/PrintSelection.h"
@@ -196,6 +197,9 @@ void Form3::Activate()
     const QString network = Label9->text();
     Label8->setText(QStringLiteral(" Voucher To Print: ") + NetworkDisplayName(network));
     OpenDatabase();
+    // A run that was on its way out when the program died is recorded or
+    // offered again before anything is counted.
+    if (DbConnection->isOpen()) printing::SettleOpenRunsOrLog(DbConnection->db());
 
     printing::PrintStock stock;
     try {

@@ -3,13 +3,16 @@
 #include "ui/WindowSupport.h"
 #include "platform/Interaction.h"
 #include "platform/Twips.h"
+#include "printing/PendingRuns.h"
 #include "printing/PrintHandover.h"
 #include "printing/VoucherMarking.h"
 
+#include <QDebug>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <optional>
 
 namespace lv {
 
@@ -67,23 +70,55 @@ void FrmOut::setReprintMark(const QString& mark) { Label1->setText(mark); }
 
 void FrmOut::Proceed()
 {
-    // The run is recorded the moment it leaves the program, while the
-    // preview is still open: a crash or power cut after that must not send
-    // its vouchers out again. Closing the preview afterwards records nothing.
-    const auto record = [this](PreviewOutcome) {
-        const auto vouchers = printing::RunVouchers(ActiveReport.rows);
+    // The run is written down before it leaves and recorded the moment it has
+    // left, while the preview is still open: a crash, a power cut or a locked
+    // database at any step leaves its vouchers either recorded or offered
+    // again, never both (what is left open is settled by SettleOpenRuns).
+    const printing::RunKind kind =
+        ReprintMark() == kReprintMark ? printing::RunKind::Reprint : printing::RunKind::Print;
+    const auto vouchers = printing::RunVouchers(ActiveReport.rows);
+    std::optional<printing::WrittenRun> written;
+    RunHandoff handoff;
+    handoff.writeDown = [&](const RunExit& exit) -> std::optional<QString> {
+        const QString jobName = printing::UniqueJobName(exit.caption);
         try {
-            recorded_ = ReprintMark() == kReprintMark ? printing::StampVouchersReprinted(db_, vouchers, user_)
-                                                      : printing::MarkVouchersPrinted(db_, vouchers, user_);
+            written = printing::WriteDownRun(db_, kind, vouchers, user_, jobName, exit);
+            return jobName;
+        } catch (const DbError& e) {
+            const QString what = exit.how == PreviewOutcome::Exported
+                                     ? QStringLiteral("before exporting, so nothing was exported")
+                                     : QStringLiteral("before printing, so nothing was printed");
+            Msg(QStringLiteral("The run could not be recorded %1:\r\n").arg(what) + e.description(), MsgIcon::Critical,
+                kCaption, MsgButtons::Ok, this);
+            return std::nullopt;
+        }
+    };
+    handoff.left = [&](PreviewOutcome, int) {
+        if (!written) return;
+        try {
+            recorded_ = printing::CloseRun(db_, *written);
             outcome_ = Outcome::Recorded;
         } catch (const DbError& e) {
             outcome_ = Outcome::RecordFailed;
             recorded_ = 0;
-            Msg(QStringLiteral("The run left the program but could not be recorded:\r\n") + e.description(),
+            Msg(QStringLiteral("The run left the program but could not be recorded yet:\r\n") + e.description() +
+                    QStringLiteral("\r\n\r\nIt is recorded when the printing window or the program next opens; "
+                                   "until then its vouchers are not offered for printing."),
                 MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
         }
+        written.reset();
     };
-    const PreviewOutcome shown = Ui().PreviewReport(ActiveReport, record, this);
+    handoff.stayed = [&] {
+        if (!written) return;
+        try {
+            printing::ReleaseRun(db_, written->id);
+        } catch (const DbError& e) {
+            // Still open: settled as never sent the next time it is looked at.
+            qWarning().noquote() << "A run that did not leave stays noted until it is settled:" << e.description();
+        }
+        written.reset();
+    };
+    const PreviewOutcome shown = Ui().PreviewReport(ActiveReport, handoff, this);
     if (shown == PreviewOutcome::Closed) {
         // Nothing left the program: the vouchers stay as they were and are
         // offered again.

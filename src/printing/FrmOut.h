@@ -1,6 +1,7 @@
 #pragma once
-// The output window: shows a prepared run in the preview and, the moment the
-// run has been printed or exported from it, records exactly the vouchers it showed.
+// The output window: shows a prepared run in the preview, writes the run down
+// before it leaves and, the moment it has been printed or exported, records
+// exactly the vouchers it showed (PendingRuns).
 #include "controls/kvbutton/KvButton.h"
 #include "platform/report/ReportModel.h"
 
@@ -42,9 +43,11 @@ public:
 
     enum class Outcome {
         Abandoned,     // Close, or not proceeded yet
-        NotPrinted,    // the preview closed without printing or exporting
+        NotPrinted,    // the preview closed without printing or exporting, or the
+                       // run could not be written down first (told)
         Recorded,      // printed or exported, and recorded
-        RecordFailed,  // printed or exported, but the recording failed (told)
+        RecordFailed,  // printed or exported, but the marks were refused (told):
+                       // the run stays noted and is recorded when it is settled
     };
     Outcome outcome() const { return outcome_; }
     // Voucher slots marked (print run) or stamped (re-print run).

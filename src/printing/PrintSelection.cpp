@@ -1,5 +1,6 @@
 #include "printing/PrintSelection.h"
 
+#include "printing/PendingRuns.h"
 #include "vouchers/NewestLoads.h"
 
 #include <algorithm>
@@ -37,6 +38,72 @@ void SetEmptySlot(std::vector<QVariant>& row, const std::vector<int>& group)
 qint64 Ceil(double v) { return v > 9.0e18 ? qint64(9.0e18) : v < -9.0e18 ? -qint64(9.0e18) : qint64(std::ceil(v)); }
 qint64 Floor(double v) { return v > 9.0e18 ? qint64(9.0e18) : v < -9.0e18 ? -qint64(9.0e18) : qint64(std::floor(v)); }
 
+// The held-back stretches of one batch, in order and merged.
+std::vector<HeldRange> HeldInBatch(Database& db, const QString& network, const QString& batch)
+{
+    std::vector<HeldRange> held;
+    for (const HeldRange& h : HeldBackVouchers(db, network))
+        if (h.batch.compare(batch, Qt::CaseInsensitive) == 0) held.push_back(h);
+    std::sort(held.begin(), held.end(), [](const HeldRange& a, const HeldRange& b) { return a.from < b.from; });
+    std::vector<HeldRange> merged;
+    for (const HeldRange& h : held) {
+        if (!merged.empty() && h.from <= merged.back().to + 1) merged.back().to = std::max(merged.back().to, h.to);
+        else merged.push_back(h);
+    }
+    return merged;
+}
+
+// Unused vouchers of a batch numbered from..to.
+qint64 UnusedBetween(Database& db, const VoucherTable& table, const QString& network, const QString& batch, qint64 from,
+                     qint64 to)
+{
+    QStringList terms;
+    for (int k = 0; k < table.slots; ++k)
+        terms << QStringLiteral("CASE WHEN %1 = '%2' AND %3 BETWEEN ?1 AND ?2 THEN 1 ELSE 0 END")
+                     .arg(SlotColumn(QStringLiteral("pstatus"), k), stored::kUnused, SlotColumn(QStringLiteral("counta"), k));
+    const ResultSet n = db.query(QStringLiteral("SELECT SUM(%1) AS n FROM %2 WHERE tnetwork = ?3 AND indexrt = ?4 "
+                                                "AND counta BETWEEN ?5 AND ?2 AND %3")
+                                     .arg(terms.join(QStringLiteral(" + ")), UnprintedRows(table),
+                                          AnyUnusedCondition(table.slots)),
+                                 {from, to, network, batch, from - (table.slots - 1)});
+    return n.integer(0, QStringLiteral("n"));
+}
+
+// The first Unused voucher of a batch numbered `from` or above; 0 when none.
+qint64 FirstUnusedFrom(Database& db, const VoucherTable& table, const QString& network, const QString& batch, qint64 from)
+{
+    QStringList cols;
+    for (int k = 0; k < table.slots; ++k)
+        cols << SlotColumn(QStringLiteral("counta"), k) << SlotColumn(QStringLiteral("pstatus"), k);
+    const QString next = QStringLiteral("SELECT %1 FROM %2 WHERE tnetwork = ? AND indexrt = ? AND counta >= ? AND %3 "
+                                        "ORDER BY counta LIMIT 32")
+                             .arg(cols.join(QStringLiteral(", ")), UnprintedRows(table), AnyUnusedCondition(table.slots));
+    qint64 at = from - (table.slots - 1);
+    for (;;) {
+        const ResultSet rows = db.query(next, {network, batch, at});
+        if (rows.empty()) return 0;
+        for (int r = 0; r < rows.size(); ++r)
+            for (int k = 0; k < table.slots; ++k) {
+                const qint64 number = rows.value(r, 2 * k).toLongLong();
+                if (number >= from && IsUnused(rows.value(r, 2 * k + 1))) return number;
+            }
+        at = rows.value(rows.size() - 1, 0).toLongLong() + 1;
+    }
+}
+
+// Vouchers held back by an open print run count neither as left to print
+// nor as the first to print.
+void LeaveOutHeld(Database& db, const VoucherTable& table, const QString& network, const QString& batch,
+                  BatchCount& count)
+{
+    if (!count.firstUnprinted) return;
+    const std::vector<HeldRange> held = HeldInBatch(db, network, batch);
+    for (const HeldRange& h : held) count.unprinted -= UnusedBetween(db, table, network, batch, h.from, h.to);
+    for (const HeldRange& h : held)
+        if (count.firstUnprinted >= h.from && count.firstUnprinted <= h.to)
+            count.firstUnprinted = FirstUnusedFrom(db, table, network, batch, h.to + 1);
+}
+
 }  // namespace
 
 ResultSet SelectRunRows(Database& db, const SelectionRequest& request)
@@ -59,6 +126,8 @@ ResultSet SelectRunRows(Database& db, const SelectionRequest& request)
                               .arg(UnprintedRows(table), unused),
                           {request.network, request.batch, from - (table.slots - 1), to});
     }
+    // Vouchers of a run on its way to the printer are not offered again.
+    const std::vector<HeldRange> held = HeldBackVouchers(db, request.network);
     const auto groups = SlotColumns(source, table.slots);
     const int batchCol = source.columnIndex(QStringLiteral("indexrt"));
     const int idCol = source.columnIndex(QStringLiteral("id"));
@@ -90,6 +159,7 @@ ResultSet SelectRunRows(Database& db, const SelectionRequest& request)
             const qint64 number = in[groups[k][countaPos]].toLongLong();
             if (number <= 0 || !IsUnused(in[groups[k][statusPos]])) continue;
             if (!request.all && (number < from || number > to)) continue;
+            if (!held.empty() && IsHeldBack(held, in[batchCol].toString(), number)) continue;
             if (place == table.slots || in[batchCol] != rowBatch) {
                 if (!out.empty())
                     for (int e = place; e < table.slots; ++e) SetEmptySlot(out.back(), groups[e]);
@@ -162,6 +232,7 @@ BatchCount CountBatch(Database& db, const VoucherTable& table, const QString& ne
                                                 AnyPrintedCondition(table.slots)),
                                        p);
     count.unprinted = count.highest - count.firstUnprinted + 1 - printed.integer(0, QStringLiteral("n"));
+    LeaveOutHeld(db, table, network, batch, count);
     return count;
 }
 
@@ -195,6 +266,9 @@ bool RangeHasPrinted(Database& db, const VoucherTable& table, const QString& net
     const qint64 lo = Ceil(from);
     const qint64 hi = Floor(to);
     if (lo > hi) return false;
+    // Vouchers on their way to the printer count as printed here.
+    for (const HeldRange& h : HeldInBatch(db, network, batch))
+        if (h.from <= hi && h.to >= lo) return true;
     QStringList terms;
     Params p{network, batch, lo - (table.slots - 1), hi};
     for (int k = 0; k < table.slots; ++k) {

@@ -102,15 +102,31 @@ std::vector<VoucherKey> RunVouchers(const ResultSet& rows)
 int MarkVouchersPrinted(Database& db, const std::vector<VoucherKey>& vouchers, const QString& user)
 {
     if (vouchers.empty()) return 0;
-    const Batches batches = ByBatch(vouchers);
     Transaction tx(db);
-    int marked = 0;
-    for (const VoucherTable& table : VoucherTables()) marked += MarkTable(db, table, batches, user);
+    const int marked = MarkVouchersPrintedWithin(db, vouchers, user);
     tx.commit();
     return marked;
 }
 
+int MarkVouchersPrintedWithin(Database& db, const std::vector<VoucherKey>& vouchers, const QString& user)
+{
+    if (vouchers.empty()) return 0;
+    const Batches batches = ByBatch(vouchers);
+    int marked = 0;
+    for (const VoucherTable& table : VoucherTables()) marked += MarkTable(db, table, batches, user);
+    return marked;
+}
+
 int StampVouchersReprinted(Database& db, const std::vector<VoucherKey>& vouchers, const QString& user)
+{
+    if (vouchers.empty()) return 0;
+    Transaction tx(db);
+    const int stamped = StampVouchersReprintedWithin(db, vouchers, user);
+    tx.commit();
+    return stamped;
+}
+
+int StampVouchersReprintedWithin(Database& db, const std::vector<VoucherKey>& vouchers, const QString& user)
 {
     if (vouchers.empty()) return 0;
     const QString& table = MainVoucherTable().name;
@@ -124,13 +140,11 @@ int StampVouchersReprinted(Database& db, const std::vector<VoucherKey>& vouchers
         "UPDATE %1 SET RPrintedby1 = ? WHERE tnetwork = ? AND indexrt = ? AND pstatus IN (?, ?) "
         "AND counta = ? AND counta1 = ? AND pstatus1 = %2")
                               .arg(table, Quoted(kPrinted));
-    Transaction tx(db);
     int stamped = 0;
     for (const VoucherKey& v : vouchers) {
         stamped += db.exec(slot0, {user, v.network, v.batch, v.number});
         stamped += db.exec(slot1, {user, v.network, v.batch, kUnused, kPrinted, v.number - 1, v.number});
     }
-    tx.commit();
     return stamped;
 }
 

@@ -30,4 +30,8 @@ int MarkVouchersPrinted(Database& db, const std::vector<VoucherKey>& vouchers, c
 // printed voucher of the list. One transaction, as above. Returns the slots stamped.
 int StampVouchersReprinted(Database& db, const std::vector<VoucherKey>& vouchers, const QString& user);
 
+// The same two inside a transaction the caller holds open and commits.
+int MarkVouchersPrintedWithin(Database& db, const std::vector<VoucherKey>& vouchers, const QString& user);
+int StampVouchersReprintedWithin(Database& db, const std::vector<VoucherKey>& vouchers, const QString& user);
+
 }  // namespace lv::printing

@@ -13,6 +13,7 @@
 #include "printing/FrmOut.h"
 #include "printing/NetworkNames.h"
 #include "printing/PaperTypes.h"
+#include "printing/PendingRuns.h"
 #include "printing/PrintHandover.h"
 #include "printing/PrinterPicture.h"
 #include "reprint/ReprintCommand.h"
@@ -198,6 +199,9 @@ bool RPrint::Activate()
     const QString network = Label9->text();
     Label8->setText(QStringLiteral(" Voucher To Print: ") + NetworkDisplayName(network));
     OpenDatabase();
+    // A run that was on its way out when the program died is recorded (or
+    // dropped) before the printed vouchers are looked at.
+    if (DbConnection->isOpen()) printing::SettleOpenRunsOrLog(DbConnection->db());
     QString batch;
     try {
         batch = reprint::DefaultReprintBatch(DbConnection->db(), network);

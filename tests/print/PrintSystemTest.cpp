@@ -40,9 +40,9 @@ QList<qint64> Numbers(qint64 from, qint64 to)
 // test work in it while it is open.
 class OpenPreview : public ScriptedInteraction {
 public:
-    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunLeft& left, QWidget* parent) override
+    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override
     {
-        report::ReportPreview preview(run, parent, left);
+        report::ReportPreview preview(run, parent, handoff);
         if (whileOpen) whileOpen(preview);
         return preview.outcome();
     }
@@ -171,9 +171,7 @@ TEST_P(QueueFaults, AreNamedBeforeAnythingIsMarked)
     const QList<int> jobsBefore = server().jobs();
     if (fault.answer) ui.AnswerNext(*fault.answer);
     bool told = false;
-    report::ReportPreview preview(run_, nullptr, [&](PreviewOutcome) {
-        told = true;
-    });
+    report::ReportPreview preview(run_, nullptr, {.left = [&](PreviewOutcome, int) { told = true; }});
     EXPECT_EQ(preview.printOn({queue_, QPageSize(QPageSize::A4)}), fault.printed);
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.last().text, QString::fromUtf8(fault.message).arg(queue_));

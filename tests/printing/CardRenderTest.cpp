@@ -774,7 +774,7 @@ TEST_F(CardRender, PreviewTellsTheMomentTheRunWasExported)
 {
     const ReportRun r = run(PaperTypes()[1], true, 40);
     std::vector<PreviewOutcome> told;
-    report::ReportPreview preview(r, nullptr, [&](PreviewOutcome how) { told.push_back(how); });
+    report::ReportPreview preview(r, nullptr, {.left = [&](PreviewOutcome how, int) { told.push_back(how); }});
     preview.chooseExportFile = [] { return QString(); };  // cancelled
     auto* exportAction = preview.findChild<QAction*>(QStringLiteral("exportAction"));
     auto* printAction = preview.findChild<QAction*>(QStringLiteral("printAction"));
@@ -804,7 +804,7 @@ TEST_F(CardRender, AFailedExportIsToldAndLeavesNoFile)
 {
     const ReportRun r = run(PaperTypes()[1], true, 40);
     bool told = false;
-    report::ReportPreview preview(r, nullptr, [&](PreviewOutcome) { told = true; });
+    report::ReportPreview preview(r, nullptr, {.left = [&](PreviewOutcome, int) { told = true; }});
     preview.chooseExportFile = [&] { return file(QStringLiteral("missing/x.pdf")); };
     preview.findChild<QAction*>(QStringLiteral("exportAction"))->trigger();
     EXPECT_EQ(preview.outcome(), PreviewOutcome::Closed);
@@ -851,7 +851,7 @@ TEST_F(CardRender, PrintWithoutAPrintSystemSaysSo)
     cupsSetServer(socket.constData());
     const ReportRun r = run(PaperTypes()[0], false, 10);
     bool told = false;
-    report::ReportPreview preview(r, nullptr, [&](PreviewOutcome) { told = true; });
+    report::ReportPreview preview(r, nullptr, {.left = [&](PreviewOutcome, int) { told = true; }});
     preview.findChild<QAction*>(QStringLiteral("printAction"))->trigger();
     cupsSetServer(nullptr);
     qunsetenv("CUPS_SERVER");

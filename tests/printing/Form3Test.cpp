@@ -16,10 +16,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <cups/cups.h>
 
 namespace lv::test {
 namespace {
@@ -427,16 +429,24 @@ TEST_F(Form3Test, PlainPaperWithoutCompanyDetailsEndsTheRun)
     EXPECT_FALSE(f->isVisible());
 }
 
-TEST_F(Form3Test, ARecordingFailureIsToldAndMarksNothing)
+// The run left but its marks were refused: told, nothing marked, and its
+// vouchers are not offered again while the print system cannot be asked
+// whether it has the job.
+TEST_F(Form3Test, ARecordingFailureIsToldAndHoldsTheRunBack)
 {
+    const QByteArray noPrintSystem = QFile::encodeName(file("no-cups.sock"));
+    cupsSetServer(noPrintSystem.constData());
     LoadBatch(db(), "MTN", "B1", 1, 10);
     auto f = open("MTN");
     choosePaper(*f, "Plain Paper (10/page)");
     setRange(*f, "1", "4");
     db().execScript("CREATE TRIGGER fail_mark BEFORE UPDATE ON LoadedPin_Suppl BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
     printAndProceed(*f, PreviewOutcome::Printed);
-    EXPECT_TRUE(ui.texts().join("\n").contains("disk I/O error"));
+    cupsSetServer(nullptr);
+    EXPECT_TRUE(ui.texts().join("\n").contains("could not be recorded yet:\r\ndisk I/O error")) << ui.texts().join("\n").toStdString();
     for (const VoucherTable& t : VoucherTables()) EXPECT_TRUE(PrintedNumbers(db(), t.name, "B1").isEmpty());
+    EXPECT_EQ(f->Text3->text(), "6");
+    EXPECT_EQ(f->TextF->text(), "5");
 }
 
 struct PictureSize {

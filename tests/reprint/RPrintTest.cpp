@@ -1,6 +1,7 @@
 #include "VoucherFixture.h"
 #include "reprint/RPrint.h"
 #include "printing/Form3.h"
+#include "printing/PendingRuns.h"
 #include "controls/updown/UpDown.h"
 
 #include <QCheckBox>
@@ -52,6 +53,25 @@ TEST_F(RPrintTest, NothingPrintedClosesWithTheStoredCode)
     EXPECT_EQ(ui.last().icon, MsgIcon::Exclamation);
     EXPECT_EQ(ui.last().title, kCaption);
     EXPECT_EQ(w->result(), QDialog::Rejected);
+}
+
+// A print run that left as a file just before the program died is recorded
+// when the re-printing window opens, so its vouchers can be printed again.
+TEST_F(RPrintTest, OpeningRecordsAPrintRunThatLeftBeforeTheProgramDied)
+{
+    LoadVoucherBatch(db(), "MTN", "B1", 1, 20);
+    std::vector<printing::VoucherKey> run;
+    for (qint64 n = 1; n <= 10; ++n) run.push_back({"MTN", "B1", n});
+    RunExit exit;
+    exit.how = PreviewOutcome::Exported;
+    exit.target = file("cards.pdf");
+    exit.staging = file(".larkvane-AbCdEf.part");  // renamed to cards.pdf, so no longer there
+    printing::WriteDownRun(db(), printing::RunKind::Print, run, "Ko-Vren", "MTN run #1", exit);
+
+    auto w = open("MTN");
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(ui.shown.empty()) << ui.texts().join(" | ").toStdString();
+    EXPECT_EQ(w->Text1->text(), "10");
 }
 
 TEST_F(RPrintTest, ActivationShowsTheDefaultBatchAndItsCounters)

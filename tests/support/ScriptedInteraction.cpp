@@ -69,13 +69,19 @@ void ScriptedInteraction::EndProgram(int code)
     endCode = code;
 }
 
-PreviewOutcome ScriptedInteraction::PreviewReport(const report::ReportRun& run, const RunLeft& left, QWidget*)
+PreviewOutcome ScriptedInteraction::PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget*)
 {
     previewed.push_back(run);
     if (previewOutcomes.empty()) return PreviewOutcome::Closed;
     const PreviewOutcome o = previewOutcomes.front();
     previewOutcomes.pop_front();
-    if (o != PreviewOutcome::Closed && left) left(o);
+    if (o == PreviewOutcome::Closed) return o;
+    RunExit exit;
+    exit.how = o;
+    exit.target = o == PreviewOutcome::Printed ? QStringLiteral("scripted printer") : QStringLiteral("scripted.pdf");
+    exit.caption = run.layout.caption;
+    if (handoff.writeDown && !handoff.writeDown(exit)) return PreviewOutcome::Closed;
+    if (handoff.left) handoff.left(o, 0);
     return o;
 }
 

@@ -31,9 +31,10 @@ public:
     void OpenInShell(const QString& target) override;
     void EndProgram(int code) override;
     // Records the run and answers with the next queued outcome (Closed when
-    // none); a printed or exported run is reported to `left` first, as the
-    // preview does while it is open.
-    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunLeft& left, QWidget* parent) override;
+    // none). A printed or exported run goes through the hand-off first, as
+    // the preview's does while it is open: written down, then told it left;
+    // a run the hand-off refuses to let go comes back Closed.
+    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override;
     // Records what was offered and answers with the next queued choice
     // (cancelled when none).
     std::optional<PrintChoice> ChoosePrinter(const PrintChoice& offered, const QStringList& printers,

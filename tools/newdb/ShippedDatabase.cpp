@@ -2,6 +2,7 @@
 
 #include "platform/Database.h"
 #include "platform/Passwords.h"
+#include "printing/PendingRuns.h"
 #include "vouchers/VoucherSchema.h"
 
 #include <QFile>
@@ -95,6 +96,8 @@ QString ShippedSchema()
         "CREATE TABLE Vorna (\n"
         "  stat_agree TEXT COLLATE NOCASE\n"
         ");\n");
+    // The notes of runs on their way to paper or a file.
+    sql += printing::PendingRunSchema();
     return sql;
 }
 

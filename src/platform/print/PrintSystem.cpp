@@ -2,8 +2,11 @@
 
 #include <QFile>
 #include <QSizeF>
+#include <QUrl>
 #include <cups/cups.h>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace lv::print {
@@ -25,6 +28,22 @@ QByteArray PrinterUri(const QString& printer)
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s",
                      printer.toUtf8().constData());
     return QByteArray(uri);
+}
+
+// A job's name as the print system tells it when asked about that job alone.
+std::optional<QString> JobName(int job)
+{
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    static const char* const wanted[] = {"job-name"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+    const Ipp response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return std::nullopt;
+    ipp_attribute_t* name = ippFindAttribute(response.get(), "job-name", IPP_TAG_NAME);
+    if (!name) return std::nullopt;
+    return QString::fromUtf8(ippGetString(name, 0, nullptr));
 }
 
 }  // namespace
@@ -130,10 +149,22 @@ JobOutcome SubmitPdf(const QString& printer, const QString& pdfPath, const QStri
     int count = 0;
     for (const auto& [name, value] : RunJobOptions(paper))
         count = cupsAddOption(name.constData(), value.constData(), count, &options);
-    // One Print-Job request: the print system answers with the job's id only
-    // once it holds the whole document, and cancels a job it could not take.
-    outcome.jobId = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(),
-                                   QFile::encodeName(pdfPath).constData(), title.toUtf8().constData(), count, options);
+    // Print-Job, not Create-Job and Send-Document: a job made by the first
+    // half alone would carry the run's name without its pages.
+    ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(printer).constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.toUtf8().constData());
+    cupsEncodeOptions2(request, count, options, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
+    cupsFreeOptions(count, options);
+    const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(printer);
+    const Ipp response(cupsDoFileRequest(CUPS_HTTP_DEFAULT, request, resource.constData(),
+                                         QFile::encodeName(pdfPath).constData()));
+    if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
+        if (ipp_attribute_t* a = ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER))
+            outcome.jobId = std::max(0, ippGetInteger(a, 0));
+    }
     if (outcome.jobId <= 0) {
         outcome.jobId = 0;
         outcome.reason = cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND
@@ -141,8 +172,60 @@ JobOutcome SubmitPdf(const QString& printer, const QString& pdfPath, const QStri
                              : LastError();
         if (outcome.reason.isEmpty()) outcome.reason = QStringLiteral("the print system gave no job number");
     }
-    cupsFreeOptions(count, options);
     return outcome;
+}
+
+JobSearch FindJobs(const QString& title)
+{
+    JobSearch search;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    // Our own jobs: the print system may keep other users' job names from us.
+    ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
+    static const char* const wanted[] = {"job-id", "job-name"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    const Ipp response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    // No jobs at all is an answer too.
+    if (!response || (cupsLastError() > IPP_STATUS_OK_CONFLICTING && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)) {
+        search.error = LastError();
+        return search;
+    }
+    // One group of attributes a job, the groups parted by a nameless separator.
+    QList<int> nameless;
+    int id = 0;
+    std::optional<QString> name;
+    const auto endOfJob = [&] {
+        if (id > 0 && !name) nameless << id;
+        if (id > 0 && name == title) search.jobIds << id;
+        id = 0;
+        name.reset();
+    };
+    for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a; a = ippNextAttribute(response.get())) {
+        const char* attribute = ippGetName(a);
+        if (!attribute) {
+            endOfJob();
+            continue;
+        }
+        if (ippGetGroupTag(a) != IPP_TAG_JOB) continue;
+        if (qstrcmp(attribute, "job-id") == 0) id = ippGetInteger(a, 0);
+        else if (qstrcmp(attribute, "job-name") == 0) name = QString::fromUtf8(ippGetString(a, 0, nullptr));
+    }
+    endOfJob();
+    // A job that has just finished can be listed without its name for a
+    // moment: asked on its own it has one, or nothing is known yet.
+    for (const int job : nameless) {
+        const std::optional<QString> named = JobName(job);
+        if (!named) {
+            search.jobIds.clear();
+            search.error = QStringLiteral("the print system did not name job %1").arg(job);
+            return search;
+        }
+        if (*named == title) search.jobIds << job;
+    }
+    search.asked = true;
+    return search;
 }
 
 }  // namespace lv::print

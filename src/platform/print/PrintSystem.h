@@ -46,8 +46,20 @@ struct JobOutcome {
     bool accepted() const { return jobId > 0; }
 };
 
-// Submits the PDF file as one job with RunJobOptions. The print system holds
-// its own copy once this returns with a job id; without one, no job exists.
+// Submits the PDF file as one job with RunJobOptions, named `title`, in one
+// Print-Job request: the print system makes the job only once it holds the
+// whole document, so a job of that name exists exactly when the document
+// reached it, whether or not the answer (the job id) came back.
 JobOutcome SubmitPdf(const QString& printer, const QString& pdfPath, const QString& title, const QPageSize& paper);
+
+// The jobs the print system knows by the name `title`, on any queue, waiting,
+// held, printing, done or cancelled. `asked` is false (with `error`) when the
+// print system could not be asked: then nothing is known either way.
+struct JobSearch {
+    bool asked = false;
+    QList<int> jobIds;
+    QString error;
+};
+JobSearch FindJobs(const QString& title);
 
 }  // namespace lv::print

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -22,11 +23,28 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdio>
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace lv::report {
 
 namespace {
+
+// Gives a whole file its name in one step (replacing a file of that name) and
+// makes the new name last: the folder is synced too.
+bool PublishFile(const QString& from, const QString& to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return false;
+    const int folder = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
 
 // A printer of our own, for desktops without an icon theme: a sheet coming
 // out of a grey body.
@@ -59,8 +77,8 @@ QIcon DrawnPrinterIcon()
 
 }  // namespace
 
-ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent, RunLeft left)
-    : QDialog(parent), run_(run), renderer_(run), left_(std::move(left)), paper_(Settings::LastPaper()),
+ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent, RunHandoff handoff)
+    : QDialog(parent), run_(run), renderer_(run), handoff_(std::move(handoff)), paper_(Settings::LastPaper()),
       sheet_(QPrinter::ScreenResolution)
 {
     setObjectName(QStringLiteral("ReportPreview"));
@@ -251,7 +269,18 @@ void ReportPreview::runLeft(PreviewOutcome how)
         a->setEnabled(false);
         a->setToolTip(done);
     }
-    if (left_) left_(how);
+    if (handoff_.left) handoff_.left(how, jobId_);
+}
+
+std::optional<QString> ReportPreview::writeDown(const RunExit& exit)
+{
+    if (!handoff_.writeDown) return exit.caption;
+    return handoff_.writeDown(exit);
+}
+
+void ReportPreview::stayed()
+{
+    if (handoff_.stayed) handoff_.stayed();
 }
 
 bool ReportPreview::printOn(const PrintChoice& choice)
@@ -297,8 +326,15 @@ bool ReportPreview::printOn(const PrintChoice& choice)
                  .arg(name, pdf.errorString()));
         return false;
     }
-    const print::JobOutcome job = print::SubmitPdf(name, pdf.fileName(), windowTitle(), choice.paper);
+    RunExit exit;
+    exit.how = PreviewOutcome::Printed;
+    exit.target = name;
+    exit.caption = windowTitle();
+    const std::optional<QString> jobName = writeDown(exit);
+    if (!jobName) return false;
+    const print::JobOutcome job = print::SubmitPdf(name, pdf.fileName(), *jobName, choice.paper);
     if (!job.accepted()) {
+        stayed();
         tell(tr("The printer %1 did not take the cards: %2. Nothing was printed.").arg(name, job.reason));
         return false;
     }
@@ -320,14 +356,32 @@ bool ReportPreview::fitsSheet() const
     return fitsOwnPositions(QRectF(QPointF(0, 0), paper_.size(QPageSize::Point) * 20.0));
 }
 
-bool ReportPreview::exportPdf(const QString& path)
+bool ReportPreview::exportPdf(const QString& path) { return exportTo(path) == Export::Done; }
+
+ReportPreview::Export ReportPreview::exportTo(const QString& path)
 {
-    if (printed_ || exported_ || !fitsSheet()) return false;
-    if (!ExportPdf(run_, path, paper_)) return false;
-    sent_->setText(tr("  Saved as %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    if (printed_ || exported_ || !fitsSheet()) return Export::Failed;
+    const QFileInfo target(path);
+    // Beside the file it becomes, so the rename that publishes it is one
+    // step; the owner's alone from the start, for it holds PINs in clear.
+    QTemporaryFile staging(target.absoluteDir().filePath(kStagingPrefix + QStringLiteral("XXXXXX") + kStagingSuffix));
+    if (!staging.open()) return Export::Failed;
+    RunExit exit;
+    exit.how = PreviewOutcome::Exported;
+    exit.target = target.absoluteFilePath();
+    exit.staging = QFileInfo(staging.fileName()).absoluteFilePath();
+    exit.caption = windowTitle();
+    if (!writeDown(exit)) return Export::Refused;
+    const bool whole = WritePdf(run_, staging, paper_) && staging.flush() && ::fsync(staging.handle()) == 0;
+    if (!whole || !PublishFile(exit.staging, exit.target)) {
+        stayed();
+        return Export::Failed;
+    }
+    staging.setAutoRemove(false);  // it has the chosen name now
+    sent_->setText(tr("  Saved as %1").arg(QDir::toNativeSeparators(exit.target)));
     sent_->show();
     runLeft(PreviewOutcome::Exported);
-    return true;
+    return Export::Done;
 }
 
 void ReportPreview::print()
@@ -368,7 +422,9 @@ void ReportPreview::exportToFile()
     QString path = chooseExportFile ? chooseExportFile() : QString();
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
-    if (!exportPdf(path)) {
+    const Export done = exportTo(path);
+    if (done == Export::Refused) return;  // the hand-off said why
+    if (done == Export::Failed) {
         tell(tr("The file \"%1\" could not be written. Nothing was exported.").arg(path));
         return;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The preview of a run: pages drawn when shown, page navigation, zoom, Print
 // and Export to PDF. A run leaves it whole and once: Print sends every page
-// as one job to the print system; the moment the job is accepted (or the
-// PDF is whole) the caller is told, so it records exactly what left.
+// as one job to the print system, Export publishes one whole file. The
+// caller's hand-off writes the run down before it leaves and records it the
+// moment the job is accepted or the file has its name.
 #include "platform/Interaction.h"
 #include "platform/report/PageRenderer.h"
 
@@ -10,6 +11,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -22,9 +24,9 @@ namespace lv::report {
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
-    // The run must outlive the window. `left` is called once, when the run
-    // was printed or exported.
-    explicit ReportPreview(const ReportRun& run, QWidget* parent = nullptr, RunLeft left = {});
+    // The run must outlive the window. The hand-off is asked before the run
+    // leaves and told once when it has left (RunHandoff).
+    explicit ReportPreview(const ReportRun& run, QWidget* parent = nullptr, RunHandoff handoff = {});
 
     int pageCount() const { return renderer_.pageCount(); }
     int currentPage() const { return current_; }  // 0-based
@@ -33,12 +35,14 @@ public:
     // The Print command once the printer and paper are chosen: names a queue
     // that is gone, refuses jobs or is stopped (asking whether to print
     // anyway), refuses a pre-printed run the printer cannot print at its own
-    // positions, then submits the whole run as one PDF job. Counts as printed
-    // only when the print system answered with a job id.
+    // positions, has the run written down, then submits the whole run as one
+    // PDF job under the name the hand-off gave. Counts as printed only when
+    // the print system answered with a job id.
     bool printOn(const PrintChoice& choice);
-    // Writes the run as PDF on the paper last chosen; counts as exported
-    // when the file is whole. A pre-printed run that does not fit that sheet
-    // at its own positions writes nothing.
+    // Writes the run as PDF on the paper last chosen: into a private file
+    // beside `path`, written down, synced, then renamed to `path`. Counts as
+    // exported once the file has its name. A pre-printed run that does not
+    // fit that sheet at its own positions writes nothing.
     bool exportPdf(const QString& path);
     // The print system's id of the job that carried the run; 0 when none.
     int jobId() const { return jobId_; }
@@ -59,6 +63,12 @@ private:
     void print();
     void exportToFile();
     void setPaper(const QPageSize& paper);
+    enum class Export { Done, Failed, Refused };
+    Export exportTo(const QString& path);
+    // Asks the hand-off to write the run down; the name to send it under, or
+    // nothing when it must not leave.
+    std::optional<QString> writeDown(const RunExit& exit);
+    void stayed();
     void runLeft(PreviewOutcome how);
     void tell(const QString& text, MsgIcon icon = MsgIcon::Critical);
     void paintCurrent(QPrinter* printer);
@@ -70,7 +80,7 @@ private:
 
     const ReportRun& run_;
     PageRenderer renderer_;
-    RunLeft left_;
+    RunHandoff handoff_;
     QPageSize paper_;  // the paper last chosen (A4, the usual paper here, at first)
     QPrinter sheet_;   // the preview's page
     QToolBar* bar_ = nullptr;

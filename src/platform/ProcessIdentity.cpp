@@ -1,0 +1,63 @@
+#include "platform/ProcessIdentity.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QSysInfo>
+#include <unistd.h>
+
+namespace lv {
+
+namespace {
+
+QString FirstLine(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLatin1(f.readLine()).trimmed();
+}
+
+QString Machine()
+{
+    const QString id = QString::fromLatin1(QSysInfo::machineUniqueId());
+    return id.isEmpty() ? QSysInfo::machineHostName() : id;
+}
+
+QString Boot() { return FirstLine(QStringLiteral("/proc/sys/kernel/random/boot_id")); }
+
+// The process's start time in clock ticks since boot: with its id it names
+// one process, even after the id is used again.
+QString StartTime(qint64 pid)
+{
+    const QString stat = FirstLine(QStringLiteral("/proc/%1/stat").arg(pid));
+    // The command name in parentheses may hold blanks: count from its end.
+    const qsizetype close = stat.lastIndexOf(QLatin1Char(')'));
+    if (close < 0) return {};
+    const QStringList fields = stat.mid(close + 2).split(QLatin1Char(' '));
+    return fields.size() > 19 ? fields[19] : QString();  // field 22 of the whole line
+}
+
+QString Separator() { return QStringLiteral("/"); }
+
+}  // namespace
+
+QString ThisProcessIdentity()
+{
+    const qint64 pid = ::getpid();
+    return QStringList{Machine(), Boot(), QString::number(pid), StartTime(pid)}.join(Separator());
+}
+
+ProcessState StateOfProcess(const QString& identity)
+{
+    const QStringList parts = identity.split(Separator());
+    if (parts.size() != 4) return ProcessState::Ended;
+    if (identity == ThisProcessIdentity()) return ProcessState::ThisProcess;
+    if (parts[0] != Machine()) return ProcessState::Elsewhere;
+    if (parts[1] != Boot()) return ProcessState::Ended;
+    bool ok = false;
+    const qint64 pid = parts[2].toLongLong(&ok);
+    if (!ok || pid <= 0) return ProcessState::Ended;
+    const QString started = StartTime(pid);
+    return !started.isEmpty() && started == parts[3] ? ProcessState::Running : ProcessState::Ended;
+}
+
+}  // namespace lv

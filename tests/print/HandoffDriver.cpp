@@ -1,0 +1,129 @@
+// A copy of the program cut down to one run: it opens the database of a
+// program folder, prepares the run as the Print command of the printing (or
+// re-printing) window does, and prints it from the real output window and
+// preview on one queue. The test kills it with SIGKILL wherever it likes and
+// then looks at what the database and the print system hold.
+//
+//   handoff_driver <program folder> <queue> print|reprint <user> <busy ms>
+//   handoff_driver <program folder> <file> export <user> <busy ms>
+//
+// An export run is the print run exported to <file> from the preview.
+// Says "done <outcome> <recorded>" on its standard output when the run is
+// over, then waits to be killed.
+#include "platform/Database.h"
+#include "platform/Interaction.h"
+#include "platform/ProgramFolder.h"
+#include "platform/report/ReportPreview.h"
+#include "printing/FrmOut.h"
+#include "printing/PrintChecks.h"
+#include "printing/PrintHandover.h"
+#include "printing/PrintRun.h"
+#include "reprint/ReprintCommand.h"
+#include "session/Shared.h"
+
+#include <QApplication>
+#include <QTextStream>
+#include <csignal>
+#include <cstdio>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+// Prints on the queue straight from the preview; every message goes to the
+// standard error stream, where the test can read it.
+class DriverInteraction : public lv::Interaction {
+public:
+    DriverInteraction(QString target, bool toFile) : target_(std::move(target)), toFile_(toFile) {}
+    lv::MsgResult Message(const QString& text, lv::MsgIcon, lv::MsgButtons, const QString&, QWidget*) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+        std::fflush(stderr);
+        return lv::MsgResult::Ok;
+    }
+    QString OpenFile(const QString&, const QString&, QWidget*, const QString&) override { return {}; }
+    QString BrowseFolder(const QString&, QWidget*) override { return {}; }
+    void OpenInShell(const QString&) override {}
+    void EndProgram(int) override {}
+    lv::PreviewOutcome PreviewReport(const lv::report::ReportRun& run, const lv::RunHandoff& handoff,
+                                     QWidget* parent) override
+    {
+        lv::report::ReportPreview preview(run, parent, handoff);
+        if (toFile_) (void)preview.exportPdf(target_);
+        else preview.printOn({target_, QPageSize(QPageSize::A4)});
+        return preview.outcome();
+    }
+    std::optional<lv::PrintChoice> ChoosePrinter(const lv::PrintChoice&, const QStringList&, QWidget*) override
+    {
+        return std::nullopt;
+    }
+
+private:
+    QString target_;
+    bool toFile_;
+};
+
+int Fail(const QString& why)
+{
+    std::fprintf(stderr, "driver: %s\n", qPrintable(why));
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Goes with the test (or strace) that started it, whatever becomes of them.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 6) return Fail(QStringLiteral("usage: <folder> <queue or file> print|reprint|export <user> <busy ms>"));
+    const bool reprint = args[3] == QLatin1String("reprint");
+    const QString user = args[4];
+    lv::SetProgramFolder(args[1]);
+    DriverInteraction ui(args[2], args[3] == QLatin1String("export"));
+    lv::SetInteraction(&ui);
+
+    try {
+        lv::DbConnection->open();
+        lv::Database& db = lv::DbConnection->db();
+        // Long enough to wait for whatever lock the test holds.
+        db.setBusyTimeout(args[5].toInt());
+
+        lv::report::ReportRun run;
+        QString mode;
+        if (reprint) {
+            lv::reprint::ReprintRequest request;
+            request.network = QStringLiteral("MTN");
+            request.batch = QStringLiteral("B1");
+            request.paperType = QStringLiteral("Plain Paper (10/page)");
+            request.lastPrintedText = QStringLiteral("30");
+            lv::reprint::ReprintRun prepared = lv::reprint::PrepareReprintRun(*lv::DbConnection, request);
+            if (!prepared.ok()) return Fail(prepared.failure);
+            run = std::move(prepared.run);
+            mode = prepared.printMode;
+        } else {
+            lv::printing::PrintCommand command;
+            command.paperType = QStringLiteral("Plain Paper (10/page)");
+            command.printAll = true;
+            command.fromText = QStringLiteral("1");
+            command.toText = QStringLiteral("10");
+            command.quantityLeftText = QStringLiteral("30");
+            lv::printing::PreparedRun prepared = lv::printing::PreparePrintRun(db, command, QStringLiteral("MTN"));
+            if (prepared.refusal) return Fail(prepared.refusal->text);
+            run = std::move(prepared.run);
+            mode = prepared.printMode;
+        }
+        lv::FrmOut out(run, mode, db, user);
+        if (reprint) out.setReprintMark(lv::kReprintMark);
+        out.Proceed();
+        std::printf("done %d %d\n", int(out.outcome()), out.recorded());
+        std::fflush(stdout);
+    } catch (const lv::DbError& e) {
+        return Fail(e.description());
+    }
+    // Waits to be killed, as a copy of the program carries on after a run.
+    ::pause();
+    return 0;
+}
