@@ -118,15 +118,28 @@ std::vector<StockBatch> BatchesOfStatus(Database& db, FlushMode mode, const std:
 }
 
 // The pairs (network, denomination of the row's first voucher of the
-// status) of the rows of `table` that hold vouchers of the status, each once;
-// of one batch only when `batch` is given. The index of the status holds all
-// but the odd row's, so the rows themselves are hardly read.
-ResultSet DistinctItems(Database& db, FlushMode mode, const VoucherTable& table, const StockBatch* batch)
+// status) of one batch's rows of `table` that hold vouchers of the status,
+// each once.
+ResultSet BatchItems(Database& db, FlushMode mode, const VoucherTable& table, const StockBatch& batch)
 {
-    const QString sql = QStringLiteral("SELECT DISTINCT tnetwork, %1 %2")
-                            .arg(FirstVoucherDenom(mode, table), FromRowsOfStatus(mode, table));
-    if (!batch) return db.query(sql);
-    return db.query(sql + QStringLiteral(" AND tnetwork = ? AND indexrt = ?"), {batch->network, batch->batch});
+    return db.query(QStringLiteral("SELECT DISTINCT tnetwork, %1 %2 AND tnetwork = ? AND indexrt = ?")
+                        .arg(FirstVoucherDenom(mode, table), FromRowsOfStatus(mode, table)),
+                    {batch.network, batch.batch});
+}
+
+// The same pairs of the whole of LoadedPin, by two queries. A row whose slot
+// 0 holds the status gives slot 0's denomination, which the index of the
+// status holds: one pass over it reads no row. The few rows whose voucher of
+// the status sits in slot 1 alone (the edge of a print run) are in the
+// counters' small index of rows whose slot 1 differs, found by its condition.
+std::array<ResultSet, 2> MainTableItems(Database& db, FlushMode mode)
+{
+    const QString status = Quoted(FlushStatus(mode));
+    return {db.query(QStringLiteral("SELECT DISTINCT tnetwork, denom FROM %1 WHERE pstatus = %2")
+                         .arg(RowsOfStatus(mode, MainVoucherTable()), status)),
+            db.query(QStringLiteral("SELECT DISTINCT tnetwork, denom1 FROM LoadedPin WHERE (counta1 = 0 OR pstatus1 IS "
+                                    "NOT pstatus) AND pstatus1 = %1 AND pstatus IS NOT %1")
+                         .arg(status))};
 }
 
 // Texts compared as the engine's NOCASE compares them: ASCII letters folded.
@@ -253,8 +266,8 @@ QString NetworkItem::text() const { return ItemNetworkName(network) + QStringLit
 
 std::vector<NetworkItem> FlushNetworkItems(Database& db, FlushMode mode)
 {
-    // LoadedPin's whole stock in one pass over its index of the status; a
-    // later table's only for the batches it alone still holds.
+    // LoadedPin's whole stock, and a later table's only for the batches it
+    // alone still holds.
     std::map<std::pair<QString, QString>, NetworkItem> items;  // in the engine's order
     auto add = [&items](const ResultSet& rs) {
         for (int i = 0; i < rs.size(); ++i) {
@@ -262,9 +275,9 @@ std::vector<NetworkItem> FlushNetworkItems(Database& db, FlushMode mode)
             items.try_emplace({NoCaseKey(network), denom}, NetworkItem{network, denom});
         }
     };
-    add(DistinctItems(db, mode, MainVoucherTable(), nullptr));
+    for (const ResultSet& rs : MainTableItems(db, mode)) add(rs);
     for (const StockBatch& batch : BatchesOfStatus(db, mode, std::nullopt))
-        if (batch.table > 0) add(DistinctItems(db, mode, VoucherTables().at(batch.table), &batch));
+        if (batch.table > 0) add(BatchItems(db, mode, VoucherTables().at(batch.table), batch));
     std::vector<NetworkItem> out;
     for (auto& [key, item] : items) out.push_back(std::move(item));
     return out;
