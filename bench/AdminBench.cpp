@@ -143,13 +143,15 @@ void BM_FlushLists(benchmark::State& state)
     // held only there), with one index made for the question.
     const lv::VoucherTable& main = lv::MainVoucherTable();
     const lv::VoucherTable& suppl = lv::VoucherTables().at(1);
-    const QString status = mode == FlushMode::Loaded ? lv::AnyUnusedCondition(main.slots) : lv::AnyPrintedCondition(main.slots);
+    const QString status =
+        mode == FlushMode::Loaded ? lv::AnyUnusedCondition(main.slots) : lv::AnyPrintedCondition(main.slots);
     const QString supplStatus =
         mode == FlushMode::Loaded ? lv::AnyUnusedCondition(suppl.slots) : lv::AnyPrintedCondition(suppl.slots);
-    stock.db->execScript(QStringLiteral("CREATE TABLE bare_rows AS SELECT tnetwork, denom, indexrt FROM %1 WHERE %2 "
-                                        "UNION ALL SELECT tnetwork, denom, indexrt FROM %3 WHERE indexrt = 'B-4' AND %4;"
-                                        "CREATE INDEX bare_rows_item ON bare_rows (tnetwork, denom, indexrt);")
-                             .arg(main.name, status, suppl.name, supplStatus));
+    stock.db->execScript(
+        QStringLiteral("CREATE TABLE bare_rows AS SELECT tnetwork, denom, indexrt FROM %1 WHERE %2 "
+                       "UNION ALL SELECT tnetwork, denom, indexrt FROM %3 WHERE indexrt = 'B-4' AND %4;"
+                       "CREATE INDEX bare_rows_item ON bare_rows (tnetwork, denom, indexrt);")
+            .arg(main.name, status, suppl.name, supplStatus));
 
     lv::ForgetDatabaseEngines();
     double first = 0;
@@ -170,8 +172,9 @@ void BM_FlushLists(benchmark::State& state)
         benchmark::DoNotOptimize(FlushReferences(*db, mode, std::nullopt));
         auto t3 = Clock::now();
         benchmark::DoNotOptimize(db->query(QStringLiteral("SELECT DISTINCT tnetwork, denom FROM bare_rows")));
-        benchmark::DoNotOptimize(db->query(QStringLiteral("SELECT DISTINCT indexrt FROM bare_rows WHERE tnetwork = ? AND denom = ?"),
-                                           {items.front().network, items.front().denom}));
+        benchmark::DoNotOptimize(
+            db->query(QStringLiteral("SELECT DISTINCT indexrt FROM bare_rows WHERE tnetwork = ? AND denom = ?"),
+                      {items.front().network, items.front().denom}));
         auto t4 = Clock::now();
         networks += std::chrono::duration<double>(t1 - t0).count();
         references += std::chrono::duration<double>(t2 - t1).count();
