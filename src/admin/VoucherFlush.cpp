@@ -43,9 +43,8 @@ QString FromRowsOfStatus(FlushMode mode, const VoucherTable& table)
     return QStringLiteral("FROM %1 WHERE %2").arg(RowsOfStatus(mode, table), AnyStatusCondition(mode, table.slots));
 }
 
-// The denomination of a row's first voucher of the status: slot 0's, which
-// the index of the status holds, on every row but the one at the edge of a
-// print run, where a later slot's is read from the row.
+// The denomination of a row's first voucher of the status: slot 0's on every
+// row but the one at the edge of a print run, where it is a later slot's.
 QString FirstVoucherDenom(FlushMode mode, const VoucherTable& table)
 {
     QString cases;
