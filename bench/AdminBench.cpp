@@ -4,6 +4,12 @@
 // BM_Flush times one flush of every voucher of a status and, in the same run,
 // a bare DELETE of the same rows from copies of the tables that carry no
 // index (same key, same pages): counters flush_s, bare_s and their ratio.
+//
+// BM_FlushLists times the flushing window's two lists as its focus handlers
+// fill them, beside a bare query of the same answers from a copy of the rows
+// they read, with one index made for exactly that question: counters
+// networks_ms, refs_item_ms, refs_all_ms, bare_ms and the ratio of the first
+// two to the bare query.
 #include "BenchSupport.h"
 
 #include "admin/ReferenceList.h"
@@ -121,11 +127,79 @@ void BM_FlushWindowFacts(benchmark::State& state)
     }
 }
 
+// The window's lists at `vouchers`, one batch held only in the supplementary
+// tables: the network list, the references of its first item and those of
+// every network, each as the focus handler reads it on the connection the
+// program keeps (first_ms: the network list on a connection just opened,
+// whose cache holds nothing yet).
+void BM_FlushLists(benchmark::State& state)
+{
+    using namespace lv::admin;
+    const auto mode = static_cast<FlushMode>(state.range(1));
+    Stock stock(state.range(0));
+    stock.db->exec(QStringLiteral("DELETE FROM LoadedPin WHERE indexrt = 'B-4'"));
+    // The reference: the same answers from a copy of the rows the lists read
+    // (LoadedPin's rows of the status, and the supplementary rows of the batch
+    // held only there), with one index made for the question.
+    const lv::VoucherTable& main = lv::MainVoucherTable();
+    const lv::VoucherTable& suppl = lv::VoucherTables().at(1);
+    const QString status =
+        mode == FlushMode::Loaded ? lv::AnyUnusedCondition(main.slots) : lv::AnyPrintedCondition(main.slots);
+    const QString supplStatus =
+        mode == FlushMode::Loaded ? lv::AnyUnusedCondition(suppl.slots) : lv::AnyPrintedCondition(suppl.slots);
+    stock.db->execScript(
+        QStringLiteral("CREATE TABLE bare_rows AS SELECT tnetwork, denom, indexrt FROM %1 WHERE %2 "
+                       "UNION ALL SELECT tnetwork, denom, indexrt FROM %3 WHERE indexrt = 'B-4' AND %4;"
+                       "CREATE INDEX bare_rows_item ON bare_rows (tnetwork, denom, indexrt);")
+            .arg(main.name, status, suppl.name, supplStatus));
+
+    lv::ForgetDatabaseEngines();
+    double first = 0;
+    {
+        auto db = lv::ConnectDatabase();
+        const auto t0 = Clock::now();
+        benchmark::DoNotOptimize(FlushNetworkItems(*db, mode));
+        first = std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    double networks = 0, references = 0, every = 0, bare = 0;
+    for (auto _ : state) {
+        auto db = lv::ConnectDatabase();
+        auto t0 = Clock::now();
+        const auto items = FlushNetworkItems(*db, mode);
+        auto t1 = Clock::now();
+        benchmark::DoNotOptimize(FlushReferences(*db, mode, items.front()));
+        auto t2 = Clock::now();
+        benchmark::DoNotOptimize(FlushReferences(*db, mode, std::nullopt));
+        auto t3 = Clock::now();
+        benchmark::DoNotOptimize(db->query(QStringLiteral("SELECT DISTINCT tnetwork, denom FROM bare_rows")));
+        benchmark::DoNotOptimize(
+            db->query(QStringLiteral("SELECT DISTINCT indexrt FROM bare_rows WHERE tnetwork = ? AND denom = ?"),
+                      {items.front().network, items.front().denom}));
+        auto t4 = Clock::now();
+        networks += std::chrono::duration<double>(t1 - t0).count();
+        references += std::chrono::duration<double>(t2 - t1).count();
+        every += std::chrono::duration<double>(t3 - t2).count();
+        bare += std::chrono::duration<double>(t4 - t3).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["first_ms"] = first * 1000;
+    state.counters["networks_ms"] = networks / n * 1000;
+    state.counters["refs_item_ms"] = references / n * 1000;
+    state.counters["refs_all_ms"] = every / n * 1000;
+    state.counters["bare_ms"] = bare / n * 1000;
+    state.counters["ratio"] = bare > 0 ? (networks + references) / bare : 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_Flush)->Arg(500000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ReferenceList)->Arg(500000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FlushWindowFacts)->Arg(500000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FlushLists)
+    ->Args({500000, static_cast<int>(lv::admin::FlushMode::Loaded)})
+    ->Args({500000, static_cast<int>(lv::admin::FlushMode::Printed)})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char** argv)
 {

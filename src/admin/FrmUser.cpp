@@ -133,7 +133,8 @@ void FrmUser::kvbutton1_Click()
             Msg(QStringLiteral("User successfully deleted."), MsgIcon::Information, kTitle, MsgButtons::Ok, this);
         }
     } catch (const DbError& e) {
-        Msg(e.description(), MsgIcon::Critical, kTitle, MsgButtons::Ok, this);
+        Msg(kAccountNotDeleted + QStringLiteral("\r\n") + e.description(), MsgIcon::Critical, kTitle, MsgButtons::Ok,
+            this);
         return;
     }
     // As if the window were opened again: read afresh, nothing chosen.

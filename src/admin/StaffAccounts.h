@@ -20,6 +20,11 @@ inline const QString kBuiltInAccount = QStringLiteral("Ko-Vren");
 inline const QString kStaffFrameCaption = QStringLiteral("Staff Data Entry");
 inline const QString kStaffCaption = QStringLiteral("New Staff Setup");
 inline const QString kReservedTitle = QStringLiteral("Hallvorn");
+// What a staff write that the database refused left undone; the engine's
+// text follows on the next line.
+inline const QString kAccountNotSaved = QStringLiteral("The account was not saved.");
+inline const QString kPasswordNotChanged = QStringLiteral("The password was not changed.");
+inline const QString kAccountNotDeleted = QStringLiteral("The account was not deleted.");
 
 // The box that takes the focus after a refusal of the typed values.
 enum class StaffBox { None, UserName, Password, Retype };

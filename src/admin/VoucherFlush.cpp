@@ -3,6 +3,7 @@
 #include "vouchers/VoucherSchema.h"
 
 #include <algorithm>
+#include <map>
 
 namespace lv::admin {
 
@@ -34,6 +35,120 @@ QString RowsOfStatus(FlushMode mode, const VoucherTable& table)
 // "pstatus = 'Unused'" (or 'Printed'): written out, so the engine can reach
 // the rows through the index of that status.
 QString SlotZeroIs(FlushMode mode) { return QStringLiteral("pstatus = ") + Quoted(FlushStatus(mode)); }
+
+// "FROM <table> INDEXED BY <index of the status> WHERE <its condition>": the
+// rows that hold a voucher of the mode's status, and only those.
+QString FromRowsOfStatus(FlushMode mode, const VoucherTable& table)
+{
+    return QStringLiteral("FROM %1 WHERE %2").arg(RowsOfStatus(mode, table), AnyStatusCondition(mode, table.slots));
+}
+
+// The denomination of a row's first voucher of the status: slot 0's on every
+// row but the one at the edge of a print run, where it is a later slot's.
+QString FirstVoucherDenom(FlushMode mode, const VoucherTable& table)
+{
+    QString cases;
+    for (int k = 0; k < table.slots; ++k)
+        cases += QStringLiteral(" WHEN %1 = %2 THEN %3")
+                     .arg(SlotColumn(QStringLiteral("pstatus"), k), Quoted(FlushStatus(mode)),
+                          SlotColumn(QStringLiteral("denom"), k));
+    return QStringLiteral("CASE") + cases + QStringLiteral(" END");
+}
+
+// The lists come from every voucher table. A batch's stock is read from the
+// first table (in VoucherTables() order) that holds vouchers of the status
+// of it: LoadedPin as a rule, a supplementary table only for a batch whose
+// stock is no longer in the tables before it. The batches are found a seek
+// each through the index of the status, never by reading the rows.
+
+// A common table expression "batches<t>(net, ix)": the batches (network,
+// index) of which table t holds vouchers of the status, and a row with ix
+// NULL after each network's last. With `oneNetwork`, only network ?1's.
+QString BatchWalk(FlushMode mode, int t, bool oneNetwork)
+{
+    const QString from = FromRowsOfStatus(mode, VoucherTables().at(t));
+    const QString batches = QStringLiteral("batches%1").arg(t);
+    const QString firstOfNetwork = QStringLiteral("(SELECT min(indexrt) %1 AND tnetwork = %2)");
+    const QString next = QStringLiteral(
+                             "SELECT net, (SELECT min(indexrt) %1 AND tnetwork = %2.net AND indexrt > %2.ix) "
+                             "FROM %2 WHERE ix IS NOT NULL")
+                             .arg(from, batches);
+    if (oneNetwork)
+        return QStringLiteral("%1(net, ix) AS (SELECT ?1, %2 UNION ALL %3)")
+            .arg(batches, firstOfNetwork.arg(from, QStringLiteral("?1")), next);
+    const QString networks = QStringLiteral("networks%1").arg(t);
+    return QStringLiteral(
+               "%1(net) AS (SELECT min(tnetwork) %3 UNION ALL "
+               "SELECT (SELECT min(tnetwork) %3 AND tnetwork > %1.net) FROM %1 WHERE net IS NOT NULL), "
+               "%2(net, ix) AS (SELECT net, %4 FROM %1 WHERE net IS NOT NULL UNION ALL %5)")
+        .arg(networks, batches, from, firstOfNetwork.arg(from, networks + QStringLiteral(".net")), next);
+}
+
+struct StockBatch {
+    int table;  // the first table that holds vouchers of the status of it
+    QString network;
+    QString batch;
+};
+
+// Every batch of which a voucher table holds vouchers of the status (of
+// `network` only, when given), once, with the table its stock is read from.
+std::vector<StockBatch> BatchesOfStatus(Database& db, FlushMode mode, const std::optional<QString>& network)
+{
+    const QList<VoucherTable>& tables = VoucherTables();
+    QStringList walks, parts;
+    for (int t = 0; t < tables.size(); ++t) {
+        walks << BatchWalk(mode, t, network.has_value());
+        QString part = QStringLiteral("SELECT %1, net, ix FROM batches%1 WHERE ix IS NOT NULL").arg(t);
+        for (int earlier = 0; earlier < t; ++earlier)
+            part +=
+                QStringLiteral(" AND NOT EXISTS (SELECT 1 %1 AND tnetwork = batches%2.net AND indexrt = batches%2.ix)")
+                    .arg(FromRowsOfStatus(mode, tables.at(earlier)))
+                    .arg(t);
+        parts << part;
+    }
+    const QString sql = QStringLiteral("WITH RECURSIVE %1 %2")
+                            .arg(walks.join(QStringLiteral(", ")), parts.join(QStringLiteral(" UNION ALL ")));
+    const ResultSet rs = network ? db.query(sql, {*network}) : db.query(sql);
+    std::vector<StockBatch> out;
+    for (int i = 0; i < rs.size(); ++i)
+        out.push_back(
+            {static_cast<int>(rs.value(i, 0).toLongLong()), rs.value(i, 1).toString(), rs.value(i, 2).toString()});
+    return out;
+}
+
+// The pairs (network, denomination of the row's first voucher of the
+// status) of one batch's rows of `table` that hold vouchers of the status,
+// each once.
+ResultSet BatchItems(Database& db, FlushMode mode, const VoucherTable& table, const StockBatch& batch)
+{
+    return db.query(QStringLiteral("SELECT DISTINCT tnetwork, %1 %2 AND tnetwork = ? AND indexrt = ?")
+                        .arg(FirstVoucherDenom(mode, table), FromRowsOfStatus(mode, table)),
+                    {batch.network, batch.batch});
+}
+
+// The same pairs of the whole of LoadedPin, by two queries. A row whose slot
+// 0 holds the status gives slot 0's denomination, which the index of the
+// status holds: one pass over it reads no row. The few rows whose voucher of
+// the status sits in slot 1 alone (the edge of a print run) are in the
+// counters' small index of rows whose slot 1 differs, found by its condition.
+std::array<ResultSet, 2> MainTableItems(Database& db, FlushMode mode)
+{
+    const QString status = Quoted(FlushStatus(mode));
+    return {db.query(QStringLiteral("SELECT DISTINCT tnetwork, denom FROM %1 WHERE pstatus = %2")
+                         .arg(RowsOfStatus(mode, MainVoucherTable()), status)),
+            db.query(QStringLiteral("SELECT DISTINCT tnetwork, denom1 FROM LoadedPin WHERE (counta1 = 0 OR pstatus1 IS "
+                                    "NOT pstatus) AND pstatus1 = %1 AND pstatus IS NOT %1")
+                         .arg(status))};
+}
+
+// Texts compared as the engine's NOCASE compares them: ASCII letters folded.
+QString NoCaseKey(const QString& text)
+{
+    QString key = text;
+    for (QChar& c : key)
+        if (c.unicode() >= 'a' && c.unicode() <= 'z') c = QChar(c.unicode() - 'a' + 'A');
+    return key;
+}
 
 bool SameStatus(const QVariant& value, const QString& status)
 {
@@ -150,24 +265,37 @@ QString NetworkItem::text() const { return ItemNetworkName(network) + QStringLit
 
 std::vector<NetworkItem> FlushNetworkItems(Database& db, FlushMode mode)
 {
-    const ResultSet rs = db.query(QStringLiteral("SELECT DISTINCT tnetwork, denom FROM LoadedPin WHERE %1 "
-                                                 "ORDER BY tnetwork, denom")
-                                      .arg(SlotZeroIs(mode)));
-    std::vector<NetworkItem> items;
-    for (int i = 0; i < rs.size(); ++i)
-        items.push_back({rs.text(i, QStringLiteral("tnetwork")), rs.text(i, QStringLiteral("denom"))});
-    return items;
+    // LoadedPin's whole stock, and a later table's only for the batches it
+    // alone still holds.
+    std::map<std::pair<QString, QString>, NetworkItem> items;  // in the engine's order
+    auto add = [&items](const ResultSet& rs) {
+        for (int i = 0; i < rs.size(); ++i) {
+            const QString network = rs.value(i, 0).toString(), denom = rs.value(i, 1).toString();
+            items.try_emplace({NoCaseKey(network), denom}, NetworkItem{network, denom});
+        }
+    };
+    for (const ResultSet& rs : MainTableItems(db, mode)) add(rs);
+    for (const StockBatch& batch : BatchesOfStatus(db, mode, std::nullopt))
+        if (batch.table > 0) add(BatchItems(db, mode, VoucherTables().at(batch.table), batch));
+    std::vector<NetworkItem> out;
+    for (auto& [key, item] : items) out.push_back(std::move(item));
+    return out;
 }
 
 std::optional<LoadFacts> FirstLoadFacts(Database& db, FlushMode mode, const NetworkItem& item)
 {
-    const ResultSet rs = db.query(QStringLiteral("SELECT ldate AS LDate, ltime, loadby, printedby FROM LoadedPin "
-                                                 "WHERE %1 AND tnetwork = ? AND denom = ? LIMIT 1")
-                                      .arg(SlotZeroIs(mode)),
-                                  {item.network, item.denom});
-    if (rs.empty()) return std::nullopt;
-    return LoadFacts{rs.text(0, QStringLiteral("LDate")) + QStringLiteral(" - ") + rs.text(0, QStringLiteral("ltime")),
-                     rs.text(0, mode == FlushMode::Loaded ? QStringLiteral("loadby") : QStringLiteral("printedby"))};
+    // From the first table that holds the item's stock, as the lists read it.
+    for (const VoucherTable& table : VoucherTables()) {
+        const ResultSet rs = db.query(
+            QStringLiteral("SELECT ldate AS LDate, ltime, loadby, printedby %1 AND tnetwork = ? AND %2 IS ? LIMIT 1")
+                .arg(FromRowsOfStatus(mode, table), FirstVoucherDenom(mode, table)),
+            {item.network, item.denom});
+        if (rs.empty()) continue;
+        return LoadFacts{
+            rs.text(0, QStringLiteral("LDate")) + QStringLiteral(" - ") + rs.text(0, QStringLiteral("ltime")),
+            rs.text(0, mode == FlushMode::Loaded ? QStringLiteral("loadby") : QStringLiteral("printedby"))};
+    }
+    return std::nullopt;
 }
 
 std::optional<qint64> HighestPrinted(Database& db, const NetworkItem& item)
@@ -192,15 +320,26 @@ qint64 TotalUnits(Database& db, const QString& network)
 
 QStringList FlushReferences(Database& db, FlushMode mode, const std::optional<NetworkItem>& item)
 {
-    const ResultSet rs =
-        item ? db.query(QStringLiteral("SELECT DISTINCT indexrt FROM LoadedPin WHERE %1 AND tnetwork = ? "
-                                       "AND denom = ? ORDER BY indexrt")
-                            .arg(SlotZeroIs(mode)),
-                        {item->network, item->denom})
-             : db.query(QStringLiteral("SELECT DISTINCT indexrt FROM LoadedPin WHERE %1 ORDER BY indexrt").arg(SlotZeroIs(mode)));
-    QStringList refs;
-    for (int i = 0; i < rs.size(); ++i) refs << rs.text(i, QStringLiteral("indexrt"));
-    return refs;
+    std::map<QString, QString> refs;  // ordered as the engine orders indexrt
+    for (const StockBatch& batch : BatchesOfStatus(db, mode, item ? std::optional(item->network) : std::nullopt)) {
+        if (item) {
+            // The first voucher of the item's denomination ends the search; the
+            // row's own slot 0 answers for all but the odd row.
+            const VoucherTable& table = VoucherTables().at(batch.table);
+            const QString status = Quoted(FlushStatus(mode));
+            const bool holds =
+                !db.query(QStringLiteral("SELECT 1 %1 AND tnetwork = ?1 AND indexrt = ?2 AND "
+                                         "((pstatus = %2 AND denom IS ?3) OR (pstatus IS NOT %2 AND %3 IS ?3)) LIMIT 1")
+                              .arg(FromRowsOfStatus(mode, table), status, FirstVoucherDenom(mode, table)),
+                          {batch.network, batch.batch, item->denom})
+                     .empty();
+            if (!holds) continue;
+        }
+        refs.try_emplace(NoCaseKey(batch.batch), batch.batch);
+    }
+    QStringList out;
+    for (const auto& [key, ref] : refs) out << ref;
+    return out;
 }
 
 QString FlushQuestionText(const FlushRequest& request)

@@ -36,7 +36,11 @@ QString NoStockText(FlushMode mode);
 // Throws DbError.
 bool HasStockToFlush(Database& db, FlushMode mode);
 
-// A network item: one (network, denomination) of LoadedPin rows of the status.
+// A network item: one (network, denomination) of the stock of the status: the
+// denomination of each row's first voucher of the status. The stock of every
+// voucher table counts; a batch's is read from the first table that holds
+// vouchers of the status of it (LoadedPin, unless the batch is left only in
+// the supplementary tables).
 struct NetworkItem {
     QString network;  // tnetwork
     QString denom;
@@ -47,8 +51,8 @@ struct NetworkItem {
 std::vector<NetworkItem> FlushNetworkItems(Database& db, FlushMode mode);
 
 // When the item's stock of the status was loaded ("ldate - ltime"), and who
-// loaded it (mode Loaded) or printed it (mode Printed); nothing when it has
-// none. Throws DbError.
+// loaded it (mode Loaded) or printed it (mode Printed), from the first table
+// that holds it; nothing when it has none. Throws DbError.
 struct LoadFacts {
     QString dateLoaded;
     QString by;
@@ -61,8 +65,10 @@ std::optional<qint64> HighestPrinted(Database& db, const NetworkItem& item);
 // denomination. Throws DbError.
 qint64 TotalUnits(Database& db, const QString& network);
 
-// The batch references (indexrt) of the status: of the item when one is
-// chosen, of every network otherwise. Each reference once. Throws DbError.
+// The batch references (indexrt) of which any voucher table holds vouchers
+// of the status: of the item when one is chosen (its network, and its
+// denomination as the network items read it), of every network otherwise.
+// Each reference once, in the engine's order. Throws DbError.
 QStringList FlushReferences(Database& db, FlushMode mode, const std::optional<NetworkItem>& item);
 
 struct FlushRequest {

@@ -117,6 +117,8 @@ void frmcopy1::kvbutton1_Click()
     if (!db) return;
     // A password change is for the logged-in account, whatever the box holds.
     const QString name = use_ == Use::ChangePassword ? session_.loggedInUser : Text1->text();
+    // What a failing step leaves undone, named before the engine's text.
+    QString notDone = use_ == Use::ChangePassword ? kPasswordNotChanged : kAccountNotSaved;
     try {
         const std::vector<qint64> ids = FindStaffIds(*db, name);
         if (ids.empty()) {
@@ -143,6 +145,7 @@ void frmcopy1::kvbutton1_Click()
             Show(ReservedNameRefusal(name), this);
             return;
         }
+        notDone = kPasswordNotChanged;
         if (SetStaffPassword(*db, ids, t4->text()) == 0) {
             Msg(QStringLiteral("User ") + StaffName(name).toUpper() +
                     QStringLiteral(" is no longer registered; no password was changed."),
@@ -151,7 +154,8 @@ void frmcopy1::kvbutton1_Click()
         }
         Msg(QStringLiteral("User's details updated."), MsgIcon::Information, kStaffFrameCaption, MsgButtons::Ok, this);
     } catch (const DbError& e) {
-        Msg(e.description(), MsgIcon::Critical, QStringLiteral("Larkvane"), MsgButtons::Ok, this);
+        Msg(notDone + QStringLiteral("\r\n") + e.description(), MsgIcon::Critical, QStringLiteral("Larkvane"),
+            MsgButtons::Ok, this);
     }
 }
 

@@ -46,8 +46,10 @@ inline const QString kNil = QStringLiteral("Nil");          // printedby, rprint
 }  // namespace stored
 
 // Each table has an index of the rows with an unprinted slot, on (tnetwork,
-// indexrt, counta) (LoadedPin's also on pstatus), and one of the rows with a
-// printed slot, on (tnetwork, indexrt, counta, every pstatus).
+// indexrt, counta) (LoadedPin's also on pstatus, denom), and one of the rows
+// with a printed slot, on (tnetwork, indexrt, counta, every pstatus)
+// (LoadedPin's also on denom). Databases made before lack denom in both: a
+// query may read it from them but must not need it to be there.
 // A query reaches them with "<table> INDEXED BY <index>" and the index's
 // condition among its terms.
 QString UnprintedIndex(const VoucherTable& table);  // "LoadedPin_unprinted"

@@ -52,6 +52,20 @@ void AdminFixture::LoadStock(const QString& network, const QString& batch, qint6
     tx.commit();
 }
 
+void AdminFixture::LoadStock(const QString& network, const QString& batch, const QStringList& denoms) const
+{
+    Transaction tx(db());
+    VoucherPacker packer(db());
+    packer.BeginLoadBatch(
+        {network, batch, QStringLiteral("05/03/2024"), QStringLiteral("10:11:12 AM"), QStringLiteral("ZAV")});
+    for (int n = 1; n <= denoms.size(); ++n)
+        packer.PackVoucher({QStringLiteral("S%1-%2").arg(batch).arg(n), QStringLiteral("%1-PIN-%2").arg(batch).arg(n),
+                            denoms.at(n - 1)},
+                           n);
+    packer.FinishLoadBatch();
+    tx.commit();
+}
+
 void AdminFixture::Print(const QString& network, const QString& batch, const QList<qint64>& numbers) const
 {
     std::vector<printing::VoucherKey> keys;

@@ -27,6 +27,9 @@ protected:
     // Stores vouchers from..to of a batch in all three tables, as a load does.
     void LoadStock(const QString& network, const QString& batch, qint64 from, qint64 to,
                    const QString& denom = QStringLiteral("100")) const;
+    // Stores a batch whose vouchers 1, 2, ... carry these denominations, as a
+    // load of a file of mixed amounts does.
+    void LoadStock(const QString& network, const QString& batch, const QStringList& denoms) const;
     // Marks the vouchers printed in every table, as a finished print run does.
     void Print(const QString& network, const QString& batch, const QList<qint64>& numbers) const;
     // Every voucher a table holds, "network/batch/number:status", sorted.

@@ -157,6 +157,29 @@ TEST_F(FlushWindowTest, AFailedFlushIsReportedAndChangesNothing)
     EXPECT_EQ(everything(), before);
 }
 
+TEST_F(FlushWindowTest, ABatchHeldOnlyInTheSupplementaryTablesIsChosenAndFlushedByIndex)
+{
+    LoadStock(QStringLiteral("GLO"), QStringLiteral("GL5"), 1, 6, QStringLiteral("500"));
+    db().exec(QStringLiteral("DELETE FROM LoadedPin WHERE indexrt = 'GL5'"));
+    const QStringList before = everything();
+    auto w = open(QStringLiteral("Loaded"));
+    ASSERT_TRUE(opened);
+    pickItem(*w, QStringLiteral("GLO - N500"));
+    EXPECT_EQ(w->Label15->text(), "05/03/2024 - 10:11:12 AM");
+    w->Option2->setChecked(true);
+    w->Option2_Click();
+    w->Combo2_GotFocus();
+    ASSERT_EQ(w->Combo2->count(), 1);
+    w->Combo2->setCurrentIndex(w->Combo2->findText(QStringLiteral("GL5")));
+    ui.AnswerNext(MsgResult::Yes);
+    w->kvbutton1_Click();
+    EXPECT_EQ(ui.last().text, "PINs flushed successfully.");
+    QStringList expected;
+    for (const QString& v : before)
+        if (!v.startsWith(QStringLiteral("GLO/GL5/"))) expected << v;
+    EXPECT_EQ(everything(), expected);
+}
+
 TEST_F(FlushWindowTest, OrdinaryStaffAreRefused)
 {
     auto w = open(QStringLiteral("Loaded"), QStringLiteral("User"));
@@ -171,9 +194,8 @@ TEST_F(FlushWindowTest, ClickingTheNetworkListFillsAndOpensIt)
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     QTest::mouseClick(w->Combo1, Qt::LeftButton);
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Combo1->view()->isVisible(); }));
     EXPECT_EQ(w->Combo1->count(), 2);
-    EXPECT_TRUE(w->Combo1->view()->isVisible());
 }
 
 }  // namespace

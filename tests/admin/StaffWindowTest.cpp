@@ -264,17 +264,54 @@ TEST_F(StaffWindowTest, AnAdministratorsPasswordChangeIsRefusedByTheWindowToo)
     EXPECT_EQ(ui.last().title, "Admin Password");
 }
 
-TEST_F(StaffWindowTest, AnInsertTheDatabaseRefusesIsReportedAndNeverCalledASuccess)
+// ---- Writes the database refuses --------------------------------------------------
+
+struct RefusedWriteCase {
+    const char* name;
+    const char* refused;  // the statement tblusers refuses
+    frmcopy1::Use use;
+    const char* user;  // logged in
+    const char* desig;
+    const char* typed;    // the name typed (New Staff)
+    bool update;          // an existing account: the update question is asked, and answered Yes
+    const char* message;  // what the window says went undone
+};
+void PrintTo(const RefusedWriteCase& c, std::ostream* os) { *os << c.name; }
+
+class StaffRefusedWriteTest : public StaffWindowTest, public ::testing::WithParamInterface<RefusedWriteCase> {};
+
+TEST_P(StaffRefusedWriteTest, SaysWhatWasNotDoneWithTheEnginesTextAndNoSuccess)
 {
-    db().exec(QStringLiteral("CREATE TRIGGER no_staff BEFORE INSERT ON tblusers BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
-    auto w = open();
-    save(*w, QStringLiteral("Ada"), QStringLiteral("secret1"));
-    ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.last().text, "disk is full");
+    const RefusedWriteCase& c = GetParam();
+    AddAccount(QStringLiteral("Ada"), QStringLiteral("User"));
+    const QStringList accounts = Accounts();
+    const QString hash = StoredHash(QStringLiteral("Ada"));
+    db().exec(QStringLiteral(
+                  "CREATE TRIGGER refuse BEFORE %1 ON tblusers BEGIN SELECT RAISE(ABORT, 'database is locked'); END")
+                  .arg(QLatin1String(c.refused)));
+    auto w = open(QString::fromLatin1(c.user), QString::fromLatin1(c.desig), c.use);
+    if (c.update) ui.AnswerNext(MsgResult::Yes);
+    save(*w, QString::fromLatin1(c.typed), QStringLiteral("secret9"));
+    EXPECT_EQ(ui.last().text, QString::fromLatin1(c.message) + QStringLiteral("\r\ndatabase is locked"));
     EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
     EXPECT_EQ(ui.last().title, "Larkvane");
-    EXPECT_EQ(Accounts().size(), 2);
+    for (const QString& shown : ui.texts()) {
+        EXPECT_FALSE(shown.contains(QStringLiteral("successfully"))) << shown.toStdString();
+        EXPECT_NE(shown, QStringLiteral("User's details updated."));
+    }
+    EXPECT_EQ(Accounts(), accounts);
+    EXPECT_EQ(StoredHash(QStringLiteral("Ada")), hash);
 }
+
+INSTANTIATE_TEST_SUITE_P(Writes, StaffRefusedWriteTest,
+                         ::testing::Values(RefusedWriteCase{"NewStaff", "INSERT", frmcopy1::Use::NewStaff, "ZAV",
+                                                            "Admin", "Bola", false, "The account was not saved."},
+                                           RefusedWriteCase{"NewPasswordFromNewStaff", "UPDATE",
+                                                            frmcopy1::Use::NewStaff, "ZAV", "Admin", "ada", true,
+                                                            "The password was not changed."},
+                                           RefusedWriteCase{"ChangePassword", "UPDATE", frmcopy1::Use::ChangePassword,
+                                                            "Ada", "User", "", true, "The password was not changed."}),
+                         [](const ::testing::TestParamInfo<RefusedWriteCase>& i) { return std::string(i.param.name); });
 
 TEST_F(StaffWindowTest, ShowPasswordShowsBothBoxesInClearAndBack)
 {

@@ -111,7 +111,7 @@ TEST_F(UsersWindowTest, ADeleteTheDatabaseRefusesIsReportedAndNeverCalledASucces
     choose(*w, QStringLiteral("Ada"));
     ui.AnswerNext(MsgResult::Yes);
     w->kvbutton1_Click();
-    EXPECT_EQ(ui.last().text, "database is locked");
+    EXPECT_EQ(ui.last().text, "The account was not deleted.\r\ndatabase is locked");
     EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
     EXPECT_FALSE(ui.texts().contains(QStringLiteral("User successfully deleted.")));
     EXPECT_EQ(Accounts().size(), 3);

@@ -151,6 +151,113 @@ TEST_F(VoucherFlushTest, NetworkItemsReferencesAndFacts)
     EXPECT_EQ(TotalUnits(db(), QStringLiteral("MTN")), 9);
 }
 
+// The status indexes as databases made before they carried the denomination
+// have them: the lists must give the same answers there, only slower.
+void UseEarlierIndexes(Database& db)
+{
+    for (const VoucherTable& t : VoucherTables()) {
+        const bool main = t.name == MainVoucherTable().name;
+        QStringList statuses;
+        for (int k = 0; k < t.slots; ++k) statuses << SlotColumn(QStringLiteral("pstatus"), k);
+        db.execScript(QStringLiteral("DROP INDEX %1; CREATE INDEX %1 ON %2 (tnetwork, indexrt, counta%3) WHERE %4;"
+                                     "DROP INDEX %5; CREATE INDEX %5 ON %2 (tnetwork, indexrt, counta, %6) WHERE %7;")
+                          .arg(UnprintedIndex(t), t.name, main ? QStringLiteral(", pstatus") : QString(),
+                               AnyUnusedCondition(t.slots), PrintedIndex(t), statuses.join(QStringLiteral(", ")),
+                               AnyPrintedCondition(t.slots)));
+    }
+}
+
+enum class Indexes { Shipped, MadeBefore };
+void PrintTo(Indexes i, std::ostream* os) { *os << (i == Indexes::Shipped ? "Shipped" : "MadeBefore"); }
+
+class FlushListTest : public VoucherFlushTest, public ::testing::WithParamInterface<Indexes> {
+protected:
+    void SetUp() override
+    {
+        VoucherFlushTest::SetUp();
+        if (GetParam() == Indexes::MadeBefore) UseEarlierIndexes(db());
+    }
+    QStringList items(FlushMode mode) const
+    {
+        QStringList texts;
+        for (const NetworkItem& i : FlushNetworkItems(db(), mode)) texts << i.text();
+        return texts;
+    }
+    QStringList references(FlushMode mode, const char* network, const char* denom) const
+    {
+        return FlushReferences(db(), mode, NetworkItem{QString::fromLatin1(network), QString::fromLatin1(denom)});
+    }
+};
+
+TEST_P(FlushListTest, StockHeldOnlyInTheSupplementaryTablesIsListedAndFlushedAlone)
+{
+    // GL5 lost its LoadedPin rows; GL6 is left in the last table only.
+    LoadStock(QStringLiteral("GLO"), QStringLiteral("GL5"), 1, 8, QStringLiteral("500"));
+    Print(QStringLiteral("GLO"), QStringLiteral("GL5"), {1, 2});
+    LoadStock(QStringLiteral("GLO"), QStringLiteral("GL6"), 1, 3, QStringLiteral("1000"));
+    db().exec(QStringLiteral("DELETE FROM LoadedPin WHERE indexrt IN ('GL5', 'GL6')"));
+    db().exec(QStringLiteral("DELETE FROM LoadedPin_Suppl WHERE indexrt = 'GL6'"));
+
+    EXPECT_EQ(items(FlushMode::Loaded),
+              QStringList({"GLO - N100", "GLO - N1000", "GLO - N500", "MTN - N100", "MTN - N200"}));
+    EXPECT_TRUE(items(FlushMode::Printed).contains(QStringLiteral("GLO - N500")));
+    EXPECT_EQ(references(FlushMode::Loaded, "GLO", "500"), QStringList({"GL5"}));
+    EXPECT_EQ(references(FlushMode::Loaded, "GLO", "1000"), QStringList({"GL6"}));
+    EXPECT_EQ(references(FlushMode::Loaded, "GLO", "100"), QStringList({"G1"}));
+    EXPECT_EQ(FlushReferences(db(), FlushMode::Loaded, std::nullopt), QStringList({"G1", "GL5", "GL6", "M", "M-2"}));
+    const auto facts = FirstLoadFacts(db(), FlushMode::Loaded, {QStringLiteral("GLO"), QStringLiteral("500")});
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->dateLoaded, "05/03/2024 - 10:11:12 AM");
+
+    const auto before = all();
+    FlushVouchers(db(), {FlushMode::Loaded, false, QStringLiteral("GLO"), QStringLiteral("GL5")});
+    for (const QString& t : kTables) {
+        QStringList expected;
+        for (const QString& v : before.at(t))
+            if (!(v.startsWith(QStringLiteral("GLO/GL5/")) && v.endsWith(QStringLiteral(":Unused")))) expected << v;
+        EXPECT_EQ(Vouchers(t), expected) << t.toStdString();
+    }
+    EXPECT_FALSE(references(FlushMode::Loaded, "GLO", "500").contains(QStringLiteral("GL5")));
+    EXPECT_TRUE(Vouchers(QStringLiteral("LoadedPin_Suppl")).contains(QStringLiteral("GLO/GL5/2:Printed")));
+}
+
+TEST_P(FlushListTest, EveryDenominationOfABatchOfMixedAmountsIsAnItemOfItsOwn)
+{
+    LoadStock(QStringLiteral("MTN"), QStringLiteral("MX"),
+              {"100", "100", "1500", "100", "100", "1500", "100", "100", "1500"});
+    EXPECT_EQ(items(FlushMode::Loaded), QStringList({"GLO - N100", "MTN - N100", "MTN - N1500", "MTN - N200"}));
+    EXPECT_EQ(references(FlushMode::Loaded, "MTN", "1500"), QStringList({"MX"}));
+    EXPECT_EQ(references(FlushMode::Loaded, "MTN", "100"), QStringList({"M", "MX"}));
+    EXPECT_EQ(references(FlushMode::Loaded, "MTN", "200"), QStringList({"M-2"}));
+}
+
+TEST_P(FlushListTest, AVoucherLeftOnlyInALaterSlotIsListedWithItsOwnDenomination)
+{
+    // Voucher 8 stays unprinted, behind printed voucher 7 in every table's row.
+    LoadStock(QStringLiteral("AIRTEL"), QStringLiteral("E"), {"100", "100", "100", "100", "100", "100", "100", "200"});
+    Print(QStringLiteral("AIRTEL"), QStringLiteral("E"), Numbers(1, 7));
+    EXPECT_TRUE(items(FlushMode::Loaded).contains(QStringLiteral("AIRTEL - N200")));
+    EXPECT_FALSE(items(FlushMode::Loaded).contains(QStringLiteral("AIRTEL - N100")));
+    EXPECT_TRUE(items(FlushMode::Printed).contains(QStringLiteral("AIRTEL - N100")));
+    EXPECT_FALSE(items(FlushMode::Printed).contains(QStringLiteral("AIRTEL - N200")));
+    EXPECT_EQ(references(FlushMode::Loaded, "AIRTEL", "200"), QStringList({"E"}));
+    const auto facts = FirstLoadFacts(db(), FlushMode::Loaded, {QStringLiteral("AIRTEL"), QStringLiteral("200")});
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->by, "ZAV");
+
+    FlushVouchers(db(), {FlushMode::Loaded, false, QStringLiteral("AIRTEL"), QStringLiteral("E")});
+    for (const QString& t : kTables) {
+        const QStringList left = Vouchers(t).filter(QStringLiteral("AIRTEL/"));
+        EXPECT_EQ(left.size(), 7) << t.toStdString();
+        EXPECT_TRUE(left.filter(QStringLiteral(":Unused")).isEmpty()) << t.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, FlushListTest, ::testing::Values(Indexes::Shipped, Indexes::MadeBefore),
+                         [](const ::testing::TestParamInfo<Indexes>& i) {
+                             return i.param == Indexes::Shipped ? std::string("Shipped") : std::string("MadeBefore");
+                         });
+
 TEST(FlushQuestion, NamesWhatWillReallyGo)
 {
     EXPECT_EQ(FlushQuestionText({FlushMode::Printed, true, {}, {}}),

@@ -177,17 +177,21 @@ TEST_F(QueryPlanTest, ReprintingSelectionAndStampUseIndexes)
     EXPECT_EQ(fullScans(), QStringList());
 }
 
-// The flush of one batch and what its window shows of a network's item.
-// The lists over every network (its items, all references, flushing all)
-// read the whole stock by what they are, and are not watched here.
+// The flush of one batch, what its window shows of a network's item, and the
+// references of every network. The network list (which reads each row's
+// denomination from the index of the status) and flushing all read the whole
+// stock by what they are, and are not watched here.
 TEST_F(QueryPlanTest, FlushingABatchUsesIndexes)
 {
     using namespace admin;
     const NetworkItem item{QStringLiteral("MTN"), QStringLiteral("100")};
-    FirstLoadFacts(db(), FlushMode::Printed, item);
+    for (const FlushMode mode : {FlushMode::Printed, FlushMode::Loaded}) {
+        FirstLoadFacts(db(), mode, item);
+        FlushReferences(db(), mode, item);
+        EXPECT_FALSE(FlushReferences(db(), mode, std::nullopt).isEmpty());
+    }
     HighestPrinted(db(), item);
     TotalUnits(db(), QStringLiteral("MTN"));
-    FlushReferences(db(), FlushMode::Printed, item);
     for (const FlushMode mode : {FlushMode::Printed, FlushMode::Loaded})
         FlushVouchers(db(), {mode, false, QStringLiteral("MTN"), QStringLiteral("B1")});
     ASSERT_GT(caught(), 5);

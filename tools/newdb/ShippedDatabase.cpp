@@ -57,12 +57,20 @@ QString voucherTable(const VoucherTable& table)
     // planner can use these partial indexes.
     QStringList statuses;
     for (int k = 0; k < slots; ++k) statuses << SlotColumn(QStringLiteral("pstatus"), k);
-    // LoadedPin's also carries slot 0's status, so the counters and the stock
-    // check count and find a network's unprinted vouchers from it alone.
-    sql += QStringLiteral("CREATE INDEX %1 ON %2 (tnetwork, indexrt, counta%3) WHERE %4;\n")
-               .arg(UnprintedIndex(table), name, main ? QStringLiteral(", pstatus") : QString(), AnyUnusedCondition(slots));
-    sql += QStringLiteral("CREATE INDEX %1 ON %2 (tnetwork, indexrt, counta, %3) WHERE %4;\n")
-               .arg(PrintedIndex(table), name, statuses.join(QStringLiteral(", ")), AnyPrintedCondition(slots));
+    // LoadedPin's also carry slot 0's status and denomination after the
+    // running number: the counters and the stock check count a network's
+    // unprinted vouchers from the index alone, and the flushing window's
+    // network list reads which denominations a status holds without reading
+    // a row. The wider key costs a load a few bytes an entry, where one more
+    // index would cost a whole entry a row; the other tables' rows are read
+    // by that list only for a batch left in them alone, and keep the
+    // narrower key.
+    const QString denom = main ? QStringLiteral(", denom") : QString();
+    sql += QStringLiteral("CREATE INDEX %1 ON %2 (tnetwork, indexrt, counta%3%4) WHERE %5;\n")
+               .arg(UnprintedIndex(table), name, main ? QStringLiteral(", pstatus") : QString(), denom,
+                    AnyUnusedCondition(slots));
+    sql += QStringLiteral("CREATE INDEX %1 ON %2 (tnetwork, indexrt, counta, %3%4) WHERE %5;\n")
+               .arg(PrintedIndex(table), name, statuses.join(QStringLiteral(", ")), denom, AnyPrintedCondition(slots));
     if (main) {
         // With the two above, this reaches every row; no load writes to it.
         sql += QStringLiteral("CREATE INDEX %1_other_status ON %1 (tnetwork, indexrt, pstatus) WHERE %2;\n")
