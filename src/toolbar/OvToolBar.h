@@ -115,6 +115,8 @@ public:
     const Surface& chevronSurface() const { return chevron_; }
     bool drawingOnChevron() const { return picDraw_ == &chevron_; }
     ToolTipWindow* toolTipWindow() const { return toolTip_; }
+    // The mouse rests on a button and its tooltip is still to be decided.
+    bool tipPending() const { return timerId_ != 0; }
     // Where the last redraw changed what the current surface shows.
     QRegion lastRepaint() const { return lastRepaint_; }
 

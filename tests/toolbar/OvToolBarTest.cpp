@@ -182,7 +182,7 @@ TEST_F(OvToolBarTest, ARestingMouseGetsTheTooltipInTheChosenStyle)
     bag.write(QStringLiteral("ToolTipBackCol"), 0x00FFFFu);
     load(2, 300, bag);
     QTest::mouseMove(strip(), QPoint(50, 12));
-    QTRY_VERIFY(tb->toolTipWindow() != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tb->toolTipWindow() != nullptr; }));
     const ToolTipContent c = tb->toolTipWindow()->content();
     EXPECT_EQ(c.style, Tip_Normal);
     EXPECT_EQ(c.title, QStringLiteral("Item 1"));
@@ -192,7 +192,8 @@ TEST_F(OvToolBarTest, ARestingMouseGetsTheTooltipInTheChosenStyle)
     // A move takes the tip away; a button without text gets none.
     QTest::mouseMove(strip(), QPoint(150, 12));
     EXPECT_EQ(tb->toolTipWindow(), nullptr);
-    QTest::qWait(60);
+    EXPECT_TRUE(tb->tipPending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tb->tipPending(); }));
     EXPECT_EQ(tb->toolTipWindow(), nullptr);
 }
 
