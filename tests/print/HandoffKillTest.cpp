@@ -287,7 +287,9 @@ TEST_P(HandoffKill, LeavesEveryVoucherRecordedExactlyWhenItIsOnPaper)
     EXPECT_EQ(paper, c.onPaper ? AllThirty() : std::set<qint64>());
     EXPECT_EQ(recorded(), paper);
     // What is not on paper is offered again, and only that.
-    if (c.kind == RunKind::Print) EXPECT_EQ(offered(), c.onPaper ? std::set<qint64>() : AllThirty());
+    if (c.kind == RunKind::Print) {
+        EXPECT_EQ(offered(), c.onPaper ? std::set<qint64>() : AllThirty());
+    }
 }
 
 // Another copy of the program between writing its run down and handing it

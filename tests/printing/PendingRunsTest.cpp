@@ -163,7 +163,9 @@ TEST_P(FileRunSettling, FollowsThePrivateFile)
     exit.staging = file(QStringLiteral("out/.larkvane-AbCdEf.part"));
     if (c.stagingLeft) writeFile(QStringLiteral("out/.larkvane-AbCdEf.part"), "half a PDF with PINs");
     note(1, 10, exit);
-    if (!c.folderThere) ASSERT_TRUE(QDir(file(QStringLiteral("out"))).rename(file(QStringLiteral("out")), file(QStringLiteral("away"))));
+    if (!c.folderThere) {
+        ASSERT_TRUE(QDir(file(QStringLiteral("out"))).rename(file(QStringLiteral("out")), file(QStringLiteral("away"))));
+    }
 
     const Settled settled = SettleOpenRuns(db());
     EXPECT_EQ(settled.recorded, c.recorded ? 1 : 0);
@@ -172,7 +174,9 @@ TEST_P(FileRunSettling, FollowsThePrivateFile)
     EXPECT_EQ(offered(), c.recorded || c.stillOpen ? Numbers(11, 30) : Numbers(1, 30));
     EXPECT_EQ(notes(), c.stillOpen ? 1 : 0);
     // A private file that never took its name goes with its note.
-    if (c.folderThere) EXPECT_FALSE(QFile::exists(exit.staging));
+    if (c.folderThere) {
+        EXPECT_FALSE(QFile::exists(exit.staging));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileRunSettling,
