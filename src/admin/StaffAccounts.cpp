@@ -1,7 +1,7 @@
 #include "admin/StaffAccounts.h"
 
-#include "admin/AdminSession.h"
 #include "platform/Passwords.h"
+#include "session/Session.h"
 
 #include <QStringList>
 
@@ -25,12 +25,6 @@ qint64 CountRows(Database& db, const QString& sql, const Params& params = {})
 }
 
 }  // namespace
-
-std::optional<QString> AdministratorOnlyRefusal(const QString& desig)
-{
-    if (IsAdministrator(desig)) return std::nullopt;
-    return QStringLiteral("Operation Denied! Only an administrator can use this window.");
-}
 
 std::optional<StaffRefusal> CheckStaffInput(const QString& userName, const QString& password, const QString& retype)
 {
@@ -87,12 +81,12 @@ QString RegisteredText(const QString& typedName)
 }
 
 std::optional<StaffRefusal> AddStaffAccount(Database& db, const QString& typedName, const QString& password,
-                                            const QString& loggedInUser, AddedAccount* added)
+                                            const QString& user, AddedAccount* added)
 {
     // Hashing is slow on purpose: done before the transaction holds the file.
     const QString hash = HashPassword(password);
     Transaction tx(db);
-    QString desig = StaffName(loggedInUser).toUpper() == QLatin1String("ZAV") ? QStringLiteral("Admin")
+    QString desig = StaffName(user).toUpper() == QLatin1String("ZAV") ? QStringLiteral("Admin")
                                                                                : QStringLiteral("User");
     if (CountRows(db, QStringLiteral("SELECT COUNT(*) FROM tblusers WHERE upper(desig) = 'ADMIN'")) >= kMaxAdminRows)
         desig = QStringLiteral("User");
@@ -137,16 +131,16 @@ std::optional<QString> StaffUserName(Database& db, qint64 id)
     return rs.text(0, QStringLiteral("UserName"));
 }
 
-std::optional<StaffRefusal> DeleteStaffRefusal(Database& db, qint64 id, const QString& loggedInUser)
+std::optional<StaffRefusal> DeleteStaffRefusal(Database& db, qint64 id, const QString& user)
 {
     const ResultSet rs = db.query(QStringLiteral("SELECT username, desig FROM tblusers WHERE id = ?"), {id});
     if (rs.empty()) return std::nullopt;
     const QString name = StaffName(rs.text(0, QStringLiteral("username")));
-    if (name.compare(StaffName(loggedInUser), Qt::CaseInsensitive) == 0)
+    if (name.compare(StaffName(user), Qt::CaseInsensitive) == 0)
         return StaffRefusal{QStringLiteral("Application cannot delete user! ") + name.toUpper() +
                                 QStringLiteral(" is the user logged in now."),
                             MsgIcon::Critical, QStringLiteral("Delete User")};
-    if (IsAdministrator(rs.text(0, QStringLiteral("desig"))) &&
+    if (IsAdminDesig(rs.text(0, QStringLiteral("desig"))) &&
         CountRows(db, QStringLiteral("SELECT COUNT(*) FROM tblusers WHERE upper(desig) = 'ADMIN' AND trim(username) <> ? COLLATE NOCASE"),
                   {kBuiltInAccount}) <= 1)
         return StaffRefusal{QStringLiteral("Application cannot delete user! ") + name.toUpper() +

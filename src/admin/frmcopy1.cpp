@@ -29,7 +29,7 @@ void Show(const StaffRefusal& r, QWidget* parent)
 
 }  // namespace
 
-frmcopy1::frmcopy1(AdminSession session, Use use, QWidget* parent)
+frmcopy1::frmcopy1(Session session, Use use, QWidget* parent)
     : QDialog(parent), session_(std::move(session)), use_(use)
 {
     setObjectName(QStringLiteral("frmcopy1"));
@@ -107,16 +107,11 @@ void frmcopy1::kvbutton1_Click()
         }
         return;
     }
-    if (use_ == Use::NewStaff) {
-        if (const auto denied = AdministratorOnlyRefusal(session_.loggedInDesig)) {
-            Msg(*denied, MsgIcon::Critical, kStaffCaption, MsgButtons::Ok, this);
-            return;
-        }
-    }
-    Database* db = session_.openDatabase ? session_.openDatabase() : nullptr;
+    if (use_ == Use::NewStaff && RefusedToNonAdministrator(session_, kStaffCaption, this)) return;
+    const std::shared_ptr<Database> db = session_.openDatabase();
     if (!db) return;
     // A password change is for the logged-in account, whatever the box holds.
-    const QString name = use_ == Use::ChangePassword ? session_.loggedInUser : Text1->text();
+    const QString name = use_ == Use::ChangePassword ? session_.user : Text1->text();
     // What a failing step leaves undone, named before the engine's text.
     QString notDone = use_ == Use::ChangePassword ? kPasswordNotChanged : kAccountNotSaved;
     try {
@@ -132,7 +127,7 @@ void frmcopy1::kvbutton1_Click()
                 Show(ReservedNameRefusal(name), this);
                 return;
             }
-            if (const auto full = AddStaffAccount(*db, name, t4->text(), session_.loggedInUser)) {
+            if (const auto full = AddStaffAccount(*db, name, t4->text(), session_.user)) {
                 Show(*full, this);
                 return;
             }
@@ -159,20 +154,15 @@ void frmcopy1::kvbutton1_Click()
     }
 }
 
-void ShowStaffWindow(QWidget* parent, const AdminSession& session, const QString& presetUser)
+void ShowStaffWindow(QWidget* parent, const Session& session, const QString& presetUser)
 {
     const bool changePassword = !presetUser.isEmpty();
-    if (changePassword && IsAdministrator(session.loggedInDesig)) {
+    if (changePassword && IsAdminDesig(session.desig)) {
         Msg(QStringLiteral("Operation Denied! Administrator's password cannot be changed."), MsgIcon::Critical,
             QStringLiteral("Admin Password"), MsgButtons::Ok, parent);
         return;
     }
-    if (!changePassword) {
-        if (const auto denied = AdministratorOnlyRefusal(session.loggedInDesig)) {
-            Msg(*denied, MsgIcon::Critical, kStaffCaption, MsgButtons::Ok, parent);
-            return;
-        }
-    }
+    if (!changePassword && RefusedToNonAdministrator(session, kStaffCaption, parent)) return;
     frmcopy1 window(session, changePassword ? frmcopy1::Use::ChangePassword : frmcopy1::Use::NewStaff, parent);
     if (changePassword) {
         window.Text1->setText(presetUser);

@@ -1,7 +1,7 @@
 #pragma once
 // The New Staff Setup window: creates a staff account, or gives an existing
 // one a new password (the logged-in user's own, in Change Password use).
-#include "admin/AdminSession.h"
+#include "session/Session.h"
 
 #include <QDialog>
 
@@ -21,7 +21,7 @@ class frmcopy1 : public QDialog {
 public:
     enum class Use { NewStaff, ChangePassword };
 
-    frmcopy1(AdminSession session, Use use, QWidget* parent = nullptr);
+    frmcopy1(Session session, Use use, QWidget* parent = nullptr);
 
     Use use() const { return use_; }
 
@@ -44,7 +44,7 @@ public:
     KvButton* kvbutton2;
 
 private:
-    AdminSession session_;
+    Session session_;
     Use use_;
 };
 

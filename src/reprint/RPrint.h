@@ -2,8 +2,10 @@
 // The re-printing window: one printed batch of one network printed again,
 // whole or by range, through the output window.
 #include "printing/RangeControls.h"
+#include "session/Session.h"
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -25,7 +27,7 @@ class UpDown;
 class RPrint : public QDialog {
     Q_OBJECT
 public:
-    explicit RPrint(QWidget* parent = nullptr);
+    explicit RPrint(Session session, QWidget* parent = nullptr);
 
     // The window's activation: on first show and whenever a run's output window
     // has closed over it. False when it closed the window (nothing printed).
@@ -100,10 +102,15 @@ private:
     printing::RangeInputs range_;
     FrmOut* output_ = nullptr;
     bool closed_ = false;
+    Session session_;
+    // The connection renewed last (by the activation or a batch list event);
+    // the other handlers work on it.
+    std::shared_ptr<Database> db_;
 };
 
 // Opens the re-printing window for a network code ("MTN", "MTNN", "AIRTEL",
-// "ETISALAT", "GLO", "STARCOMMS", "VISAFONE"), modally; returns when it closes.
-void ShowReprintWindow(QWidget* parent, const QString& networkCode);
+// "ETISALAT", "GLO", "STARCOMMS", "VISAFONE"), modally, working for
+// `session`; returns when it closes.
+void ShowReprintWindow(QWidget* parent, const Session& session, const QString& networkCode);
 
 }  // namespace lv

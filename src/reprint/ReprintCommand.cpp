@@ -14,7 +14,7 @@ QString ReprintCaption(const ReprintRequest& r)
     return r.network + QStringLiteral(" Vouchers @ N100.00 - ") + quantity + QStringLiteral(" units.");
 }
 
-ReprintRun PrepareReprintRun(const Connection& connection, const ReprintRequest& r)
+ReprintRun PrepareReprintRun(Database& db, const ReprintRequest& r)
 {
     ReprintRun out;
     auto fail = [&out](const QString& why, bool error) {
@@ -27,7 +27,7 @@ ReprintRun PrepareReprintRun(const Connection& connection, const ReprintRequest&
 
     printing::CardPreparation prep;
     try {
-        const std::optional<QString> company = printing::ReadCompanyLine(connection.db());
+        const std::optional<QString> company = printing::ReadCompanyLine(db);
         prep = printing::PrepareCards(r.paperType, r.range, r.network, company, printing::CardTexts::Reprinting,
                                       r.programFolder);
     } catch (const DbError& e) {
@@ -41,7 +41,7 @@ ReprintRun PrepareReprintRun(const Connection& connection, const ReprintRequest&
     if (r.range) range = RunningRange{NumericValue(r.fromText), NumericValue(r.toText)};
     ReprintSelection selection;
     try {
-        selection = SelectReprintVouchers(connection.db(), paper->table, r.network, r.batch, range);
+        selection = SelectReprintVouchers(db, paper->table, r.network, r.batch, range);
     } catch (const DbError& e) {
         return fail(e.description(), true);
     } catch (const UnknownVoucherTable& e) {

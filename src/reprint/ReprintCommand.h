@@ -1,7 +1,7 @@
 #pragma once
 // The re-print command's run, from the operator's checked choice to the card
 // layout bound to the vouchers it shows. No widgets.
-#include "session/Shared.h"
+#include "platform/Database.h"
 #include "platform/report/ReportModel.h"
 
 #include <QString>
@@ -39,6 +39,6 @@ QString ReprintCaption(const ReprintRequest& request);
 // hiding, the network's re-print texts and logo), then selects the printed
 // vouchers asked for. A database failure, missing company details on plain
 // paper, a failed selection or an empty one stop the run with the reason.
-ReprintRun PrepareReprintRun(const Connection& connection, const ReprintRequest& request);
+ReprintRun PrepareReprintRun(Database& db, const ReprintRequest& request);
 
 }  // namespace lv::reprint

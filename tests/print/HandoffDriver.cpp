@@ -99,7 +99,7 @@ int main(int argc, char** argv)
             request.batch = QStringLiteral("B1");
             request.paperType = QStringLiteral("Plain Paper (10/page)");
             request.lastPrintedText = QStringLiteral("30");
-            lv::reprint::ReprintRun prepared = lv::reprint::PrepareReprintRun(*lv::DbConnection, request);
+            lv::reprint::ReprintRun prepared = lv::reprint::PrepareReprintRun(db, request);
             if (!prepared.ok()) return Fail(prepared.failure);
             run = std::move(prepared.run);
             mode = prepared.printMode;

@@ -69,8 +69,6 @@ void ProgramFixture::SetUp()
     SetInteraction(&ui);
     ForgetDatabaseEngines();
     SharedRecordset.reset();
-    LoggedInUser.clear();
-    LoggedInDesig.clear();
     DbConnection = std::make_shared<Connection>();
     DbConnection->open();
 }
@@ -84,6 +82,11 @@ void ProgramFixture::TearDown()
     ForgetDatabaseEngines();
     SetInteraction(nullptr);
     dir_.reset();
+}
+
+Session ProgramFixture::session(const QString& user, const QString& desig)
+{
+    return Session{OpenDatabase, user, desig};
 }
 
 Database& ProgramFixture::data() const
