@@ -7,7 +7,6 @@
 
 #include <QString>
 #include <memory>
-#include <optional>
 
 namespace lv {
 
@@ -35,8 +34,6 @@ private:
 };
 
 inline std::shared_ptr<Connection> DbConnection = std::make_shared<Connection>();
-// Left open by the login on its staff-account query; the flush closes it.
-inline std::optional<ResultSet> SharedRecordset;
 inline QString LoggedInUser;
 inline QString LoggedInDesig;
 

@@ -68,7 +68,6 @@ void ProgramFixture::SetUp()
     SetProgramFolder(folder());
     SetInteraction(&ui);
     ForgetDatabaseEngines();
-    SharedRecordset.reset();
     DbConnection = std::make_shared<Connection>();
     DbConnection->open();
 }
@@ -78,7 +77,6 @@ void ProgramFixture::TearDown()
     other.reset();
     ui.ExpectScriptUsed();
     DbConnection = std::make_shared<Connection>();
-    SharedRecordset.reset();
     ForgetDatabaseEngines();
     SetInteraction(nullptr);
     dir_.reset();
