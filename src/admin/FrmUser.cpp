@@ -2,6 +2,7 @@
 
 #include "admin/AdminWindows.h"
 #include "admin/StaffAccounts.h"
+#include "ui/ShowRefusal.h"
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Interaction.h"
@@ -116,7 +117,7 @@ void FrmUser::kvbutton1_Click()
     if (!db) return;
     try {
         if (const auto refusal = DeleteStaffRefusal(*db, id, session_.user)) {
-            Msg(refusal->text, refusal->icon, refusal->title, MsgButtons::Ok, this);
+            ShowRefusal(this, kCaption, *refusal, nullptr);
             return;
         }
         if (Msg(QStringLiteral("Are you sure you want to delete user: ") + Label1->text() + QStringLiteral(" from the system?"),

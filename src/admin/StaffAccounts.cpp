@@ -28,17 +28,18 @@ qint64 CountRows(Database& db, const QString& sql, const Params& params = {})
 
 std::optional<StaffRefusal> CheckStaffInput(const QString& userName, const QString& password, const QString& retype)
 {
-    if (StaffName(userName).isEmpty()) return StaffRefusal{QStringLiteral("Enter Username."), MsgIcon::Exclamation, kStaffFrameCaption, StaffBox::UserName};
+    if (StaffName(userName).isEmpty())
+        return StaffRefusal{QStringLiteral("Enter Username."), MsgIcon::Exclamation, StaffField::UserName};
     if (password.isEmpty())
-        return StaffRefusal{QStringLiteral("Enter Staff's Password."), MsgIcon::Exclamation, kStaffFrameCaption, StaffBox::Password};
+        return StaffRefusal{QStringLiteral("Enter Staff's Password."), MsgIcon::Exclamation, StaffField::Password};
     if (password.size() < kMinPasswordLength)
         return StaffRefusal{QStringLiteral("Password length too short. Minimum of 6 characters is allowed."),
-                            MsgIcon::Exclamation, kStaffFrameCaption, StaffBox::Password, true};
+                            MsgIcon::Exclamation, StaffField::Password, true};
     if (retype.isEmpty())
-        return StaffRefusal{QStringLiteral("Confirm Staff's Password."), MsgIcon::Exclamation, kStaffFrameCaption, StaffBox::Retype};
+        return StaffRefusal{QStringLiteral("Confirm Staff's Password."), MsgIcon::Exclamation, StaffField::Retype};
     if (retype != password)
         return StaffRefusal{QStringLiteral("Character mis-match! Access Key does not match."), MsgIcon::Exclamation,
-                            kStaffFrameCaption, StaffBox::Retype, true};
+                            StaffField::Retype, true};
     return std::nullopt;
 }
 
@@ -56,7 +57,7 @@ StaffRefusal ReservedNameRefusal(const QString& typedName)
 {
     return StaffRefusal{QStringLiteral("You are not allowed to use username: ") + typedName.toUpper() +
                             QStringLiteral(" it's a reserved name."),
-                        MsgIcon::Critical, kReservedTitle};
+                        MsgIcon::Critical, StaffField::None, false, kReservedTitle};
 }
 
 std::vector<qint64> FindStaffIds(Database& db, const QString& typedName)
@@ -93,7 +94,7 @@ std::optional<StaffRefusal> AddStaffAccount(Database& db, const QString& typedNa
     if (CountRows(db, QStringLiteral("SELECT COUNT(*) FROM tblusers")) >= kMaxUserRows)
         return StaffRefusal{QStringLiteral("Application only allows maximum of THREE NEW USERS.\r\n\r\n"
                                            "Delete one User to register another."),
-                            MsgIcon::Critical, kStaffCaption};
+                            MsgIcon::Critical, StaffField::None, false, kStaffCaption};
     db.exec(QStringLiteral("INSERT INTO tblusers (username, pasword, desig) VALUES (?, ?, ?)"),
             {StaffName(typedName), hash, desig});
     tx.commit();
@@ -139,13 +140,14 @@ std::optional<StaffRefusal> DeleteStaffRefusal(Database& db, qint64 id, const QS
     if (name.compare(StaffName(user), Qt::CaseInsensitive) == 0)
         return StaffRefusal{QStringLiteral("Application cannot delete user! ") + name.toUpper() +
                                 QStringLiteral(" is the user logged in now."),
-                            MsgIcon::Critical, QStringLiteral("Delete User")};
+                            MsgIcon::Critical, StaffField::None, false, QStringLiteral("Delete User")};
     if (IsAdminDesig(rs.text(0, QStringLiteral("desig"))) &&
         CountRows(db, QStringLiteral("SELECT COUNT(*) FROM tblusers WHERE upper(desig) = 'ADMIN' AND trim(username) <> ? COLLATE NOCASE"),
                   {kBuiltInAccount}) <= 1)
-        return StaffRefusal{QStringLiteral("Application cannot delete user! ") + name.toUpper() +
-                                QStringLiteral(" is the last administrator; at least one administrator must be available."),
-                            MsgIcon::Critical, QStringLiteral("Delete User")};
+        return StaffRefusal{
+            QStringLiteral("Application cannot delete user! ") + name.toUpper() +
+                QStringLiteral(" is the last administrator; at least one administrator must be available."),
+            MsgIcon::Critical, StaffField::None, false, QStringLiteral("Delete User")};
     return std::nullopt;
 }
 

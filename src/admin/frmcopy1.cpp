@@ -2,6 +2,7 @@
 
 #include "admin/AdminWindows.h"
 #include "admin/StaffAccounts.h"
+#include "ui/ShowRefusal.h"
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Interaction.h"
@@ -20,11 +21,6 @@ void MaskPassword(QLineEdit* box, bool clear)
 {
     box->setEchoMode(clear ? QLineEdit::Normal : QLineEdit::Password);
     box->setFont(clear ? Face("Tahoma", 9) : Face("Verdana", 9));
-}
-
-void Show(const StaffRefusal& r, QWidget* parent)
-{
-    Msg(r.text, r.icon, r.title, MsgButtons::Ok, parent);
 }
 
 }  // namespace
@@ -93,18 +89,19 @@ void frmcopy1::Check1_Click()
 
 void frmcopy1::kvbutton2_Click() { reject(); }
 
+void frmcopy1::refuse(const StaffRefusal& refusal)
+{
+    QLineEdit* box = refusal.focus == StaffField::UserName   ? Text1
+                     : refusal.focus == StaffField::Password ? t4
+                     : refusal.focus == StaffField::Retype   ? t5
+                                                             : nullptr;
+    ShowRefusal(this, kStaffFrameCaption, refusal, box);
+}
+
 void frmcopy1::kvbutton1_Click()
 {
     if (const auto refusal = CheckStaffInput(Text1->text(), t4->text(), t5->text())) {
-        Show(*refusal, this);
-        QLineEdit* box = refusal->focus == StaffBox::UserName ? Text1
-                         : refusal->focus == StaffBox::Password ? t4
-                         : refusal->focus == StaffBox::Retype   ? t5
-                                                                : nullptr;
-        if (box && box->isEnabled()) {
-            box->setFocus();
-            if (refusal->selectAll) box->selectAll();
-        }
+        refuse(*refusal);
         return;
     }
     if (use_ == Use::NewStaff && RefusedToNonAdministrator(session_, kStaffCaption, this)) return;
@@ -124,11 +121,11 @@ void frmcopy1::kvbutton1_Click()
                 return;
             }
             if (IsReservedForNewAccount(name)) {
-                Show(ReservedNameRefusal(name), this);
+                refuse(ReservedNameRefusal(name));
                 return;
             }
             if (const auto full = AddStaffAccount(*db, name, t4->text(), session_.user)) {
-                Show(*full, this);
+                refuse(*full);
                 return;
             }
             Msg(RegisteredText(name), MsgIcon::Information, kStaffCaption, MsgButtons::Ok, this);
@@ -137,7 +134,7 @@ void frmcopy1::kvbutton1_Click()
         if (Msg(UpdateQuestionText(name), MsgIcon::Question, kStaffFrameCaption, MsgButtons::YesNo, this) != MsgResult::Yes)
             return;
         if (IsReservedForNewPassword(name)) {
-            Show(ReservedNameRefusal(name), this);
+            refuse(ReservedNameRefusal(name));
             return;
         }
         notDone = kPasswordNotChanged;

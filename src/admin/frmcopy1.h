@@ -1,6 +1,7 @@
 #pragma once
 // The New Staff Setup window: creates a staff account, or gives an existing
 // one a new password (the logged-in user's own, in Change Password use).
+#include "admin/StaffAccounts.h"
 #include "session/Session.h"
 
 #include <QDialog>
@@ -44,6 +45,9 @@ public:
     KvButton* kvbutton2;
 
 private:
+    // Shows a refusal of Save, titled "Staff Data Entry" unless it names a title.
+    void refuse(const StaffRefusal& refusal);
+
     Session session_;
     Use use_;
 };

@@ -186,19 +186,19 @@ std::optional<Refusal> CheckExtractInputs(const ExtractInputs& in)
 {
     const QString path = in.path.trimmed();
     if (in.direct && (path.isEmpty() || path == QStringLiteral("Select destination path name...")))
-        return Refusal{QStringLiteral("Select Bulk PIN file."), MsgIcon::Exclamation, QStringLiteral("kvbutton2")};
+        return Refusal{QStringLiteral("Select Bulk PIN file."), MsgIcon::Exclamation, ExtractField::BulkFile};
     if (in.denomination.isEmpty())
-        return Refusal{QStringLiteral("Select PIN denomination"), MsgIcon::Exclamation, QStringLiteral("Combo1")};
+        return Refusal{QStringLiteral("Select PIN denomination"), MsgIcon::Exclamation, ExtractField::Denomination};
     if (in.quantity.isEmpty())
-        return Refusal{QStringLiteral("Select quantity of PIN"), MsgIcon::Exclamation, QStringLiteral("Combo2")};
+        return Refusal{QStringLiteral("Select quantity of PIN"), MsgIcon::Exclamation, ExtractField::Quantity};
     if (in.business.trimmed().isEmpty())
-        return Refusal{QStringLiteral("Enter Index No. for PIN"), MsgIcon::Exclamation, QStringLiteral("Text2")};
+        return Refusal{QStringLiteral("Enter Index No. for PIN"), MsgIcon::Exclamation, ExtractField::Business};
     if (auto problem = NameProblem(in.business, QStringLiteral("business name")))
-        return Refusal{*problem, MsgIcon::Exclamation, QStringLiteral("Text2")};
+        return Refusal{*problem, MsgIcon::Exclamation, ExtractField::Business};
     // The start is a position: anything but a whole number is asked for again.
     if (!isWholeNumber(in.start))
         return Refusal{QStringLiteral("Enter Start value for PIN Extraction"), MsgIcon::Exclamation,
-                       QStringLiteral("Text3")};
+                       ExtractField::Start};
     return std::nullopt;
 }
 
@@ -238,11 +238,11 @@ QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 std::optional<Refusal> checkRequest(const ExtractorPlaces& places, const ExtractRequest& request)
 {
     if (auto problem = NameProblem(request.business, QStringLiteral("business name")))
-        return Refusal{*problem, MsgIcon::Exclamation, QStringLiteral("Text2")};
+        return Refusal{*problem, MsgIcon::Exclamation, ExtractField::Business};
     if (request.quantity <= 0)
-        return Refusal{QStringLiteral("Select quantity of PIN"), MsgIcon::Exclamation, QStringLiteral("Combo2")};
+        return Refusal{QStringLiteral("Select quantity of PIN"), MsgIcon::Exclamation, ExtractField::Quantity};
     if (!QFileInfo::exists(places.staging))
-        return Refusal{QStringLiteral("Cannot Extract. No file found."), MsgIcon::Exclamation, {}};
+        return Refusal{QStringLiteral("Cannot Extract. No file found."), MsgIcon::Exclamation};
     return std::nullopt;
 }
 
@@ -323,11 +323,11 @@ std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractReq
         return Refusal{QStringLiteral("The start value %1 is past the last PIN of the staging file, which holds %2.")
                            .arg(request.start)
                            .arg(ordinal),
-                       MsgIcon::Exclamation, QStringLiteral("Text3")};
+                       MsgIcon::Exclamation, ExtractField::Start};
     if (result.written == 0)
-        return Refusal{QStringLiteral("No PIN of the chosen network and amount was found."), MsgIcon::Exclamation, {}};
+        return Refusal{QStringLiteral("No PIN of the chosen network and amount was found."), MsgIcon::Exclamation};
     if (result.written < request.quantity)
-        return Refusal{QStringLiteral(" Incomplete Pin file! "), MsgIcon::Exclamation, {}};
+        return Refusal{QStringLiteral(" Incomplete Pin file! "), MsgIcon::Exclamation};
     return std::nullopt;
 }
 

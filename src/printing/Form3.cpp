@@ -1,5 +1,6 @@
 #include "printing/Form3.h"
 
+#include "ui/ShowRefusal.h"
 #include "ui/WindowSupport.h"
 #include "platform/NoRows.h"
 #include "platform/Interaction.h"
@@ -258,16 +259,16 @@ void Form3::Print()
     }
     if (prepared.refusal) {
         const printing::Refusal& r = *prepared.refusal;
-        Msg(r.text, r.icon, kCaption, MsgButtons::Ok, this);
-        if (r.focus == printing::RefusalFocus::PaperList) {
-            // Focus it already holds, or cannot take, raises no focus event.
-            const bool had = Combo2->hasFocus();
-            Combo2->setFocus(Qt::OtherFocusReason);
-            if (had || !Combo2->hasFocus()) Combo2GotFocus();
-        } else if (r.focus == printing::RefusalFocus::ToBox) {
-            TextT->setFocus(Qt::OtherFocusReason);
-            TextT->selectAll();
+        if (r.focus != printing::PrintField::PaperType) {
+            ShowRefusal(this, kCaption, r, r.focus == printing::PrintField::RangeEnd ? TextT : nullptr);
+            return;
         }
+        Msg(r.text, r.icon, kCaption, MsgButtons::Ok, this);
+        // The paper list is refilled as it takes the focus; focus it already
+        // holds, or cannot take, raises no focus event.
+        const bool had = Combo2->hasFocus();
+        Combo2->setFocus(Qt::OtherFocusReason);
+        if (had || !Combo2->hasFocus()) Combo2GotFocus();
         return;
     }
 

@@ -1,5 +1,6 @@
 #include "reprint/RPrint.h"
 
+#include "ui/ShowRefusal.h"
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/NoRows.h"
@@ -289,19 +290,21 @@ bool RPrint::PassesChecks()
     choice.fromText = TextF->text();
     choice.toText = TextT->text();
     choice.lastPrintedText = Text1->text();
-    const reprint::CheckResult check = reprint::CheckReprintChoice(choice);
-    if (check.passed) return true;
-    Msg(check.message, MsgIcon::Exclamation, kCaption, MsgButtons::Ok, this);
-    switch (check.focus) {
-    case reprint::CheckFocus::PaperList: Combo2->setFocus(); break;
-    case reprint::CheckFocus::BatchBox: Combo1->setFocus(); break;
-    case reprint::CheckFocus::RangeEnd:
-        TextT->selectAll();
-        TextT->setFocus();
-        break;
-    case reprint::CheckFocus::None: break;
-    }
+    const auto refusal = reprint::CheckReprintChoice(choice);
+    if (!refusal) return true;
+    ShowRefusal(this, kCaption, *refusal, control(refusal->focus));
     return false;
+}
+
+QWidget* RPrint::control(reprint::ReprintField field) const
+{
+    switch (field) {
+    case reprint::ReprintField::PaperType: return Combo2;
+    case reprint::ReprintField::Batch: return Combo1;
+    case reprint::ReprintField::RangeEnd: return TextT;
+    case reprint::ReprintField::None: break;
+    }
+    return nullptr;
 }
 
 void RPrint::kvbutton1_Click()
@@ -319,12 +322,10 @@ void RPrint::kvbutton1_Click()
     try {
         run = reprint::PrepareReprintRun(Connected(db_), request);
     } catch (const DbError& e) {
-        run.failure = e.description();
-        run.failureIsError = true;
+        run.refusal = reprint::Refusal{e.description(), MsgIcon::Critical};
     }
-    if (!run.ok()) {
-        Msg(run.failure, run.failureIsError ? MsgIcon::Critical : MsgIcon::Exclamation, kCaption, MsgButtons::Ok,
-            this);
+    if (run.refusal) {
+        ShowRefusal(this, kCaption, *run.refusal, control(run.refusal->focus));
         return;
     }
     ShowOutputWindow(std::move(run));

@@ -17,6 +17,7 @@ class QRadioButton;
 
 namespace lv {
 namespace reprint {
+enum class ReprintField;
 struct ReprintRun;
 }
 
@@ -91,6 +92,8 @@ protected:
 private:
     // The command's checks and unit rules; false after a refusal was shown.
     bool PassesChecks();
+    // The control that shows a field a refusal names; null for none.
+    QWidget* control(reprint::ReprintField field) const;
     void RefreshReprintCounters(const QString& network, const QString& batch);
     // False when it found no printed voucher and closed the window.
     bool CheckPrintedVouchers(const QString& network);

@@ -3,7 +3,6 @@
 #include "platform/TextValue.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PaperTypes.h"
-#include "reprint/ReprintCheck.h"
 #include "reprint/ReprintSelection.h"
 
 namespace lv::reprint {
@@ -18,8 +17,7 @@ ReprintRun PrepareReprintRun(Database& db, const ReprintRequest& r)
 {
     ReprintRun out;
     auto fail = [&out](const QString& why, bool error) {
-        out.failure = why;
-        out.failureIsError = error;
+        out.refusal = Refusal{why, error ? MsgIcon::Critical : MsgIcon::Exclamation};
         return out;
     };
     const printing::PaperType* paper = printing::FindPaperType(r.paperType);

@@ -3,8 +3,10 @@
 // layout bound to the vouchers it shows. No widgets.
 #include "platform/Database.h"
 #include "platform/report/ReportModel.h"
+#include "reprint/ReprintCheck.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace lv::reprint {
@@ -21,14 +23,12 @@ struct ReprintRequest {
 };
 
 struct ReprintRun {
-    // Non-empty when the run stops before the output window.
-    QString failure;
-    bool failureIsError = false;  // critical icon; an empty selection is only a notice
+    // Set when the run stops before the output window: a failure (critical
+    // icon) or an empty selection (only a notice).
+    std::optional<Refusal> refusal;
     report::ReportRun run;        // prepared layout with the rows it shows
     QString printMode;            // "Print" whole batch, "RPrint" range
     std::vector<qint64> vouchers;  // running numbers shown, ascending
-
-    bool ok() const { return failure.isEmpty(); }
 };
 
 // "<network> Vouchers @ N100.00 - <quantity> units.": the quantity is the

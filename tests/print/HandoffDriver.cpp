@@ -100,7 +100,7 @@ int main(int argc, char** argv)
             request.paperType = QStringLiteral("Plain Paper (10/page)");
             request.lastPrintedText = QStringLiteral("30");
             lv::reprint::ReprintRun prepared = lv::reprint::PrepareReprintRun(db, request);
-            if (!prepared.ok()) return Fail(prepared.failure);
+            if (prepared.refusal) return Fail(prepared.refusal->text);
             run = std::move(prepared.run);
             mode = prepared.printMode;
         } else {
