@@ -1,16 +1,12 @@
 #include "printing/PrintChecks.h"
 
 #include "platform/Database.h"
+#include "platform/Rounding.h"
 #include "platform/TextValue.h"
 
 #include <cmath>
 
 namespace lv::printing {
-
-double RoundHalfEven(double q)
-{
-    return std::nearbyint(q);  // the default rounding mode rounds halves to even
-}
 
 double StrictNumber(const QString& text)
 {

@@ -56,8 +56,6 @@ struct StockLookups {
 enum class PrintField { None, PaperType, RangeEnd };
 using Refusal = lv::Refusal<PrintField>;
 
-// The whole number nearest to q, a half going to the even neighbour.
-double RoundHalfEven(double q);
 // A range box read strictly: a plain number or a DbError(kTypeMismatch).
 double StrictNumber(const QString& text);
 

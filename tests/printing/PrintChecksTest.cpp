@@ -1,6 +1,7 @@
 #include "support/ProgramFixture.h"
 
 #include "platform/Database.h"
+#include "platform/Rounding.h"
 #include "printing/PrintChecks.h"
 
 namespace lv::test {
