@@ -215,7 +215,7 @@ void Form3::Activate()
                                      MsgIcon::Exclamation, kCaption, MsgButtons::YesNo, this);
         QWidget* owner = parentWidget();
         done(QDialog::Rejected);
-        // The loading window lends the engine to its worker thread.
+        // Let go of the engine: the loading window lends it to its worker thread.
         db_.reset();
         if (answer == MsgResult::Yes && openLoading_) openLoading_(owner);
         return;
