@@ -137,7 +137,7 @@ void BM_PrintWindowOpens(benchmark::State& state)
 {
     Fixture f(state.range(0));
     for (auto _ : state) {
-        lv::Form3 form;
+        lv::Form3 form(lv::LoggedInSession());
         form.Label9->setText("MTN");
         form.Activate();
         benchmark::DoNotOptimize(form.Text3->text());

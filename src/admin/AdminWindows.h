@@ -2,7 +2,7 @@
 // The administration windows as the main window opens them: each receives
 // the session it works for, shows modally and returns once it has closed.
 // Windows that only an administrator may use refuse anyone else themselves.
-#include "admin/AdminSession.h"
+#include "session/Session.h"
 
 #include <QString>
 
@@ -10,16 +10,20 @@ class QWidget;
 
 namespace lv::admin {
 
+// Shows the refusal that a window is for administrators only, titled
+// `caption`, when the session's member of staff is none; true when it did.
+bool RefusedToNonAdministrator(const Session& session, const QString& caption, QWidget* parent);
+
 // frmcopy1: "New Staff" when `presetUser` is empty; otherwise "Change
 // Password" for the logged-in user, with the name shown in a disabled box.
-void ShowStaffWindow(QWidget* parent, const AdminSession& session, const QString& presetUser);
+void ShowStaffWindow(QWidget* parent, const Session& session, const QString& presetUser);
 // FrmUser ("Delete Staff").
-void ShowUsersWindow(QWidget* parent, const AdminSession& session);
+void ShowUsersWindow(QWidget* parent, const Session& session);
 // FrmDel: `mode` "Loaded" or "Printed" and the heading the window shows.
-void ShowFlushWindow(QWidget* parent, const AdminSession& session, const QString& mode, const QString& heading);
+void ShowFlushWindow(QWidget* parent, const Session& session, const QString& mode, const QString& heading);
 // LIndex ("List of Index").
-void ShowReferenceListWindow(QWidget* parent, const AdminSession& session);
+void ShowReferenceListWindow(QWidget* parent, const Session& session);
 // frmfieldutilities ("Company Settings").
-void ShowCompanyWindow(QWidget* parent, const AdminSession& session);
+void ShowCompanyWindow(QWidget* parent, const Session& session);
 
 }  // namespace lv::admin

@@ -29,7 +29,7 @@ QLabel* Text(QWidget* parent, const char* name, const QString& text, double l, d
 
 }  // namespace
 
-FrmDel::FrmDel(AdminSession session, QWidget* parent) : QDialog(parent), session_(std::move(session))
+FrmDel::FrmDel(Session session, QWidget* parent) : QDialog(parent), session_(std::move(session))
 {
     setObjectName(QStringLiteral("FrmDel"));
     setWindowTitle(kFlushCaption);
@@ -124,8 +124,6 @@ bool FrmDel::eventFilter(QObject* watched, QEvent* event)
 
 FlushMode FrmDel::mode() const { return FlushModeFromText(Label4->text()).value_or(FlushMode::Loaded); }
 
-Database* FrmDel::renew() { return session_.openDatabase ? session_.openDatabase() : nullptr; }
-
 void FrmDel::finish(QDialog::DialogCode code)
 {
     done(code);
@@ -135,8 +133,7 @@ void FrmDel::finish(QDialog::DialogCode code)
 bool FrmDel::Form_Activate()
 {
     Option1->setText(QString());
-    if (const auto denied = AdministratorOnlyRefusal(session_.loggedInDesig)) {
-        Msg(*denied, MsgIcon::Critical, kFlushCaption, MsgButtons::Ok, this);
+    if (RefusedToNonAdministrator(session_, kFlushCaption, this)) {
         finish(QDialog::Rejected);
         return false;
     }
@@ -146,7 +143,7 @@ bool FrmDel::Form_Activate()
         return false;
     }
     Option1->setText(AllOptionCaption(*flushMode));
-    Database* db = renew();
+    const std::shared_ptr<Database> db = session_.openDatabase();
     if (!db) {
         finish(QDialog::Rejected);
         return false;
@@ -165,7 +162,7 @@ bool FrmDel::Form_Activate()
 
 void FrmDel::Combo1_GotFocus()
 {
-    Database* db = renew();
+    const std::shared_ptr<Database> db = session_.openDatabase();
     Combo1->clear();
     Combo1->setCurrentIndex(-1);
     if (!db) return;
@@ -194,7 +191,7 @@ void FrmDel::Combo1_Click()
 
 void FrmDel::showFacts(const NetworkItem& item)
 {
-    Database* db = renew();
+    const std::shared_ptr<Database> db = session_.openDatabase();
     if (!db) return;
     try {
         if (const auto facts = FirstLoadFacts(*db, mode(), item)) {
@@ -220,7 +217,7 @@ void FrmDel::showFacts(const NetworkItem& item)
 
 void FrmDel::Combo2_GotFocus()
 {
-    Database* db = renew();
+    const std::shared_ptr<Database> db = session_.openDatabase();
     Combo2->clear();
     Combo2->setCurrentIndex(-1);
     if (!db) return;
@@ -247,10 +244,7 @@ void FrmDel::kvbutton1_Click()
     if (Combo1->currentIndex() < 0 && !Option1->isChecked()) return refuse(QStringLiteral("Select network."), Combo1);
     if (!Option1->isChecked() && !Option2->isChecked()) return refuse(QStringLiteral("Select Flush criterion."), nullptr);
     if (Option2->isChecked() && Combo2->currentIndex() < 0) return refuse(QStringLiteral("Select Index No."), Combo2);
-    if (const auto denied = AdministratorOnlyRefusal(session_.loggedInDesig)) {
-        Msg(*denied, MsgIcon::Critical, kFlushCaption, MsgButtons::Ok, this);
-        return;
-    }
+    if (RefusedToNonAdministrator(session_, kFlushCaption, this)) return;
     const auto flushMode = FlushModeFromText(Label4->text());
     if (!flushMode) return;
 
@@ -261,7 +255,7 @@ void FrmDel::kvbutton1_Click()
         request.network = Label2->text();
         request.batch = Combo2->currentText();
     }
-    Database* db = renew();
+    const std::shared_ptr<Database> db = session_.openDatabase();
     if (!db) return;
     if (Msg(FlushQuestionText(request), MsgIcon::Question, kFlushCaption, MsgButtons::YesNo, this) != MsgResult::Yes)
         return;
@@ -286,7 +280,7 @@ void FrmDel::kvbutton1_Click()
 
 void FrmDel::kvbutton2_Click() { finish(QDialog::Rejected); }
 
-void ShowFlushWindow(QWidget* parent, const AdminSession& session, const QString& mode, const QString& heading)
+void ShowFlushWindow(QWidget* parent, const Session& session, const QString& mode, const QString& heading)
 {
     FrmDel window(session, parent);
     window.Label4->setText(mode);

@@ -2,7 +2,7 @@
 // The Vouchers Flushing Window: removes loaded (unprinted) or printed
 // vouchers for good, all of them or one batch, and shows facts about the
 // chosen network item meanwhile.
-#include "admin/AdminSession.h"
+#include "session/Session.h"
 #include "admin/VoucherFlush.h"
 
 #include <QDialog>
@@ -22,7 +22,7 @@ namespace lv::admin {
 class FrmDel : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmDel(AdminSession session, QWidget* parent = nullptr);
+    explicit FrmDel(Session session, QWidget* parent = nullptr);
 
     // The window's activation: the option's caption and the stock check.
     // False when it refused or found no stock and closed the window.
@@ -67,12 +67,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Database* renew();
     void showFacts(const NetworkItem& item);
     FlushMode mode() const;
     void finish(QDialog::DialogCode code);
 
-    AdminSession session_;
+    Session session_;
 };
 
 }  // namespace lv::admin

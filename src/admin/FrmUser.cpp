@@ -2,6 +2,7 @@
 
 #include "admin/AdminWindows.h"
 #include "admin/StaffAccounts.h"
+#include "ui/ShowRefusal.h"
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Interaction.h"
@@ -19,7 +20,7 @@ const QString kCaption = QStringLiteral("Registered Users");
 const QString kTitle = QStringLiteral("Larkvane");
 }  // namespace
 
-FrmUser::FrmUser(AdminSession session, QWidget* parent) : QDialog(parent), session_(std::move(session))
+FrmUser::FrmUser(Session session, QWidget* parent) : QDialog(parent), session_(std::move(session))
 {
     setObjectName(QStringLiteral("FrmUser"));
     setWindowTitle(kCaption);
@@ -57,7 +58,7 @@ FrmUser::FrmUser(AdminSession session, QWidget* parent) : QDialog(parent), sessi
 
 void FrmUser::Form_Load()
 {
-    db_ = session_.openDatabase ? session_.openDatabase() : nullptr;
+    db_ = session_.openDatabase();
     user();
 }
 
@@ -90,8 +91,7 @@ void FrmUser::lv_Click()
     const qint64 id = item->data(0, Qt::UserRole).toLongLong();
     Label2->setText(QString::number(id));
     try {
-        if (!db_) throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-        const auto name = StaffUserName(*db_, id);
+        const auto name = StaffUserName(Connected(db_), id);
         Label1->setText(name ? name->toUpper() : QString());
     } catch (const DbError& e) {
         Msg(e.description(), MsgIcon::Critical, kTitle, MsgButtons::Ok, this);
@@ -111,16 +111,13 @@ void FrmUser::kvbutton1_Click()
             kTitle, MsgButtons::Ok, this);
         return;
     }
-    if (const auto denied = AdministratorOnlyRefusal(session_.loggedInDesig)) {
-        Msg(*denied, MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
-        return;
-    }
+    if (RefusedToNonAdministrator(session_, kCaption, this)) return;
     const qint64 id = Label2->text().toLongLong();
-    Database* db = session_.openDatabase ? session_.openDatabase() : nullptr;
+    const std::shared_ptr<Database> db = session_.openDatabase();
     if (!db) return;
     try {
-        if (const auto refusal = DeleteStaffRefusal(*db, id, session_.loggedInUser)) {
-            Msg(refusal->text, refusal->icon, refusal->title, MsgButtons::Ok, this);
+        if (const auto refusal = DeleteStaffRefusal(*db, id, session_.user)) {
+            ShowRefusal(this, kCaption, *refusal, nullptr);
             return;
         }
         if (Msg(QStringLiteral("Are you sure you want to delete user: ") + Label1->text() + QStringLiteral(" from the system?"),
@@ -144,12 +141,9 @@ void FrmUser::kvbutton1_Click()
 
 void FrmUser::kvbutton2_Click() { reject(); }
 
-void ShowUsersWindow(QWidget* parent, const AdminSession& session)
+void ShowUsersWindow(QWidget* parent, const Session& session)
 {
-    if (const auto denied = AdministratorOnlyRefusal(session.loggedInDesig)) {
-        Msg(*denied, MsgIcon::Critical, kCaption, MsgButtons::Ok, parent);
-        return;
-    }
+    if (RefusedToNonAdministrator(session, kCaption, parent)) return;
     FrmUser window(session, parent);
     window.Form_Load();
     window.exec();

@@ -1,7 +1,7 @@
 #pragma once
 // The Registered Users window: lists the staff accounts (never a password)
 // and deletes the chosen one.
-#include "admin/AdminSession.h"
+#include "session/Session.h"
 
 #include <QDialog>
 
@@ -17,7 +17,7 @@ namespace lv::admin {
 class FrmUser : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmUser(AdminSession session, QWidget* parent = nullptr);
+    explicit FrmUser(Session session, QWidget* parent = nullptr);
 
     // The window's load: renews the connection and lists the accounts.
     void Form_Load();
@@ -36,8 +36,8 @@ public:
     QLabel* Label2;
 
 private:
-    AdminSession session_;
-    Database* db_ = nullptr;  // the connection the load opened
+    Session session_;
+    std::shared_ptr<Database> db_;  // the connection the load opened
 };
 
 }  // namespace lv::admin

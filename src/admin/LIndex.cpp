@@ -15,7 +15,7 @@ namespace {
 const QString kCaption = QStringLiteral("Reference List");
 }
 
-LIndex::LIndex(AdminSession session, QWidget* parent) : QDialog(parent), session_(std::move(session))
+LIndex::LIndex(Session session, QWidget* parent) : QDialog(parent), session_(std::move(session))
 {
     setObjectName(QStringLiteral("LIndex"));
     setWindowTitle(kCaption);
@@ -40,7 +40,7 @@ LIndex::LIndex(AdminSession session, QWidget* parent) : QDialog(parent), session
 void LIndex::Form_Activate()
 {
     lv->clear();
-    Database* db = session_.openDatabase ? session_.openDatabase() : nullptr;
+    const std::shared_ptr<Database> db = session_.openDatabase();
     if (!db) return;
     std::vector<ReferenceLine> lines;
     try {
@@ -63,7 +63,7 @@ void LIndex::Form_Activate()
 
 void LIndex::kvbutton2_Click() { reject(); }
 
-void ShowReferenceListWindow(QWidget* parent, const AdminSession& session)
+void ShowReferenceListWindow(QWidget* parent, const Session& session)
 {
     LIndex window(session, parent);
     window.Form_Activate();

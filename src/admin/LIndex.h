@@ -1,7 +1,7 @@
 #pragma once
 // The Reference List window: one read-only line per batch reference and
 // voucher status of LoadedPin.
-#include "admin/AdminSession.h"
+#include "session/Session.h"
 
 #include <QDialog>
 
@@ -16,7 +16,7 @@ namespace lv::admin {
 class LIndex : public QDialog {
     Q_OBJECT
 public:
-    explicit LIndex(AdminSession session, QWidget* parent = nullptr);
+    explicit LIndex(Session session, QWidget* parent = nullptr);
 
     // Builds the list afresh, as each activation does.
     void Form_Activate();
@@ -26,7 +26,7 @@ public:
     KvButton* kvbutton2;
 
 private:
-    AdminSession session_;
+    Session session_;
 };
 
 }  // namespace lv::admin

@@ -1,7 +1,7 @@
 #include "admin/StaffAccounts.h"
 
-#include "admin/AdminSession.h"
 #include "platform/Passwords.h"
+#include "session/Session.h"
 
 #include <QStringList>
 
@@ -26,25 +26,20 @@ qint64 CountRows(Database& db, const QString& sql, const Params& params = {})
 
 }  // namespace
 
-std::optional<QString> AdministratorOnlyRefusal(const QString& desig)
-{
-    if (IsAdministrator(desig)) return std::nullopt;
-    return QStringLiteral("Operation Denied! Only an administrator can use this window.");
-}
-
 std::optional<StaffRefusal> CheckStaffInput(const QString& userName, const QString& password, const QString& retype)
 {
-    if (StaffName(userName).isEmpty()) return StaffRefusal{QStringLiteral("Enter Username."), MsgIcon::Exclamation, kStaffFrameCaption, StaffBox::UserName};
+    if (StaffName(userName).isEmpty())
+        return StaffRefusal{QStringLiteral("Enter Username."), MsgIcon::Exclamation, StaffField::UserName};
     if (password.isEmpty())
-        return StaffRefusal{QStringLiteral("Enter Staff's Password."), MsgIcon::Exclamation, kStaffFrameCaption, StaffBox::Password};
+        return StaffRefusal{QStringLiteral("Enter Staff's Password."), MsgIcon::Exclamation, StaffField::Password};
     if (password.size() < kMinPasswordLength)
         return StaffRefusal{QStringLiteral("Password length too short. Minimum of 6 characters is allowed."),
-                            MsgIcon::Exclamation, kStaffFrameCaption, StaffBox::Password, true};
+                            MsgIcon::Exclamation, StaffField::Password, true};
     if (retype.isEmpty())
-        return StaffRefusal{QStringLiteral("Confirm Staff's Password."), MsgIcon::Exclamation, kStaffFrameCaption, StaffBox::Retype};
+        return StaffRefusal{QStringLiteral("Confirm Staff's Password."), MsgIcon::Exclamation, StaffField::Retype};
     if (retype != password)
         return StaffRefusal{QStringLiteral("Character mis-match! Access Key does not match."), MsgIcon::Exclamation,
-                            kStaffFrameCaption, StaffBox::Retype, true};
+                            StaffField::Retype, true};
     return std::nullopt;
 }
 
@@ -62,7 +57,7 @@ StaffRefusal ReservedNameRefusal(const QString& typedName)
 {
     return StaffRefusal{QStringLiteral("You are not allowed to use username: ") + typedName.toUpper() +
                             QStringLiteral(" it's a reserved name."),
-                        MsgIcon::Critical, kReservedTitle};
+                        MsgIcon::Critical, StaffField::None, false, kReservedTitle};
 }
 
 std::vector<qint64> FindStaffIds(Database& db, const QString& typedName)
@@ -87,19 +82,19 @@ QString RegisteredText(const QString& typedName)
 }
 
 std::optional<StaffRefusal> AddStaffAccount(Database& db, const QString& typedName, const QString& password,
-                                            const QString& loggedInUser, AddedAccount* added)
+                                            const QString& user, AddedAccount* added)
 {
     // Hashing is slow on purpose: done before the transaction holds the file.
     const QString hash = HashPassword(password);
     Transaction tx(db);
-    QString desig = StaffName(loggedInUser).toUpper() == QLatin1String("ZAV") ? QStringLiteral("Admin")
+    QString desig = StaffName(user).toUpper() == QLatin1String("ZAV") ? QStringLiteral("Admin")
                                                                                : QStringLiteral("User");
     if (CountRows(db, QStringLiteral("SELECT COUNT(*) FROM tblusers WHERE upper(desig) = 'ADMIN'")) >= kMaxAdminRows)
         desig = QStringLiteral("User");
     if (CountRows(db, QStringLiteral("SELECT COUNT(*) FROM tblusers")) >= kMaxUserRows)
         return StaffRefusal{QStringLiteral("Application only allows maximum of THREE NEW USERS.\r\n\r\n"
                                            "Delete one User to register another."),
-                            MsgIcon::Critical, kStaffCaption};
+                            MsgIcon::Critical, StaffField::None, false, kStaffCaption};
     db.exec(QStringLiteral("INSERT INTO tblusers (username, pasword, desig) VALUES (?, ?, ?)"),
             {StaffName(typedName), hash, desig});
     tx.commit();
@@ -137,21 +132,22 @@ std::optional<QString> StaffUserName(Database& db, qint64 id)
     return rs.text(0, QStringLiteral("UserName"));
 }
 
-std::optional<StaffRefusal> DeleteStaffRefusal(Database& db, qint64 id, const QString& loggedInUser)
+std::optional<StaffRefusal> DeleteStaffRefusal(Database& db, qint64 id, const QString& user)
 {
     const ResultSet rs = db.query(QStringLiteral("SELECT username, desig FROM tblusers WHERE id = ?"), {id});
     if (rs.empty()) return std::nullopt;
     const QString name = StaffName(rs.text(0, QStringLiteral("username")));
-    if (name.compare(StaffName(loggedInUser), Qt::CaseInsensitive) == 0)
+    if (name.compare(StaffName(user), Qt::CaseInsensitive) == 0)
         return StaffRefusal{QStringLiteral("Application cannot delete user! ") + name.toUpper() +
                                 QStringLiteral(" is the user logged in now."),
-                            MsgIcon::Critical, QStringLiteral("Delete User")};
-    if (IsAdministrator(rs.text(0, QStringLiteral("desig"))) &&
+                            MsgIcon::Critical, StaffField::None, false, QStringLiteral("Delete User")};
+    if (IsAdminDesig(rs.text(0, QStringLiteral("desig"))) &&
         CountRows(db, QStringLiteral("SELECT COUNT(*) FROM tblusers WHERE upper(desig) = 'ADMIN' AND trim(username) <> ? COLLATE NOCASE"),
                   {kBuiltInAccount}) <= 1)
-        return StaffRefusal{QStringLiteral("Application cannot delete user! ") + name.toUpper() +
-                                QStringLiteral(" is the last administrator; at least one administrator must be available."),
-                            MsgIcon::Critical, QStringLiteral("Delete User")};
+        return StaffRefusal{
+            QStringLiteral("Application cannot delete user! ") + name.toUpper() +
+                QStringLiteral(" is the last administrator; at least one administrator must be available."),
+            MsgIcon::Critical, StaffField::None, false, QStringLiteral("Delete User")};
     return std::nullopt;
 }
 

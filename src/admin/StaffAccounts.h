@@ -5,6 +5,7 @@
 // without regard to letter case.
 #include "platform/Database.h"
 #include "platform/Interaction.h"
+#include "platform/Refusal.h"
 
 #include <QString>
 #include <optional>
@@ -26,16 +27,11 @@ inline const QString kAccountNotSaved = QStringLiteral("The account was not save
 inline const QString kPasswordNotChanged = QStringLiteral("The password was not changed.");
 inline const QString kAccountNotDeleted = QStringLiteral("The account was not deleted.");
 
-// The box that takes the focus after a refusal of the typed values.
-enum class StaffBox { None, UserName, Password, Retype };
-
-struct StaffRefusal {
-    QString text;
-    MsgIcon icon = MsgIcon::Exclamation;
-    QString title = kStaffFrameCaption;
-    StaffBox focus = StaffBox::None;
-    bool selectAll = false;  // the whole text of the focused box is selected
-};
+// The boxes a refusal of the typed values names: the user name, the password
+// and its retype. A refusal without a title of its own is titled
+// kStaffFrameCaption.
+enum class StaffField { None, UserName, Password, Retype };
+using StaffRefusal = Refusal<StaffField>;
 
 // The name an account is looked up, checked and stored under: the typed name
 // without surrounding blanks.

@@ -2,6 +2,7 @@
 
 #include "admin/AdminWindows.h"
 #include "admin/StaffAccounts.h"
+#include "ui/ShowRefusal.h"
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Interaction.h"
@@ -22,14 +23,9 @@ void MaskPassword(QLineEdit* box, bool clear)
     box->setFont(clear ? Face("Tahoma", 9) : Face("Verdana", 9));
 }
 
-void Show(const StaffRefusal& r, QWidget* parent)
-{
-    Msg(r.text, r.icon, r.title, MsgButtons::Ok, parent);
-}
-
 }  // namespace
 
-frmcopy1::frmcopy1(AdminSession session, Use use, QWidget* parent)
+frmcopy1::frmcopy1(Session session, Use use, QWidget* parent)
     : QDialog(parent), session_(std::move(session)), use_(use)
 {
     setObjectName(QStringLiteral("frmcopy1"));
@@ -93,30 +89,26 @@ void frmcopy1::Check1_Click()
 
 void frmcopy1::kvbutton2_Click() { reject(); }
 
+void frmcopy1::refuse(const StaffRefusal& refusal)
+{
+    QLineEdit* box = refusal.focus == StaffField::UserName   ? Text1
+                     : refusal.focus == StaffField::Password ? t4
+                     : refusal.focus == StaffField::Retype   ? t5
+                                                             : nullptr;
+    ShowRefusal(this, kStaffFrameCaption, refusal, box);
+}
+
 void frmcopy1::kvbutton1_Click()
 {
     if (const auto refusal = CheckStaffInput(Text1->text(), t4->text(), t5->text())) {
-        Show(*refusal, this);
-        QLineEdit* box = refusal->focus == StaffBox::UserName ? Text1
-                         : refusal->focus == StaffBox::Password ? t4
-                         : refusal->focus == StaffBox::Retype   ? t5
-                                                                : nullptr;
-        if (box && box->isEnabled()) {
-            box->setFocus();
-            if (refusal->selectAll) box->selectAll();
-        }
+        refuse(*refusal);
         return;
     }
-    if (use_ == Use::NewStaff) {
-        if (const auto denied = AdministratorOnlyRefusal(session_.loggedInDesig)) {
-            Msg(*denied, MsgIcon::Critical, kStaffCaption, MsgButtons::Ok, this);
-            return;
-        }
-    }
-    Database* db = session_.openDatabase ? session_.openDatabase() : nullptr;
+    if (use_ == Use::NewStaff && RefusedToNonAdministrator(session_, kStaffCaption, this)) return;
+    const std::shared_ptr<Database> db = session_.openDatabase();
     if (!db) return;
     // A password change is for the logged-in account, whatever the box holds.
-    const QString name = use_ == Use::ChangePassword ? session_.loggedInUser : Text1->text();
+    const QString name = use_ == Use::ChangePassword ? session_.user : Text1->text();
     // What a failing step leaves undone, named before the engine's text.
     QString notDone = use_ == Use::ChangePassword ? kPasswordNotChanged : kAccountNotSaved;
     try {
@@ -129,11 +121,11 @@ void frmcopy1::kvbutton1_Click()
                 return;
             }
             if (IsReservedForNewAccount(name)) {
-                Show(ReservedNameRefusal(name), this);
+                refuse(ReservedNameRefusal(name));
                 return;
             }
-            if (const auto full = AddStaffAccount(*db, name, t4->text(), session_.loggedInUser)) {
-                Show(*full, this);
+            if (const auto full = AddStaffAccount(*db, name, t4->text(), session_.user)) {
+                refuse(*full);
                 return;
             }
             Msg(RegisteredText(name), MsgIcon::Information, kStaffCaption, MsgButtons::Ok, this);
@@ -142,7 +134,7 @@ void frmcopy1::kvbutton1_Click()
         if (Msg(UpdateQuestionText(name), MsgIcon::Question, kStaffFrameCaption, MsgButtons::YesNo, this) != MsgResult::Yes)
             return;
         if (IsReservedForNewPassword(name)) {
-            Show(ReservedNameRefusal(name), this);
+            refuse(ReservedNameRefusal(name));
             return;
         }
         notDone = kPasswordNotChanged;
@@ -159,20 +151,15 @@ void frmcopy1::kvbutton1_Click()
     }
 }
 
-void ShowStaffWindow(QWidget* parent, const AdminSession& session, const QString& presetUser)
+void ShowStaffWindow(QWidget* parent, const Session& session, const QString& presetUser)
 {
     const bool changePassword = !presetUser.isEmpty();
-    if (changePassword && IsAdministrator(session.loggedInDesig)) {
+    if (changePassword && IsAdminDesig(session.desig)) {
         Msg(QStringLiteral("Operation Denied! Administrator's password cannot be changed."), MsgIcon::Critical,
             QStringLiteral("Admin Password"), MsgButtons::Ok, parent);
         return;
     }
-    if (!changePassword) {
-        if (const auto denied = AdministratorOnlyRefusal(session.loggedInDesig)) {
-            Msg(*denied, MsgIcon::Critical, kStaffCaption, MsgButtons::Ok, parent);
-            return;
-        }
-    }
+    if (!changePassword && RefusedToNonAdministrator(session, kStaffCaption, parent)) return;
     frmcopy1 window(session, changePassword ? frmcopy1::Use::ChangePassword : frmcopy1::Use::NewStaff, parent);
     if (changePassword) {
         window.Text1->setText(presetUser);

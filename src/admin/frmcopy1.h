@@ -1,7 +1,8 @@
 #pragma once
 // The New Staff Setup window: creates a staff account, or gives an existing
 // one a new password (the logged-in user's own, in Change Password use).
-#include "admin/AdminSession.h"
+#include "admin/StaffAccounts.h"
+#include "session/Session.h"
 
 #include <QDialog>
 
@@ -21,7 +22,7 @@ class frmcopy1 : public QDialog {
 public:
     enum class Use { NewStaff, ChangePassword };
 
-    frmcopy1(AdminSession session, Use use, QWidget* parent = nullptr);
+    frmcopy1(Session session, Use use, QWidget* parent = nullptr);
 
     Use use() const { return use_; }
 
@@ -44,7 +45,10 @@ public:
     KvButton* kvbutton2;
 
 private:
-    AdminSession session_;
+    // Shows a refusal of Save, titled "Staff Data Entry" unless it names a title.
+    void refuse(const StaffRefusal& refusal);
+
+    Session session_;
     Use use_;
 };
 

@@ -50,7 +50,7 @@ protected:
 
 }  // namespace
 
-frmfieldutilities::frmfieldutilities(AdminSession session, QWidget* parent)
+frmfieldutilities::frmfieldutilities(Session session, QWidget* parent)
     : QDialog(parent), session_(std::move(session))
 {
     setObjectName(QStringLiteral("frmfieldutilities"));
@@ -95,7 +95,7 @@ frmfieldutilities::frmfieldutilities(AdminSession session, QWidget* parent)
 
 void frmfieldutilities::Form_Load()
 {
-    Database* db = session_.openDatabase ? session_.openDatabase() : nullptr;
+    const std::shared_ptr<Database> db = session_.openDatabase();
     if (!db) return;
     try {
         const CompanyDetails details = LoadCompanyDetails(*db);
@@ -109,11 +109,8 @@ void frmfieldutilities::Form_Load()
 
 void frmfieldutilities::kvbutton1_Click()
 {
-    if (const auto denied = AdministratorOnlyRefusal(session_.loggedInDesig)) {
-        Msg(*denied, MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
-        return;
-    }
-    Database* db = session_.openDatabase ? session_.openDatabase() : nullptr;
+    if (RefusedToNonAdministrator(session_, kCaption, this)) return;
+    const std::shared_ptr<Database> db = session_.openDatabase();
     if (!db) return;
     if (Text7->text().isEmpty()) {
         Msg(QStringLiteral("Enter the name of Company to be added."), MsgIcon::Exclamation, kFrameCaption, MsgButtons::Ok,
@@ -132,12 +129,9 @@ void frmfieldutilities::kvbutton1_Click()
 
 void frmfieldutilities::kvbutton2_Click() { reject(); }
 
-void ShowCompanyWindow(QWidget* parent, const AdminSession& session)
+void ShowCompanyWindow(QWidget* parent, const Session& session)
 {
-    if (const auto denied = AdministratorOnlyRefusal(session.loggedInDesig)) {
-        Msg(*denied, MsgIcon::Critical, kCaption, MsgButtons::Ok, parent);
-        return;
-    }
+    if (RefusedToNonAdministrator(session, kCaption, parent)) return;
     frmfieldutilities window(session, parent);
     window.Form_Load();
     window.exec();

@@ -1,6 +1,6 @@
 #pragma once
 // The Company Settings window: the company name and location printed on the cards.
-#include "admin/AdminSession.h"
+#include "session/Session.h"
 
 #include <QDialog>
 
@@ -17,7 +17,7 @@ namespace lv::admin {
 class frmfieldutilities : public QDialog {
     Q_OBJECT
 public:
-    explicit frmfieldutilities(AdminSession session, QWidget* parent = nullptr);
+    explicit frmfieldutilities(Session session, QWidget* parent = nullptr);
 
     void Form_Load();        // fills both boxes
     void kvbutton1_Click();  // Save
@@ -34,7 +34,7 @@ public:
     KvButton* kvbutton2;
 
 private:
-    AdminSession session_;
+    Session session_;
 };
 
 }  // namespace lv::admin

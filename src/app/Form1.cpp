@@ -138,12 +138,8 @@ void Form1::LoginAttempt()
         TPass->setFocus();
         return;
     }
-    OpenDatabase();
-    SharedRecordset.reset();
     try {
-        ResultSet matched;
-        const auto account = FindStaffAccount(DbConnection->db(), TUser->text(), TPass->text(), &matched);
-        SharedRecordset = std::move(matched);
+        const auto account = FindStaffAccount(Connected(OpenDatabase()), TUser->text(), TPass->text());
         if (!account) {
             Msg(QStringLiteral("Authentication failed! Username or Password is incorrect."), MsgIcon::Critical, kTitle,
                 MsgButtons::Ok, this);

@@ -9,26 +9,9 @@
 
 namespace lv {
 
-namespace {
-
-// What the administration windows work for: the logged-in member of staff,
-// and the shared connection, renewed by each of their database handlers.
-admin::AdminSession CurrentSession()
-{
-    admin::AdminSession session;
-    session.openDatabase = []() -> Database* {
-        OpenDatabase();
-        return DbConnection->isOpen() ? &DbConnection->db() : nullptr;
-    };
-    session.loggedInUser = LoggedInUser;
-    session.loggedInDesig = LoggedInDesig;
-    return session;
-}
-
-}  // namespace
-
 // The windows below run their own modal loop and have closed when the call
-// returns, so the main window recounts at once.
+// returns, so the main window recounts at once. Each works for the member of
+// staff logged in as it opens.
 MainWindowOpeners ProgramOpeners()
 {
     MainWindowOpeners o;
@@ -42,31 +25,31 @@ MainWindowOpeners ProgramOpeners()
     };
     o.print = [](QWidget* parent, const QString& network) -> QWidget* {
         // The printing window offers to import PINs when a network has none.
-        ShowPrintWindow(parent, network, [](QWidget* owner) { OpenLoadingWindow(owner); });
+        ShowPrintWindow(parent, LoggedInSession(), network, [](QWidget* owner) { OpenLoadingWindow(owner); });
         return nullptr;
     };
     o.reprint = [](QWidget* parent, const QString& network) -> QWidget* {
-        ShowReprintWindow(parent, network);
+        ShowReprintWindow(parent, LoggedInSession(), network);
         return nullptr;
     };
     o.flush = [](QWidget* parent, const QString& mode, const QString& heading) -> QWidget* {
-        admin::ShowFlushWindow(parent, CurrentSession(), mode, heading);
+        admin::ShowFlushWindow(parent, LoggedInSession(), mode, heading);
         return nullptr;
     };
     o.staff = [](QWidget* parent, const QString& presetUser) -> QWidget* {
-        admin::ShowStaffWindow(parent, CurrentSession(), presetUser);
+        admin::ShowStaffWindow(parent, LoggedInSession(), presetUser);
         return nullptr;
     };
     o.users = [](QWidget* parent) -> QWidget* {
-        admin::ShowUsersWindow(parent, CurrentSession());
+        admin::ShowUsersWindow(parent, LoggedInSession());
         return nullptr;
     };
     o.company = [](QWidget* parent) -> QWidget* {
-        admin::ShowCompanyWindow(parent, CurrentSession());
+        admin::ShowCompanyWindow(parent, LoggedInSession());
         return nullptr;
     };
     o.batchList = [](QWidget* parent) -> QWidget* {
-        admin::ShowReferenceListWindow(parent, CurrentSession());
+        admin::ShowReferenceListWindow(parent, LoggedInSession());
         return nullptr;
     };
     return o;

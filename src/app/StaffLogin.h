@@ -13,9 +13,7 @@ struct StaffAccount {
 
 // The first account, in the order the table holds them, whose user name
 // equals `user` without regard to case and whose stored hash matches
-// `password` exactly. Both texts are used as typed. `matched`, when given,
-// receives the matching rows (none after a failure). Throws DbError.
-std::optional<StaffAccount> FindStaffAccount(Database& db, const QString& user, const QString& password,
-                                             ResultSet* matched = nullptr);
+// `password` exactly. Both texts are used as typed. Throws DbError.
+std::optional<StaffAccount> FindStaffAccount(Database& db, const QString& user, const QString& password);
 
 }  // namespace lv

@@ -270,7 +270,7 @@ ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional
         return result;
     };
     if (auto problem = NameProblem(request.business, QStringLiteral("business name")))
-        return refuse(Refusal{*problem, MsgIcon::Exclamation, QStringLiteral("Text2")});
+        return refuse(Refusal{*problem, MsgIcon::Exclamation, ExtractField::Business});
     const QString stagingFolder = QFileInfo(request.stagingFile).absolutePath();
     ExtractorPlaces places;
     places.staging = request.stagingFile;

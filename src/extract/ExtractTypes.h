@@ -1,18 +1,17 @@
 #pragma once
 // What the extractor's core gives back when it cannot go on.
 #include "platform/Interaction.h"
+#include "platform/Refusal.h"
 
 #include <QString>
 
 namespace lv::extract {
 
-// A check the operator can fix (exclamation icon) or a failure (critical
-// icon); `focus` names the control that gets the focus, if any.
-struct Refusal {
-    QString text;
-    MsgIcon icon = MsgIcon::Exclamation;
-    QString focus;
-};
+// The fields a refusal of the extractor names: the bulk file (its picker),
+// the denomination, the quantity, the business name and the start.
+enum class ExtractField { None, BulkFile, Denomination, Quantity, Business, Start };
+// A check the operator can fix (exclamation icon) or a failure (critical icon).
+using Refusal = lv::Refusal<ExtractField>;
 
 // Where the extractor keeps its files.
 struct ExtractorPlaces {
@@ -22,6 +21,6 @@ struct ExtractorPlaces {
     QString baseFolder;  // the dated extract folders are made in here
 };
 
-inline Refusal Failure(const QString& text) { return Refusal{text, MsgIcon::Critical, {}}; }
+inline Refusal Failure(const QString& text) { return Refusal{text, MsgIcon::Critical}; }
 
 }  // namespace lv::extract

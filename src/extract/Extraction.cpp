@@ -186,19 +186,19 @@ std::optional<Refusal> CheckExtractInputs(const ExtractInputs& in)
 {
     const QString path = in.path.trimmed();
     if (in.direct && (path.isEmpty() || path == QStringLiteral("Select destination path name...")))
-        return Refusal{QStringLiteral("Select Bulk PIN file."), MsgIcon::Exclamation, QStringLiteral("kvbutton2")};
+        return Refusal{QStringLiteral("Select Bulk PIN file."), MsgIcon::Exclamation, ExtractField::BulkFile};
     if (in.denomination.isEmpty())
-        return Refusal{QStringLiteral("Select PIN denomination"), MsgIcon::Exclamation, QStringLiteral("Combo1")};
+        return Refusal{QStringLiteral("Select PIN denomination"), MsgIcon::Exclamation, ExtractField::Denomination};
     if (in.quantity.isEmpty())
-        return Refusal{QStringLiteral("Select quantity of PIN"), MsgIcon::Exclamation, QStringLiteral("Combo2")};
+        return Refusal{QStringLiteral("Select quantity of PIN"), MsgIcon::Exclamation, ExtractField::Quantity};
     if (in.business.trimmed().isEmpty())
-        return Refusal{QStringLiteral("Enter Index No. for PIN"), MsgIcon::Exclamation, QStringLiteral("Text2")};
+        return Refusal{QStringLiteral("Enter Index No. for PIN"), MsgIcon::Exclamation, ExtractField::Business};
     if (auto problem = NameProblem(in.business, QStringLiteral("business name")))
-        return Refusal{*problem, MsgIcon::Exclamation, QStringLiteral("Text2")};
+        return Refusal{*problem, MsgIcon::Exclamation, ExtractField::Business};
     // The start is a position: anything but a whole number is asked for again.
     if (!isWholeNumber(in.start))
         return Refusal{QStringLiteral("Enter Start value for PIN Extraction"), MsgIcon::Exclamation,
-                       QStringLiteral("Text3")};
+                       ExtractField::Start};
     return std::nullopt;
 }
 
@@ -238,11 +238,11 @@ QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 std::optional<Refusal> checkRequest(const ExtractorPlaces& places, const ExtractRequest& request)
 {
     if (auto problem = NameProblem(request.business, QStringLiteral("business name")))
-        return Refusal{*problem, MsgIcon::Exclamation, QStringLiteral("Text2")};
+        return Refusal{*problem, MsgIcon::Exclamation, ExtractField::Business};
     if (request.quantity <= 0)
-        return Refusal{QStringLiteral("Select quantity of PIN"), MsgIcon::Exclamation, QStringLiteral("Combo2")};
+        return Refusal{QStringLiteral("Select quantity of PIN"), MsgIcon::Exclamation, ExtractField::Quantity};
     if (!QFileInfo::exists(places.staging))
-        return Refusal{QStringLiteral("Cannot Extract. No file found."), MsgIcon::Exclamation, {}};
+        return Refusal{QStringLiteral("Cannot Extract. No file found."), MsgIcon::Exclamation};
     return std::nullopt;
 }
 
@@ -323,11 +323,11 @@ std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractReq
         return Refusal{QStringLiteral("The start value %1 is past the last PIN of the staging file, which holds %2.")
                            .arg(request.start)
                            .arg(ordinal),
-                       MsgIcon::Exclamation, QStringLiteral("Text3")};
+                       MsgIcon::Exclamation, ExtractField::Start};
     if (result.written == 0)
-        return Refusal{QStringLiteral("No PIN of the chosen network and amount was found."), MsgIcon::Exclamation, {}};
+        return Refusal{QStringLiteral("No PIN of the chosen network and amount was found."), MsgIcon::Exclamation};
     if (result.written < request.quantity)
-        return Refusal{QStringLiteral(" Incomplete Pin file! "), MsgIcon::Exclamation, {}};
+        return Refusal{QStringLiteral(" Incomplete Pin file! "), MsgIcon::Exclamation};
     return std::nullopt;
 }
 
@@ -340,15 +340,20 @@ std::optional<Refusal> writeWorkFile(const ExtractorPlaces& places, const Picked
     return std::nullopt;
 }
 
-// Writes the work file and the extract file and records the PINs as
-// extracted. The records
-// wait in a hidden file in the dated folder under a note; appending their
-// lines to the record of extracted PINs is the step that makes them sold,
-// and only then does the file get its name. A stop before that step leaves
-// them stock, one after it leaves them in the file: the next start settles
-// the note either way.
-std::optional<Refusal> writeAndRecord(const ExtractorPlaces& places, const ExtractRequest& request,
-                                      const Picked& picked, ExtractResult& result)
+// A step after the note was written failed: the note's work is taken back
+// now, or else at the next start.
+Refusal undone(const ExtractorPlaces& places, const PendingExtraction& work, const QString& text)
+{
+    if (UndoExtraction(places, work)) return Failure(text);
+    return Failure(text + QStringLiteral(" It will be taken back when the extractor next starts."));
+}
+
+// Writes the work file, then the extract file under a hidden name in the
+// dated folder, with the note that answers for it until its PINs are
+// recorded. Nothing is sold yet: a stop here leaves every PIN in the stock
+// once the note is settled.
+std::optional<Refusal> writeExtract(const ExtractorPlaces& places, const ExtractRequest& request, const Picked& picked,
+                                    const ExtractResult& result, PendingExtraction& work)
 {
     const QString network = QString::fromLatin1(trimmedBlanks(picked.fileNetwork));
     if (auto bad = NameProblem(network, QStringLiteral("network name in the staging file"))) return Failure(*bad);
@@ -358,35 +363,44 @@ std::optional<Refusal> writeAndRecord(const ExtractorPlaces& places, const Extra
         return Failure(QStringLiteral("The extract folder %1 cannot be made: %2").arg(shown(folder), error));
     if (auto r = writeWorkFile(places, picked)) return r;
 
-    PendingExtraction work;
     work.temp = NewTempName(folder);
     work.target = QDir(folder).filePath(ExtractFileName(request.business, network, request.denomination, result.written));
     work.recordSize = RecordSize(places.extracted);
     work.lines = picked.recordLines;
     work.count = result.written;
-    const QString note = PendingFile(places);
-    if (work.recordSize < 0 || !WritePending(note, work, error))
-        return Failure(QStringLiteral("The record of extracted PINs %1 cannot be written: %2")
-                           .arg(shown(places.extracted), work.recordSize < 0 ? QString::fromLocal8Bit(strerror(errno)) : error));
-    auto undone = [&](const QString& text) {
-        if (UndoExtraction(places, work)) return Failure(text);
-        return Failure(text + QStringLiteral(" It will be taken back when the extractor next starts."));
-    };
+    if (work.recordSize < 0 || !WritePending(PendingFile(places), work, error))
+        return Failure(
+            QStringLiteral("The record of extracted PINs %1 cannot be written: %2")
+                .arg(shown(places.extracted), work.recordSize < 0 ? QString::fromLocal8Bit(strerror(errno)) : error));
 
     PrivateFileWriter extract(work.temp, PrivateFileWriter::AtPath{});
     extract.write(picked.records);
     if (!extract.isOpen() || !extract.close())
-        return undone(QStringLiteral("The extract folder %1 cannot be written: %2").arg(shown(folder), extract.error()));
+        return undone(
+            places, work,
+            QStringLiteral("The extract folder %1 cannot be written: %2").arg(shown(folder), extract.error()));
     // From here the note answers for the hidden file.
     extract.keep();
     SyncFolder(folder);
+    return std::nullopt;
+}
 
+// Appending the PINs' lines to the record of extracted PINs is the step that
+// makes them sold; only then does the extract file get its name. A stop
+// after the append leaves them in the file once the note is settled.
+std::optional<Refusal> recordExtract(const ExtractorPlaces& places, const PendingExtraction& work,
+                                     ExtractResult& result)
+{
+    QString error;
     qint64 sizeBefore = -1;
     if (!AppendToRecord(places.extracted, work.lines, sizeBefore, error))
-        return undone(QStringLiteral("The record of extracted PINs %1 cannot be written: %2")
+        return undone(places, work,
+                      QStringLiteral("The record of extracted PINs %1 cannot be written: %2")
                           .arg(shown(places.extracted), error));
     const auto name = PublishExtract(work.temp, work.target, error);
-    if (!name) return undone(QStringLiteral("The extract file %1 cannot be written: %2").arg(shown(work.target), error));
+    if (!name)
+        return undone(places, work,
+                      QStringLiteral("The extract file %1 cannot be written: %2").arg(shown(work.target), error));
     result.file = *name;
     return std::nullopt;
 }
@@ -426,7 +440,9 @@ ExtractResult ExtractPins(const ExtractorPlaces& places, const ExtractRequest& r
 
     Picked picked;
     if (auto r = readStock(places, request, picked, result)) return refused(*r);
-    if (auto r = writeAndRecord(places, request, picked, result)) return refused(*r);
+    PendingExtraction work;
+    if (auto r = writeExtract(places, request, picked, result, work)) return refused(*r);
+    if (auto r = recordExtract(places, work, result)) return refused(*r);
     updateStock(places, picked, result);
     result.settled = settled.note();
     return result;

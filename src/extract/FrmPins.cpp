@@ -5,6 +5,7 @@
 #include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
+#include "ui/ShowRefusal.h"
 #include "ui/WindowSupport.h"
 
 #include <QApplication>
@@ -235,12 +236,20 @@ void FrmPins::kvbutton10_Click() { PickFile(QStringLiteral("Text file (*.txt)"))
 void FrmPins::kvbutton4_Click() { ConvertCsv(); }
 void FrmPins::kvbutton9_Click() { ConvertTxt(); }
 
-void FrmPins::Report(const extract::Refusal& refusal)
+QWidget* FrmPins::control(extract::ExtractField field) const
 {
-    Msg(refusal.text, refusal.icon, kTitle, MsgButtons::Ok, this);
-    if (!refusal.focus.isEmpty())
-        if (auto* w = findChild<QWidget*>(refusal.focus)) w->setFocus(Qt::OtherFocusReason);
+    switch (field) {
+    case extract::ExtractField::BulkFile: return kvbutton2;
+    case extract::ExtractField::Denomination: return Combo1;
+    case extract::ExtractField::Quantity: return Combo2;
+    case extract::ExtractField::Business: return Text2;
+    case extract::ExtractField::Start: return Text3;
+    case extract::ExtractField::None: break;
+    }
+    return nullptr;
 }
+
+void FrmPins::Report(const extract::Refusal& refusal) { ShowRefusal(this, kTitle, refusal, control(refusal.focus)); }
 
 bool FrmPins::Convert(extract::BulkLayout layout)
 {

@@ -96,6 +96,8 @@ private:
     bool Convert(extract::BulkLayout layout);
     void PickFile(const QString& filter);
     void Report(const extract::Refusal& refusal);
+    // The control that shows a field a refusal names; null for none.
+    QWidget* control(extract::ExtractField field) const;
 
     extract::ExtractorPlaces places_;
     QString dialogFile_;  // the file dialog keeps its last name when cancelled

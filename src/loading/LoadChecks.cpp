@@ -10,25 +10,28 @@ const QString kTitle = QStringLiteral("Larkvane");
 
 std::optional<LoadRefusal> FirstLoadRefusal(const LoadInputs& in)
 {
+    // Titled "Larkvane"; the range and mode refusals take the window's caption.
+    auto refuse = [](const QString& text, LoadField focus, bool selectAll = false) {
+        return LoadRefusal{text, MsgIcon::Exclamation, focus, selectAll, kTitle};
+    };
     if (!in.animationVisible)
-        return LoadRefusal{LoadCheck::NeedsRefresh, QStringLiteral("You need to Refresh to load new PINs."), kTitle};
+        return refuse(QStringLiteral("You need to Refresh to load new PINs."), LoadField::Refresh);
     const QString path = in.path.trimmed();
     if (path.isEmpty() || path == kPathPlaceholder)
-        return LoadRefusal{LoadCheck::NoFile, QStringLiteral("Select Decrypted PIN file."), kTitle};
+        return refuse(QStringLiteral("Select Decrypted PIN file."), LoadField::File);
     if (!in.networkChosen)
-        return LoadRefusal{LoadCheck::NoNetwork, QStringLiteral("Select Network for which PIN is to be Loaded."),
-                             kTitle};
-    if (in.index.isEmpty())
-        return LoadRefusal{LoadCheck::NoIndex, QStringLiteral("Enter Index No. for PIN"), kTitle};
+        return refuse(QStringLiteral("Select Network for which PIN is to be Loaded."), LoadField::None);
+    if (in.index.isEmpty()) return refuse(QStringLiteral("Enter Index No. for PIN"), LoadField::Index);
     if (in.loadRange && NumericValue(in.from) > NumericValue(in.to))
-        return LoadRefusal{LoadCheck::BadRange, QStringLiteral("Invalid input! Increase value."), in.caption};
+        return LoadRefusal{QStringLiteral("Invalid input! Increase value."), MsgIcon::Exclamation, LoadField::RangeEnd,
+                           true};
     // Dealers' PIN files come as .txt and as .csv; both are lines of text.
     const QString ending = in.path.right(4).toUpper();
     if (ending != QLatin1String(".TXT") && ending != QLatin1String(".CSV"))
-        return LoadRefusal{LoadCheck::BadFormat, QStringLiteral("Invalid file format selected."), kTitle};
+        return refuse(QStringLiteral("Invalid file format selected."), LoadField::File);
     if (!in.loadAll && !in.loadRange)
-        return LoadRefusal{LoadCheck::NoMode, QStringLiteral("Select Quantity to Load [LOAD ALL/LOAD RANGE]."),
-                             in.caption};
+        return LoadRefusal{QStringLiteral("Select Quantity to Load [LOAD ALL/LOAD RANGE]."), MsgIcon::Exclamation,
+                           LoadField::Mode};
     return std::nullopt;
 }
 

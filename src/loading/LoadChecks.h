@@ -1,6 +1,8 @@
 #pragma once
 // The checks a load run of either loading window makes before anything is
 // written, and the texts the run shows.
+#include "platform/Refusal.h"
+
 #include <QString>
 #include <optional>
 
@@ -10,7 +12,6 @@ inline const QString kPathPlaceholder = QStringLiteral("Select destination path 
 
 // What the window's controls hold when "Load PINs" is clicked.
 struct LoadInputs {
-    QString caption;               // the window's caption, the title of some refusals
     bool animationVisible = true;  // hidden once a run has completed
     QString path;                  // Text1
     bool networkChosen = false;
@@ -21,13 +22,10 @@ struct LoadInputs {
     QString to;                    // TextT
 };
 
-enum class LoadCheck { NeedsRefresh, NoFile, NoNetwork, NoIndex, BadRange, BadFormat, NoMode };
-
-struct LoadRefusal {
-    LoadCheck check;
-    QString message;
-    QString title;
-};
+// The fields a refusal of a load run names: Refresh, the file (its picker),
+// the batch index, the end of the range and the mode (LOAD ALL/LOAD RANGE).
+enum class LoadField { None, Refresh, File, Index, RangeEnd, Mode };
+using LoadRefusal = Refusal<LoadField>;
 
 // The first input check that refuses, in the order the run makes them.
 std::optional<LoadRefusal> FirstLoadRefusal(const LoadInputs& in);

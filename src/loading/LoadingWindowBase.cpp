@@ -13,6 +13,7 @@
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
 #include "ui/ProgramIcon.h"
+#include "ui/ShowRefusal.h"
 #include "ui/WindowSupport.h"
 
 #include <QCheckBox>
@@ -197,7 +198,6 @@ bool LoadingWindowBase::dropsKey(const QObject* box, QChar typed) const
 bool LoadingWindowBase::passesInputChecks(bool networkChosen)
 {
     LoadInputs in;
-    in.caption = windowTitle();
     in.animationVisible = !fl->isHidden();
     in.path = Text1->text();
     in.networkChosen = networkChosen;
@@ -208,19 +208,18 @@ bool LoadingWindowBase::passesInputChecks(bool networkChosen)
     in.to = TextT->text();
     const auto refusal = FirstLoadRefusal(in);
     if (!refusal) return true;
-    Msg(refusal->message, MsgIcon::Exclamation, refusal->title, MsgButtons::Ok, this);
-    switch (refusal->check) {
-    case LoadCheck::NeedsRefresh: kvbutton3->setFocus(); break;
-    case LoadCheck::NoFile:
-    case LoadCheck::BadFormat: kvbutton2->setFocus(); break;
-    case LoadCheck::NoIndex: Text2->setFocus(); break;
-    case LoadCheck::BadRange:
-        TextT->selectAll();
-        TextT->setFocus();
-        break;
-    case LoadCheck::NoMode: Check1->setChecked(true); break;
-    case LoadCheck::NoNetwork: break;
+    QWidget* control = nullptr;
+    switch (refusal->focus) {
+    case LoadField::Refresh: control = kvbutton3; break;
+    case LoadField::File: control = kvbutton2; break;
+    case LoadField::Index: control = Text2; break;
+    case LoadField::RangeEnd: control = TextT; break;
+    case LoadField::Mode:
+    case LoadField::None: break;
     }
+    ShowRefusal(this, windowTitle(), *refusal, control);
+    // The mode is chosen for the operator: LOAD ALL.
+    if (refusal->focus == LoadField::Mode) Check1->setChecked(true);
     return false;
 }
 

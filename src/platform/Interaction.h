@@ -39,12 +39,12 @@ struct RunHandoff {
     // Before anything leaves: writes the run down and gives the name to send
     // it under (a print job's name, unique to this run). Nothing means it must
     // not leave; the operator has been told why.
-    std::function<std::optional<QString>(const RunExit&)> writeDown = nullptr;
+    std::function<std::optional<QString>(const RunExit&)> writeDown = {};
     // It left (the print system took the job, or the file has its name):
     // record it. `jobId` is the print system's id, 0 for a file.
-    std::function<void(PreviewOutcome how, int jobId)> left = nullptr;
+    std::function<void(PreviewOutcome how, int jobId)> left = {};
     // It did not leave after all, though it was written down.
-    std::function<void()> stayed = nullptr;
+    std::function<void()> stayed = {};
 };
 // Where a run is printed: the queue and the paper, and nothing else.
 struct PrintChoice {

@@ -13,16 +13,6 @@
 
 namespace lv {
 
-int RoundHalfEven(double v)
-{
-    const double fl = std::floor(v);
-    const double diff = v - fl;
-    long long n = static_cast<long long>(fl);
-    if (diff > 0.5 || (diff == 0.5 && (n % 2 != 0)))
-        ++n;
-    return static_cast<int>(n);
-}
-
 Colorref GradientStep(Colorref c1, Colorref c2, int k, int n)
 {
     if (n == 0)

@@ -4,6 +4,8 @@
 // one surface through which their pixels are written. Knows nothing of the program.
 #pragma once
 
+#include "platform/Rounding.h"
+
 #include <QImage>
 #include <QRect>
 #include <QRgb>
@@ -41,9 +43,6 @@ private:
     std::uint32_t v_ = 0;
 };
 
-// Rounds to the nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4,
-// -2.5 -> -2). qRound and std::round send halves away from zero: never use them here.
-int RoundHalfEven(double v);
 // Integer division of the controls: truncates toward zero (-63.75 -> -63), which is
 // what C++ '/' on integers does; named so the rule is visible where it is relied on.
 constexpr int DivTrunc(int a, int b) { return a / b; }

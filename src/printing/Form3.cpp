@@ -1,6 +1,6 @@
 #include "printing/Form3.h"
 
-#include "session/Shared.h"
+#include "ui/ShowRefusal.h"
 #include "ui/WindowSupport.h"
 #include "platform/NoRows.h"
 #include "platform/Interaction.h"
@@ -32,16 +32,18 @@ const QString kCaption = QStringLiteral("Recharge Cards Printing Window");
 
 }  // namespace
 
-void ShowPrintWindow(QWidget* parent, const QString& networkCode, OpenLoadingWindowFn openLoading)
+void ShowPrintWindow(QWidget* parent, const Session& session, const QString& networkCode,
+                     OpenLoadingWindowFn openLoading)
 {
-    Form3 form(parent, std::move(openLoading));
+    Form3 form(session, parent, std::move(openLoading));
     form.Label9->setText(networkCode);
     form.exec();
 }
 
-Form3::Form3(QWidget* parent, OpenLoadingWindowFn openLoading)
+Form3::Form3(Session session, QWidget* parent, OpenLoadingWindowFn openLoading)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       range_(rangeView_, printing::RangeRules::Printing),
+      session_(std::move(session)),
       openLoading_(std::move(openLoading))
 {
     setObjectName(QStringLiteral("Form3"));
@@ -196,14 +198,14 @@ void Form3::Activate()
 {
     const QString network = Label9->text();
     Label8->setText(QStringLiteral(" Voucher To Print: ") + NetworkDisplayName(network));
-    OpenDatabase();
+    db_ = session_.openDatabase();
     // A run that was on its way out when the program died is recorded or
     // offered again before anything is counted.
-    if (DbConnection->isOpen()) printing::SettleOpenRunsOrLog(DbConnection->db());
+    if (db_) printing::SettleOpenRunsOrLog(*db_);
 
     printing::PrintStock stock;
     try {
-        stock = printing::CountPrintStock(DbConnection->db(), network);
+        stock = printing::CountPrintStock(Connected(db_), network);
     } catch (const DbError& e) {
         TreatAsNoRows(e, "The printing stock");
     }
@@ -213,6 +215,8 @@ void Form3::Activate()
                                      MsgIcon::Exclamation, kCaption, MsgButtons::YesNo, this);
         QWidget* owner = parentWidget();
         done(QDialog::Rejected);
+        // Let go of the engine: the loading window lends it to its worker thread.
+        db_.reset();
         if (answer == MsgResult::Yes && openLoading_) openLoading_(owner);
         return;
     }
@@ -249,26 +253,26 @@ void Form3::Print()
 
     printing::PreparedRun prepared;
     try {
-        prepared = printing::PreparePrintRun(DbConnection->db(), command, Label9->text());
+        prepared = printing::PreparePrintRun(Connected(db_), command, Label9->text());
     } catch (const DbError& e) {
         prepared.refusal = printing::Refusal{e.description(), MsgIcon::Critical};
     }
     if (prepared.refusal) {
         const printing::Refusal& r = *prepared.refusal;
-        Msg(r.text, r.icon, kCaption, MsgButtons::Ok, this);
-        if (r.focus == printing::RefusalFocus::PaperList) {
-            // Focus it already holds, or cannot take, raises no focus event.
-            const bool had = Combo2->hasFocus();
-            Combo2->setFocus(Qt::OtherFocusReason);
-            if (had || !Combo2->hasFocus()) Combo2GotFocus();
-        } else if (r.focus == printing::RefusalFocus::ToBox) {
-            TextT->setFocus(Qt::OtherFocusReason);
-            TextT->selectAll();
+        if (r.focus != printing::PrintField::PaperType) {
+            ShowRefusal(this, kCaption, r, r.focus == printing::PrintField::RangeEnd ? TextT : nullptr);
+            return;
         }
+        Msg(r.text, r.icon, kCaption, MsgButtons::Ok, this);
+        // The paper list is refilled as it takes the focus; focus it already
+        // holds, or cannot take, raises no focus event.
+        const bool had = Combo2->hasFocus();
+        Combo2->setFocus(Qt::OtherFocusReason);
+        if (had || !Combo2->hasFocus()) Combo2GotFocus();
         return;
     }
 
-    output_ = new FrmOut(prepared.run, prepared.printMode, DbConnection->db(), LoggedInUser, this);
+    output_ = new FrmOut(prepared.run, prepared.printMode, *db_, session_.user, this);
     output_->setAttribute(Qt::WA_DeleteOnClose);
     connect(output_, &QDialog::finished, this, [this] {
         output_ = nullptr;

@@ -4,9 +4,11 @@
 #include "controls/kvbutton/KvButton.h"
 #include "printing/RangeControls.h"
 #include "controls/updown/UpDown.h"
+#include "session/Session.h"
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -24,15 +26,16 @@ class FrmOut;
 using OpenLoadingWindowFn = std::function<void(QWidget* parent)>;
 
 // What the main window's "Print Vouchers" items call: writes the network code
-// into Label9 and shows the printing window modally. `openLoading` is how the
-// window offers to import PINs when the network has none (unset: it offers
-// nothing more than the question).
-void ShowPrintWindow(QWidget* parent, const QString& networkCode, OpenLoadingWindowFn openLoading = {});
+// into Label9 and shows the printing window modally, working for `session`.
+// `openLoading` is how the window offers to import PINs when the network has
+// none (unset: it offers nothing more than the question).
+void ShowPrintWindow(QWidget* parent, const Session& session, const QString& networkCode,
+                     OpenLoadingWindowFn openLoading = {});
 
 class Form3 : public QDialog {
     Q_OBJECT
 public:
-    explicit Form3(QWidget* parent = nullptr, OpenLoadingWindowFn openLoading = {});
+    explicit Form3(Session session, QWidget* parent = nullptr, OpenLoadingWindowFn openLoading = {});
 
     QLabel* Image2;
     QLabel* Label1;
@@ -88,6 +91,9 @@ private:
     printing::RangeInputs range_;
     bool shownOnce_ = false;
     FrmOut* output_ = nullptr;
+    Session session_;
+    // The connection the last activation renewed; Print works on it.
+    std::shared_ptr<Database> db_;
     OpenLoadingWindowFn openLoading_;
 };
 

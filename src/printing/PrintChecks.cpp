@@ -1,16 +1,12 @@
 #include "printing/PrintChecks.h"
 
 #include "platform/Database.h"
+#include "platform/Rounding.h"
 #include "platform/TextValue.h"
 
 #include <cmath>
 
 namespace lv::printing {
-
-double RoundHalfEven(double q)
-{
-    return std::nearbyint(q);  // the default rounding mode rounds halves to even
-}
 
 double StrictNumber(const QString& text)
 {
@@ -43,11 +39,11 @@ std::optional<Refusal> CheckPrintCommand(const PrintCommand& c, const StockLooku
     const bool is33 = c.paperType == kPaper33;
     const bool is52 = c.paperType == kPaper52;
 
-    if (c.paperType.isEmpty()) return Refusal{kSelectPaperType, MsgIcon::Exclamation, RefusalFocus::PaperList};
+    if (c.paperType.isEmpty()) return Refusal{kSelectPaperType, MsgIcon::Exclamation, PrintField::PaperType};
     if (!c.portrait && !c.landscape) return Refusal{kSelectPaperLayout};
     if (!c.printAll && !c.printRange) return Refusal{kSpecifyQuantity};
     if (c.printRange) {
-        if (from > to) return Refusal{kInvalidRange, MsgIcon::Exclamation, RefusalFocus::ToBox};
+        if (from > to) return Refusal{kInvalidRange, MsgIcon::Exclamation, PrintField::RangeEnd, true};
         // On the 33 and 52 a page papers the stock left is counted on the
         // paper's own table: that is what a run on it can print.
         if (is52 || is33) {
@@ -62,14 +58,14 @@ std::optional<Refusal> CheckPrintCommand(const PrintCommand& c, const StockLooku
                          : QStringLiteral("The 33 Pages option only allows vouchers to be printed in units of (3)! "
                                           "Increase value to make %1 vouchers.")
                                .arg(s);
-                return Refusal{text, MsgIcon::Exclamation, RefusalFocus::ToBox};
+                return Refusal{text, MsgIcon::Exclamation, PrintField::RangeEnd, true};
             }
         } else if (std::fmod(q, 2) != 0) {
             const QString s = Num(StrictQuantity(c) + 1);
             return Refusal{QStringLiteral("Vouchers can only be printed in units of (2) to avoid paper wastage! "
                                           "Increase value by 1 to make %1 vouchers.")
                                .arg(s),
-                           MsgIcon::Exclamation, RefusalFocus::ToBox};
+                           MsgIcon::Exclamation, PrintField::RangeEnd, true};
         }
     }
     if (NumericValue(c.quantityLeftText) < 1) return Refusal{kAllPrinted, MsgIcon::Critical};

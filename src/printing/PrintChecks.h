@@ -3,6 +3,7 @@
 // the quantities they suggest. No widgets: the window reads its controls
 // into a PrintCommand and shows the refusal.
 #include "platform/Interaction.h"
+#include "platform/Refusal.h"
 
 #include <QString>
 #include <functional>
@@ -50,16 +51,11 @@ struct StockLookups {
     std::function<bool(double from, double to)> rangeHasPrinted;
 };
 
-enum class RefusalFocus { None, PaperList, ToBox };
+// The fields a refusal of the Print command names: the paper type (Combo2)
+// and the end of the range (TextT).
+enum class PrintField { None, PaperType, RangeEnd };
+using Refusal = lv::Refusal<PrintField>;
 
-struct Refusal {
-    QString text;
-    MsgIcon icon = MsgIcon::Exclamation;
-    RefusalFocus focus = RefusalFocus::None;
-};
-
-// The whole number nearest to q, a half going to the even neighbour.
-double RoundHalfEven(double q);
 // A range box read strictly: a plain number or a DbError(kTypeMismatch).
 double StrictNumber(const QString& text);
 

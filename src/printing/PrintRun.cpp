@@ -14,7 +14,7 @@ namespace {
 PreparedRun Refused(const QString& text, MsgIcon icon = MsgIcon::Critical)
 {
     PreparedRun r;
-    r.refusal = Refusal{text, icon, RefusalFocus::None};
+    r.refusal = Refusal{text, icon};
     return r;
 }
 

@@ -1,6 +1,6 @@
 #include "reprint/RPrint.h"
 
-#include "session/Shared.h"
+#include "ui/ShowRefusal.h"
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/NoRows.h"
@@ -55,7 +55,8 @@ double num(const QLineEdit* box) { return NumericValue(box->text()); }
 
 }  // namespace
 
-RPrint::RPrint(QWidget* parent) : QDialog(parent), range_(rangeView_, printing::RangeRules::Reprinting)
+RPrint::RPrint(Session session, QWidget* parent)
+    : QDialog(parent), range_(rangeView_, printing::RangeRules::Reprinting), session_(std::move(session))
 {
     setObjectName(QStringLiteral("RPrint"));
     setWindowTitle(kCaption);
@@ -198,13 +199,13 @@ bool RPrint::Activate()
 {
     const QString network = Label9->text();
     Label8->setText(QStringLiteral(" Voucher To Print: ") + NetworkDisplayName(network));
-    OpenDatabase();
+    db_ = session_.openDatabase();
     // A run that was on its way out when the program died is recorded (or
     // dropped) before the printed vouchers are looked at.
-    if (DbConnection->isOpen()) printing::SettleOpenRunsOrLog(DbConnection->db());
+    if (db_) printing::SettleOpenRunsOrLog(*db_);
     QString batch;
     try {
-        batch = reprint::DefaultReprintBatch(DbConnection->db(), network);
+        batch = reprint::DefaultReprintBatch(Connected(db_), network);
     } catch (const DbError& e) {
         TreatAsNoRows(e, "The default re-print batch");
     }
@@ -218,7 +219,7 @@ bool RPrint::CheckPrintedVouchers(const QString& network)
 {
     bool printed = false;
     try {
-        printed = reprint::HasPrintedVouchers(DbConnection->db(), network);
+        printed = reprint::HasPrintedVouchers(Connected(db_), network);
     } catch (const DbError& e) {
         TreatAsNoRows(e, "The printed-voucher check");
     }
@@ -232,7 +233,7 @@ bool RPrint::CheckPrintedVouchers(const QString& network)
 void RPrint::RefreshReprintCounters(const QString& network, const QString& batch)
 {
     try {
-        const auto counts = reprint::BatchCounts(DbConnection->db(), network, batch);
+        const auto counts = reprint::BatchCounts(Connected(db_), network, batch);
         if (counts.available) Text2->setText(QString::number(*counts.available));
         if (counts.lastPrinted) Text1->setText(QString::number(*counts.lastPrinted));
     } catch (const DbError& e) {
@@ -246,10 +247,10 @@ void RPrint::RefreshReprintCounters(const QString& network, const QString& batch
 
 void RPrint::Combo1_GotFocus()
 {
-    OpenDatabase();
+    db_ = session_.openDatabase();
     QStringList batches;
     try {
-        batches = reprint::PrintedBatches(DbConnection->db(), Label9->text());
+        batches = reprint::PrintedBatches(Connected(db_), Label9->text());
     } catch (const DbError& e) {
         Msg(e.description(), MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
         return;
@@ -264,9 +265,9 @@ void RPrint::Combo1_Click()
 {
     const QString network = Label9->text();
     Label8->setText(QStringLiteral(" Voucher To Re-print: ") + network);
-    OpenDatabase();
+    db_ = session_.openDatabase();
     try {
-        if (const auto date = reprint::BatchLoadDate(DbConnection->db(), network, Combo1->currentText()))
+        if (const auto date = reprint::BatchLoadDate(Connected(db_), network, Combo1->currentText()))
             Label12->setText(*date);
     } catch (const DbError& e) {
         TreatAsNoRows(e, "The batch's load date");
@@ -289,19 +290,21 @@ bool RPrint::PassesChecks()
     choice.fromText = TextF->text();
     choice.toText = TextT->text();
     choice.lastPrintedText = Text1->text();
-    const reprint::CheckResult check = reprint::CheckReprintChoice(choice);
-    if (check.passed) return true;
-    Msg(check.message, MsgIcon::Exclamation, kCaption, MsgButtons::Ok, this);
-    switch (check.focus) {
-    case reprint::CheckFocus::PaperList: Combo2->setFocus(); break;
-    case reprint::CheckFocus::BatchBox: Combo1->setFocus(); break;
-    case reprint::CheckFocus::RangeEnd:
-        TextT->selectAll();
-        TextT->setFocus();
-        break;
-    case reprint::CheckFocus::None: break;
-    }
+    const auto refusal = reprint::CheckReprintChoice(choice);
+    if (!refusal) return true;
+    ShowRefusal(this, kCaption, *refusal, control(refusal->focus));
     return false;
+}
+
+QWidget* RPrint::control(reprint::ReprintField field) const
+{
+    switch (field) {
+    case reprint::ReprintField::PaperType: return Combo2;
+    case reprint::ReprintField::Batch: return Combo1;
+    case reprint::ReprintField::RangeEnd: return TextT;
+    case reprint::ReprintField::None: break;
+    }
+    return nullptr;
 }
 
 void RPrint::kvbutton1_Click()
@@ -315,10 +318,14 @@ void RPrint::kvbutton1_Click()
     request.fromText = TextF->text();
     request.toText = TextT->text();
     request.lastPrintedText = Text1->text();
-    reprint::ReprintRun run = reprint::PrepareReprintRun(*DbConnection, request);
-    if (!run.ok()) {
-        Msg(run.failure, run.failureIsError ? MsgIcon::Critical : MsgIcon::Exclamation, kCaption, MsgButtons::Ok,
-            this);
+    reprint::ReprintRun run;
+    try {
+        run = reprint::PrepareReprintRun(Connected(db_), request);
+    } catch (const DbError& e) {
+        run.refusal = reprint::Refusal{e.description(), MsgIcon::Critical};
+    }
+    if (run.refusal) {
+        ShowRefusal(this, kCaption, *run.refusal, control(run.refusal->focus));
         return;
     }
     ShowOutputWindow(std::move(run));
@@ -326,7 +333,7 @@ void RPrint::kvbutton1_Click()
 
 void RPrint::ShowOutputWindow(reprint::ReprintRun run)
 {
-    output_ = new FrmOut(run.run, run.printMode, DbConnection->db(), LoggedInUser, this);
+    output_ = new FrmOut(run.run, run.printMode, *db_, session_.user, this);
     output_->setReprintMark(kReprintMark);
     connect(output_, &QDialog::finished, this, [this] {
         output_->deleteLater();
@@ -388,9 +395,9 @@ void RPrint::RecountLabel() { range_.RecomputeLabel(); }
 
 // ---- Opening ------------------------------------------------------------------
 
-void ShowReprintWindow(QWidget* parent, const QString& networkCode)
+void ShowReprintWindow(QWidget* parent, const Session& session, const QString& networkCode)
 {
-    RPrint window(parent);
+    RPrint window(session, parent);
     window.Label9->setText(networkCode);
     if (!window.Activate()) return;
     window.exec();

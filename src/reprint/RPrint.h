@@ -2,8 +2,10 @@
 // The re-printing window: one printed batch of one network printed again,
 // whole or by range, through the output window.
 #include "printing/RangeControls.h"
+#include "session/Session.h"
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -15,6 +17,7 @@ class QRadioButton;
 
 namespace lv {
 namespace reprint {
+enum class ReprintField;
 struct ReprintRun;
 }
 
@@ -25,7 +28,7 @@ class UpDown;
 class RPrint : public QDialog {
     Q_OBJECT
 public:
-    explicit RPrint(QWidget* parent = nullptr);
+    explicit RPrint(Session session, QWidget* parent = nullptr);
 
     // The window's activation: on first show and whenever a run's output window
     // has closed over it. False when it closed the window (nothing printed).
@@ -89,6 +92,8 @@ protected:
 private:
     // The command's checks and unit rules; false after a refusal was shown.
     bool PassesChecks();
+    // The control that shows a field a refusal names; null for none.
+    QWidget* control(reprint::ReprintField field) const;
     void RefreshReprintCounters(const QString& network, const QString& batch);
     // False when it found no printed voucher and closed the window.
     bool CheckPrintedVouchers(const QString& network);
@@ -100,10 +105,15 @@ private:
     printing::RangeInputs range_;
     FrmOut* output_ = nullptr;
     bool closed_ = false;
+    Session session_;
+    // The connection renewed last (by the activation or a batch list event);
+    // the other handlers work on it.
+    std::shared_ptr<Database> db_;
 };
 
 // Opens the re-printing window for a network code ("MTN", "MTNN", "AIRTEL",
-// "ETISALAT", "GLO", "STARCOMMS", "VISAFONE"), modally; returns when it closes.
-void ShowReprintWindow(QWidget* parent, const QString& networkCode);
+// "ETISALAT", "GLO", "STARCOMMS", "VISAFONE"), modally, working for
+// `session`; returns when it closes.
+void ShowReprintWindow(QWidget* parent, const Session& session, const QString& networkCode);
 
 }  // namespace lv

@@ -11,25 +11,27 @@ double RangeQuantity(const QString& fromText, const QString& toText)
     return NumericValue(toText) - NumericValue(fromText) + 1;
 }
 
-CheckResult CheckReprintChoice(const ReprintChoice& c)
+std::optional<Refusal> CheckReprintChoice(const ReprintChoice& c)
 {
-    auto refuse = [](const QString& text, CheckFocus focus) { return CheckResult{false, text, focus}; };
-    if (c.paperType.isEmpty()) return refuse(QStringLiteral("Select Paper type."), CheckFocus::PaperList);
+    auto refuse = [](const QString& text, ReprintField focus) {
+        return Refusal{text, MsgIcon::Exclamation, focus, focus == ReprintField::RangeEnd};
+    };
+    if (c.paperType.isEmpty()) return refuse(QStringLiteral("Select Paper type."), ReprintField::PaperType);
     if (c.batch.isEmpty())
-        return refuse(QStringLiteral("Select Index number of card to reprint."), CheckFocus::BatchBox);
-    if (!c.reprintAll && !c.printRange) return refuse(QStringLiteral("Specify quantity to Print."), CheckFocus::None);
-    if (!c.printRange) return {};
+        return refuse(QStringLiteral("Select Index number of card to reprint."), ReprintField::Batch);
+    if (!c.reprintAll && !c.printRange) return refuse(QStringLiteral("Specify quantity to Print."), ReprintField::None);
+    if (!c.printRange) return std::nullopt;
 
     const double from = NumericValue(c.fromText);
     const double to = NumericValue(c.toText);
-    if (from > to) return refuse(QStringLiteral("Invalid input! Increase value."), CheckFocus::RangeEnd);
+    if (from > to) return refuse(QStringLiteral("Invalid input! Increase value."), ReprintField::RangeEnd);
 
     // A partial re-print on the 33 and 52 papers must fill whole card rows; one
     // of the whole printed stock (L or more) may end on a part row.
     const double q = to - from + 1;
     const double last = NumericValue(c.lastPrintedText);
     auto unitRefusal = [&](const QString& head, double figure) {
-        return refuse(head + NumberText(figure) + QStringLiteral(" vouchers."), CheckFocus::RangeEnd);
+        return refuse(head + NumberText(figure) + QStringLiteral(" vouchers."), ReprintField::RangeEnd);
     };
     const bool is52 = c.paperType == QLatin1String("Plain Paper (52/page)");
     const bool is33 = c.paperType == QLatin1String("Plain Paper (33/page)");
@@ -48,7 +50,7 @@ CheckResult CheckReprintChoice(const ReprintChoice& c)
                                           "Increase value by 1 to make "),
                            q + 1);
     }
-    return {};
+    return std::nullopt;
 }
 
 }  // namespace lv::reprint

@@ -1,6 +1,9 @@
 #pragma once
 // The re-print command's input checks and the paper types' unit rules.
+#include "platform/Refusal.h"
+
 #include <QString>
+#include <optional>
 
 namespace lv::reprint {
 
@@ -15,17 +18,13 @@ struct ReprintChoice {
     QString lastPrintedText;  // Text1
 };
 
-// Where the focus goes after a refusal.
-enum class CheckFocus { None, PaperList, BatchBox, RangeEnd };
+// The fields a refusal of the re-print command names: the paper type
+// (Combo2), the batch (Combo1) and the end of the range (TextT).
+enum class ReprintField { None, PaperType, Batch, RangeEnd };
+using Refusal = lv::Refusal<ReprintField>;
 
-struct CheckResult {
-    bool passed = true;
-    QString message;  // shown with the exclamation icon
-    CheckFocus focus = CheckFocus::None;
-};
-
-// The first check or unit rule the choice breaks, or a pass.
-CheckResult CheckReprintChoice(const ReprintChoice& choice);
+// The first check or unit rule the choice breaks; nothing when it passes.
+std::optional<Refusal> CheckReprintChoice(const ReprintChoice& choice);
 
 // The range's quantity: To - From + 1 by the leading-number rule.
 double RangeQuantity(const QString& fromText, const QString& toText);

@@ -3,7 +3,6 @@
 #include "platform/TextValue.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PaperTypes.h"
-#include "reprint/ReprintCheck.h"
 #include "reprint/ReprintSelection.h"
 
 namespace lv::reprint {
@@ -14,12 +13,11 @@ QString ReprintCaption(const ReprintRequest& r)
     return r.network + QStringLiteral(" Vouchers @ N100.00 - ") + quantity + QStringLiteral(" units.");
 }
 
-ReprintRun PrepareReprintRun(const Connection& connection, const ReprintRequest& r)
+ReprintRun PrepareReprintRun(Database& db, const ReprintRequest& r)
 {
     ReprintRun out;
     auto fail = [&out](const QString& why, bool error) {
-        out.failure = why;
-        out.failureIsError = error;
+        out.refusal = Refusal{why, error ? MsgIcon::Critical : MsgIcon::Exclamation};
         return out;
     };
     const printing::PaperType* paper = printing::FindPaperType(r.paperType);
@@ -27,7 +25,7 @@ ReprintRun PrepareReprintRun(const Connection& connection, const ReprintRequest&
 
     printing::CardPreparation prep;
     try {
-        const std::optional<QString> company = printing::ReadCompanyLine(connection.db());
+        const std::optional<QString> company = printing::ReadCompanyLine(db);
         prep = printing::PrepareCards(r.paperType, r.range, r.network, company, printing::CardTexts::Reprinting,
                                       r.programFolder);
     } catch (const DbError& e) {
@@ -41,7 +39,7 @@ ReprintRun PrepareReprintRun(const Connection& connection, const ReprintRequest&
     if (r.range) range = RunningRange{NumericValue(r.fromText), NumericValue(r.toText)};
     ReprintSelection selection;
     try {
-        selection = SelectReprintVouchers(connection.db(), paper->table, r.network, r.batch, range);
+        selection = SelectReprintVouchers(db, paper->table, r.network, r.batch, range);
     } catch (const DbError& e) {
         return fail(e.description(), true);
     } catch (const UnknownVoucherTable& e) {

@@ -1,10 +1,12 @@
 #pragma once
 // The re-print command's run, from the operator's checked choice to the card
 // layout bound to the vouchers it shows. No widgets.
-#include "session/Shared.h"
+#include "platform/Database.h"
 #include "platform/report/ReportModel.h"
+#include "reprint/ReprintCheck.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace lv::reprint {
@@ -21,14 +23,12 @@ struct ReprintRequest {
 };
 
 struct ReprintRun {
-    // Non-empty when the run stops before the output window.
-    QString failure;
-    bool failureIsError = false;  // critical icon; an empty selection is only a notice
+    // Set when the run stops before the output window: a failure (critical
+    // icon) or an empty selection (only a notice).
+    std::optional<Refusal> refusal;
     report::ReportRun run;        // prepared layout with the rows it shows
     QString printMode;            // "Print" whole batch, "RPrint" range
     std::vector<qint64> vouchers;  // running numbers shown, ascending
-
-    bool ok() const { return failure.isEmpty(); }
 };
 
 // "<network> Vouchers @ N100.00 - <quantity> units.": the quantity is the
@@ -39,6 +39,6 @@ QString ReprintCaption(const ReprintRequest& request);
 // hiding, the network's re-print texts and logo), then selects the printed
 // vouchers asked for. A database failure, missing company details on plain
 // paper, a failed selection or an empty one stop the run with the reason.
-ReprintRun PrepareReprintRun(const Connection& connection, const ReprintRequest& request);
+ReprintRun PrepareReprintRun(Database& db, const ReprintRequest& request);
 
 }  // namespace lv::reprint

@@ -80,7 +80,7 @@ LentDatabase LendDatabase()
 {
     LentDatabase lent;
     lent.db_ = DbConnection->shared();
-    if (!lent.db_) throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!lent.db_) throw ConnectionClosed();
     DbConnection = std::make_shared<Connection>();
     KeptEngine& k = kept();
     if (k.hold == lent.db_) lent.kept_ = std::make_unique<KeptEngine>(std::exchange(k, KeptEngine{}));
@@ -98,18 +98,14 @@ void ReturnDatabase(LentDatabase& lent)
 
 void Connection::open() { db_ = ConnectDatabase(); }
 
-Database& Connection::db() const
-{
-    if (!db_) throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-    return *db_;
-}
+Database& Connection::db() const { return Connected(db_); }
 
 void ShowStartupException(const QString& description)
 {
     Msg(QStringLiteral("Startup exception!\r\n") + description, MsgIcon::Information, QStringLiteral("Connection"));
 }
 
-void OpenDatabase()
+std::shared_ptr<Database> OpenDatabase()
 {
     DbConnection = std::make_shared<Connection>();
     try {
@@ -117,7 +113,10 @@ void OpenDatabase()
     } catch (const DbError& e) {
         ShowStartupException(e.description());
     }
+    return DbConnection->shared();
 }
+
+Session LoggedInSession() { return Session{OpenDatabase, LoggedInUser, LoggedInDesig}; }
 
 void OpenInShell(const QString& target)
 {

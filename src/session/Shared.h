@@ -1,11 +1,12 @@
 #pragma once
-// The program-wide values every window shares: the database connection, the
-// shared result set and the logged-in member of staff.
+// The program-wide values: the shared database connection and the member of
+// staff logged in, kept by start-up, the login and the main window. The
+// windows the main window opens are handed a Session made of them instead.
 #include "platform/Database.h"
+#include "session/Session.h"
 
 #include <QString>
 #include <memory>
-#include <optional>
 
 namespace lv {
 
@@ -33,8 +34,6 @@ private:
 };
 
 inline std::shared_ptr<Connection> DbConnection = std::make_shared<Connection>();
-// Left open by the login on its staff-account query; the flush closes it.
-inline std::optional<ResultSet> SharedRecordset;
 inline QString LoggedInUser;
 inline QString LoggedInDesig;
 
@@ -78,17 +77,19 @@ LentDatabase LendDatabase();
 // left empty.
 void ReturnDatabase(LentDatabase& lent);
 
-// Replaces DbConnection with a freshly opened connection object. On failure
-// shows "Startup exception!" titled "Connection" and leaves an unopened one.
-void OpenDatabase();
+// Replaces DbConnection with a freshly opened connection object and returns
+// its engine. On failure shows "Startup exception!" titled "Connection",
+// leaves an unopened one and returns null.
+std::shared_ptr<Database> OpenDatabase();
+
+// The session of the member of staff logged in now, on the shared connection
+// (renewed by OpenDatabase each time a window asks for it).
+Session LoggedInSession();
 
 // The start-up failure message, shared by Main and OpenDatabase.
 void ShowStartupException(const QString& description);
 
 // Opens a document or web address with the desktop; errors are ignored.
 void OpenInShell(const QString& target);
-
-// True when the designation marks an administrator ("ADMIN" in any case).
-inline bool IsAdminDesig(const QString& desig) { return desig.toUpper() == QLatin1String("ADMIN"); }
 
 }  // namespace lv

@@ -11,7 +11,7 @@ namespace lv::toolbar {
 using Rgb = std::uint32_t;  // 0x00BBGGRR
 
 // Nearest integer, a half going to the even neighbour (2.5 -> 2, -0.5 -> 0).
-inline int RoundEven(double v) { return RoundHalfEven(v); }
+inline int RoundEven(double v) { return static_cast<int>(RoundHalfEven(v)); }
 
 inline constexpr Rgb RGBv(int r, int g, int b) { return Rgb(r & 255) | Rgb(g & 255) << 8 | Rgb(b & 255) << 16; }
 inline constexpr int RedOf(Rgb c) { return int(c & 255); }

@@ -1,24 +1,11 @@
 #include "AdminFixture.h"
 
-#include "session/Shared.h"
 #include "loading/VoucherPacking.h"
 #include "platform/Passwords.h"
 #include "printing/VoucherMarking.h"
 #include "vouchers/VoucherSchema.h"
 
 namespace lv::test {
-
-admin::AdminSession AdminFixture::Session(const QString& user, const QString& desig)
-{
-    admin::AdminSession s;
-    s.openDatabase = []() -> Database* {
-        OpenDatabase();
-        return DbConnection->isOpen() ? &DbConnection->db() : nullptr;
-    };
-    s.loggedInUser = user;
-    s.loggedInDesig = desig;
-    return s;
-}
 
 void AdminFixture::AddAccount(const QString& name, const QString& desig) const
 {

@@ -1,8 +1,6 @@
 #pragma once
-// A program folder for the administration tests: sessions as the main window
-// hands them over, staff accounts, and voucher stock stored and printed the
-// way loading and printing store and mark it.
-#include "admin/AdminSession.h"
+// A program folder for the administration tests: staff accounts, and voucher
+// stock stored and printed the way loading and printing store and mark it.
 #include "support/ProgramFixture.h"
 
 #include <QList>
@@ -13,11 +11,6 @@ namespace lv::test {
 
 class AdminFixture : public ProgramFixture {
 protected:
-    // The session of a logged-in member of staff, renewing the shared
-    // connection as the program's windows do.
-    static admin::AdminSession Session(const QString& user = QStringLiteral("ZAV"),
-                                       const QString& desig = QStringLiteral("Admin"));
-
     // Adds an account directly (password "secret-1").
     void AddAccount(const QString& name, const QString& desig) const;
     // user name/desig of every account, in table order.

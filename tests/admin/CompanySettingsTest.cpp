@@ -17,7 +17,7 @@ class CompanySettingsTest : public AdminFixture {
 protected:
     std::unique_ptr<frmfieldutilities> open()
     {
-        auto w = std::make_unique<frmfieldutilities>(Session());
+        auto w = std::make_unique<frmfieldutilities>(session());
         w->Form_Load();
         return w;
     }
@@ -82,7 +82,7 @@ TEST_F(CompanySettingsTest, AFailedSaveIsReportedAndNotCalledASuccess)
 
 TEST_F(CompanySettingsTest, OrdinaryStaffCannotOpenTheWindow)
 {
-    admin::ShowCompanyWindow(nullptr, Session(QStringLiteral("Ada"), QStringLiteral("User")));
+    admin::ShowCompanyWindow(nullptr, session(QStringLiteral("Ada"), QStringLiteral("User")));
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.last().text, "Operation Denied! Only an administrator can use this window.");
     EXPECT_EQ(ui.last().title, "Company Settings");

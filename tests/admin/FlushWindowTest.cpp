@@ -26,7 +26,7 @@ protected:
     // Opened as the main window opens it: mode and heading first, then activation.
     std::unique_ptr<FrmDel> open(const QString& mode, const QString& desig = QStringLiteral("Admin"))
     {
-        auto w = std::make_unique<FrmDel>(Session(QStringLiteral("ZAV"), desig));
+        auto w = std::make_unique<FrmDel>(session(QStringLiteral("ZAV"), desig));
         w->Label4->setText(mode);
         w->Label1->setText(QStringLiteral("Flush %1 Vouchers").arg(mode));
         opened = w->Form_Activate();

@@ -18,7 +18,7 @@ protected:
     std::unique_ptr<frmcopy1> open(const QString& user = QStringLiteral("ZAV"), const QString& desig = QStringLiteral("Admin"),
                                    frmcopy1::Use use = frmcopy1::Use::NewStaff)
     {
-        auto w = std::make_unique<frmcopy1>(Session(user, desig), use);
+        auto w = std::make_unique<frmcopy1>(session(user, desig), use);
         if (use == frmcopy1::Use::ChangePassword) {
             w->Text1->setText(user);
             w->Text1->setEnabled(false);
@@ -245,7 +245,7 @@ TEST_F(StaffWindowTest, ChangePasswordChangesOnlyTheLoggedInAccount)
 
 TEST_F(StaffWindowTest, OrdinaryStaffCannotOpenNewStaffNorSaveThere)
 {
-    admin::ShowStaffWindow(nullptr, Session(QStringLiteral("Ada"), QStringLiteral("User")), QString());
+    admin::ShowStaffWindow(nullptr, session(QStringLiteral("Ada"), QStringLiteral("User")), QString());
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.last().text, "Operation Denied! Only an administrator can use this window.");
     EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
@@ -258,7 +258,7 @@ TEST_F(StaffWindowTest, OrdinaryStaffCannotOpenNewStaffNorSaveThere)
 
 TEST_F(StaffWindowTest, AnAdministratorsPasswordChangeIsRefusedByTheWindowToo)
 {
-    admin::ShowStaffWindow(nullptr, Session(QStringLiteral("ZAV"), QStringLiteral("admin")), QStringLiteral("ZAV"));
+    admin::ShowStaffWindow(nullptr, session(QStringLiteral("ZAV"), QStringLiteral("admin")), QStringLiteral("ZAV"));
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.last().text, "Operation Denied! Administrator's password cannot be changed.");
     EXPECT_EQ(ui.last().title, "Admin Password");

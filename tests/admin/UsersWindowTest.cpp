@@ -14,7 +14,7 @@ class UsersWindowTest : public AdminFixture {
 protected:
     std::unique_ptr<FrmUser> open(const QString& user = QStringLiteral("ZAV"), const QString& desig = QStringLiteral("Admin"))
     {
-        auto w = std::make_unique<FrmUser>(Session(user, desig));
+        auto w = std::make_unique<FrmUser>(session(user, desig));
         w->Form_Load();
         return w;
     }
@@ -119,7 +119,7 @@ TEST_F(UsersWindowTest, ADeleteTheDatabaseRefusesIsReportedAndNeverCalledASucces
 
 TEST_F(UsersWindowTest, OrdinaryStaffCannotOpenTheWindow)
 {
-    admin::ShowUsersWindow(nullptr, Session(QStringLiteral("Ada"), QStringLiteral("User")));
+    admin::ShowUsersWindow(nullptr, session(QStringLiteral("Ada"), QStringLiteral("User")));
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.last().text, "Operation Denied! Only an administrator can use this window.");
     EXPECT_EQ(ui.last().title, "Registered Users");

@@ -2,6 +2,7 @@
 
 #include "app/Form1.h"
 #include "app/Form2.h"
+#include "app/StaffLogin.h"
 #include "session/Shared.h"
 #include "ui/WindowSupport.h"
 #include "platform/Passwords.h"
@@ -91,8 +92,7 @@ TEST_F(LoginTest, AFailedAttemptSelectsThePasswordAndKeepsTheName)
     attempt(QStringLiteral("ZAV"), QStringLiteral("wrong"));
     EXPECT_EQ(login->TUser->text(), QStringLiteral("ZAV"));
     EXPECT_EQ(login->TPass->selectedText(), QStringLiteral("wrong"));
-    ASSERT_TRUE(SharedRecordset.has_value());
-    EXPECT_TRUE(SharedRecordset->empty());
+    EXPECT_FALSE(FindStaffAccount(db(), login->TUser->text(), login->TPass->text()).has_value());
 }
 
 TEST_F(LoginTest, AFailedAttemptLeavesTheLoggedInValues)
@@ -113,8 +113,11 @@ TEST_F(LoginTest, TheFirstOfTwoMatchingAccountsWins)
     attempt(QStringLiteral("ZAV"), QStringLiteral("second-one"));
     EXPECT_EQ(LoggedInUser, QStringLiteral("zav"));
     EXPECT_EQ(LoggedInDesig, QStringLiteral("User"));
-    ASSERT_TRUE(SharedRecordset.has_value());
-    EXPECT_EQ(SharedRecordset->size(), 2);
+    // Both accounts take the password; the search stops at the first.
+    const auto account = FindStaffAccount(db(), QStringLiteral("zAv"), QStringLiteral("second-one"));
+    ASSERT_TRUE(account.has_value());
+    EXPECT_EQ(account->userName, QStringLiteral("zav"));
+    EXPECT_EQ(account->desig, QStringLiteral("User"));
 }
 
 TEST_F(LoginTest, EnterInThePasswordBoxAttemptsEnterInTheNameBoxDoesNot)

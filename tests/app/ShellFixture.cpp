@@ -2,6 +2,7 @@
 
 #include "app/MainWindowOpeners.h"
 #include "app/Startup.h"
+#include "session/Shared.h"
 #include "support/VoucherRows.h"
 #include "vouchers/VoucherSchema.h"
 
@@ -15,6 +16,9 @@ namespace lv::test {
 void ShellFixture::SetUp()
 {
     ProgramFixture::SetUp();
+    // No one is logged in until a test logs in or says who is.
+    LoggedInUser.clear();
+    LoggedInDesig.clear();
     // Tests choose which windows exist; none of the program's is opened for real.
     Openers() = MainWindowOpeners{};
 }

@@ -208,7 +208,7 @@ TEST_F(ConvertTest, ABusinessNameThatCouldSteerThePathIsRefused)
     for (const char* bad : {"../evil", "a/b", "   "}) {
         const auto r = convert(bulk, BulkLayout::Csv, QString::fromLatin1(bad));
         ASSERT_TRUE(r.refusal) << bad;
-        EXPECT_EQ(r.refusal->focus, QStringLiteral("Text2"));
+        EXPECT_EQ(r.refusal->focus, ExtractField::Business);
     }
     EXPECT_TRUE(QFile::exists(bulk));
     EXPECT_FALSE(QFile::exists(places.staging));

@@ -81,7 +81,7 @@ struct InputCase {
     const char* name;
     ExtractInputs inputs;
     const char* message;  // "" when the inputs pass
-    const char* focus;
+    ExtractField focus;
 };
 
 class InputTest : public ::testing::TestWithParam<InputCase> {};
@@ -95,7 +95,7 @@ TEST_P(InputTest, ChecksInTheWindowsOrder)
     }
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->text.startsWith(QString::fromLatin1(GetParam().message))) << r->text.toStdString();
-    EXPECT_EQ(r->focus, QString::fromLatin1(GetParam().focus));
+    EXPECT_EQ(r->focus, GetParam().focus);
     EXPECT_EQ(r->icon, MsgIcon::Exclamation);
 }
 
@@ -109,20 +109,25 @@ ExtractInputs inputs(bool direct, const char* path, const char* denom, const cha
 INSTANTIATE_TEST_SUITE_P(
     Cases, InputTest,
     ::testing::Values(
-        InputCase{"AllThere", inputs(false, "", "100", "50", "shop", "0"), "", ""},
+        InputCase{"AllThere", inputs(false, "", "100", "50", "shop", "0"), "", ExtractField::None},
         InputCase{"DirectWithoutAFile", inputs(true, "Select destination path name...", "100", "50", "shop", "0"),
-                  "Select Bulk PIN file.", "kvbutton2"},
-        InputCase{"NoDenomination", inputs(false, "", "", "50", "shop", "0"), "Select PIN denomination", "Combo1"},
-        InputCase{"NoQuantity", inputs(false, "", "100", "", "shop", "0"), "Select quantity of PIN", "Combo2"},
-        InputCase{"NoBusiness", inputs(false, "", "100", "50", "", "0"), "Enter Index No. for PIN", "Text2"},
-        InputCase{"BlankBusiness", inputs(false, "", "100", "50", "   ", "0"), "Enter Index No. for PIN", "Text2"},
-        InputCase{"BusinessWithASlash", inputs(false, "", "100", "50", "a/b", "0"), "The business name", "Text2"},
+                  "Select Bulk PIN file.", ExtractField::BulkFile},
+        InputCase{"NoDenomination", inputs(false, "", "", "50", "shop", "0"), "Select PIN denomination",
+                  ExtractField::Denomination},
+        InputCase{"NoQuantity", inputs(false, "", "100", "", "shop", "0"), "Select quantity of PIN",
+                  ExtractField::Quantity},
+        InputCase{"NoBusiness", inputs(false, "", "100", "50", "", "0"), "Enter Index No. for PIN",
+                  ExtractField::Business},
+        InputCase{"BlankBusiness", inputs(false, "", "100", "50", "   ", "0"), "Enter Index No. for PIN",
+                  ExtractField::Business},
+        InputCase{"BusinessWithASlash", inputs(false, "", "100", "50", "a/b", "0"), "The business name",
+                  ExtractField::Business},
         InputCase{"StartUntouched", inputs(false, "", "100", "50", "shop", "Start"),
-                  "Enter Start value for PIN Extraction", "Text3"},
+                  "Enter Start value for PIN Extraction", ExtractField::Start},
         InputCase{"StartEmpty", inputs(false, "", "100", "50", "shop", ""), "Enter Start value for PIN Extraction",
-                  "Text3"},
+                  ExtractField::Start},
         InputCase{"StartNotANumber", inputs(false, "", "100", "50", "shop", "3x"),
-                  "Enter Start value for PIN Extraction", "Text3"}),
+                  "Enter Start value for PIN Extraction", ExtractField::Start}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ExtractTest : public ExtractFixture {

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace lv;
@@ -159,6 +160,47 @@ TEST_F(FrmPinsTest, ChecksComeBeforeAnyWork)
     w->kvbutton5_Click();
     EXPECT_EQ(ui.last().text, QStringLiteral("Select Bulk PIN file."));
 }
+
+// Each input the checks refuse takes the focus once the message is answered.
+struct RefusedInput {
+    const char* name;
+    bool direct;
+    const char* denomination;  // "": none chosen
+    const char* quantity;
+    const char* business;
+    const char* start;
+    const char* control;  // objectName of what takes the focus
+};
+void PrintTo(const RefusedInput& c, std::ostream* os) { *os << c.name; }
+
+class FrmPinsRefusalTest : public FrmPinsTest, public ::testing::WithParamInterface<RefusedInput> {};
+
+TEST_P(FrmPinsRefusalTest, TheRefusedInputTakesTheFocus)
+{
+    const RefusedInput& c = GetParam();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    if (c.direct) w->Option1->click();
+    if (*c.denomination) choose(w->Combo1, QString::fromLatin1(c.denomination));
+    if (*c.quantity) choose(w->Combo2, QString::fromLatin1(c.quantity));
+    w->Text2->setText(QString::fromLatin1(c.business));
+    w->Text3->setText(QString::fromLatin1(c.start));
+    w->kvbutton1_Click();
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.last().icon, MsgIcon::Exclamation);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.control));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, FrmPinsRefusalTest,
+    ::testing::Values(RefusedInput{"NoBulkFile", true, "100", "10", "shop", "1", "kvbutton2"},
+                      RefusedInput{"NoDenomination", false, "", "10", "shop", "1", "Combo1"},
+                      RefusedInput{"NoQuantity", false, "100", "", "shop", "1", "Combo2"},
+                      RefusedInput{"NoBusiness", false, "100", "10", "", "1", "Text2"},
+                      RefusedInput{"StartNotANumber", false, "100", "10", "shop", "x", "Text3"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrmPinsTest, DirectModeConvertsThenExtractsAndKeepsEarlierStock)
 {

@@ -8,7 +8,7 @@ namespace {
 struct RoundCase {
     const char* name;
     double in;
-    int out;
+    double out;
 };
 
 void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.name; }
@@ -25,7 +25,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoundHalfEvenTest,
                                            RoundCase{"TwelveAndAHalf", 12.5, 12}, RoundCase{"ThirteenAndAHalf", 13.5, 14},
                                            RoundCase{"MinusTwoAndAHalf", -2.5, -2}, RoundCase{"MinusOneAndAHalf", -1.5, -2},
                                            RoundCase{"BelowHalf", 7.49, 7}, RoundCase{"AboveHalf", 7.51, 8},
-                                           RoundCase{"Whole", 9.0, 9}),
+                                           RoundCase{"Whole", 9.0, 9},
+                                           // A typed range can be far beyond any int.
+                                           RoundCase{"FarBeyondAnInt", 1e20, 1e20},
+                                           RoundCase{"HalfBeyondAnInt", 4294967297.5, 4294967298}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PixelRulesTest, IntegerDivisionTruncatesTowardZero)

@@ -99,8 +99,8 @@ int main(int argc, char** argv)
             request.batch = QStringLiteral("B1");
             request.paperType = QStringLiteral("Plain Paper (10/page)");
             request.lastPrintedText = QStringLiteral("30");
-            lv::reprint::ReprintRun prepared = lv::reprint::PrepareReprintRun(*lv::DbConnection, request);
-            if (!prepared.ok()) return Fail(prepared.failure);
+            lv::reprint::ReprintRun prepared = lv::reprint::PrepareReprintRun(db, request);
+            if (prepared.refusal) return Fail(prepared.refusal->text);
             run = std::move(prepared.run);
             mode = prepared.printMode;
         } else {

@@ -307,7 +307,7 @@ TEST_F(DriverFixture, ARunAnotherRunningCopyIsInTheMiddleOfIsLeftToIt)
     const printing::Settled settled = printing::SettleOpenRuns(db());
     EXPECT_EQ(settled.open, 1);
     EXPECT_FALSE(committedJobName().isEmpty());
-    Form3 window;
+    Form3 window(session());
     window.Label9->setText(QStringLiteral("MTN"));
     window.show();
     QCoreApplication::processEvents();  // its first activation settles and counts

@@ -301,7 +301,7 @@ TEST_F(RunsThroughCups, ARunWhoseMarksFailedIsRecordedWhenThePrintingWindowOpens
     EXPECT_EQ(CountPrintStock(db(), QStringLiteral("MTN")).unprinted, 0);
 
     db().execScript(QStringLiteral("DROP TRIGGER fail_mark"));
-    Form3 window;
+    Form3 window(session());
     window.Label9->setText(QStringLiteral("MTN"));
     window.show();
     QCoreApplication::processEvents();  // its first activation

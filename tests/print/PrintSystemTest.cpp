@@ -61,7 +61,6 @@ protected:
                      .left(100);
         ASSERT_TRUE(server().addQueue(queue_));
         SetInteraction(&preview_);
-        LoggedInUser = QStringLiteral("Ko-Vren");
         LoadBatch(db(), QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30);
     }
     void TearDown() override
@@ -82,10 +81,10 @@ protected:
                 db().query(QStringLiteral("SELECT * FROM LoadedPin WHERE counta BETWEEN ? AND ? ORDER BY counta"),
                            {from, to})};
     }
-    // The output window of the handed-over run, recording as the logged-in user.
+    // The output window of the handed-over run, recording as Ko-Vren.
     std::unique_ptr<FrmOut> outputWindow()
     {
-        return std::make_unique<FrmOut>(run_, kPrintModeRange, db(), LoggedInUser);
+        return std::make_unique<FrmOut>(run_, kPrintModeRange, db(), QStringLiteral("Ko-Vren"));
     }
     QList<qint64> printed(const QString& table = QStringLiteral("LoadedPin"))
     {

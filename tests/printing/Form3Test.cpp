@@ -32,14 +32,9 @@ const QString kCaption = QStringLiteral("Recharge Cards Printing Window");
 
 class Form3Test : public ProgramFixture {
 protected:
-    void SetUp() override
-    {
-        ProgramFixture::SetUp();
-        LoggedInUser = QStringLiteral("ZAV");
-    }
     std::unique_ptr<Form3> open(const QString& network)
     {
-        auto f = std::make_unique<Form3>();
+        auto f = std::make_unique<Form3>(session(QStringLiteral("ZAV")));
         f->Label9->setText(network);
         f->show();
         QCoreApplication::processEvents();  // the first activation
@@ -152,7 +147,7 @@ TEST_F(Form3Test, NoVouchersOffersTheLoadingWindow)
         ui.shown.clear();
         QList<QWidget*> opened;
         QWidget owner;
-        Form3 f(&owner, [&](QWidget* parent) { opened << parent; });
+        Form3 f(session(), &owner, [&](QWidget* parent) { opened << parent; });
         f.Label9->setText("AIRTEL");
         ui.AnswerNext(answer);
         f.show();
@@ -480,7 +475,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PrinterPictureTest,
 
 TEST_F(Form3Test, ThePictureBoxShowsAPrinter)
 {
-    Form3 f;
+    Form3 f(session());
     const QImage img = f.grab().toImage();
     const QRect box = f.Image2->geometry();
     EXPECT_EQ(box, TwipsRect(0, 120, 1500, 1380));

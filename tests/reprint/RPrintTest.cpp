@@ -21,7 +21,7 @@ protected:
     // Opens the window for a network as the main window does: code first, then activation.
     std::unique_ptr<RPrint> open(const QString& network)
     {
-        auto w = std::make_unique<RPrint>();
+        auto w = std::make_unique<RPrint>(session());
         w->Label9->setText(network);
         opened = w->Activate();
         return w;
@@ -244,8 +244,8 @@ TEST_F(RPrintTest, BatchOfOneVoucherDoesNotLoop)
 // Both print windows show the same printer beside their headings.
 TEST_F(RPrintTest, ShowsThePrinterThePrintingWindowShows)
 {
-    RPrint w;
-    Form3 print;
+    RPrint w(session());
+    Form3 print(session());
     EXPECT_EQ(w.Image2->size(), print.Image2->size());
     EXPECT_FALSE(w.Image2->pixmap().isNull());
     EXPECT_EQ(w.Image2->pixmap().toImage(), print.Image2->pixmap().toImage());

@@ -22,44 +22,44 @@ struct Case {
     bool all, range;
     QString from, to, last;
     QString message;  // empty: passes
-    CheckFocus focus = CheckFocus::None;
+    ReprintField focus = ReprintField::None;
 };
 
 TEST(ReprintCheckTest, ChecksAndUnitRulesInOrder)
 {
     const Case cases[] = {
-        {"no paper", "", "", false, false, "9", "1", "10", "Select Paper type.", CheckFocus::PaperList},
+        {"no paper", "", "", false, false, "9", "1", "10", "Select Paper type.", ReprintField::PaperType},
         {"no batch", k10, "", true, false, "1", "2", "10", "Select Index number of card to reprint.",
-         CheckFocus::BatchBox},
-        {"no mode", k10, "B1", false, false, "1", "2", "10", "Specify quantity to Print.", CheckFocus::None},
+         ReprintField::Batch},
+        {"no mode", k10, "B1", false, false, "1", "2", "10", "Specify quantity to Print.", ReprintField::None},
         {"reversed range", k10, "B1", false, true, "9", "3", "10", "Invalid input! Increase value.",
-         CheckFocus::RangeEnd},
-        {"letters read as 0", k10, "B1", false, true, "abc", "x", "10", kTwos + "2 vouchers.", CheckFocus::RangeEnd},
-        {"whole batch ignores the range", k52, "B1", true, false, "9", "3", "10", "", CheckFocus::None},
-        {"10/page one voucher", k10, "B1", false, true, "5", "5", "10", kTwos + "2 vouchers.", CheckFocus::RangeEnd},
-        {"10/page even", k10, "B1", false, true, "5", "6", "10", "", CheckFocus::None},
+         ReprintField::RangeEnd},
+        {"letters read as 0", k10, "B1", false, true, "abc", "x", "10", kTwos + "2 vouchers.", ReprintField::RangeEnd},
+        {"whole batch ignores the range", k52, "B1", true, false, "9", "3", "10", "", ReprintField::None},
+        {"10/page one voucher", k10, "B1", false, true, "5", "5", "10", kTwos + "2 vouchers.", ReprintField::RangeEnd},
+        {"10/page even", k10, "B1", false, true, "5", "6", "10", "", ReprintField::None},
         {"customized 10 odd", "Customized Paper (10/page)", "B1", false, true, "1", "3", "10", kTwos + "4 vouchers.",
-         CheckFocus::RangeEnd},
+         ReprintField::RangeEnd},
         {"customized 20 odd", "Customized Paper (20/page)", "B1", false, true, "5", "5", "1", kTwos + "2 vouchers.",
-         CheckFocus::RangeEnd},
+         ReprintField::RangeEnd},
         {"customized 40 odd", "Customized Paper (40/page)", "B1", false, true, "2", "4", "1", kTwos + "4 vouchers.",
-         CheckFocus::RangeEnd},
+         ReprintField::RangeEnd},
         {"twos apply past L", "Plain Paper (40/page)", "B1", false, true, "1", "11", "10", kTwos + "12 vouchers.",
-         CheckFocus::RangeEnd},
-        {"52: 7 of 10", k52, "B1", false, true, "1", "7", "10", kFours + "8 vouchers.", CheckFocus::RangeEnd},
-        {"52: 10 of 10 may end on a part row", k52, "B1", false, true, "1", "10", "10", "", CheckFocus::None},
-        {"52: 8 of 10", k52, "B1", false, true, "3", "10", "10", "", CheckFocus::None},
-        {"52: odd is no twos fault", k52, "B1", false, true, "1", "5", "1", "", CheckFocus::None},
-        {"33: 4 of 10", k33, "B1", false, true, "1", "4", "10", kThrees + "6 vouchers.", CheckFocus::RangeEnd},
-        {"33: L of 1 never tests", k33, "B1", false, true, "1", "4", "1", "", CheckFocus::None},
-        {"33: 3 of 10", k33, "B1", false, true, "4", "6", "10", "", CheckFocus::None},
+         ReprintField::RangeEnd},
+        {"52: 7 of 10", k52, "B1", false, true, "1", "7", "10", kFours + "8 vouchers.", ReprintField::RangeEnd},
+        {"52: 10 of 10 may end on a part row", k52, "B1", false, true, "1", "10", "10", "", ReprintField::None},
+        {"52: 8 of 10", k52, "B1", false, true, "3", "10", "10", "", ReprintField::None},
+        {"52: odd is no twos fault", k52, "B1", false, true, "1", "5", "1", "", ReprintField::None},
+        {"33: 4 of 10", k33, "B1", false, true, "1", "4", "10", kThrees + "6 vouchers.", ReprintField::RangeEnd},
+        {"33: L of 1 never tests", k33, "B1", false, true, "1", "4", "1", "", ReprintField::None},
+        {"33: 3 of 10", k33, "B1", false, true, "4", "6", "10", "", ReprintField::None},
     };
     for (const Case& c : cases) {
         ReprintChoice choice{c.paper, c.batch, c.all, c.range, c.from, c.to, c.last};
-        const CheckResult r = CheckReprintChoice(choice);
-        EXPECT_EQ(r.passed, c.message.isEmpty()) << c.what;
-        EXPECT_EQ(r.message, c.message) << c.what;
-        EXPECT_EQ(r.focus, c.focus) << c.what;
+        const auto r = CheckReprintChoice(choice);
+        EXPECT_EQ(!r, c.message.isEmpty()) << c.what;
+        EXPECT_EQ(r ? r->text : QString(), c.message) << c.what;
+        EXPECT_EQ(r ? r->focus : ReprintField::None, c.focus) << c.what;
     }
 }
 
@@ -68,8 +68,8 @@ TEST(ReprintCheckTest, HugeNumbersGiveAMessageNotACrash)
     ReprintChoice choice{k10, "B1", false, true, "1", QString(400, QLatin1Char('9')), "10"};
     EXPECT_NO_FATAL_FAILURE((void)CheckReprintChoice(choice));
     choice.toText = "1e308";
-    const CheckResult r = CheckReprintChoice(choice);
-    EXPECT_TRUE(r.passed || r.message.endsWith(" vouchers."));
+    const auto r = CheckReprintChoice(choice);
+    EXPECT_TRUE(!r || r->text.endsWith(" vouchers."));
 }
 
 }  // namespace

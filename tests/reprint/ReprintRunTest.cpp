@@ -43,7 +43,6 @@ protected:
     {
         ProgramFixture::SetUp();
         installSupportFiles();
-        LoggedInUser = "Ko-Vren";
         LoadVoucherBatch(db(), "MTN", "OLD", 1, 8);
         MarkVouchersPrinted(db(), "MTN", "OLD", Span(1, 8));
         // Printed earlier on another paper: 3 to 6, then 9 alone; the rest never.
@@ -53,7 +52,7 @@ protected:
 
     std::unique_ptr<RPrint> openOn(const QString& network, const QString& batch)
     {
-        auto w = std::make_unique<RPrint>();
+        auto w = std::make_unique<RPrint>(session(QStringLiteral("Ko-Vren"), QStringLiteral("User")));
         w->Label9->setText(network);
         EXPECT_TRUE(w->Activate());
         w->Combo1_GotFocus();

@@ -68,9 +68,6 @@ void ProgramFixture::SetUp()
     SetProgramFolder(folder());
     SetInteraction(&ui);
     ForgetDatabaseEngines();
-    SharedRecordset.reset();
-    LoggedInUser.clear();
-    LoggedInDesig.clear();
     DbConnection = std::make_shared<Connection>();
     DbConnection->open();
 }
@@ -80,10 +77,14 @@ void ProgramFixture::TearDown()
     other.reset();
     ui.ExpectScriptUsed();
     DbConnection = std::make_shared<Connection>();
-    SharedRecordset.reset();
     ForgetDatabaseEngines();
     SetInteraction(nullptr);
     dir_.reset();
+}
+
+Session ProgramFixture::session(const QString& user, const QString& desig)
+{
+    return Session{OpenDatabase, user, desig};
 }
 
 Database& ProgramFixture::data() const

@@ -16,8 +16,8 @@ inline const QString kTestCompany = QStringLiteral("Ade & Sons Ltd");
 inline const QString kTestLocation = QStringLiteral("Ikeja, Lagos");
 
 // A fresh program folder with a freshly made database beside it (a copy of one
-// made once per test run), the scripted interaction service installed and the
-// program-wide values reset. DbConnection is open on the database.
+// made once per test run) and the scripted interaction service installed.
+// DbConnection is open on the database.
 class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -31,6 +31,9 @@ protected:
     Database& db() const { return DbConnection->db(); }
     // The same, opened again when a window has closed the shared connection.
     Database& data() const;
+    // What a window is handed for this member of staff: the shared connection,
+    // renewed by each of the window's database steps as the program's is.
+    static Session session(const QString& user = QStringLiteral("ZAV"), const QString& desig = QStringLiteral("Admin"));
     // Another copy of the program: its own connection to the same file, kept
     // until the test ends.
     Database& otherCopy();

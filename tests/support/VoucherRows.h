@@ -50,7 +50,7 @@ struct VoucherBatch {
     bool markEarlierOlder = true;
     QString lstatus = stored::kLatest;
     // The voucher's slot values from its number (pin, serial, dates, ...).
-    std::function<SlotValues(qint64 number)> slot = nullptr;
+    std::function<SlotValues(qint64 number)> slot = {};
 };
 
 // Writes the batch in one transaction.

@@ -149,7 +149,8 @@ LayoutResult LayOut(const LayoutInput& in)
     out.caption = cap;
     out.picture = PlacePicture(in, cap);
     if (in.DropDownSymbol != 0)
-        out.symbol = Box{in.W - 15, RoundHalfEven(in.H / 2.0 - 7), in.W, RoundHalfEven(in.H / 2.0 + 8)};
+        out.symbol = Box{in.W - 15, static_cast<int>(RoundHalfEven(in.H / 2.0 - 7)), in.W,
+                         static_cast<int>(RoundHalfEven(in.H / 2.0 + 8))};
 
     if (in.state == StateDown) {
         switch (in.ButtonStyle) {
