@@ -16,11 +16,11 @@ MainWindowOpeners ProgramOpeners()
 {
     MainWindowOpeners o;
     o.loading = [](QWidget* parent) -> QWidget* {
-        ShowLoadingWindow(parent);
+        ShowLoadingWindow(parent, LoggedInSession());
         return nullptr;
     };
     o.loading17 = [](QWidget* parent) -> QWidget* {
-        ShowNewPinWindow(parent);
+        ShowNewPinWindow(parent, LoggedInSession());
         return nullptr;
     };
     o.print = [](QWidget* parent, const QString& network) -> QWidget* {

@@ -122,7 +122,7 @@ void LoadingWindowBase::openingSteps()
     // On a small or scaled screen that place can put Refresh and Done below
     // its edge, and the window has no close box to rescue them.
     KeepOnScreen(this);
-    DbConnection->close();
+    session_.closeDatabase();
     Timer1->stop();
 }
 
@@ -306,11 +306,18 @@ LoadingWindowBase::~LoadingWindowBase()
     ReturnDatabase(running_->lent);
 }
 
-void LoadingWindowBase::startLoad(std::shared_ptr<PinFile> file, LoadWork work,
+std::shared_ptr<Database> LoadingWindowBase::openDatabase() const
+{
+    auto db = session_.openDatabase();
+    Connected(db);
+    return db;
+}
+
+void LoadingWindowBase::startLoad(const std::shared_ptr<Database>& db, std::shared_ptr<PinFile> file, LoadWork work,
                                   std::function<void(std::exception_ptr)> ended)
 {
     auto load = std::make_shared<RunningLoad>();
-    load->lent = LendDatabase();
+    load->lent = LendDatabase(db);
     load->fileSize = QFileInfo(Text1->text()).size();
     load->file = std::move(file);
     load->ended = std::move(ended);

@@ -4,6 +4,7 @@
 // own design and keeps what is its own: its network options, the colours of
 // its path box, how it reads a key, its range clamps, Refresh and Done.
 #include "loading/PinLoad.h"
+#include "session/Session.h"
 #include "ui/WindowSupport.h"
 
 #include <QDialog>
@@ -85,7 +86,7 @@ Q_SIGNALS:
     void loadEnded();
 
 protected:
-    explicit LoadingWindowBase(QWidget* parent) : QDialog(parent) {}
+    LoadingWindowBase(Session session, QWidget* parent) : QDialog(parent), session_(std::move(session)) {}
     // Once shown with its frame, the window is moved inside the screen if it is not.
     void showEvent(QShowEvent* e) override;
     // Refused while a load runs.
@@ -94,13 +95,20 @@ protected:
     // The load's work, on a worker thread: the engine lent to it and what it
     // reports its progress to. It touches nothing of the window.
     using LoadWork = std::function<void(Database& db, const LoadProgress& progress)>;
-    // Runs `work` away from the window's thread with DbConnection's engine
-    // lent to it (LendDatabase): the window is disabled, the wait cursor up
-    // and the share of `file` read shown while it runs. Once it ends, on the
-    // window's thread, the engine is given back, the window enabled again and
-    // `ended` runs with what `work` threw (null when nothing). Throws DbError,
-    // and starts nothing, when DbConnection is closed.
-    void startLoad(std::shared_ptr<PinFile> file, LoadWork work, std::function<void(std::exception_ptr)> ended);
+    // Runs `work` away from the window's thread with `db` lent to it
+    // (LendDatabase): the window is disabled, the wait cursor up and the share
+    // of `file` read shown while it runs. Once it ends, on the window's thread,
+    // the engine is given back, the window enabled again and `ended` runs with
+    // what `work` threw (null when nothing). Throws DbError, and starts
+    // nothing, when `db` is null.
+    void startLoad(const std::shared_ptr<Database>& db, std::shared_ptr<PinFile> file, LoadWork work,
+                   std::function<void(std::exception_ptr)> ended);
+    // The session's connection, renewed as each database step of a run asks;
+    // throws DbError when it could not be opened (the opener has shown why).
+    std::shared_ptr<Database> openDatabase() const;
+    // The member of staff the window loads for.
+    const QString& user() const { return session_.user; }
+    const Session& session() const { return session_; }
     // Places ProgressBar1, hidden, beside "&Load PINs".
     void buildProgress();
 
@@ -114,9 +122,8 @@ protected:
     // Once the controls are built: the file chooser, the mode boxes and the
     // up-downs.
     void connectSharedControls();
-    // Centred on the main window's reference area; the shared connection is
-    // closed (errors ignored) so the next database step opens it afresh; no
-    // completion pending.
+    // Centred on the main window's reference area; the session's connection is
+    // closed so the next database step opens it afresh; no completion pending.
     void openingSteps();
 
     // The range boxes and their up-downs.
@@ -154,6 +161,7 @@ private:
     void showProgress();
     void endLoad();
 
+    Session session_;
     QString dialogFileName_;  // the file dialog keeps its last choice
     std::shared_ptr<RunningLoad> running_;
     std::optional<BusyCursor> busy_;
@@ -161,9 +169,9 @@ private:
 
 // Shows a loading window modally and returns when it is closed.
 template <typename W>
-void ShowLoadingWindowModal(QWidget* parent)
+void ShowLoadingWindowModal(QWidget* parent, const Session& session)
 {
-    auto* w = new W(parent);
+    auto* w = new W(session, parent);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->exec();
 }

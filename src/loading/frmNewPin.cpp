@@ -1,6 +1,5 @@
 #include "loading/frmNewPin.h"
 
-#include "session/Shared.h"
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "loading/LoadChecks.h"
@@ -42,7 +41,7 @@ void setTextColour(QWidget* w, const QColor& c)
 
 }  // namespace
 
-frmNewPin::frmNewPin(QWidget* parent) : LoadingWindowBase(parent)
+frmNewPin::frmNewPin(const Session& session, QWidget* parent) : LoadingWindowBase(session, parent)
 {
     build();
     openingSteps();
@@ -201,8 +200,7 @@ void frmNewPin::LoadPinFile()
     const QString network = net->text();
     loadcount = 0;
     try {
-        OpenDatabase();
-        if (!mayLoad(DbConnection->db(), network)) return;
+        if (!mayLoad(*openDatabase(), network)) return;
     } catch (const DbError& e) {
         fail(e.description());
         return;
@@ -222,14 +220,14 @@ void frmNewPin::LoadPinFile()
     auto outcome = std::make_shared<Outcome>();
     outcome->loaddenom = loaddenom;
     try {
-        OpenDatabase();
+        const std::shared_ptr<Database> db = openDatabase();
         const LoadBatch batch{network, Text2->text(), LoadDateText(QDate::currentDate()),
-                              LoadTimeText(QTime::currentTime()), LoggedInUser};
+                              LoadTimeText(QTime::currentTime()), user()};
         const bool all = Check1->isChecked();
         const qint64 from = NumericInteger(TextF->text());
         const qint64 to = NumericInteger(TextT->text());
         startLoad(
-            file,
+            db, file,
             [file, batch, all, from, to, network, outcome](Database& db, const LoadProgress& progress) {
                 NewPinLoader loader(db);
                 loader.onProgress(progress);
@@ -272,7 +270,7 @@ void frmNewPin::Timer1_Timer()
 void frmNewPin::refresh()
 {
     Timer1->stop();
-    auto* fresh = new frmNewPin(parentWidget());
+    auto* fresh = new frmNewPin(session(), parentWidget());
     fresh->setAttribute(Qt::WA_DeleteOnClose);
     Q_EMIT Refreshed(fresh);
     done(0);
@@ -286,6 +284,9 @@ void frmNewPin::done_()
     done(0);
 }
 
-void ShowNewPinWindow(QWidget* parent) { ShowLoadingWindowModal<frmNewPin>(parent); }
+void ShowNewPinWindow(QWidget* parent, const Session& session)
+{
+    ShowLoadingWindowModal<frmNewPin>(parent, session);
+}
 
 }  // namespace lv

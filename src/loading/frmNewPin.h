@@ -9,7 +9,7 @@ namespace lv {
 class frmNewPin : public LoadingWindowBase {
     Q_OBJECT
 public:
-    explicit frmNewPin(QWidget* parent = nullptr);
+    explicit frmNewPin(const Session& session, QWidget* parent = nullptr);
 
     // Values of the window that outlive it: the accepted records of the last
     // run and the denomination the records left.
@@ -43,6 +43,6 @@ private:
 
 // "Import PIN File (17 Digits MTN)": shows frmNewPin modally and returns when
 // Done closes it, or when Refresh leaves a fresh modeless window open.
-void ShowNewPinWindow(QWidget* parent);
+void ShowNewPinWindow(QWidget* parent, const Session& session);
 
 }  // namespace lv

@@ -1,6 +1,5 @@
 #include "loading/frmcreate.h"
 
-#include "session/Shared.h"
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "loading/LoadChecks.h"
@@ -51,7 +50,7 @@ void setTextColour(QLineEdit* box, const QColor& colour)
 
 }  // namespace
 
-frmcreate::frmcreate(QWidget* parent) : LoadingWindowBase(parent)
+frmcreate::frmcreate(const Session& session, QWidget* parent) : LoadingWindowBase(session, parent)
 {
     setObjectName(QStringLiteral("frmcreate"));
     setWindowTitle(QStringLiteral("PIN Loading Window - All MTN Digits"));
@@ -207,7 +206,7 @@ void frmcreate::closeEvent(QCloseEvent* e)
 
 void frmcreate::kvbutton3_Click()
 {
-    auto* fresh = new frmcreate(parentWidget());
+    auto* fresh = new frmcreate(session(), parentWidget());
     fresh->setAttribute(Qt::WA_DeleteOnClose);
     fresh->setModal(false);
     fresh->show();
@@ -253,8 +252,7 @@ void frmcreate::LoadPinFile()
     const QString network = net->text();
     try {
         loadcount = 0;
-        OpenDatabase();
-        if (!mayLoad(DbConnection->db(), network)) return;
+        if (!mayLoad(*openDatabase(), network)) return;
 
         auto file = std::make_shared<PinFile>(Text1->text());
         if (!file->isOpen()) {
@@ -262,10 +260,10 @@ void frmcreate::LoadPinFile()
             Msg(file->error(), MsgIcon::Critical, kTitle);
             return;
         }
-        OpenDatabase();
+        const std::shared_ptr<Database> db = openDatabase();
         const QDateTime now = QDateTime::currentDateTime();
         PinLoadRequest request;
-        request.batch = {network, Text2->text(), LoadDateText(now.date()), LoadTimeText(now.time()), LoggedInUser};
+        request.batch = {network, Text2->text(), LoadDateText(now.date()), LoadTimeText(now.time()), user()};
         request.range = !Check1->isChecked();
         request.from = NumericInteger(TextF->text());
         request.to = NumericInteger(TextT->text());
@@ -280,7 +278,7 @@ void frmcreate::LoadPinFile()
         auto result = std::make_shared<Result>();
         result->loaddenom = loaddenom;
         startLoad(
-            file,
+            db, file,
             [file, request, result](Database& db, const LoadProgress& progress) mutable {
                 request.progress = progress;
                 result->outcome = lv::LoadPinFile(db, *file, request, result->loadcount, result->loaddenom);
@@ -312,6 +310,9 @@ void frmcreate::Timer1_Timer()
     completeLoad(loadcount, storedByLoad_, loaddenom, nullptr);
 }
 
-void ShowLoadingWindow(QWidget* parent) { ShowLoadingWindowModal<frmcreate>(parent); }
+void ShowLoadingWindow(QWidget* parent, const Session& session)
+{
+    ShowLoadingWindowModal<frmcreate>(parent, session);
+}
 
 }  // namespace lv

@@ -8,7 +8,7 @@ namespace lv {
 class frmcreate : public LoadingWindowBase {
     Q_OBJECT
 public:
-    explicit frmcreate(QWidget* parent = nullptr);
+    explicit frmcreate(const Session& session, QWidget* parent = nullptr);
 
     // Values of the window kept for the life of the program, across Refresh
     // and closing: the accepted units of the last load and the last
@@ -44,6 +44,6 @@ private:
 
 // "Import PIN File": shows frmcreate modally and returns when it is closed by
 // Done, or by Refresh, which leaves a fresh modeless window open.
-void ShowLoadingWindow(QWidget* parent);
+void ShowLoadingWindow(QWidget* parent, const Session& session);
 
 }  // namespace lv

@@ -15,12 +15,19 @@ struct Session {
     // returns its engine; null when it could not be opened (the opener has
     // already shown why).
     std::function<std::shared_ptr<Database>()> connect;
+    // Closes the connection (errors ignored), as a window that starts afresh
+    // does; the next connect() opens it again. May be empty.
+    std::function<void()> disconnect;
     // The member of staff logged in: the user name as stored, and the designation.
     QString user;
     QString desig;
 
     // connect()'s engine; null too when the session has no way to a database.
     std::shared_ptr<Database> openDatabase() const { return connect ? connect() : nullptr; }
+    void closeDatabase() const
+    {
+        if (disconnect) disconnect();
+    }
 };
 
 // True when the designation marks an administrator: "ADMIN" in any case, untrimmed.

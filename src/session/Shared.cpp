@@ -76,12 +76,13 @@ LentDatabase::~LentDatabase() = default;
 LentDatabase::LentDatabase(LentDatabase&&) noexcept = default;
 LentDatabase& LentDatabase::operator=(LentDatabase&&) noexcept = default;
 
-LentDatabase LendDatabase()
+LentDatabase LendDatabase(std::shared_ptr<Database> db)
 {
+    if (!db) throw ConnectionClosed();
     LentDatabase lent;
-    lent.db_ = DbConnection->shared();
-    if (!lent.db_) throw ConnectionClosed();
-    DbConnection = std::make_shared<Connection>();
+    lent.db_ = std::move(db);
+    lent.shared_ = DbConnection->shared() == lent.db_;
+    if (lent.shared_) DbConnection = std::make_shared<Connection>();
     KeptEngine& k = kept();
     if (k.hold == lent.db_) lent.kept_ = std::make_unique<KeptEngine>(std::exchange(k, KeptEngine{}));
     return lent;
@@ -91,9 +92,10 @@ void ReturnDatabase(LentDatabase& lent)
 {
     std::shared_ptr<Database> db = std::move(lent.db_);
     std::unique_ptr<KeptEngine> record = std::move(lent.kept_);
-    if (!db || DbConnection->isOpen() || kept().hold) return;
+    const bool shared = std::exchange(lent.shared_, false);
+    if (!db || kept().hold || (shared && DbConnection->isOpen())) return;
     if (record) kept() = std::move(*record);
-    DbConnection = std::make_shared<Connection>(std::move(db));
+    if (shared) DbConnection = std::make_shared<Connection>(std::move(db));
 }
 
 void Connection::open() { db_ = ConnectDatabase(); }
@@ -116,7 +118,13 @@ std::shared_ptr<Database> OpenDatabase()
     return DbConnection->shared();
 }
 
-Session LoggedInSession() { return Session{OpenDatabase, LoggedInUser, LoggedInDesig}; }
+namespace {
+
+void CloseDatabase() { DbConnection->close(); }
+
+}  // namespace
+
+Session LoggedInSession() { return Session{OpenDatabase, CloseDatabase, LoggedInUser, LoggedInDesig}; }
 
 void OpenInShell(const QString& target)
 {

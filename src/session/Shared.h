@@ -49,11 +49,11 @@ void ForgetDatabaseEngines();
 
 struct KeptEngine;
 
-// DbConnection's engine, lent to work on another thread. While it is lent
-// nothing on this thread can reach it: DbConnection is left closed and the
-// next OpenDatabase keys an engine of its own (a second connection, which the
-// engine keeps apart from the borrower's open transaction). Give it back on
-// this thread, once the borrower is done with it.
+// An engine lent to work on another thread. While it is lent nothing on this
+// thread can reach it: when it was DbConnection's, DbConnection is left
+// closed, and the next OpenDatabase keys an engine of its own (a second
+// connection, which the engine keeps apart from the borrower's open
+// transaction). Give it back on this thread, once the borrower is done with it.
 class LentDatabase {
 public:
     LentDatabase();
@@ -65,16 +65,17 @@ public:
     Database& db() const { return *db_; }
 
 private:
-    friend LentDatabase LendDatabase();
+    friend LentDatabase LendDatabase(std::shared_ptr<Database> db);
     friend void ReturnDatabase(LentDatabase&);
     std::shared_ptr<Database> db_;
     std::unique_ptr<KeptEngine> kept_;  // set when it was the kept engine
+    bool shared_ = false;               // it was DbConnection's
 };
-// Throws DbError when DbConnection is closed, and lends nothing.
-LentDatabase LendDatabase();
-// DbConnection and the kept engine get the lent engine back, unless this
-// thread opened another meanwhile (then the lent one is let go); `lent` is
-// left empty.
+// Throws DbError when `db` is null, and lends nothing.
+LentDatabase LendDatabase(std::shared_ptr<Database> db);
+// DbConnection and the kept engine get the lent engine back where it came
+// from them, unless this thread opened another meanwhile (then the lent one is
+// let go); `lent` is left empty.
 void ReturnDatabase(LentDatabase& lent);
 
 // Replaces DbConnection with a freshly opened connection object and returns

@@ -35,11 +35,10 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        LoggedInUser = QStringLiteral("Ko-Vren");
         if (GetParam().window == Window::Create)
-            w = std::make_unique<frmcreate>();
+            w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
         else
-            w = std::make_unique<frmNewPin>();
+            w = std::make_unique<frmNewPin>(session(QStringLiteral("Ko-Vren")));
     }
     void TearDown() override
     {
@@ -117,12 +116,11 @@ class LoadingWindowPlace : public lv::test::ProgramFixture, public ::testing::Wi
 // window still opens whole on it, Refresh and Done reachable.
 TEST_P(LoadingWindowPlace, OpensWholeOnTheScreen)
 {
-    LoggedInUser = QStringLiteral("Ko-Vren");
     std::unique_ptr<LoadingWindowBase> w;
     if (GetParam() == Window::Create)
-        w = std::make_unique<frmcreate>();
+        w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
     else
-        w = std::make_unique<frmNewPin>();
+        w = std::make_unique<frmNewPin>(session(QStringLiteral("Ko-Vren")));
     w->show();
     QApplication::processEvents();
     const QRect avail = w->screen()->availableGeometry();

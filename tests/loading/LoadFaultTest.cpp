@@ -41,7 +41,6 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        LoggedInUser = QStringLiteral("Ko-Vren");
         frmcreate::loadcount = 0;
         frmcreate::loaddenom.clear();
         frmNewPin::loadcount = 0;
@@ -67,8 +66,8 @@ protected:
     // Returns once the load has ended.
     void loadThrough(Window kind, const QString& path, bool mtn = false, lv::test::ScriptedInteraction* answering = nullptr)
     {
-        if (kind == Window::Main) window = std::make_unique<frmcreate>();
-        else window = std::make_unique<frmNewPin>();
+        if (kind == Window::Main) window = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
+        else window = std::make_unique<frmNewPin>(session(QStringLiteral("Ko-Vren")));
         window->Text1->setText(path);
         (mtn ? window->OptMtn : window->OptAir)->setChecked(true);
         window->Text2->setText(kNewIndex);

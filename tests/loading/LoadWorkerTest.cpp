@@ -51,7 +51,6 @@ protected:
     {
         ProgramFixture::SetUp();
         SetInteraction(&hooked);
-        LoggedInUser = QStringLiteral("Ko-Vren");
         frmcreate::loadcount = 0;
         frmNewPin::loadcount = 0;
     }
@@ -76,9 +75,9 @@ protected:
     void start(Window kind, const QString& path)
     {
         if (kind == Window::Main)
-            window = std::make_unique<frmcreate>();
+            window = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
         else
-            window = std::make_unique<frmNewPin>();
+            window = std::make_unique<frmNewPin>(session(QStringLiteral("Ko-Vren")));
         window->Text1->setText(path);
         window->OptAir->setChecked(true);
         window->Text2->setText(kNewIndex);

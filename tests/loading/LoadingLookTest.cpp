@@ -19,7 +19,7 @@ namespace {
 
 struct LoadingLook {
     const char* name;
-    std::function<LoadingWindowBase*()> make;
+    std::function<LoadingWindowBase*(const Session&)> make;
     QRgb heading;
 };
 
@@ -30,7 +30,7 @@ class LoadingLookTest : public ProgramFixture, public ::testing::WithParamInterf
 // the separators, the rule, the band behind the index row and the two frames.
 TEST_P(LoadingLookTest, DrawsItsHeadingPictureRulesBandAndFrames)
 {
-    std::unique_ptr<LoadingWindowBase> w(GetParam().make());
+    std::unique_ptr<LoadingWindowBase> w(GetParam().make(session()));
     const QImage img = w->grab().toImage();
     const auto at = [&](double xTwips, double yTwips) { return img.pixel(TwipsToPixels(xTwips), TwipsToPixels(yTwips)); };
     const QRgb ground = w->palette().color(QPalette::Base).rgb();
@@ -69,8 +69,8 @@ TEST_P(LoadingLookTest, DrawsItsHeadingPictureRulesBandAndFrames)
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, LoadingLookTest,
-    ::testing::Values(LoadingLook{"MainLoadingWindow", [] { return new frmcreate(); }, qRgb(0, 0, 192)},
-                      LoadingLook{"SeventeenDigitWindow", [] { return new frmNewPin(); }, qRgb(255, 128, 0)}),
+    ::testing::Values(LoadingLook{"MainLoadingWindow", [](const Session& s) { return new frmcreate(s); }, qRgb(0, 0, 192)},
+                      LoadingLook{"SeventeenDigitWindow", [](const Session& s) { return new frmNewPin(s); }, qRgb(255, 128, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

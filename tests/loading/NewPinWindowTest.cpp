@@ -35,10 +35,9 @@ protected:
     {
         ProgramFixture::SetUp();
         installSupportFiles();
-        LoggedInUser = QStringLiteral("Ko-Vren");
         frmNewPin::loadcount = 0;
         frmNewPin::loaddenom.clear();
-        w = std::make_unique<frmNewPin>();
+        w = std::make_unique<frmNewPin>(session(QStringLiteral("Ko-Vren")));
         w->show();
     }
     void TearDown() override

@@ -39,10 +39,9 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        LoggedInUser = QStringLiteral("Ko-Vren");
         frmcreate::loadcount = 0;
         frmcreate::loaddenom.clear();
-        w = std::make_unique<frmcreate>();
+        w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
     }
     void TearDown() override
     {
@@ -266,7 +265,7 @@ TEST_F(frmcreateTest, InputChecksRefuseInOrderAndWriteNothing)
         {"no mode", [&] { w->Check1->setChecked(false); }, QStringLiteral("Select Quantity to Load [LOAD ALL/LOAD RANGE]."), kCaption},
     };
     for (const Case& c : cases) {
-        w = std::make_unique<frmcreate>();
+        w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
         fill(w->OptAir, AirtelLine(1));
         c.spoil();
         ui.shown.clear();
@@ -282,7 +281,7 @@ TEST_F(frmcreateTest, InputChecksRefuseInOrderAndWriteNothing)
     EXPECT_TRUE(w->Check1->isChecked());
     EXPECT_FALSE(w->TextF->isEnabled());
     // A path ending ".Txt" passes the format check and a single blank passes the index check.
-    w = std::make_unique<frmcreate>();
+    w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
     fill(w->OptAir, AirtelLine(1), QStringLiteral(" "));
     w->Text1->setText(writeFile(QStringLiteral("pins.Txt"), AirtelLine(1)));
     ui.shown.clear();
@@ -301,7 +300,7 @@ TEST_F(frmcreateTest, IndexAndStockRefusals)
     loadConfirmed();
     ASSERT_EQ(voucherRows(), 1);
 
-    w = std::make_unique<frmcreate>();
+    w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
     fill(w->OptGlo, "x", QStringLiteral(" lot 7"));
     ui.shown.clear();
     w->LoadPinFile();
@@ -311,7 +310,7 @@ TEST_F(frmcreateTest, IndexAndStockRefusals)
     EXPECT_EQ(ui.last().title, kCaption);
     EXPECT_EQ(w->Text2->selectedText(), QStringLiteral(" lot 7"));
 
-    w = std::make_unique<frmcreate>();
+    w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
     fill(w->OptEti, "x", QStringLiteral("Lot 8"));
     ui.shown.clear();
     w->LoadPinFile();
@@ -388,7 +387,7 @@ TEST_F(frmcreateTest, LoadRangeReportsTheVouchersStored)
     int batch = 0;
     for (const auto& c : cases) {
         data().exec(QStringLiteral("DELETE FROM LoadedPin"));
-        w = std::make_unique<frmcreate>();
+        w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
         fill(w->OptVisa, Lines(1, c.accepted, [](int n) {
                  return QStringLiteral("%1,SN%2,0000000750").arg(n, 14, 10, QLatin1Char('3')).arg(n, 9, 10, QLatin1Char('0')).toLatin1();
              }), QStringLiteral("V%1").arg(++batch));
@@ -412,14 +411,14 @@ TEST_F(frmcreateTest, CompletionNamesTheNetworkAsTheOperatorKnowsIt)
     EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("9MOBILE PINs loaded successfully.")));
     EXPECT_EQ(w->net->text(), QStringLiteral("9MOBILE"));
 
-    w = std::make_unique<frmcreate>();
+    w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
     fill(w->OptMT10, "ABCDEFGHIJ0123456789100\r\n\r\n", QStringLiteral("B2"));
     loadConfirmed();
     w->Timer1_Timer();
     EXPECT_EQ(ui.last().text, QStringLiteral("MTNN PINs loaded successfully.\r\n\r\nUnits Loaded: 1\r\nDenomination: N100"));
 
     // A file of refused units only reports none loaded.
-    w = std::make_unique<frmcreate>();
+    w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
     fill(w->OptMtn, "header line\r\n", QStringLiteral("B3"));
     loadConfirmed();
     w->Timer1_Timer();
@@ -464,7 +463,7 @@ TEST_F(frmcreateTest, RefreshReopensAFreshModelessWindow)
         QObject::connect(first, &frmcreate::Reopened, [&](frmcreate* f) { fresh = f; });
         Q_EMIT first->kvbutton3->Click();
     });
-    ShowLoadingWindow(nullptr);
+    ShowLoadingWindow(nullptr, session(QStringLiteral("Ko-Vren")));
     ASSERT_TRUE(loadPending);
     ASSERT_TRUE(fresh);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

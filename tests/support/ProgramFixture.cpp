@@ -84,7 +84,7 @@ void ProgramFixture::TearDown()
 
 Session ProgramFixture::session(const QString& user, const QString& desig)
 {
-    return Session{OpenDatabase, user, desig};
+    return Session{OpenDatabase, [] { DbConnection->close(); }, user, desig};
 }
 
 Database& ProgramFixture::data() const
