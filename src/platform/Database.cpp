@@ -206,6 +206,37 @@ sqlite3_stmt* Database::prepared(const QString& sql)
     return stmt;
 }
 
+namespace {
+
+// One value as the engine stores it: whole numbers as integers, other numbers
+// as reals, bytes as a blob, anything else as UTF-8 text; the engine copies it.
+int BindVariant(sqlite3_stmt* stmt, int index, const QVariant& v)
+{
+    if (v.isNull() || !v.isValid()) return sqlite3_bind_null(stmt, index);
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(stmt, index, v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(stmt, index, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_bind_blob(stmt, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        return sqlite3_bind_text(stmt, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+}  // namespace
+
 void Database::bindAll(sqlite3_stmt* stmt, const Params& params)
 {
     const int expected = sqlite3_bind_parameter_count(stmt);
@@ -214,43 +245,8 @@ void Database::bindAll(sqlite3_stmt* stmt, const Params& params)
                           .arg(expected)
                           .arg(params.size()));
     }
-    boundTexts_.clear();
-    boundTexts_.reserve(params.size());
     for (int i = 0; i < expected; ++i) {
-        const QVariant& v = params[i];
-        int rc = SQLITE_OK;
-        if (v.isNull() || !v.isValid()) {
-            rc = sqlite3_bind_null(stmt, i + 1);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Long:
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob(stmt, i + 1, b.constData(), b.size(), SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::QString: {
-                const QByteArray& t = boundTexts_.emplace_back(static_cast<const QString*>(v.constData())->toUtf8());
-                rc = sqlite3_bind_text(stmt, i + 1, t.constData(), static_cast<int>(t.size()), SQLITE_STATIC);
-                break;
-            }
-            default: {
-                const QByteArray& t = boundTexts_.emplace_back(v.toString().toUtf8());
-                rc = sqlite3_bind_text(stmt, i + 1, t.constData(), static_cast<int>(t.size()), SQLITE_STATIC);
-            }
-            }
-        }
+        const int rc = BindVariant(stmt, i + 1, params[i]);
         if (rc != SQLITE_OK) fail(rc);
     }
 }
@@ -283,23 +279,7 @@ void Statement::bindText(int index, const QByteArray& utf8)
     check(sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC));
 }
 
-void Statement::bindValue(int index, const QVariant& value)
-{
-    if (value.isNull() || !value.isValid()) return bindNull(index);
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::Bool:
-        return bind(index, value.toLongLong());
-    default: {
-        const QByteArray t = value.toString().toUtf8();
-        check(sqlite3_bind_text(stmt_, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT));
-    }
-    }
-}
+void Statement::bindValue(int index, const QVariant& value) { check(BindVariant(stmt_, index, value)); }
 
 int Statement::run()
 {

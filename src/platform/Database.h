@@ -47,7 +47,8 @@ public:
     void bind(int index, qint64 value);
     // UTF-8 text bound without a copy: the bytes must stay unchanged until run() returns.
     void bindText(int index, const QByteArray& utf8);
-    // Any value, copied by the engine: for the odd value off the hot path.
+    // Any value, copied by the engine, stored as a query's parameter is (see
+    // Database::query): for the odd value off the hot path.
     void bindValue(int index, const QVariant& value);
     // Runs it; returns the number of rows it changed. Throws DbError with the
     // engine's text; the statement is reset and its values cleared either way.
@@ -154,9 +155,6 @@ private:
     QString path_;
     // Prepared statements are kept for reuse: loops run the same text thousands of times.
     std::unordered_map<QString, sqlite3_stmt*> cache_;
-    // The UTF-8 texts bound to the statement running now, kept alive until
-    // it is reset so the engine need not copy them.
-    std::vector<QByteArray> boundTexts_;
 };
 
 // Groups work that belongs together; rolls back unless committed.

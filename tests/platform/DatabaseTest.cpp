@@ -4,6 +4,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -71,6 +72,31 @@ TEST_F(DatabaseTest, RoundTripsWithBoundParametersAndCaseFreeFieldNames)
     EXPECT_EQ(rs.text(0, QStringLiteral("USERNAME")), tricky);
     EXPECT_EQ(rs.integer(0, QStringLiteral("N")), 7);
     EXPECT_THROW(rs.value(0, QStringLiteral("missing")), DbError);
+}
+
+// A value is stored as the same type whether it is a query's parameter or
+// bound to a prepared statement.
+TEST_F(DatabaseTest, BothWaysOfBindingStoreAValueAsTheSameType)
+{
+    auto db = fresh();
+    db->execScript(QStringLiteral("CREATE TABLE v (x);"));
+    const std::pair<QVariant, const char*> cases[] = {
+        {QVariant(), "null"},           {QVariant(7), "integer"},         {QVariant(true), "integer"},
+        {QVariant(2.5), "real"},        {QVariant(QByteArray("\x01\x02")), "blob"},
+        {QVariant(QStringLiteral("abc")), "text"}, {QVariant(QDate(2026, 12, 15)), "text"},
+    };
+    Statement insert = db->prepare(QStringLiteral("INSERT INTO v (x) VALUES (?)"));
+    for (const auto& [value, type] : cases) {
+        db->exec(QStringLiteral("DELETE FROM v"));
+        db->exec(QStringLiteral("INSERT INTO v (x) VALUES (?)"), {value});
+        insert.bindValue(1, value);
+        insert.run();
+        const ResultSet rs = db->query(QStringLiteral("SELECT typeof(x) AS t, quote(x) AS q FROM v"));
+        ASSERT_EQ(rs.size(), 2) << type;
+        EXPECT_EQ(rs.text(0, QStringLiteral("t")), QLatin1String(type));
+        EXPECT_EQ(rs.text(1, QStringLiteral("t")), QLatin1String(type));
+        EXPECT_EQ(rs.text(0, QStringLiteral("q")), rs.text(1, QStringLiteral("q"))) << type;
+    }
 }
 
 TEST_F(DatabaseTest, ReopensWithTheRightKeyAndKeepsData)
