@@ -145,6 +145,9 @@ const FaultCase kFaults[] = {
      QStringLiteral("The load stopped: nothing of this file was stored.\r\n\r\nvoucher 7 refused")},
     {"AnotherCopyHoldsTheDatabase",
      [](LoadFaultTest& t) {
+         // The engine the window's load borrows gives up waiting for the lock
+         // sooner than the program's five seconds.
+         t.data().setBusyTimeout(250);
          t.otherCopy().begin();
          return t.writeFile(QStringLiteral("pins.txt"), airtelFile(4));
      },
