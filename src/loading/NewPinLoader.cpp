@@ -236,6 +236,7 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
 
     const NewPinParser parser(batch.network, mode);
 
+    const LoadPageCache cache(db_);
     std::optional<Transaction> tx;
     try {
         tx.emplace(db_);

@@ -76,6 +76,29 @@ QString NothingStoredText(const DbError& e)
     return sentence + QStringLiteral("\r\n\r\n") + e.description();
 }
 
+LoadPageCache::LoadPageCache(Database& db) : db_(db)
+{
+    try {
+        kept_ = db.query(QStringLiteral("PRAGMA cache_size")).integer(0, QStringLiteral("cache_size"));
+        // 1 MiB: the few pages on the right edge of each table and index a load
+        // appends to stay in it; a 32 MiB cache made a load of 500,000 PINs
+        // about a tenth slower, and much less than 1 MiB starts to thrash.
+        db.execScript(QStringLiteral("PRAGMA cache_size = -1024;"));
+    } catch (const DbError&) {
+        // Only the speed of the load is at stake.
+        kept_.reset();
+    }
+}
+
+LoadPageCache::~LoadPageCache()
+{
+    if (!kept_) return;
+    try {
+        db_.execScript(QStringLiteral("PRAGMA cache_size = %1;").arg(*kept_));
+    } catch (const DbError&) {
+    }
+}
+
 namespace {
 
 // A refusal the load may pass over (or stop at, keeping its rows) is one the
@@ -94,6 +117,7 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
     const bool byItem = ReadsByItem(network);
     const bool stopAtRefusal = request.range && byItem;
 
+    const LoadPageCache cache(db);
     std::optional<Transaction> tx;
     try {
         tx.emplace(db);

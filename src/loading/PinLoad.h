@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace lv {
@@ -45,6 +46,21 @@ QString NothingStoredText(const DbError& e);
 // transaction the shop wants finished, so nothing answers it to stop.
 using LoadProgress = std::function<void(qint64 unitsRead)>;
 inline constexpr qint64 kProgressEvery = 4096;
+
+// While a load writes, the engine's page cache is kept small, and given back
+// as it was when the load ends. A load only appends: a large cache holds
+// nothing it reads again, and filling it costs the load more than it saves.
+class LoadPageCache {
+public:
+    explicit LoadPageCache(Database& db);
+    ~LoadPageCache();
+    LoadPageCache(const LoadPageCache&) = delete;
+    LoadPageCache& operator=(const LoadPageCache&) = delete;
+
+private:
+    Database& db_;
+    std::optional<qint64> kept_;  // the connection's own setting
+};
 
 struct PinLoadRequest {
     LoadBatch batch;      // network code, index as typed, date, time, user
