@@ -192,6 +192,22 @@ TEST_F(PinLoadTest, ReportsTheUnitsReadEveryFewThousandIncludingThoseRefused)
     EXPECT_EQ(loadcount, lines - lines / 10);
 }
 
+// A load works with a small page cache; the connection gets its own back
+// whether the load stored its file or nothing.
+TEST_F(PinLoadTest, TheConnectionsPageCacheIsGivenBack)
+{
+    const auto cacheSize = [&] { return db().query(QStringLiteral("PRAGMA cache_size")).integer(0, QStringLiteral("cache_size")); };
+    db().execScript(QStringLiteral("PRAGMA cache_size = -32768;"));
+    EXPECT_EQ(load(QStringLiteral("AIRTEL"), QStringLiteral("C1"), Lines(1, 3, [](int n) { return AirtelLine(n); })).stored, 3);
+    EXPECT_EQ(cacheSize(), -32768);
+
+    printAll();
+    db().execScript(QStringLiteral("CREATE TRIGGER give_up BEFORE INSERT ON LoadedPin "
+                                   "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;"));
+    EXPECT_FALSE(load(QStringLiteral("AIRTEL"), QStringLiteral("C2"), AirtelLine(4)).error.isEmpty());
+    EXPECT_EQ(cacheSize(), -32768);
+}
+
 TEST_F(PinLoadTest, IndexAndStockChecks)
 {
     load(QStringLiteral("ETISALAT"), QStringLiteral(" Ab.1 "),
