@@ -63,13 +63,15 @@ struct NewPinLoader::Stop {
 NewPinRecordSource NewPinSource(const QString& network, PinFile& file)
 {
     const bool byItem = network == QLatin1String("MTN");
-    return [&file, byItem](QString& record) {
+    return [&file, byItem](NewPinRecordText& record) {
         if (file.AtEnd()) {
             file.ThrowIfFailed();
             return false;
         }
-        if (byItem) file.ReadMtnItem(record);
-        else record = file.ReadPinLine();
+        // Items are cut from their bytes: no text is made of a usual record.
+        record.isLatin1 = byItem;
+        if (byItem) record.latin1 = file.ReadMtnItemBytes();
+        else record.text = file.ReadPinLine();
         return true;
     };
 }
@@ -255,14 +257,16 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
         // The denomination last handed to the window, as the quick cut gives it.
         QByteArray shownDenom;
         bool shownKnown = false;
-        QString record;
+        NewPinRecordText record;
         qint64 recordsRead = 0;
         for (;;) {
             if (regime == PassOver::FromFirstRead) passing_ = true;
             if (!next(record)) break;
             if (++recordsRead % kProgressEvery == 0 && progress_) progress_(recordsRead);
             if (regime == PassOver::FromFirstCleaning) passing_ = true;
-            const NewPinParser::Quick quick = parser.parseQuick(record, cut.serial, cut.pin, cut.denom);
+            const NewPinParser::Quick quick =
+                record.isLatin1 ? parser.parseQuick(QLatin1StringView(record.latin1), cut.serial, cut.pin, cut.denom)
+                                : parser.parseQuick(record.text, cut.serial, cut.pin, cut.denom);
             if (quick == NewPinParser::Quick::Refused) continue;
             if (quick == NewPinParser::Quick::Accepted) {
                 if (!shownKnown || cut.denom != shownDenom) {
@@ -271,7 +275,7 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
                     shownKnown = true;
                 }
             } else {
-                const NewPinRecord parsed = parser.parse(record);
+                const NewPinRecord parsed = parser.parse(record.asText());
                 if (parsed.denom) {
                     loaddenom = *parsed.denom;
                     shownKnown = false;

@@ -6,6 +6,7 @@
 #include "loading/PinLoad.h"
 #include "platform/Database.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -15,8 +16,21 @@ namespace lv {
 class PinFile;
 struct LoadBatch;
 
+// A record as read: an MTN item as its bytes, each one Latin-1 character (valid
+// until the next read), or a line of the comma networks as text.
+struct NewPinRecordText {
+    bool isLatin1 = false;
+    QByteArrayView latin1;
+    QString text;
+    // The record as text, made from its bytes where it was read as bytes.
+    const QString& asText()
+    {
+        if (isLatin1) text = QLatin1StringView(latin1);
+        return text;
+    }
+};
 // Gives the next record of the file; false at its end.
-using NewPinRecordSource = std::function<bool(QString& record)>;
+using NewPinRecordSource = std::function<bool(NewPinRecordText& record)>;
 // MTN files are read item by item, the comma networks line by line. At the
 // end it throws PinFileError when the file could not be read whole.
 NewPinRecordSource NewPinSource(const QString& network, PinFile& file);

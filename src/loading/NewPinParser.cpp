@@ -3,6 +3,7 @@
 #include <QList>
 #include <QStringList>
 #include <algorithm>
+#include <type_traits>
 
 namespace lv {
 
@@ -108,28 +109,33 @@ NewPinRecord NewPinParser::parse(const QString& record) const
     return {};
 }
 
-NewPinParser::Quick NewPinParser::parseQuick(QStringView record, QByteArray& serial, QByteArray& pin,
-                                             QByteArray& denom) const
+namespace {
+
+// The quick cut of an MTN record over its characters, UTF-16 or Latin-1.
+template <typename Ch>
+NewPinParser::Quick CutMtnQuick(const Ch* u, qsizetype size, QByteArray& serial, QByteArray& pin, QByteArray& denom)
 {
-    if (layout_ != Layout::Mtn) return Quick::General;
-    const char16_t* u = record.utf16();
-    qsizetype b = 0, e = record.size();
-    while (b < e && u[b] == u' ') ++b;
-    while (e > b && u[e - 1] == u' ') --e;
+    using Quick = NewPinParser::Quick;
+    qsizetype b = 0, e = size;
+    while (b < e && u[b] == Ch(' ')) ++b;
+    while (e > b && u[e - 1] == Ch(' ')) --e;
     // Tabs, control characters and wider characters are rare: parse() has
     // their rules. Bitwise, without an early return, like HasControlCharacters.
     unsigned odd = 0;
-    for (qsizetype i = b; i < e; ++i) odd |= unsigned(u[i] < 0x20) | unsigned(u[i] >= 0x7F);
+    for (qsizetype i = b; i < e; ++i) {
+        const auto c = static_cast<std::make_unsigned_t<Ch>>(u[i]);
+        odd |= unsigned(c < 0x20) | unsigned(c >= 0x7F);
+    }
     if (odd) return Quick::General;
     if (e - b < kMinMtnLength) return Quick::Refused;
-    const char16_t* s = u + b;
+    const Ch* s = u + b;
     // The amount, characters 34..42, in plain digits without its leading zeros.
-    const char16_t* amount = s + 33;
+    const Ch* amount = s + 33;
     constexpr int kAmountWidth = 9;
     int first = 0;
-    while (first < kAmountWidth && amount[first] == u'0') ++first;
+    while (first < kAmountWidth && amount[first] == Ch('0')) ++first;
     for (int i = first; i < kAmountWidth; ++i)
-        if (amount[i] < u'0' || amount[i] > u'9') return Quick::General;
+        if (amount[i] < Ch('0') || amount[i] > Ch('9')) return Quick::General;
     if (first == kAmountWidth) {
         denom.resize(1);
         denom.data()[0] = '0';
@@ -150,6 +156,22 @@ NewPinParser::Quick NewPinParser::parseQuick(QStringView record, QByteArray& ser
     *d++ = '-';
     std::copy(s + 28, s + 33, d);
     return Quick::Accepted;
+}
+
+}  // namespace
+
+NewPinParser::Quick NewPinParser::parseQuick(QStringView record, QByteArray& serial, QByteArray& pin,
+                                             QByteArray& denom) const
+{
+    if (layout_ != Layout::Mtn) return Quick::General;
+    return CutMtnQuick(record.utf16(), record.size(), serial, pin, denom);
+}
+
+NewPinParser::Quick NewPinParser::parseQuick(QLatin1StringView record, QByteArray& serial, QByteArray& pin,
+                                             QByteArray& denom) const
+{
+    if (layout_ != Layout::Mtn) return Quick::General;
+    return CutMtnQuick(record.data(), record.size(), serial, pin, denom);
 }
 
 NewPinRecord ParseNewPinRecord(const QString& network, const QString& record, NewPinMode mode)

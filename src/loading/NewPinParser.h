@@ -40,6 +40,8 @@ public:
     // characters, other than ASCII, an amount not in plain digits); the
     // outputs are then unspecified.
     Quick parseQuick(QStringView record, QByteArray& serial, QByteArray& pin, QByteArray& denom) const;
+    // The same for a record read as Latin-1 bytes.
+    Quick parseQuick(QLatin1StringView record, QByteArray& serial, QByteArray& pin, QByteArray& denom) const;
 
 private:
     enum class Layout { None, Mtn, Glo, Delimited };

@@ -47,13 +47,17 @@ QString PinFile::ReadMtnItem()
 
 void PinFile::ReadMtnItem(QString& out)
 {
+    // Widened in place: a load reads every record into one string.
+    // Latin-1, into the storage `out` already has when it is large enough.
+    out = QLatin1StringView(ReadMtnItemBytes());
+}
+
+const QByteArray& PinFile::ReadMtnItemBytes()
+{
     itemPending_ = false;
-    if (!isOpen()) {
-        out.resize(0);
-        return;
-    }
     QByteArray& item = item_;
     item.resize(0);
+    if (!isOpen()) return item;
 
     int c = reader_.getByte();
     while (c == ' ' || c == '\t') {
@@ -77,9 +81,7 @@ void PinFile::ReadMtnItem(QString& out)
         const int n = reader_.getByte();
         if (n >= 0 && n != '\n') reader_.ungetByte(n);
     }
-    // Widened in place: a load reads every record into one string.
-    // Latin-1, into the storage `out` already has when it is large enough.
-    out = QLatin1StringView(item);
+    return item;
 }
 
 }  // namespace lv

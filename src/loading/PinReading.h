@@ -46,6 +46,9 @@ public:
     QString ReadMtnItem();
     // The same into `item`, whose storage is kept from item to item.
     void ReadMtnItem(QString& item);
+    // The same as the bytes read, each byte one Latin-1 character; valid until
+    // the next read.
+    const QByteArray& ReadMtnItemBytes();
 
     // Bytes of the file read so far.
     qint64 position() const { return reader_.position(); }
