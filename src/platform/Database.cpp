@@ -374,7 +374,20 @@ void Database::execScript(const QString& sql)
     }
 }
 
-void Database::setBusyTimeout(int ms) { sqlite3_busy_timeout(db_, ms); }
+void Database::setBusyTimeout(int ms)
+{
+    busyHandler_ = nullptr;
+    sqlite3_busy_timeout(db_, ms);
+}
+
+void Database::setBusyHandler(std::function<bool(int calls)> handler)
+{
+    if (!handler) return setBusyTimeout(kBusyTimeoutMs);
+    busyHandler_ = std::move(handler);
+    sqlite3_busy_handler(
+        db_,
+        [](void* self, int calls) { return static_cast<Database*>(self)->busyHandler_(calls + 1) ? 1 : 0; }, this);
+}
 
 qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
 

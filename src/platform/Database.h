@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -140,6 +141,10 @@ public:
     // How long a statement waits for another connection's lock before it
     // fails (kBusyTimeoutMs from Open).
     void setBusyTimeout(int ms);
+    // In place of that wait: called each time a statement finds the file
+    // locked, with the calls so far for that statement; true to try again.
+    // Lets a caller see a wait begin.
+    void setBusyHandler(std::function<bool(int calls)> handler);
 
     // The SQLCipher version the engine reports; empty when plain SQLite answers.
     QString cipherVersion();
@@ -155,6 +160,7 @@ private:
     QString path_;
     // Prepared statements are kept for reuse: loops run the same text thousands of times.
     std::unordered_map<QString, sqlite3_stmt*> cache_;
+    std::function<bool(int)> busyHandler_;
 };
 
 // Groups work that belongs together; rolls back unless committed.

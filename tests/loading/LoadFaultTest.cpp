@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <sys/stat.h>
@@ -301,13 +302,22 @@ class LoadStillWorksTest : public LoadFaultFixture, public ::testing::WithParamI
 
 TEST_P(LoadStillWorksTest, ABrieflyLockedDatabaseIsWaitedFor)
 {
+    // The other copy lets go once the load has found the file locked and waits.
+    std::atomic<bool> waiting{false};
+    data().setBusyHandler([&waiting](int calls) {
+        waiting = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return calls < 5000;
+    });
     otherCopy().begin();
-    std::thread release([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::thread release([this, &waiting] {
+        // Bounded, so a load that never waits fails the test rather than hangs it.
+        for (int i = 0; i < 10000 && !waiting; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         other->rollback();
     });
     loadThrough(GetParam(), writeFile(QStringLiteral("pins.txt"), airtelFile(4)));
     release.join();
+    EXPECT_TRUE(waiting);
     EXPECT_TRUE(window->Timer1->isActive()) << ui.last().text.toStdString();
     EXPECT_EQ(data().query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin WHERE indexrt = ?"), {kNewIndex})
                   .integer(0, QStringLiteral("n")),
