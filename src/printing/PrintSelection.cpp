@@ -190,12 +190,16 @@ BatchCount CountBatch(Database& db, const VoucherTable& table, const QString& ne
     // Slot 0 of a row is always filled, Unused or Printed: the ends of the
     // batch are the ends of those two index ranges.
     for (const QString& status : {stored::kUnused, stored::kPrinted}) {
-        const Params p{network, batch, status};
-        const QString ends = QStringLiteral("SELECT %1 FROM %2 WHERE tnetwork = ? AND indexrt = ? AND pstatus = ? "
+        const Params p{network, batch};
+        // The status is written into the text: bound, it would hide from the
+        // engine that the partial index of that status holds every such row,
+        // and the ends would be found by reading the whole table.
+        const QString ends = QStringLiteral("SELECT %1 FROM %2 WHERE tnetwork = ? AND indexrt = ? AND pstatus = %4 "
                                             "ORDER BY counta %3 LIMIT 1");
-        const ResultSet top = db.query(ends.arg(numbers.join(QStringLiteral(", ")), table.name, QStringLiteral("DESC")), p);
+        const QString cols = numbers.join(QStringLiteral(", "));
+        const ResultSet top = db.query(ends.arg(cols, table.name, QStringLiteral("DESC"), Quoted(status)), p);
         if (top.empty()) continue;
-        const ResultSet bottom = db.query(ends.arg(numbers.join(QStringLiteral(", ")), table.name, QStringLiteral("ASC")), p);
+        const ResultSet bottom = db.query(ends.arg(cols, table.name, QStringLiteral("ASC"), Quoted(status)), p);
         qint64 high = 0;
         for (int k = 0; k < table.slots; ++k) high = std::max(high, top.value(0, k).toLongLong());
         const qint64 low = bottom.value(0, 0).toLongLong();

@@ -24,15 +24,23 @@ using namespace lv;
 
 namespace {
 
-// Statements run on any connection while a test watches, values filled in.
-std::vector<QString>* watched = nullptr;
+// A statement as it was run: its text and how many values were bound to it.
+// It is planned again with its parameters still parameters, as the engine
+// planned it: a value written into the text can let the engine use a partial
+// index that the same value bound does not.
+struct Caught {
+    QString sql;
+    int parameters = 0;
+};
+
+// Statements run on any connection while a test watches.
+std::vector<Caught>* watched = nullptr;
 
 int Traced(unsigned, void*, void* stmt, void*)
 {
     if (!watched) return 0;
-    char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
-    if (sql) watched->push_back(QString::fromUtf8(sql));
-    sqlite3_free(sql);
+    auto* s = static_cast<sqlite3_stmt*>(stmt);
+    if (const char* sql = sqlite3_sql(s)) watched->push_back({QString::fromUtf8(sql), sqlite3_bind_parameter_count(s)});
     return 0;
 }
 
@@ -88,9 +96,9 @@ protected:
         static const QRegularExpression scan(
             QStringLiteral("^SCAN (TABLE )?LoadedPin\\w*(?: USING (?:COVERING )?INDEX (\\w+))?"));
         QStringList out;
-        for (const QString& sql : statements_) {
+        for (const auto& [sql, parameters] : statements_) {
             if (!voucherTable.match(sql).hasMatch() || sql.startsWith(QLatin1String("INSERT"))) continue;
-            const ResultSet plan = db().query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+            const ResultSet plan = db().query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, Params(parameters));
             for (int r = 0; r < plan.size(); ++r) {
                 const QString detail = plan.text(r, QStringLiteral("detail"));
                 const QRegularExpressionMatch m = scan.match(detail);
@@ -118,7 +126,7 @@ protected:
     }
 
 private:
-    std::vector<QString> statements_;
+    std::vector<Caught> statements_;
 };
 
 TEST_F(QueryPlanTest, CountersAndLoadChecksUseIndexes)
