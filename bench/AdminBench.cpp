@@ -41,12 +41,14 @@ void FillStock(lv::Database& db, qint64 vouchers)
         const QString net = QString::fromLatin1(kNetworks[b % 5]);
         const QString batch = QStringLiteral("B-%1").arg(b);
         const QString denom = b % 2 ? QStringLiteral("200") : QStringLiteral("100");
-        packer.BeginLoadBatch({net, batch, QStringLiteral("05/03/2024"), QStringLiteral("10:11:12 AM"), QStringLiteral("ZAV")});
+        packer.BeginLoadBatch(
+            {net, batch, QStringLiteral("05/03/2024"), QStringLiteral("10:11:12 AM"), QStringLiteral("ZAV")});
         const qint64 n = std::min(perBatch, vouchers - b * perBatch);
         for (qint64 i = 1; i <= n; ++i) {
-            packer.PackVoucher({QStringLiteral("SN%1-%2").arg(b).arg(i),
-                                QStringLiteral("%1").arg(1000000000000LL + b * perBatch + i, 16, 10, QLatin1Char('0')), denom},
-                               i);
+            packer.PackVoucher(
+                {QStringLiteral("SN%1-%2").arg(b).arg(i),
+                 QStringLiteral("%1").arg(1000000000000LL + b * perBatch + i, 16, 10, QLatin1Char('0')), denom},
+                i);
             if (i <= n / 5) printed.push_back({net, batch, i});
         }
         packer.FinishLoadBatch();

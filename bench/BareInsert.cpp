@@ -16,7 +16,8 @@ namespace lv::bench {
 
 namespace {
 
-const char* const kSlotColumns[] = {"indexno", "RPin", "serial", "ldate", "ltime", "denom", "loadby", "counta", "pstatus"};
+const char* const kSlotColumns[] = {"indexno", "RPin",   "serial", "ldate",  "ltime",
+                                    "denom",   "loadby", "counta", "pstatus"};
 
 std::string InsertSql(const char* table, int slots)
 {
@@ -51,9 +52,10 @@ std::vector<BareRow> PackedRows(const LoadBatch& batch, const std::vector<Parsed
             const size_t i = first + k;
             if (i < vouchers.size()) {
                 const long long n = static_cast<long long>(i) + 1;
-                r.insert(r.end(), {Text(batch.indexrt + QLatin1Char('-') + QString::number(n)), Text(vouchers[i].pin),
-                                   Text(vouchers[i].serial), Text(batch.ldate), Text(batch.ltime),
-                                   Text(vouchers[i].denom), Text(batch.loadby), Number(n), Text(QStringLiteral("Unused"))});
+                r.insert(r.end(),
+                         {Text(batch.indexrt + QLatin1Char('-') + QString::number(n)), Text(vouchers[i].pin),
+                          Text(vouchers[i].serial), Text(batch.ldate), Text(batch.ltime), Text(vouchers[i].denom),
+                          Text(batch.loadby), Number(n), Text(QStringLiteral("Unused"))});
             } else {
                 r.insert(r.end(), {Null(), Text(QStringLiteral(" ")), Text(QStringLiteral(" ")), Null(), Null(), Null(),
                                    Null(), Number(0), Null()});
@@ -105,9 +107,12 @@ double BareInsert(const QString& path, const std::vector<BareTable>& tables, std
             for (size_t i = 0; i < row.size(); ++i) {
                 const BareCell& c = row[i];
                 const int p = static_cast<int>(i) + 1;
-                if (c.kind == BareCell::Null) sqlite3_bind_null(stmt, p);
-                else if (c.kind == BareCell::Integer) sqlite3_bind_int64(stmt, p, c.number);
-                else sqlite3_bind_text(stmt, p, c.text.data(), static_cast<int>(c.text.size()), SQLITE_STATIC);
+                if (c.kind == BareCell::Null)
+                    sqlite3_bind_null(stmt, p);
+                else if (c.kind == BareCell::Integer)
+                    sqlite3_bind_int64(stmt, p, c.number);
+                else
+                    sqlite3_bind_text(stmt, p, c.text.data(), static_cast<int>(c.text.size()), SQLITE_STATIC);
             }
             ok(sqlite3_step(stmt));
             sqlite3_reset(stmt);

@@ -49,9 +49,9 @@ void BM_CounterRefresh(benchmark::State& state)
     auto db = lv::ConnectDatabase();
     FillVouchers(*db, static_cast<int>(state.range(0)) / 2);
     // The correction rows must come from the small partial index, not a scan.
-    const lv::ResultSet plan = db->query(QStringLiteral(
-        "EXPLAIN QUERY PLAN SELECT tnetwork, pstatus, pstatus1, counta1 FROM LoadedPin "
-        "WHERE counta1 = 0 OR pstatus1 IS NOT pstatus"));
+    const lv::ResultSet plan =
+        db->query(QStringLiteral("EXPLAIN QUERY PLAN SELECT tnetwork, pstatus, pstatus1, counta1 FROM LoadedPin "
+                                 "WHERE counta1 = 0 OR pstatus1 IS NOT pstatus"));
     if (!plan.value(0, plan.columns().size() - 1).toString().contains(QStringLiteral("LoadedPin_slot1_odd")))
         state.SkipWithError("the correction query does not use LoadedPin_slot1_odd");
     for (auto _ : state) {

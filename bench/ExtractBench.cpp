@@ -26,8 +26,8 @@ QTemporaryDir& scratch()
 // A CSV bulk file (or, without the trailing comma, staging lines) of MTN 100s.
 QString bulkFile(int lines, bool staging)
 {
-    const QString path =
-        scratch().filePath(QStringLiteral("%1-%2.csv").arg(staging ? QStringLiteral("staging") : QStringLiteral("bulk")).arg(lines));
+    const QString path = scratch().filePath(
+        QStringLiteral("%1-%2.csv").arg(staging ? QStringLiteral("staging") : QStringLiteral("bulk")).arg(lines));
     if (QFile::exists(path)) return path;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return {};
@@ -69,9 +69,9 @@ void BM_ConvertBulkFile(benchmark::State& state)
         copyFile(source, bulk);
         QFile::remove(staging);
         state.ResumeTiming();
-        const auto r = lv::extract::ConvertBulkFile({lv::extract::BulkLayout::Csv, bulk,
-                                                     QStringLiteral("bench%1").arg(++n), staging,
-                                                     scratch().filePath(QStringLiteral("aPins.extracted"))});
+        const auto r =
+            lv::extract::ConvertBulkFile({lv::extract::BulkLayout::Csv, bulk, QStringLiteral("bench%1").arg(++n),
+                                          staging, scratch().filePath(QStringLiteral("aPins.extracted"))});
         if (r.refusal || r.records != lines) state.SkipWithError("the conversion did not take every line");
         state.PauseTiming();
         QFile::remove(r.renamedTo);

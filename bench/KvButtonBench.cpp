@@ -34,7 +34,9 @@ void BM_KvButtonRedraw(benchmark::State& state)
     }
     state.SetLabel("style " + std::to_string(state.range(0)) + " state " + std::to_string(state.range(1)));
 }
-BENCHMARK(BM_KvButtonRedraw)->ArgsProduct({benchmark::CreateDenseRange(0, 12, 1), {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KvButtonRedraw)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 12, 1), {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 
 template <typename Button>
 void OpenWindowOfTwelve(benchmark::State& state, bool firstTime = false)
@@ -65,23 +67,14 @@ void OpenWindowOfTwelve(benchmark::State& state, bool firstTime = false)
 }
 
 // The reference: the same window as it opened with plain push buttons.
-void BM_OpenWindowOfTwelvePushButtons(benchmark::State& state)
-{
-    OpenWindowOfTwelve<QPushButton>(state);
-}
-void BM_OpenWindowOfTwelveKvButtons(benchmark::State& state)
-{
-    OpenWindowOfTwelve<KvButton>(state);
-}
+void BM_OpenWindowOfTwelvePushButtons(benchmark::State& state) { OpenWindowOfTwelve<QPushButton>(state); }
+void BM_OpenWindowOfTwelveKvButtons(benchmark::State& state) { OpenWindowOfTwelve<KvButton>(state); }
 // The same windows as if none of their buttons had been drawn before in this run.
 void BM_OpenWindowOfTwelvePushButtonsFirstTime(benchmark::State& state)
 {
     OpenWindowOfTwelve<QPushButton>(state, true);
 }
-void BM_OpenWindowOfTwelveKvButtonsFirstTime(benchmark::State& state)
-{
-    OpenWindowOfTwelve<KvButton>(state, true);
-}
+void BM_OpenWindowOfTwelveKvButtonsFirstTime(benchmark::State& state) { OpenWindowOfTwelve<KvButton>(state, true); }
 BENCHMARK(BM_OpenWindowOfTwelvePushButtons)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenWindowOfTwelveKvButtons)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenWindowOfTwelvePushButtonsFirstTime)->Unit(benchmark::kMillisecond);

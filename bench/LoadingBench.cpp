@@ -134,7 +134,13 @@ void BM_LoadPinFile(benchmark::State& state)
 }
 // 20,000: small enough to count the load's instructions under callgrind
 // (--toggle-collect='lv::LoadPinFile(*').
-BENCHMARK(BM_LoadPinFile)->Arg(20000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoadPinFile)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Arg(500000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // 50,000 PINs loaded beside 500,000 older (printed) vouchers of the same
 // network, against the same load into an empty database.

@@ -57,9 +57,12 @@ enum class Kind { Airtel, Mtn, Mtn17 };
 const char* kindName(Kind k)
 {
     switch (k) {
-    case Kind::Airtel: return "airtel";
-    case Kind::Mtn: return "mtn";
-    case Kind::Mtn17: return "mtn17";
+    case Kind::Airtel:
+        return "airtel";
+    case Kind::Mtn:
+        return "mtn";
+    case Kind::Mtn17:
+        return "mtn17";
     }
     return "";
 }
@@ -90,7 +93,8 @@ QByteArray lineOf(Kind k, int n)
             .toLatin1();
     case Kind::Mtn17:
         return QByteArray::number(1000000000000000LL + n) + QByteArray::number(10000000000000000LL + 7919LL * n) +
-               "000000100" "01";
+               "000000100"
+               "01";
     }
     return {};
 }
@@ -161,14 +165,16 @@ int windowLoad(Window& w, QRadioButton* network, AnsweringYes& ui, const QString
     w.waitForLoad();
     const auto end = Clock::now();
     const double cpu = lv::bench::ProcessCpuSeconds();
-    if (qEnvironmentVariableIsSet("LARKVANE_BENCH_MAIN_CPU")) std::fprintf(stderr, "main thread cpu %.3f\n", threadCpu() - ui.mainCpuAtYes);
+    if (qEnvironmentVariableIsSet("LARKVANE_BENCH_MAIN_CPU"))
+        std::fprintf(stderr, "main thread cpu %.3f\n", threadCpu() - ui.mainCpuAtYes);
     if (!ui.yesAt || !ui.unexpected.isEmpty()) {
         std::fprintf(stderr, "the load was not confirmed or went wrong: %s\n", qPrintable(ui.unexpected));
         return 1;
     }
     const double seconds = std::chrono::duration<double>(end - *ui.yesAt).count();
     auto db = lv::Database::Open(lv::DatabaseFilePath(), lv::Settings::DatabasePassword());
-    const qint64 rows = db->query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin")).integer(0, QStringLiteral("n"));
+    const qint64 rows =
+        db->query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin")).integer(0, QStringLiteral("n"));
     std::printf("%.6f %.6f %lld\n", seconds, cpu - ui.cpuAtYes, static_cast<long long>(rows));
     return 0;
 }
@@ -269,7 +275,8 @@ int functionChild(int argc, char** argv)
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     const double cpu = lv::bench::ProcessCpuSeconds() - cpu0;
-    const qint64 rows = db->query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin")).integer(0, QStringLiteral("n"));
+    const qint64 rows =
+        db->query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin")).integer(0, QStringLiteral("n"));
     std::printf("%.6f %.6f %lld\n", seconds, cpu, static_cast<long long>(rows));
     return 0;
 }
@@ -419,7 +426,8 @@ void BM_WindowLoadBesideOlderStock(benchmark::State& state)
             lv::Transaction tx(*db);
             if (!latest) db->exec(QStringLiteral("UPDATE LoadedPin SET lstatus = 'Older'"));
             for (const char* t : {"LoadedPin", "LoadedPin_Suppl", "LoadedPin_Suppl_2"})
-                db->exec(QStringLiteral("UPDATE %1 SET pstatus = 'Printed', pstatus1 = 'Printed'").arg(QLatin1String(t)));
+                db->exec(
+                    QStringLiteral("UPDATE %1 SET pstatus = 'Printed', pstatus1 = 'Printed'").arg(QLatin1String(t)));
             tx.commit();
         }
         QFile::rename(loaded, older);
@@ -457,7 +465,12 @@ void BM_WindowLoadBesideOlderStock(benchmark::State& state)
     state.counters["ratio"] = median(ratios);
     state.counters["worst_ratio"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
 }
-BENCHMARK(BM_WindowLoadBesideOlderStock)->Args({50000, 0})->Args({50000, 1})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_WindowLoadBesideOlderStock)
+    ->Args({50000, 0})
+    ->Args({50000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 }  // namespace
 

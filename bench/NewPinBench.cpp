@@ -33,9 +33,12 @@ std::vector<lv::bench::BareRow> mtnFile(const QString& path, int records)
     QByteArray buf;
     for (int i = 1; i <= records; ++i) {
         const QByteArray record = QByteArray::number(1000000000000000LL + i) +
-                                  QByteArray::number(10000000000000000LL + 7919LL * i) + "000000100" "01";
+                                  QByteArray::number(10000000000000000LL + 7919LL * i) +
+                                  "000000100"
+                                  "01";
         buf += record + "\r\n";
-        vouchers.push_back(lv::ParseNewPinRecord(kBatch.network, QString::fromLatin1(record), lv::NewPinMode::LoadAll).voucher);
+        vouchers.push_back(
+            lv::ParseNewPinRecord(kBatch.network, QString::fromLatin1(record), lv::NewPinMode::LoadAll).voucher);
         if (buf.size() > (1 << 20)) {
             f.write(buf);
             buf.clear();
@@ -79,7 +82,13 @@ void BM_NewPinLoadAll(benchmark::State& state)
     m.report(state);
     state.SetItemsProcessed(state.iterations() * records);
 }
-BENCHMARK(BM_NewPinLoadAll)->Arg(20000)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_NewPinLoadAll)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Arg(500000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 

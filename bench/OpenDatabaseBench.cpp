@@ -10,7 +10,6 @@
 
 namespace {
 
-
 void BM_OpenDatabase(benchmark::State& state)
 {
     lv::bench::BenchFolder folder;

@@ -25,7 +25,6 @@ using namespace lv::printing;
 constexpr qint64 kStock = 500000;
 constexpr qint64 kRun = 10000;
 
-
 // One batch of `count` MTN vouchers in all three tables, the first `printed`
 // of them printed.
 void Stock(lv::Database& db, qint64 count, qint64 printed)
@@ -34,7 +33,8 @@ void Stock(lv::Database& db, qint64 count, qint64 printed)
     for (const VoucherTable& t : VoucherTables()) {
         QStringList cols{"tnetwork", "indexrt", "lstatus", "printedby", "rprintedby"};
         for (int k = 0; k < t.slots; ++k)
-            for (const char* c : {"indexno", "RPin", "serial", "ldate", "ltime", "denom", "loadby", "counta", "pstatus"})
+            for (const char* c :
+                 {"indexno", "RPin", "serial", "ldate", "ltime", "denom", "loadby", "counta", "pstatus"})
                 cols << SlotColumn(QLatin1String(c), k);
         const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                 .arg(t.name, cols.join(','), QStringList(cols.size(), "?").join(','));
@@ -43,7 +43,8 @@ void Stock(lv::Database& db, qint64 count, qint64 printed)
             for (int k = 0; k < t.slots; ++k) {
                 const qint64 n = first + k;
                 if (n > count) {
-                    p.insert(p.end(), {QVariant(), " ", " ", QVariant(), QVariant(), QVariant(), QVariant(), 0, QVariant()});
+                    p.insert(p.end(),
+                             {QVariant(), " ", " ", QVariant(), QVariant(), QVariant(), QVariant(), 0, QVariant()});
                     continue;
                 }
                 p.insert(p.end(), {QStringLiteral("B1-%1").arg(n), QStringLiteral("1234-5678-%1").arg(n),

@@ -32,8 +32,11 @@ lv::ResultSet voucherRows(int slots, int vouchers)
         std::vector<QVariant> row = {QStringLiteral("MTN"), QStringLiteral("B1")};
         for (int n = first; n < first + slots; ++n) {
             row.insert(row.end(), {QStringLiteral("B1-%1").arg(n),
-                                   QStringLiteral("%1-%2-%3-%4").arg(1000 + n % 9000).arg(2000 + n % 7000)
-                                       .arg(3000 + n % 5000).arg(n, 5, 10, QLatin1Char('0')),
+                                   QStringLiteral("%1-%2-%3-%4")
+                                       .arg(1000 + n % 9000)
+                                       .arg(2000 + n % 7000)
+                                       .arg(3000 + n % 5000)
+                                       .arg(n, 5, 10, QLatin1Char('0')),
                                    QStringLiteral("%1").arg(40000000 + n), QStringLiteral("14/03/2024"),
                                    QStringLiteral("09:15:02 AM"), QStringLiteral("100"), n, QStringLiteral("Unused")});
         }
@@ -61,8 +64,8 @@ void BM_TenThousandCardsToPdf(benchmark::State& state)
     const lv::ResultSet rows = voucherRows(type.cardsPerRow, kCards);
     const QString pdf = folder.file(QStringLiteral("run.pdf"));
     for (auto _ : state) {
-        lv::printing::CardPreparation prep = lv::printing::PrepareCards(
-            type.name, false, QStringLiteral("MTN"), QStringLiteral("Ade & Sons Ltd, Ikeja, Lagos"));
+        lv::printing::CardPreparation prep = lv::printing::PrepareCards(type.name, false, QStringLiteral("MTN"),
+                                                                        QStringLiteral("Ade & Sons Ltd, Ikeja, Lagos"));
         const lv::report::ReportRun run{std::move(prep.layout), rows};
         if (!lv::report::ExportPdf(run, pdf)) state.SkipWithError("PDF not written");
     }

@@ -12,8 +12,8 @@ CompanyDetails LoadCompanyDetails(Database& db)
 void SaveCompanyDetails(Database& db, const CompanyDetails& details)
 {
     Transaction tx(db);
-    const int changed = db.exec(QStringLiteral("UPDATE institution SET cname = ?, clocation = ?"),
-                                {details.name, details.location});
+    const int changed =
+        db.exec(QStringLiteral("UPDATE institution SET cname = ?, clocation = ?"), {details.name, details.location});
     if (changed == 0)
         db.exec(QStringLiteral("INSERT INTO institution (cname, clocation) VALUES (?, ?)"),
                 {details.name, details.location});

@@ -94,8 +94,10 @@ FrmDel::FrmDel(Session session, QWidget* parent) : QDialog(parent), session_(std
     Combo2->setFont(Face("Tahoma", 8.25, true));
     Combo2->setEnabled(false);
 
-    kvbutton1 = NamedButton(Frame1, "kvbutton1", "&Flush", TwipsRect(6240, 2760, 1215, 495), Face("Trebuchet MS", 9.75, true));
-    kvbutton2 = NamedButton(Frame1, "kvbutton2", "&Close", TwipsRect(7560, 2760, 1455, 495), Face("Trebuchet MS", 9.75, true));
+    kvbutton1 =
+        NamedButton(Frame1, "kvbutton1", "&Flush", TwipsRect(6240, 2760, 1215, 495), Face("Trebuchet MS", 9.75, true));
+    kvbutton2 =
+        NamedButton(Frame1, "kvbutton2", "&Close", TwipsRect(7560, 2760, 1455, 495), Face("Trebuchet MS", 9.75, true));
 
     // Load: the date and time line, set once.
     Label8->setText(QLocale().toString(QDate::currentDate(), QLocale::LongFormat) + QStringLiteral(" - ") +
@@ -242,7 +244,8 @@ void FrmDel::kvbutton1_Click()
         if (focus && focus->isEnabled()) focus->setFocus(Qt::OtherFocusReason);
     };
     if (Combo1->currentIndex() < 0 && !Option1->isChecked()) return refuse(QStringLiteral("Select network."), Combo1);
-    if (!Option1->isChecked() && !Option2->isChecked()) return refuse(QStringLiteral("Select Flush criterion."), nullptr);
+    if (!Option1->isChecked() && !Option2->isChecked())
+        return refuse(QStringLiteral("Select Flush criterion."), nullptr);
     if (Option2->isChecked() && Combo2->currentIndex() < 0) return refuse(QStringLiteral("Select Index No."), Combo2);
     if (RefusedToNonAdministrator(session_, kFlushCaption, this)) return;
     const auto flushMode = FlushModeFromText(Label4->text());

@@ -101,8 +101,8 @@ void FrmUser::lv_Click()
 void FrmUser::kvbutton1_Click()
 {
     if (Label2->text().isEmpty()) {
-        Msg(QStringLiteral(" No user selected! Select user to delete."), MsgIcon::Exclamation, QStringLiteral("Delete User"),
-            MsgButtons::Ok, this);
+        Msg(QStringLiteral(" No user selected! Select user to delete."), MsgIcon::Exclamation,
+            QStringLiteral("Delete User"), MsgButtons::Ok, this);
         lv->setFocus();
         return;
     }
@@ -120,11 +120,13 @@ void FrmUser::kvbutton1_Click()
             ShowRefusal(this, kCaption, *refusal, nullptr);
             return;
         }
-        if (Msg(QStringLiteral("Are you sure you want to delete user: ") + Label1->text() + QStringLiteral(" from the system?"),
+        if (Msg(QStringLiteral("Are you sure you want to delete user: ") + Label1->text() +
+                    QStringLiteral(" from the system?"),
                 MsgIcon::Question, QStringLiteral("Deletge User"), MsgButtons::YesNo, this) != MsgResult::Yes)
             return;
         if (DeleteStaffAccount(*db, id) == 0) {
-            Msg(QStringLiteral("User ") + Label1->text() + QStringLiteral(" is no longer registered; nothing was deleted."),
+            Msg(QStringLiteral("User ") + Label1->text() +
+                    QStringLiteral(" is no longer registered; nothing was deleted."),
                 MsgIcon::Critical, kTitle, MsgButtons::Ok, this);
         } else {
             Msg(QStringLiteral("User successfully deleted."), MsgIcon::Information, kTitle, MsgButtons::Ok, this);

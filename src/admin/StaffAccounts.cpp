@@ -12,10 +12,10 @@ namespace {
 // The first three are refused for a new password too.
 const QStringList& ReservedNames()
 {
-    static const QStringList names{QStringLiteral("KO-VREN"),        QStringLiteral("VORNA"),
-                                   QStringLiteral("GOD"),            QStringLiteral("UNUSED"),
-                                   QStringLiteral("ADMIN"),          QStringLiteral("ADMIN."),
-                                   QStringLiteral("ADMINISTRATOR"),  QStringLiteral("ADMINISTRATOR.")};
+    static const QStringList names{QStringLiteral("KO-VREN"),       QStringLiteral("VORNA"),
+                                   QStringLiteral("GOD"),           QStringLiteral("UNUSED"),
+                                   QStringLiteral("ADMIN"),         QStringLiteral("ADMIN."),
+                                   QStringLiteral("ADMINISTRATOR"), QStringLiteral("ADMINISTRATOR.")};
     return names;
 }
 
@@ -64,7 +64,8 @@ std::vector<qint64> FindStaffIds(Database& db, const QString& typedName)
 {
     // Names stored before they were trimmed are found as well.
     const ResultSet rs =
-        db.query(QStringLiteral("SELECT id FROM tblusers WHERE trim(username) = ? COLLATE NOCASE ORDER BY id"), {StaffName(typedName)});
+        db.query(QStringLiteral("SELECT id FROM tblusers WHERE trim(username) = ? COLLATE NOCASE ORDER BY id"),
+                 {StaffName(typedName)});
     std::vector<qint64> ids;
     for (int i = 0; i < rs.size(); ++i) ids.push_back(rs.value(i, 0).toLongLong());
     return ids;
@@ -87,8 +88,8 @@ std::optional<StaffRefusal> AddStaffAccount(Database& db, const QString& typedNa
     // Hashing is slow on purpose: done before the transaction holds the file.
     const QString hash = HashPassword(password);
     Transaction tx(db);
-    QString desig = StaffName(user).toUpper() == QLatin1String("ZAV") ? QStringLiteral("Admin")
-                                                                               : QStringLiteral("User");
+    QString desig =
+        StaffName(user).toUpper() == QLatin1String("ZAV") ? QStringLiteral("Admin") : QStringLiteral("User");
     if (CountRows(db, QStringLiteral("SELECT COUNT(*) FROM tblusers WHERE upper(desig) = 'ADMIN'")) >= kMaxAdminRows)
         desig = QStringLiteral("User");
     if (CountRows(db, QStringLiteral("SELECT COUNT(*) FROM tblusers")) >= kMaxUserRows)
@@ -142,8 +143,11 @@ std::optional<StaffRefusal> DeleteStaffRefusal(Database& db, qint64 id, const QS
                                 QStringLiteral(" is the user logged in now."),
                             MsgIcon::Critical, StaffField::None, false, QStringLiteral("Delete User")};
     if (IsAdminDesig(rs.text(0, QStringLiteral("desig"))) &&
-        CountRows(db, QStringLiteral("SELECT COUNT(*) FROM tblusers WHERE upper(desig) = 'ADMIN' AND trim(username) <> ? COLLATE NOCASE"),
-                  {kBuiltInAccount}) <= 1)
+        CountRows(
+            db,
+            QStringLiteral(
+                "SELECT COUNT(*) FROM tblusers WHERE upper(desig) = 'ADMIN' AND trim(username) <> ? COLLATE NOCASE"),
+            {kBuiltInAccount}) <= 1)
         return StaffRefusal{
             QStringLiteral("Application cannot delete user! ") + name.toUpper() +
                 QStringLiteral(" is the last administrator; at least one administrator must be available."),

@@ -161,10 +161,10 @@ qint64 FlushMixedRows(Database& db, const VoucherTable& table, const FlushReques
                       const Params& selectionParams)
 {
     const QString status = FlushStatus(request.mode);
-    const ResultSet rows = db.query(QStringLiteral("SELECT * FROM %1 WHERE %2%3")
-                                        .arg(RowsOfStatus(request.mode, table), selection,
-                                             AnyStatusCondition(request.mode, table.slots)),
-                                    selectionParams);
+    const ResultSet rows =
+        db.query(QStringLiteral("SELECT * FROM %1 WHERE %2%3")
+                     .arg(RowsOfStatus(request.mode, table), selection, AnyStatusCondition(request.mode, table.slots)),
+                 selectionParams);
     if (rows.empty()) return 0;
 
     // Every slot column, and the stamp columns the table has, in one statement.
@@ -187,7 +187,8 @@ qint64 FlushMixedRows(Database& db, const VoucherTable& table, const FlushReques
             sets << stamps[s] + QStringLiteral(" = ?");
         }
     }
-    const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table.name, sets.join(QStringLiteral(", ")));
+    const QString update =
+        QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table.name, sets.join(QStringLiteral(", ")));
     const QString remove = QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table.name);
 
     qint64 changed = 0;
@@ -313,7 +314,8 @@ qint64 TotalUnits(Database& db, const QString& network)
     // The network's rows through every part.
     const ResultSet rs = db.query(
         QStringLiteral("SELECT MAX(ttl) AS ttl, MAX(ttl1) AS ttl1 FROM (%1)")
-            .arg(OverEveryRow(QStringLiteral("SELECT MAX(counta) AS ttl, MAX(counta1) AS ttl1 FROM %1 WHERE tnetwork = ?1 AND %2"))),
+            .arg(OverEveryRow(
+                QStringLiteral("SELECT MAX(counta) AS ttl, MAX(counta1) AS ttl1 FROM %1 WHERE tnetwork = ?1 AND %2"))),
         {network});
     return std::max(rs.value(0, 0).toLongLong(), rs.value(0, 1).toLongLong());
 }
@@ -344,23 +346,22 @@ QStringList FlushReferences(Database& db, FlushMode mode, const std::optional<Ne
 
 QString FlushQuestionText(const FlushRequest& request)
 {
-    const QString what = request.mode == FlushMode::Loaded ? QStringLiteral("loaded (unprinted) PINs")
-                                                           : QStringLiteral("printed PINs");
-    const QString target = request.all
-                               ? QStringLiteral("ALL ") + what + QStringLiteral(" of EVERY network")
-                               : QStringLiteral("the ") + what + QStringLiteral(" of batch ") + request.batch +
-                                     QStringLiteral(" (") + ItemNetworkName(request.network) +
-                                     QStringLiteral(", every denomination)");
+    const QString what =
+        request.mode == FlushMode::Loaded ? QStringLiteral("loaded (unprinted) PINs") : QStringLiteral("printed PINs");
+    const QString target = request.all ? QStringLiteral("ALL ") + what + QStringLiteral(" of EVERY network")
+                                       : QStringLiteral("the ") + what + QStringLiteral(" of batch ") + request.batch +
+                                             QStringLiteral(" (") + ItemNetworkName(request.network) +
+                                             QStringLiteral(", every denomination)");
     return QStringLiteral("Are you sure you want to permanently FLUSH ") + target +
-           QStringLiteral(" from list of loaded vouchers? If you choose YES, these PINs will not be available for "
-                          "ACCESS/PRINTING again UNLESS you Import PINs again!\r\n\r\nProceed anyway?");
+           QStringLiteral(
+               " from list of loaded vouchers? If you choose YES, these PINs will not be available for "
+               "ACCESS/PRINTING again UNLESS you Import PINs again!\r\n\r\nProceed anyway?");
 }
 
 FlushResult FlushVouchers(Database& db, const FlushRequest& request)
 {
     const QString status = FlushStatus(request.mode);
-    const QString selection =
-        request.all ? QString() : QStringLiteral("tnetwork = ? AND indexrt = ? AND ");
+    const QString selection = request.all ? QString() : QStringLiteral("tnetwork = ? AND indexrt = ? AND ");
     const Params selectionParams = request.all ? Params{} : Params{request.network, request.batch};
 
     FlushResult result;
@@ -374,9 +375,10 @@ FlushResult FlushVouchers(Database& db, const FlushRequest& request)
                           .arg(SlotColumn(QStringLiteral("counta"), k), SlotColumn(QStringLiteral("pstatus"), k));
         Params p = selectionParams;
         for (int k = 1; k < table.slots; ++k) p.push_back(status);
-        result.rows[t] = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2%3 AND counta > 0 AND %4")
-                                         .arg(table.name, selection, SlotZeroIs(request.mode), others.join(QStringLiteral(" AND "))),
-                                     p);
+        result.rows[t] =
+            db.exec(QStringLiteral("DELETE FROM %1 WHERE %2%3 AND counta > 0 AND %4")
+                        .arg(table.name, selection, SlotZeroIs(request.mode), others.join(QStringLiteral(" AND "))),
+                    p);
         result.rows[t] += FlushMixedRows(db, table, request, selection, selectionParams);
         ++t;
     }

@@ -73,9 +73,9 @@ QStringList FlushReferences(Database& db, FlushMode mode, const std::optional<Ne
 
 struct FlushRequest {
     FlushMode mode = FlushMode::Loaded;
-    bool all = false;   // every network; else one batch of one network
-    QString network;    // tnetwork of the batch
-    QString batch;      // indexrt of the batch, matched whole
+    bool all = false;  // every network; else one batch of one network
+    QString network;   // tnetwork of the batch
+    QString batch;     // indexrt of the batch, matched whole
 };
 
 // The confirmation question, naming what will really go.

@@ -25,8 +25,7 @@ void MaskPassword(QLineEdit* box, bool clear)
 
 }  // namespace
 
-frmcopy1::frmcopy1(Session session, Use use, QWidget* parent)
-    : QDialog(parent), session_(std::move(session)), use_(use)
+frmcopy1::frmcopy1(Session session, Use use, QWidget* parent) : QDialog(parent), session_(std::move(session)), use_(use)
 {
     setObjectName(QStringLiteral("frmcopy1"));
     setWindowTitle(kStaffCaption);
@@ -74,8 +73,10 @@ frmcopy1::frmcopy1(Session session, Use use, QWidget* parent)
     Check1->setFont(Face("Trebuchet MS", 9.75));
     ShrinkToFit(Check1);
 
-    kvbutton1 = NamedButton(this, "kvbutton1", "&Save", TwipsRect(3600, 3480, 975, 375), Face("Trebuchet MS", 9.75, true));
-    kvbutton2 = NamedButton(this, "kvbutton2", "&Close", TwipsRect(4680, 3480, 975, 375), Face("Trebuchet MS", 9.75, true));
+    kvbutton1 =
+        NamedButton(this, "kvbutton1", "&Save", TwipsRect(3600, 3480, 975, 375), Face("Trebuchet MS", 9.75, true));
+    kvbutton2 =
+        NamedButton(this, "kvbutton2", "&Close", TwipsRect(4680, 3480, 975, 375), Face("Trebuchet MS", 9.75, true));
 
     connect(kvbutton1, &KvButton::Click, this, [this] { kvbutton1_Click(); });
     connect(kvbutton2, &KvButton::Click, this, [this] { kvbutton2_Click(); });
@@ -131,7 +132,8 @@ void frmcopy1::kvbutton1_Click()
             Msg(RegisteredText(name), MsgIcon::Information, kStaffCaption, MsgButtons::Ok, this);
             return;
         }
-        if (Msg(UpdateQuestionText(name), MsgIcon::Question, kStaffFrameCaption, MsgButtons::YesNo, this) != MsgResult::Yes)
+        if (Msg(UpdateQuestionText(name), MsgIcon::Question, kStaffFrameCaption, MsgButtons::YesNo, this) !=
+            MsgResult::Yes)
             return;
         if (IsReservedForNewPassword(name)) {
             refuse(ReservedNameRefusal(name));

@@ -50,8 +50,7 @@ protected:
 
 }  // namespace
 
-frmfieldutilities::frmfieldutilities(Session session, QWidget* parent)
-    : QDialog(parent), session_(std::move(session))
+frmfieldutilities::frmfieldutilities(Session session, QWidget* parent) : QDialog(parent), session_(std::move(session))
 {
     setObjectName(QStringLiteral("frmfieldutilities"));
     setWindowTitle(kCaption);
@@ -87,8 +86,10 @@ frmfieldutilities::frmfieldutilities(Session session, QWidget* parent)
     Text1->setContextMenuPolicy(Qt::NoContextMenu);
     Text1->setAcceptDrops(false);
 
-    kvbutton1 = NamedButton(this, "kvbutton1", "&Save", TwipsRect(3960, 3240, 1095, 375), Face("Trebuchet MS", 9.75, true));
-    kvbutton2 = NamedButton(this, "kvbutton2", "&Close", TwipsRect(5160, 3240, 1095, 375), Face("Trebuchet MS", 9.75, true));
+    kvbutton1 =
+        NamedButton(this, "kvbutton1", "&Save", TwipsRect(3960, 3240, 1095, 375), Face("Trebuchet MS", 9.75, true));
+    kvbutton2 =
+        NamedButton(this, "kvbutton2", "&Close", TwipsRect(5160, 3240, 1095, 375), Face("Trebuchet MS", 9.75, true));
     connect(kvbutton1, &KvButton::Click, this, [this] { kvbutton1_Click(); });
     connect(kvbutton2, &KvButton::Click, this, [this] { kvbutton2_Click(); });
 }
@@ -113,8 +114,8 @@ void frmfieldutilities::kvbutton1_Click()
     const std::shared_ptr<Database> db = session_.openDatabase();
     if (!db) return;
     if (Text7->text().isEmpty()) {
-        Msg(QStringLiteral("Enter the name of Company to be added."), MsgIcon::Exclamation, kFrameCaption, MsgButtons::Ok,
-            this);
+        Msg(QStringLiteral("Enter the name of Company to be added."), MsgIcon::Exclamation, kFrameCaption,
+            MsgButtons::Ok, this);
         Text7->setFocus();
         return;
     }

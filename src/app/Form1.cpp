@@ -56,8 +56,7 @@ QColor darkestUnder(const QLabel* picture, const QRect& area)
 
 }  // namespace
 
-Form1::Form1(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+Form1::Form1(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kTitle);
@@ -76,13 +75,14 @@ Form1::Form1(QWidget* parent)
     Image16 = NamedLabel(this, "Image16", QString(), TwipsRect(-960, -240, 14205, 1155), font());
     Image16->setPixmap(banner(Image16->size()));
     Label1 = NamedLabel(this, "Label1", QStringLiteral("Administrator/Users'"), TwipsRect(240, 120, 4455, 375),
-                   Face("Tahoma", 9, true));
+                        Face("Tahoma", 9, true));
     // The button-shadow grey of the design, darkened in its own hue until it
     // reads on the darkest part of the banner behind it.
     const QColor heading = ReadableOn(palette().color(QPalette::Dark), darkestUnder(Image16, Label1->geometry()));
     Label1->setStyleSheet(QStringLiteral("color: %1;").arg(heading.name()));
-    Label11 = NamedLabel(this, "Label11", QStringLiteral("Enter your username and password in the spaces provided below."),
-                    TwipsRect(240, 360, 3315, 465), Face("Tahoma", 8.25));
+    Label11 =
+        NamedLabel(this, "Label11", QStringLiteral("Enter your username and password in the spaces provided below."),
+                   TwipsRect(240, 360, 3315, 465), Face("Tahoma", 8.25));
     Label11->setWordWrap(true);
     Image3 = NamedLabel(this, "Image3", QString(), TwipsRect(4680, 120, 510, 645), font());
     Image3->setPixmap(badge(false).scaled(Image3->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -91,18 +91,21 @@ Form1::Form1(QWidget* parent)
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(TwipsRect(120, 1080, 5055, 1815));
     Frame1->setFont(Face("Tahoma", 9));
-    Label5 = NamedLabel(Frame1, "Label5", QStringLiteral("Username"), TwipsRect(120, 360, 1335, 255), Face("Tahoma", 9));
+    Label5 =
+        NamedLabel(Frame1, "Label5", QStringLiteral("Username"), TwipsRect(120, 360, 1335, 255), Face("Tahoma", 9));
     const auto box = [&](const char* name, const QRect& r) {
         auto* e = new QLineEdit(Frame1);
         e->setObjectName(QString::fromLatin1(name));
         e->setGeometry(r);
         e->setFont(Face("Verdana", 9));
-        e->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(255, 255, 192); color: black; "
-                                        "lineedit-password-character: 42; }"));
+        e->setStyleSheet(
+            QStringLiteral("QLineEdit { background: rgb(255, 255, 192); color: black; "
+                           "lineedit-password-character: 42; }"));
         return e;
     };
     TUser = box("TUser", TwipsRect(120, 600, 3855, 315));
-    Label6 = NamedLabel(Frame1, "Label6", QStringLiteral("Password"), TwipsRect(120, 1035, 1335, 255), Face("Tahoma", 9));
+    Label6 =
+        NamedLabel(Frame1, "Label6", QStringLiteral("Password"), TwipsRect(120, 1035, 1335, 255), Face("Tahoma", 9));
     TPass = box("TPass", TwipsRect(120, 1320, 3855, 315));
     TPass->setEchoMode(QLineEdit::Password);
     command1 = clickable(Frame1, "command1", TwipsRect(3960, 1230, 480, 480));

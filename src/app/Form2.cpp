@@ -193,7 +193,7 @@ void Form2::buildMenus()
     };
     // Each network's print and re-print items hand its code on.
     const std::tuple<QAction*, QAction*, const char*> networks[] = {
-        {airtel, air1, "AIRTEL"}, {eti, eti1, "ETISALAT"},    {glo, glo1, "GLO"},      {mtn, mtn1, "MTN"},
+        {airtel, air1, "AIRTEL"}, {eti, eti1, "ETISALAT"},    {glo, glo1, "GLO"},    {mtn, mtn1, "MTN"},
         {mtnn, mtnn1, "MTNN"},    {star, star1, "STARCOMMS"}, {visa, v1, "VISAFONE"}};
     for (const auto& [print, reprint, code] : networks) {
         network(print, code, false);
@@ -225,7 +225,8 @@ void Form2::buildMenus()
     web(pgpsf, "/PGP/PGP64.exe");
     web(pgpcomb, "/PGP/SecuredPGPInstaller.exe");
     web(pbp, "/bulkpins");
-    connect(uman, &QAction::triggered, this, [] { OpenInShell(BesideProgram(QStringLiteral("ZAVPellarineManual.pdf"))); });
+    connect(uman, &QAction::triggered, this,
+            [] { OpenInShell(BesideProgram(QStringLiteral("ZAVPellarineManual.pdf"))); });
     connect(cust, &QAction::triggered, this, [this] { customizedSoftware(); });
 }
 
@@ -269,12 +270,18 @@ void Form2::buildCounters()
         const char *unprintedName, *unprintedCaptionName, *printedName, *printedCaptionName;
     };
     const Column columns[] = {
-        {"STARCOMMS", 120, 1335, 1335, 0x400040, &Label4, &Label5, &Label23, &Label22, "Label4", "Label5", "Label23", "Label22"},
-        {"MTN 10", 1560, 1095, 1095, 0x0080FF, &Label6, &Label7, &Label21, &Label20, "Label6", "Label7", "Label21", "Label20"},
-        {"9MOBILE", 2760, 855, 975, 0x004000, &Label8, &Label9, &Label19, &Label18, "Label8", "Label9", "Label19", "Label18"},
-        {"AIRTEL", 3840, 855, 855, 0x0000FF, &Label10, &Label11, &Label17, &Label16, "Label10", "Label11", "Label17", "Label16"},
-        {"GLO", 4800, 855, 855, 0x008000, &Label12, &Label13, &Label15, &Label14, "Label12", "Label13", "Label15", "Label14"},
-        {"MTN", 5760, 855, 855, 0x0080FF, &Label2, &Label3, &Label25, &Label24, "Label2", "Label3", "Label25", "Label24"},
+        {"STARCOMMS", 120, 1335, 1335, 0x400040, &Label4, &Label5, &Label23, &Label22, "Label4", "Label5", "Label23",
+         "Label22"},
+        {"MTN 10", 1560, 1095, 1095, 0x0080FF, &Label6, &Label7, &Label21, &Label20, "Label6", "Label7", "Label21",
+         "Label20"},
+        {"9MOBILE", 2760, 855, 975, 0x004000, &Label8, &Label9, &Label19, &Label18, "Label8", "Label9", "Label19",
+         "Label18"},
+        {"AIRTEL", 3840, 855, 855, 0x0000FF, &Label10, &Label11, &Label17, &Label16, "Label10", "Label11", "Label17",
+         "Label16"},
+        {"GLO", 4800, 855, 855, 0x008000, &Label12, &Label13, &Label15, &Label14, "Label12", "Label13", "Label15",
+         "Label14"},
+        {"MTN", 5760, 855, 855, 0x0080FF, &Label2, &Label3, &Label25, &Label24, "Label2", "Label3", "Label25",
+         "Label24"},
     };
     // What the style fills the frames with, under the counters.
     const QColor ground = frameGround(frmprinted);
@@ -294,10 +301,11 @@ void Form2::buildCounters()
     };
     for (const Column& c : columns) {
         const QFont numberFont = counterFont();
-        const QFont captionFont = Face("Trebuchet MS", QLatin1String(c.caption) == QLatin1String("STARCOMMS") ? 11.25 : 12, true);
+        const QFont captionFont =
+            Face("Trebuchet MS", QLatin1String(c.caption) == QLatin1String("STARCOMMS") ? 11.25 : 12, true);
         const QString caption = QString::fromLatin1(c.caption);
-        *c.unprinted = label(frmprinted, c.unprintedName, QStringLiteral("0"), TwipsRect(c.left, 240, c.numberWidth, 495),
-                             numberFont, c.colour);
+        *c.unprinted = label(frmprinted, c.unprintedName, QStringLiteral("0"),
+                             TwipsRect(c.left, 240, c.numberWidth, 495), numberFont, c.colour);
         *c.unprintedCaption = label(frmprinted, c.unprintedCaptionName, caption,
                                     TwipsRect(c.left, 720, c.captionWidth, 615), captionFont, c.colour);
         *c.printed = label(frmunprinted, c.printedName, QStringLiteral("0"), TwipsRect(c.left, 240, c.numberWidth, 495),
@@ -396,8 +404,8 @@ void Form2::ShowCounts(const StockCounts& counts)
 {
     counts_ = counts;
     const std::pair<const char*, std::pair<QLabel*, QLabel*>> labels[] = {
-        {"MTN", {Label2, Label25}}, {"AIRTEL", {Label10, Label17}}, {"ETISALAT", {Label8, Label19}},
-        {"GLO", {Label12, Label15}}, {"MTNN", {Label6, Label21}},  {"STARCOMMS", {Label4, Label23}}};
+        {"MTN", {Label2, Label25}},  {"AIRTEL", {Label10, Label17}}, {"ETISALAT", {Label8, Label19}},
+        {"GLO", {Label12, Label15}}, {"MTNN", {Label6, Label21}},    {"STARCOMMS", {Label4, Label23}}};
     for (const auto& [code, pair] : labels) {
         const QString net = QString::fromLatin1(code);
         const auto show = [](QLabel* l, qint64 n) {
@@ -499,16 +507,29 @@ void Form2::popupMenu(QMenu* menu, int xTwips)
 void Form2::ToolbarClick(int index)
 {
     switch (index) {
-    case 1: popupMenu(fl, 0); break;
-    case 3: popupMenu(prnt, 1700); break;
+    case 1:
+        popupMenu(fl, 0);
+        break;
+    case 3:
+        popupMenu(prnt, 1700);
+        break;
     case 5:
         if (IsAdminDesig(LoggedInDesig)) popupMenu(adm, 3400);
         break;
-    case 7: popupMenu(hlp, 5100); break;
-    case 9: popupMenu(mor, 6900); break;
-    case 11: LockApplication(); break;
-    case 13: ShutdownApplication(); break;
-    default: break;
+    case 7:
+        popupMenu(hlp, 5100);
+        break;
+    case 9:
+        popupMenu(mor, 6900);
+        break;
+    case 11:
+        LockApplication();
+        break;
+    case 13:
+        ShutdownApplication();
+        break;
+    default:
+        break;
     }
 }
 

@@ -60,8 +60,8 @@ public:
     QGroupBox* frmunprinted;  // "PRINTED VOUCHERS"
     QLabel *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10, *Label11, *Label12,
         *Label13;
-    QLabel *Label14, *Label15, *Label16, *Label17, *Label18, *Label19, *Label20, *Label21, *Label22, *Label23,
-        *Label24, *Label25;
+    QLabel *Label14, *Label15, *Label16, *Label17, *Label18, *Label19, *Label20, *Label21, *Label22, *Label23, *Label24,
+        *Label25;
 
 public Q_SLOTS:
     // The toolbar's Click event; the index is read back from Button_Index.

@@ -36,14 +36,14 @@ OvPropertyBag MainToolbarProperties()
     bag.write(QStringLiteral("buttonsheight"), 25);
     bag.write(QStringLiteral("buttonsperrow"), 14);
     bag.write(QStringLiteral("hovercolor"), 0xFF8080u);
-    bag.write(QStringLiteral("tootipstyle"), 1);       // Tip_Normal
-    bag.write(QStringLiteral("backgradient"), 4);      // Fill_VerticalMiddleOut
+    bag.write(QStringLiteral("tootipstyle"), 1);   // Tip_Normal
+    bag.write(QStringLiteral("backgradient"), 4);  // Fill_VerticalMiddleOut
     bag.write(QStringLiteral("backgradientcol"), 0x8000000Fu);
-    bag.write(QStringLiteral("buttonsmode"), 4);       // Style_OfficeXP
+    bag.write(QStringLiteral("buttonsmode"), 4);  // Style_OfficeXP
     bag.write(QStringLiteral("buttonsbackcolor"), 0x80u);
     bag.write(QStringLiteral("buttonsperrow_chev"), 6);
 
-    const char* const captions[] = {"&File", "&Print Options", "&Administrator", "&About Larkvane",
+    const char* const captions[] = {"&File",    "&Print Options",    "&Administrator", "&About Larkvane",
                                     "&Do More", "&Lock Application", "&Shutdown"};
     const QImage mark = separatorMark();
     for (int i = 1; i <= 14; ++i) {

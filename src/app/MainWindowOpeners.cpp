@@ -79,7 +79,10 @@ QWidget* OpenFlushWindow(QWidget* parent, const QString& mode, const QString& he
 {
     return call(Openers().flush, parent, mode, heading);
 }
-QWidget* OpenStaffWindow(QWidget* parent, const QString& presetUser) { return call(Openers().staff, parent, presetUser); }
+QWidget* OpenStaffWindow(QWidget* parent, const QString& presetUser)
+{
+    return call(Openers().staff, parent, presetUser);
+}
 QWidget* OpenUsersWindow(QWidget* parent) { return call(Openers().users, parent); }
 QWidget* OpenCompanyWindow(QWidget* parent) { return call(Openers().company, parent); }
 QWidget* OpenBatchListWindow(QWidget* parent) { return call(Openers().batchList, parent); }

@@ -51,7 +51,8 @@ StockCounts CountStock(Database& db)
         const auto it = counts.find(odd.text(i, QStringLiteral("tnetwork")).toUpper());
         if (it == counts.end()) continue;
         adjust(it->second, odd.text(i, QStringLiteral("pstatus")), -1);
-        if (odd.integer(i, QStringLiteral("counta1")) > 0) adjust(it->second, odd.text(i, QStringLiteral("pstatus1")), +1);
+        if (odd.integer(i, QStringLiteral("counta1")) > 0)
+            adjust(it->second, odd.text(i, QStringLiteral("pstatus1")), +1);
     }
     return counts;
 }

@@ -46,8 +46,10 @@ eula::eula()
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(TwipsRect(0, 0, 8175, 735));
     Shape1->setStyleSheet(QStringLiteral("background: white;"));
-    Label3 = NamedLabel(this, "Label3", QStringLiteral("License Agreement"), TwipsRect(240, 120, 2295, 375), Face("Tahoma", 8.25, true));
-    Label4 = NamedLabel(this, "Label4", QStringLiteral("Please read the following important information before continuing."),
+    Label3 = NamedLabel(this, "Label3", QStringLiteral("License Agreement"), TwipsRect(240, 120, 2295, 375),
+                        Face("Tahoma", 8.25, true));
+    Label4 =
+        NamedLabel(this, "Label4", QStringLiteral("Please read the following important information before continuing."),
                    TwipsRect(480, 360, 6255, 375), Face("Tahoma", 8.25));
     Image1 = NamedLabel(this, "Image1", QString(), TwipsRect(6840, 0, 615, 615), font());
     {
@@ -68,18 +70,19 @@ eula::eula()
     Line1->setFrameShape(QFrame::HLine);
     Line1->setGeometry(TwipsRect(-120, 705, 8040, 30));
     Label5 = NamedLabel(this, "Label5",
-                   QStringLiteral("Please read the following License Agreement. You must accept the terms of this "
-                                  "agreement before continuing with installation."),
-                   TwipsRect(120, 840, 6615, 495), Face("Tahoma", 8.25));
+                        QStringLiteral("Please read the following License Agreement. You must accept the terms of this "
+                                       "agreement before continuing with installation."),
+                        TwipsRect(120, 840, 6615, 495), Face("Tahoma", 8.25));
     Label5->setWordWrap(true);
     // The text starts below the heading that lies over its top.
-    Label1 = NamedLabel(this, "Label1", QStringLiteral("\n\n") + QString::fromLatin1(kAgreementText), TwipsRect(120, 1320, 7335, 3495),
-                   Face("Microsoft Sans Serif", 9));
+    Label1 = NamedLabel(this, "Label1", QStringLiteral("\n\n") + QString::fromLatin1(kAgreementText),
+                        TwipsRect(120, 1320, 7335, 3495), Face("Microsoft Sans Serif", 9));
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label1->setStyleSheet(QStringLiteral("QLabel { background: palette(base); border: 1px solid palette(dark); padding: 2px; }"));
-    Label2 = NamedLabel(this, "Label2", QStringLiteral("END USER LICENSE AGREEMENT FOR VORNA SOFTWARE."), TwipsRect(120, 1320, 7335, 375),
-                   Face("Tahoma", 9, true));
+    Label1->setStyleSheet(
+        QStringLiteral("QLabel { background: palette(base); border: 1px solid palette(dark); padding: 2px; }"));
+    Label2 = NamedLabel(this, "Label2", QStringLiteral("END USER LICENSE AGREEMENT FOR VORNA SOFTWARE."),
+                        TwipsRect(120, 1320, 7335, 375), Face("Tahoma", 9, true));
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setStyleSheet(QStringLiteral("QLabel { background: palette(base); border: 1px solid palette(dark); }"));
 
@@ -99,7 +102,8 @@ eula::eula()
     Frame3->setAutoFillBackground(true);
     Frame3->setBackgroundRole(QPalette::Base);
     cmdAgree = NamedButton(Frame3, "cmdAgree", "Agree", TwipsRect(5520, 240, 1215, 375), Face("Tahoma", 8.25, true));
-    cmdDecline = NamedButton(Frame3, "cmdDecline", "Decline", TwipsRect(6840, 240, 1215, 375), Face("Tahoma", 8.25, true));
+    cmdDecline =
+        NamedButton(Frame3, "cmdDecline", "Decline", TwipsRect(6840, 240, 1215, 375), Face("Tahoma", 8.25, true));
 
     // Agree follows the choice however it was made (mouse, arrows, code).
     connect(Option4, &QRadioButton::toggled, cmdAgree, &KvButton::setEnabled);

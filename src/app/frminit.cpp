@@ -46,7 +46,8 @@ frminit::frminit(splashh* splash)
     sans.setBold(true);
     text1->setFont(sans);
 
-    cmdLoadPicture = NamedButton(this, "cmdLoadPicture", ". . .", TwipsRect(4965, 360, 375, 295), Face("Tahoma", 8.25, true));
+    cmdLoadPicture =
+        NamedButton(this, "cmdLoadPicture", ". . .", TwipsRect(4965, 360, 375, 295), Face("Tahoma", 8.25, true));
     cmdOK = NamedButton(this, "cmdOK", "&OK", TwipsRect(3240, 960, 975, 375), Face("Tahoma", 9, false));
     cmdCancel = NamedButton(this, "cmdCancel", "&Cancel", TwipsRect(4320, 960, 975, 375), Face("Tahoma", 9, false));
     connect(cmdLoadPicture, &KvButton::Click, this, [this] { cmdLoadPicture_Click(0); });
@@ -84,7 +85,8 @@ void frminit::OkClicked()
             QStringLiteral("Hallvorn"), MsgButtons::Ok, this);
         text1->setFocus();
         return;
-    case CopyOutcome::Copied: break;
+    case CopyOutcome::Copied:
+        break;
     }
     copied_ = true;
     accept();

@@ -63,9 +63,10 @@ splash::splash(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
     lblTitle = label(QStringLiteral("Hallvorn"), TwipsRect(1560, 60, 2535, 375), Face("Trebuchet MS", 9.75, true));
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     const QString host = QUrl(Settings::SupplierWebAddress()).host();
-    label(host.isEmpty() ? Settings::SupplierWebAddress() : host, TwipsRect(1560, 315, 3975, 255), Face("Tahoma", 8.25));
-    label(Settings::SupplierEmail() + QStringLiteral("  |  ") + Settings::SupplierPhone(), TwipsRect(1560, 600, 3735, 255),
+    label(host.isEmpty() ? Settings::SupplierWebAddress() : host, TwipsRect(1560, 315, 3975, 255),
           Face("Tahoma", 8.25));
+    label(Settings::SupplierEmail() + QStringLiteral("  |  ") + Settings::SupplierPhone(),
+          TwipsRect(1560, 600, 3735, 255), Face("Tahoma", 8.25));
     auto* strip = label(QString(), TwipsRect(0, 840, 5220, 255), font());
     strip->setPixmap(picture(QSize(346, 17), [](QPainter& p, const QRect& r) {
         QLinearGradient g(r.topLeft(), r.topRight());
@@ -94,7 +95,8 @@ splash::splash(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
     lblVersion = label(QStringLiteral("Version 2.0"), TwipsRect(120, 3480, 975, 255), Face("Tahoma", 8.25));
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
 
-    cmdSysInfo = NamedButton(this, "cmdSysInfo", "&System Info", TwipsRect(2640, 3480, 1215, 375), Face("Tahoma", 8.25, true));
+    cmdSysInfo =
+        NamedButton(this, "cmdSysInfo", "&System Info", TwipsRect(2640, 3480, 1215, 375), Face("Tahoma", 8.25, true));
     cmdOK = NamedButton(this, "cmdOK", "&OK", TwipsRect(3960, 3480, 1215, 375), Face("Tahoma", 8.25, true));
     connect(cmdSysInfo, &KvButton::Click, this, &splash::StartSysInfo);
     connect(cmdOK, &KvButton::Click, this, &QDialog::accept);

@@ -54,16 +54,18 @@ splashh::splashh() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(TwipsToPixels(7440) + 2 * kBorder, TwipsToPixels(3885) + 2 * kBorder);
 
-    Label1 = NamedLabel(this, "Label1", QStringLiteral("Initializing..."), clientRect(120, 2640, 7575, 255), Face("Verdana", 8.25));
+    Label1 = NamedLabel(this, "Label1", QStringLiteral("Initializing..."), clientRect(120, 2640, 7575, 255),
+                        Face("Verdana", 8.25));
     // The design's grey (128) reads at 3.9 to 1 on white: the same grey, a shade darker.
     Label1->setStyleSheet(QStringLiteral("color: %1;").arg(ReadableOn(QColor(128, 128, 128), Qt::white).name()));
-    Label2 = NamedLabel(this, "Label2",
+    Label2 =
+        NamedLabel(this, "Label2",
                    QStringLiteral("User must Agree with the License Agreement and Terms and Conditions of this product "
                                   "as issued by the Company."),
                    clientRect(120, 3080, 5295, 495), Face("Tahoma", 8.25));
     Label2->setWordWrap(true);
-    Label11 = NamedLabel(this, "Label11", QStringLiteral("Larkvane is a product of Hallvorn."), clientRect(120, 3560, 3855, 255),
-                    Face("Tahoma", 8.25));
+    Label11 = NamedLabel(this, "Label11", QStringLiteral("Larkvane is a product of Hallvorn."),
+                         clientRect(120, 3560, 3855, 255), Face("Tahoma", 8.25));
     // The progress itself is never seen: it sits below the client area.
     P = new QProgressBar(this);
     P->setObjectName(QStringLiteral("P"));
@@ -166,13 +168,26 @@ void splashh::Timer4_Timer()
     P->setValue(value);
     Label3->setText(QString::number(value));
     switch (value) {
-    case 30: Label1->setText(QStringLiteral("Preparing your system for startup use, verifying components...")); break;
-    case 45: Label1->setText(QStringLiteral("Checking for vital files and folders...")); break;
-    case 65: checkSupportFiles(); break;
-    case 85: Label1->setText(QStringLiteral("Performing final verifications on Application Initialization...")); break;
-    case 95: Label1->setText(QStringLiteral("Ready...")); break;
-    case 100: finish(); break;
-    default: break;
+    case 30:
+        Label1->setText(QStringLiteral("Preparing your system for startup use, verifying components..."));
+        break;
+    case 45:
+        Label1->setText(QStringLiteral("Checking for vital files and folders..."));
+        break;
+    case 65:
+        checkSupportFiles();
+        break;
+    case 85:
+        Label1->setText(QStringLiteral("Performing final verifications on Application Initialization..."));
+        break;
+    case 95:
+        Label1->setText(QStringLiteral("Ready..."));
+        break;
+    case 100:
+        finish();
+        break;
+    default:
+        break;
     }
 }
 

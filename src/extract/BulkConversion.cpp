@@ -41,8 +41,7 @@ bool isAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') |
 QByteArray doubledSeparator(const QByteArray& line, qsizetype p, char sep, int pinFieldSeparators)
 {
     const qsizetype n = line.size();
-    const bool keepLast =
-        n - 1 > p && isAlnum(line[n - 1]) && line.mid(p + 1).count(sep) <= pinFieldSeparators;
+    const bool keepLast = n - 1 > p && isAlnum(line[n - 1]) && line.mid(p + 1).count(sep) <= pinFieldSeparators;
     const qsizetype end = keepLast ? n : n - 1;
     QByteArray t = line.left(p + 1);
     if (end > p) t += line.mid(p, end - p);
@@ -110,10 +109,11 @@ std::optional<QString> NameProblem(const QString& name, const QString& what)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F) control = true;
     if (control || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
         name.contains(QStringLiteral("..")))
-        return QStringLiteral("The %1 \"%2\" cannot name a file: it may not hold \"/\", \"\\\", \"..\" or control "
-                              "characters.")
-            .arg(what, QString(name).replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")),
-                                             QStringLiteral("?")));
+        return QStringLiteral(
+                   "The %1 \"%2\" cannot name a file: it may not hold \"/\", \"\\\", \"..\" or control "
+                   "characters.")
+            .arg(what,
+                 QString(name).replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")), QStringLiteral("?")));
     return std::nullopt;
 }
 
@@ -203,11 +203,13 @@ QString clashText(const PinClash& c, const QString& bulk, const QString& stock, 
     else {
         const bool stocked = c.other == PinSource::Stock;
         const QString serial = serialOnLine(c.other, stocked ? stock : record, c.otherLine);
-        const QString where = stocked ? QStringLiteral("is already in the stock") : QStringLiteral("was extracted before");
+        const QString where =
+            stocked ? QStringLiteral("is already in the stock") : QStringLiteral("was extracted before");
         why = c.samePin ? QStringLiteral("holds a PIN that %1 under serial %2").arg(where, serial)
                         : QStringLiteral("holds serial %1, which %2 with another PIN").arg(serial, where);
     }
-    return line + QLatin1Char(' ') + why + QStringLiteral(". A PIN is sold under one serial only. Nothing was converted.");
+    return line + QLatin1Char(' ') + why +
+           QStringLiteral(". A PIN is sold under one serial only. Nothing was converted.");
 }
 
 // Puts the new staging file in place and gives the bulk file its new name
@@ -224,8 +226,8 @@ ConversionResult handOver(const ConversionRequest& request, const ExtractorPlace
     };
     const QFileInfo bulk(request.bulkFile);
     const QString from = bulk.absoluteFilePath();
-    const QString renamed = bulk.absolutePath() + QLatin1Char('/') +
-                            ConvertedBulkName(request.business, when, request.layout);
+    const QString renamed =
+        bulk.absolutePath() + QLatin1Char('/') + ConvertedBulkName(request.business, when, request.layout);
     const QString stagingFailed = QStringLiteral("The staging file %1 could not be written: %2 Nothing was converted.");
     struct stat st {};
     if (!staging.close() || ::stat(QFile::encodeName(staging.tempPath()).constData(), &st) != 0)
@@ -274,8 +276,8 @@ ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional
     const QString stagingFolder = QFileInfo(request.stagingFile).absolutePath();
     ExtractorPlaces places;
     places.staging = request.stagingFile;
-    places.extracted = request.extractedFile.isEmpty() ? stagingFolder + QStringLiteral("/aPins.extracted")
-                                                       : request.extractedFile;
+    places.extracted =
+        request.extractedFile.isEmpty() ? stagingFolder + QStringLiteral("/aPins.extracted") : request.extractedFile;
     FolderLock lock(stagingFolder);
     if (!lock.held()) return refuse(Failure(lock.error()));
     if (const Settlement settled = SettleStoppedWork(places); settled.failure) return refuse(*settled.failure);
@@ -334,16 +336,18 @@ ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional
         staging.write(text);
         if (staging.failed()) break;
     }
-    if (!source.problem().isEmpty()) return refuse(Failure(source.problem() + QStringLiteral(" Nothing was converted.")));
+    if (!source.problem().isEmpty())
+        return refuse(Failure(source.problem() + QStringLiteral(" Nothing was converted.")));
     if (staging.failed() || !staging.isOpen())
         return refuse(Failure(QStringLiteral("The staging file could not be written in %1: %2")
                                   .arg(QDir::toNativeSeparators(stagingFolder), staging.error())));
-    if (!anyText) return refuse(Failure(QStringLiteral("%1 is empty.").arg(QDir::toNativeSeparators(request.bulkFile))));
+    if (!anyText)
+        return refuse(Failure(QStringLiteral("%1 is empty.").arg(QDir::toNativeSeparators(request.bulkFile))));
     if (result.records == 0)
-        return refuse(Failure(
-            QStringLiteral("%1 holds no PIN record: no line has the %2 fields of one, separated by %3.")
-                .arg(QDir::toNativeSeparators(request.bulkFile), QStringLiteral("five"),
-                     request.layout == BulkLayout::Csv ? QStringLiteral("commas") : QStringLiteral("tabs"))));
+        return refuse(
+            Failure(QStringLiteral("%1 holds no PIN record: no line has the %2 fields of one, separated by %3.")
+                        .arg(QDir::toNativeSeparators(request.bulkFile), QStringLiteral("five"),
+                             request.layout == BulkLayout::Csv ? QStringLiteral("commas") : QStringLiteral("tabs"))));
     if (const auto clash = repeats.firstClash())
         return refuse(Failure(clashText(*clash, request.bulkFile, request.stagingFile, places.extracted)));
     return handOver(request, places, staging, when.value_or(QDateTime::currentDateTime()), result);

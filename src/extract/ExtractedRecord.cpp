@@ -18,7 +18,7 @@ namespace {
 
 // A fixed key: the digests must be the same in every run and every shop.
 constexpr unsigned char kPinKey[crypto_shorthash_siphashx24_KEYBYTES] = {'l', 'a', 'r', 'k', 'v', 'a', 'n', 'e',
-                                                                        '-', 'p', 'i', 'n', 's', '-', 'v', '1'};
+                                                                         '-', 'p', 'i', 'n', 's', '-', 'v', '1'};
 
 QByteArrayView trimmedBlanks(QByteArrayView s)
 {
@@ -83,8 +83,7 @@ QByteArray RecordLine(QByteArrayView serial, QByteArrayView pin)
 }
 
 bool ReadRecord(const QString& path,
-                const std::function<void(qint64, const QByteArray&, std::optional<PinDigest>)>& each,
-                QString& problem)
+                const std::function<void(qint64, const QByteArray&, std::optional<PinDigest>)>& each, QString& problem)
 {
     problem.clear();
     if (!QFileInfo::exists(path)) return true;

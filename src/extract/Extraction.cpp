@@ -71,10 +71,14 @@ bool isWholeNumber(const QString& text)
 QString LoaderNetwork(ExtractNetwork network)
 {
     switch (network) {
-    case ExtractNetwork::Mtn: return QStringLiteral("MTN");
-    case ExtractNetwork::Airtel: return QStringLiteral("AIRTEL");
-    case ExtractNetwork::Glo: return QStringLiteral("GLO");
-    case ExtractNetwork::NineMobile: return QStringLiteral("ETISALAT");
+    case ExtractNetwork::Mtn:
+        return QStringLiteral("MTN");
+    case ExtractNetwork::Airtel:
+        return QStringLiteral("AIRTEL");
+    case ExtractNetwork::Glo:
+        return QStringLiteral("GLO");
+    case ExtractNetwork::NineMobile:
+        return QStringLiteral("ETISALAT");
     }
     return {};
 }
@@ -104,7 +108,8 @@ QByteArray FormatRecord(ExtractNetwork network, const StagingFields& f, QDate to
 {
     const QByteArray expiry = ExpiryDate(today).toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
     switch (network) {
-    case ExtractNetwork::Mtn: return f.serial + f.pin.left(17) + padded(f.amount, 9) + "DP";
+    case ExtractNetwork::Mtn:
+        return f.serial + f.pin.left(17) + padded(f.amount, 9) + "DP";
     case ExtractNetwork::Airtel:
         return f.pin.left(16) + ',' + f.serial + ',' + padded(f.amount, 7) + ",00000," + expiry;
     case ExtractNetwork::NineMobile:
@@ -139,9 +144,12 @@ bool Matches(ExtractNetwork network, const StagingFields& f, qint64 denomination
     if (!amount || amount->toLongLong() != denomination) return false;
     const QByteArray name = f.network.toUpper().replace(" ", "");
     switch (network) {
-    case ExtractNetwork::Mtn: return name.startsWith("MTN");
-    case ExtractNetwork::Airtel: return name.startsWith("AIRTEL");
-    case ExtractNetwork::Glo: return name.startsWith("GLO");
+    case ExtractNetwork::Mtn:
+        return name.startsWith("MTN");
+    case ExtractNetwork::Airtel:
+        return name.startsWith("AIRTEL");
+    case ExtractNetwork::Glo:
+        return name.startsWith("GLO");
     case ExtractNetwork::NineMobile:
         return name.startsWith("9MOBILE") || name.startsWith("ETISALAT") || name.startsWith("EMTS");
     }
@@ -207,15 +215,17 @@ QString ExtractResult::message() const
     QString text = QStringLiteral("%1 Pins extracted successfully.").arg(written);
     if (!file.isEmpty()) text += QStringLiteral("\r\n\r\nSaved as %1").arg(QDir::toNativeSeparators(file));
     if (keptUnreadable)
-        text += QStringLiteral("\r\n\r\n%1 PIN(s) of this network and amount do not fit the network's file layout "
-                               "and stay in the stock.")
+        text += QStringLiteral(
+                    "\r\n\r\n%1 PIN(s) of this network and amount do not fit the network's file layout "
+                    "and stay in the stock.")
                     .arg(keptUnreadable);
     if (droppedExtracted)
         text += QStringLiteral("\r\n\r\n%1 line(s) of PINs extracted before were taken out of the stock.")
                     .arg(droppedExtracted);
     if (droppedRepeatedPin)
-        text += QStringLiteral("\r\n\r\n%1 line(s) held a PIN already extracted under another serial and were taken "
-                               "out of the stock.")
+        text += QStringLiteral(
+                    "\r\n\r\n%1 line(s) held a PIN already extracted under another serial and were taken "
+                    "out of the stock.")
                     .arg(droppedRepeatedPin);
     if (!stagingWarning.isEmpty()) text += QStringLiteral("\r\n\r\n") + stagingWarning;
     if (!settled.isEmpty()) text += QStringLiteral("\r\n\r\n") + settled;
@@ -226,10 +236,10 @@ namespace {
 
 // What the pass over the stock picked.
 struct Picked {
-    QByteArray records;      // the extract file's bytes
-    QByteArray recordLines;  // the lines the record of extracted PINs gets
-    QByteArray fileNetwork;  // the network field of the last record written
-    qint64 restRecords = 0;  // PIN records that stay in the stock
+    QByteArray records;                       // the extract file's bytes
+    QByteArray recordLines;                   // the lines the record of extracted PINs gets
+    QByteArray fileNetwork;                   // the network field of the last record written
+    qint64 restRecords = 0;                   // PIN records that stay in the stock
     std::unique_ptr<PrivateFileWriter> rest;  // the stock without them
 };
 
@@ -262,7 +272,8 @@ std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractReq
     picked.rest = std::make_unique<PrivateFileWriter>(stagingFolder);
     PrivateFileWriter& rest = *picked.rest;
     if (!rest.isOpen())
-        return Failure(QStringLiteral("The staging folder %1 cannot be written: %2").arg(shown(stagingFolder), rest.error()));
+        return Failure(
+            QStringLiteral("The staging folder %1 cannot be written: %2").arg(shown(stagingFolder), rest.error()));
 
     const qint64 denomination = NumericInteger(request.denomination);
     const bool networkChosen =
@@ -318,7 +329,8 @@ std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractReq
     }
     if (!source.problem().isEmpty()) return Failure(source.problem() + QStringLiteral(" Nothing was extracted."));
     if (rest.failed())
-        return Failure(QStringLiteral("The staging file could not be rewritten in %1: %2").arg(shown(stagingFolder), rest.error()));
+        return Failure(QStringLiteral("The staging file could not be rewritten in %1: %2")
+                           .arg(shown(stagingFolder), rest.error()));
     if (request.start > ordinal && ordinal > 0)
         return Refusal{QStringLiteral("The start value %1 is past the last PIN of the staging file, which holds %2.")
                            .arg(request.start)
@@ -364,7 +376,8 @@ std::optional<Refusal> writeExtract(const ExtractorPlaces& places, const Extract
     if (auto r = writeWorkFile(places, picked)) return r;
 
     work.temp = NewTempName(folder);
-    work.target = QDir(folder).filePath(ExtractFileName(request.business, network, request.denomination, result.written));
+    work.target =
+        QDir(folder).filePath(ExtractFileName(request.business, network, request.denomination, result.written));
     work.recordSize = RecordSize(places.extracted);
     work.lines = picked.recordLines;
     work.count = result.written;
@@ -409,12 +422,12 @@ std::optional<Refusal> recordExtract(const ExtractorPlaces& places, const Pendin
 // PINs just written leave it here, or at the next extraction by the record.
 void updateStock(const ExtractorPlaces& places, Picked& picked, ExtractResult& result)
 {
-    const bool kept =
-        picked.restRecords > 0 ? picked.rest->replace(places.staging) : QFile::remove(places.staging);
+    const bool kept = picked.restRecords > 0 ? picked.rest->replace(places.staging) : QFile::remove(places.staging);
     if (!kept)
         result.stagingWarning =
-            QStringLiteral("The staging file %1 could not be updated (%2); the PINs just extracted are kept from "
-                           "being extracted again.")
+            QStringLiteral(
+                "The staging file %1 could not be updated (%2); the PINs just extracted are kept from "
+                "being extracted again.")
                 .arg(shown(places.staging),
                      picked.restRecords > 0 ? picked.rest->error() : QStringLiteral("it could not be deleted"));
     QString error;

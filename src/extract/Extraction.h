@@ -51,12 +51,12 @@ ExtractorPlaces DefaultPlaces();
 
 // The window's inputs as typed; see CheckExtractInputs.
 struct ExtractInputs {
-    bool direct = false;  // "Direct" mode: convert the picked file first
-    QString path;         // Text1
-    QString denomination; // Combo1 ("" when nothing is chosen)
-    QString quantity;     // Combo2
-    QString business;     // Text2
-    QString start;        // Text3
+    bool direct = false;   // "Direct" mode: convert the picked file first
+    QString path;          // Text1
+    QString denomination;  // Combo1 ("" when nothing is chosen)
+    QString quantity;      // Combo2
+    QString business;      // Text2
+    QString start;         // Text3
 };
 // The window's checks in their order; the refusal names the control to focus.
 std::optional<Refusal> CheckExtractInputs(const ExtractInputs& inputs);

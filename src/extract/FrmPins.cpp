@@ -72,8 +72,8 @@ FrmPins::FrmPins(extract::ExtractorPlaces places, QWidget* parent)
 
     Image4 = Place(new QLabel(this), QStringLiteral("Image4"), 0, 0, 11535, 420);
     Image4->setPixmap(banner(Image4->size()));
-    Label3 = Place(new QLabel(QStringLiteral("VORNA ePIN Extractor"), this), QStringLiteral("Label3"), 120, 120, 3375,
-                   255);
+    Label3 =
+        Place(new QLabel(QStringLiteral("VORNA ePIN Extractor"), this), QStringLiteral("Label3"), 120, 120, 3375, 255);
     Label3->setFont(Face("Tahoma", 8.25, true));
     Label3->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
     Image7 = Place(new QLabel(this), QStringLiteral("Image7"), 7080, 0, 480, 480);
@@ -100,8 +100,8 @@ FrmPins::FrmPins(extract::ExtractorPlaces places, QWidget* parent)
         box->setPalette(p);
     }
 
-    Frame2 = Place(new QGroupBox(QStringLiteral("Select Network"), Frame1), QStringLiteral("Frame2"), 120, 735, 6735,
-                   1335);
+    Frame2 =
+        Place(new QGroupBox(QStringLiteral("Select Network"), Frame1), QStringLiteral("Frame2"), 120, 735, 6735, 1335);
     Frame2->setFont(Face("MS Sans Serif", 9.75));
     auto option = [this](const char* name, const char* caption, double l, double t) {
         auto* o =
@@ -176,9 +176,12 @@ bool FrmPins::eventFilter(QObject* watched, QEvent* event)
     if (used && watched == Combo1 && Combo1->count() == 0) Combo1_GotFocus();
     if (used && watched == Combo2 && Combo2->count() == 0) Combo2_GotFocus();
     if (IsOwnFocusIn(event)) {
-        if (watched == Combo1) Combo1_GotFocus();
-        else if (watched == Combo2) Combo2_GotFocus();
-        else if (watched == Text3) Text3_GotFocus();
+        if (watched == Combo1)
+            Combo1_GotFocus();
+        else if (watched == Combo2)
+            Combo2_GotFocus();
+        else if (watched == Text3)
+            Text3_GotFocus();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -239,12 +242,18 @@ void FrmPins::kvbutton9_Click() { ConvertTxt(); }
 QWidget* FrmPins::control(extract::ExtractField field) const
 {
     switch (field) {
-    case extract::ExtractField::BulkFile: return kvbutton2;
-    case extract::ExtractField::Denomination: return Combo1;
-    case extract::ExtractField::Quantity: return Combo2;
-    case extract::ExtractField::Business: return Text2;
-    case extract::ExtractField::Start: return Text3;
-    case extract::ExtractField::None: break;
+    case extract::ExtractField::BulkFile:
+        return kvbutton2;
+    case extract::ExtractField::Denomination:
+        return Combo1;
+    case extract::ExtractField::Quantity:
+        return Combo2;
+    case extract::ExtractField::Business:
+        return Text2;
+    case extract::ExtractField::Start:
+        return Text3;
+    case extract::ExtractField::None:
+        break;
     }
     return nullptr;
 }

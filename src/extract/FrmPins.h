@@ -31,15 +31,15 @@ public:
     void Combo2_GotFocus();
     void Text3_GotFocus();
     void PathBox_Change(QLineEdit* box);
-    void kvbutton2_Click();  // pick a CSV bulk file
-    void kvbutton10_Click(); // pick a TXT bulk file
-    void kvbutton4_Click();  // Convert (.CSV)
-    void kvbutton9_Click();  // Convert (.TXT)
-    void kvbutton1_Click();  // Extract MTN
-    void kvbutton5_Click();  // Extract AIRTEL
-    void kvbutton6_Click();  // Extract GLO
-    void kvbutton7_Click();  // Extract 9MOBILE
-    void kvbutton3_Click();  // Close
+    void kvbutton2_Click();   // pick a CSV bulk file
+    void kvbutton10_Click();  // pick a TXT bulk file
+    void kvbutton4_Click();   // Convert (.CSV)
+    void kvbutton9_Click();   // Convert (.TXT)
+    void kvbutton1_Click();   // Extract MTN
+    void kvbutton5_Click();   // Extract AIRTEL
+    void kvbutton6_Click();   // Extract GLO
+    void kvbutton7_Click();   // Extract 9MOBILE
+    void kvbutton3_Click();   // Close
 
     // The conversions; true when the file's lines reached the staging file.
     bool ConvertCsv() { return Convert(extract::BulkLayout::Csv); }

@@ -147,7 +147,8 @@ QString publishedName(const PendingExtraction& w)
 
 bool KeepOnlyUnder(const QString& from, const QString& to, QString& error)
 {
-    struct stat f {}, t {};
+    struct stat f {
+    }, t{};
     if (!statOf(from, f)) return true;
     if (statOf(to, t)) {
         if (f.st_dev != t.st_dev || f.st_ino != t.st_ino) return true;
@@ -172,9 +173,9 @@ QString PendingFile(const ExtractorPlaces& places)
 bool WritePending(const QString& path, const PendingExtraction& w, QString& error)
 {
     QByteArray text = kHeader;
-    text += "extraction\ntemp " + encoded(w.temp) + "\ntarget " + encoded(w.target) +
-            "\nrecord-size " + QByteArray::number(w.recordSize) + "\ncount " + QByteArray::number(w.count) +
-            "\nlines " + QByteArray::number(w.lines.size()) + '\n';
+    text += "extraction\ntemp " + encoded(w.temp) + "\ntarget " + encoded(w.target) + "\nrecord-size " +
+            QByteArray::number(w.recordSize) + "\ncount " + QByteArray::number(w.count) + "\nlines " +
+            QByteArray::number(w.lines.size()) + '\n';
     text += w.lines;
     text += "end\n";
     return writeNote(path, text, error);
@@ -292,7 +293,8 @@ Settlement SettleStoppedWork(const ExtractorPlaces& places)
             const auto& c = std::get<PendingConversion>(*work);
             const bool converted = ::stat(native(places.staging).constData(), &st) == 0 &&
                                    quint64(st.st_dev) == c.stagingDevice && quint64(st.st_ino) == c.stagingInode;
-            const bool ok = converted ? KeepOnlyUnder(c.bulk, c.renamed, error) : KeepOnlyUnder(c.renamed, c.bulk, error);
+            const bool ok =
+                converted ? KeepOnlyUnder(c.bulk, c.renamed, error) : KeepOnlyUnder(c.renamed, c.bulk, error);
             if (!ok) {
                 s.failure = Failure(QStringLiteral("The bulk file %1 of a stopped conversion cannot be renamed: %2")
                                         .arg(shown(converted ? c.bulk : c.renamed), error));
@@ -300,8 +302,8 @@ Settlement SettleStoppedWork(const ExtractorPlaces& places)
             }
         }
         if (!RemovePending(note, error)) {
-            s.failure = Failure(QStringLiteral("The note of a stopped extraction %1 cannot be removed: %2")
-                                    .arg(shown(note), error));
+            s.failure = Failure(
+                QStringLiteral("The note of a stopped extraction %1 cannot be removed: %2").arg(shown(note), error));
             return s;
         }
     }

@@ -94,8 +94,9 @@ FolderLock::FolderLock(const QString& folder)
         held_ = true;
         return;
     }
-    error_ = QStringLiteral("Another copy of the extractor is working on the stock in %1. Try again when it has "
-                            "finished.")
+    error_ = QStringLiteral(
+                 "Another copy of the extractor is working on the stock in %1. Try again when it has "
+                 "finished.")
                  .arg(QDir::toNativeSeparators(folder));
 }
 

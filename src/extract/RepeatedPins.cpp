@@ -49,9 +49,8 @@ std::optional<PinClash> RepeatedPins::firstClash()
 {
     // Most files repeat neither a PIN nor a serial: a table of keys says so
     // much quicker than sorting the lines.
-    const bool pinTwice = anyTwice(entries_, [](const Entry& e) {
-        return e.hasPin ? std::optional<quint64>(e.pin.low) : std::nullopt;
-    });
+    const bool pinTwice =
+        anyTwice(entries_, [](const Entry& e) { return e.hasPin ? std::optional<quint64>(e.pin.low) : std::nullopt; });
     if (!pinTwice && !anyTwice(entries_, [](const Entry& e) { return std::optional<quint64>(e.serial); }))
         return std::nullopt;
 
@@ -62,7 +61,9 @@ std::optional<PinClash> RepeatedPins::firstClash()
     };
     // Groups are walked in the order the lines stand: what was extracted,
     // the stock, then the bulk file.
-    auto inOrder = [](const Entry& a, const Entry& b) { return std::tie(a.source, a.line) < std::tie(b.source, b.line); };
+    auto inOrder = [](const Entry& a, const Entry& b) {
+        return std::tie(a.source, a.line) < std::tie(b.source, b.line);
+    };
 
     // One PIN under two serials.
     const auto withPin = std::partition(entries_.begin(), entries_.end(), [](const Entry& e) { return e.hasPin; });
@@ -77,8 +78,10 @@ std::optional<PinClash> RepeatedPins::firstClash()
         const Entry* otherSerial = nullptr;
         for (auto k = i + 1; k != j; ++k) {
             if (k->source == PinSource::Bulk) {
-                if (k->serial != i->serial) consider(*k, *i, true);
-                else if (otherSerial) consider(*k, *otherSerial, true);
+                if (k->serial != i->serial)
+                    consider(*k, *i, true);
+                else if (otherSerial)
+                    consider(*k, *otherSerial, true);
             }
             if (!otherSerial && k->serial != i->serial) otherSerial = &*k;
         }
@@ -102,8 +105,10 @@ std::optional<PinClash> RepeatedPins::firstClash()
                 continue;
             }
             if (k->source == PinSource::Bulk) {
-                if (!(k->pin == first->pin)) consider(*k, *first, false);
-                else if (otherPin) consider(*k, *otherPin, false);
+                if (!(k->pin == first->pin))
+                    consider(*k, *first, false);
+                else if (otherPin)
+                    consider(*k, *otherPin, false);
             }
             if (!otherPin && !(k->pin == first->pin)) otherPin = &*k;
         }

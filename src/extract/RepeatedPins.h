@@ -40,6 +40,7 @@ public:
         PinSource source;
         bool hasPin;
     };
+
 private:
     std::vector<Entry> entries_;
 };

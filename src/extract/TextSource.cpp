@@ -31,8 +31,10 @@ bool TextSource::next(QByteArray& line)
     }
     if (number_ == 0) {
         // Marks of UTF-16 and UTF-32 text; a UTF-8 mark is only dropped.
-        if (line.startsWith("\xEF\xBB\xBF")) line.remove(0, 3);
-        else if (line.startsWith("\xFF\xFE") || line.startsWith("\xFE\xFF")) line = QByteArray(1, '\0');
+        if (line.startsWith("\xEF\xBB\xBF"))
+            line.remove(0, 3);
+        else if (line.startsWith("\xFF\xFE") || line.startsWith("\xFE\xFF"))
+            line = QByteArray(1, '\0');
     }
     ++number_;
     if (line.contains('\0')) {

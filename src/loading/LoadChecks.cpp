@@ -37,7 +37,8 @@ std::optional<LoadRefusal> FirstLoadRefusal(const LoadInputs& in)
 
 QString IndexInUseText(const QString& index)
 {
-    return QStringLiteral("Index Number: ") + index.toUpper() + QStringLiteral(" is already in use! Try another Index No.");
+    return QStringLiteral("Index Number: ") + index.toUpper() +
+           QStringLiteral(" is already in use! Try another Index No.");
 }
 
 QString UnprintedStockText(const QString& network)

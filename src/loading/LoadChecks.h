@@ -15,11 +15,11 @@ struct LoadInputs {
     bool animationVisible = true;  // hidden once a run has completed
     QString path;                  // Text1
     bool networkChosen = false;
-    QString index;                 // Text2
-    bool loadAll = true;           // Check1
-    bool loadRange = false;        // Check2
-    QString from;                  // TextF
-    QString to;                    // TextT
+    QString index;           // Text2
+    bool loadAll = true;     // Check1
+    bool loadRange = false;  // Check2
+    QString from;            // TextF
+    QString to;              // TextT
 };
 
 // The fields a refusal of a load run names: Refresh, the file (its picker),

@@ -210,12 +210,21 @@ bool LoadingWindowBase::passesInputChecks(bool networkChosen)
     if (!refusal) return true;
     QWidget* control = nullptr;
     switch (refusal->focus) {
-    case LoadField::Refresh: control = kvbutton3; break;
-    case LoadField::File: control = kvbutton2; break;
-    case LoadField::Index: control = Text2; break;
-    case LoadField::RangeEnd: control = TextT; break;
+    case LoadField::Refresh:
+        control = kvbutton3;
+        break;
+    case LoadField::File:
+        control = kvbutton2;
+        break;
+    case LoadField::Index:
+        control = Text2;
+        break;
+    case LoadField::RangeEnd:
+        control = TextT;
+        break;
     case LoadField::Mode:
-    case LoadField::None: break;
+    case LoadField::None:
+        break;
     }
     ShowRefusal(this, windowTitle(), *refusal, control);
     // The mode is chosen for the operator: LOAD ALL.
@@ -232,7 +241,8 @@ bool LoadingWindowBase::mayLoad(Database& db, const QString& network)
 bool LoadingWindowBase::refusedFor(LoadConflict conflict, const QString& network)
 {
     switch (conflict) {
-    case LoadConflict::None: return false;
+    case LoadConflict::None:
+        return false;
     case LoadConflict::IndexInUse:
         Msg(IndexInUseText(Text2->text()), MsgIcon::Exclamation, windowTitle(), MsgButtons::Ok, this);
         Text2->selectAll();
@@ -252,8 +262,7 @@ void LoadingWindowBase::startCompletion()
     if (fl->Open(BesideProgram(QStringLiteral("fc.avi")))) fl->Play();
 }
 
-void LoadingWindowBase::completeLoad(qint64& loadcount, qint64 stored, const QString& loaddenom,
-                                     QWidget* messageParent)
+void LoadingWindowBase::completeLoad(qint64& loadcount, qint64 stored, const QString& loaddenom, QWidget* messageParent)
 {
     Timer1->stop();
     fl->Stop();

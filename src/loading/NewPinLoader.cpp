@@ -70,8 +70,10 @@ NewPinRecordSource NewPinSource(const QString& network, PinFile& file)
         }
         // Items are cut from their bytes: no text is made of a usual record.
         record.isLatin1 = byItem;
-        if (byItem) record.latin1 = file.ReadMtnItemBytes();
-        else record.text = file.ReadPinLine();
+        if (byItem)
+            record.latin1 = file.ReadMtnItemBytes();
+        else
+            record.text = file.ReadPinLine();
         return true;
     };
 }
@@ -81,8 +83,8 @@ NewPinResult NewPinLoader::LoadAllPins(const NewPinRecordSource& next, const Loa
     return run(next, batch, NewPinMode::LoadAll, 0, 0, loaddenom);
 }
 
-NewPinResult NewPinLoader::LoadPinRange(const NewPinRecordSource& next, const LoadBatch& batch, qint64 from,
-                                        qint64 to, QString& loaddenom)
+NewPinResult NewPinLoader::LoadPinRange(const NewPinRecordSource& next, const LoadBatch& batch, qint64 from, qint64 to,
+                                        QString& loaddenom)
 {
     return run(next, batch, NewPinMode::LoadRange, from, to, loaddenom);
 }
@@ -211,8 +213,8 @@ void NewPinLoader::storePair(qint64 ordinal)
     }
 }
 
-NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& batch, NewPinMode mode,
-                               qint64 from, qint64 to, QString& loaddenom)
+NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& batch, NewPinMode mode, qint64 from,
+                               qint64 to, QString& loaddenom)
 {
     NewPinResult result;
     result_ = &result;

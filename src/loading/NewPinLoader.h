@@ -73,8 +73,8 @@ private:
         QByteArray pin, serial, denom;
     };
 
-    NewPinResult run(const NewPinRecordSource& next, const LoadBatch& batch, NewPinMode mode, qint64 from,
-                     qint64 to, QString& loaddenom);
+    NewPinResult run(const NewPinRecordSource& next, const LoadBatch& batch, NewPinMode mode, qint64 from, qint64 to,
+                     QString& loaddenom);
     // A refusal the network passes over costs its statement; one it does not
     // pass over ends the run (Stop), keeping what was written before it.
     void refused(const DbError& e);

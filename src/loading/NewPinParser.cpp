@@ -65,9 +65,8 @@ NewPinRecord parseDelimited(QStringView rec, int denomFirst, std::span<const int
 
 bool IsNewPinNetwork(const QString& code)
 {
-    static const QStringList codes{QStringLiteral("MTN"),      QStringLiteral("AIRTEL"),
-                                   QStringLiteral("ETISALAT"), QStringLiteral("GLO"),
-                                   QStringLiteral("STARCOMMS"), QStringLiteral("VISAFONE")};
+    static const QStringList codes{QStringLiteral("MTN"), QStringLiteral("AIRTEL"),    QStringLiteral("ETISALAT"),
+                                   QStringLiteral("GLO"), QStringLiteral("STARCOMMS"), QStringLiteral("VISAFONE")};
     return codes.contains(code);
 }
 
@@ -101,10 +100,14 @@ NewPinRecord NewPinParser::parse(const QString& record) const
     // Control characters come from a binary file: no voucher, no amount.
     if (HasControlCharacters(rec)) return {};
     switch (layout_) {
-    case Layout::Mtn: return parseMtn(rec);
-    case Layout::Glo: return parseGlo(rec);
-    case Layout::Delimited: return parseDelimited(rec, denomFirst_, groups_, testPinOnly_);
-    case Layout::None: break;
+    case Layout::Mtn:
+        return parseMtn(rec);
+    case Layout::Glo:
+        return parseGlo(rec);
+    case Layout::Delimited:
+        return parseDelimited(rec, denomFirst_, groups_, testPinOnly_);
+    case Layout::None:
+        break;
     }
     return {};
 }

@@ -31,12 +31,13 @@ bool IndexInUse(Database& db, const QString& typedIndex)
     for (const RowHalf& part : EveryRowOfMainTable()) {
         const QString nets = QStringLiteral("nets%1").arg(n), loads = QStringLiteral("loads%1").arg(n);
         const QString from = QStringLiteral("FROM %1 WHERE %2").arg(part.rows, part.condition);
-        ctes << QStringLiteral("%1(net) AS (SELECT min(tnetwork) %3 UNION ALL "
-                               "SELECT (SELECT min(tnetwork) %3 AND tnetwork > %1.net) FROM %1 WHERE net IS NOT NULL), "
-                               "%2(net, ix) AS (SELECT net, (SELECT min(indexrt) %3 AND tnetwork = %1.net) FROM %1 "
-                               "WHERE net IS NOT NULL UNION ALL "
-                               "SELECT net, (SELECT min(indexrt) %3 AND tnetwork = %2.net AND indexrt > %2.ix) FROM %2 "
-                               "WHERE ix IS NOT NULL)")
+        ctes << QStringLiteral(
+                    "%1(net) AS (SELECT min(tnetwork) %3 UNION ALL "
+                    "SELECT (SELECT min(tnetwork) %3 AND tnetwork > %1.net) FROM %1 WHERE net IS NOT NULL), "
+                    "%2(net, ix) AS (SELECT net, (SELECT min(indexrt) %3 AND tnetwork = %1.net) FROM %1 "
+                    "WHERE net IS NOT NULL UNION ALL "
+                    "SELECT net, (SELECT min(indexrt) %3 AND tnetwork = %2.net AND indexrt > %2.ix) FROM %2 "
+                    "WHERE ix IS NOT NULL)")
                     .arg(nets, loads, from);
         visits << QStringLiteral("SELECT 1 FROM %1 WHERE lower(trim(ix)) = lower(trim(?1))").arg(loads);
         ++n;
@@ -67,8 +68,9 @@ QString NothingStoredText(const DbError& e)
     if (e.diskFull()) return QStringLiteral("The disk is full: nothing of this file was stored.");
     QString sentence;
     if (e.busy())
-        sentence = QStringLiteral("The database is in use by another copy of the program: nothing of this file was "
-                                  "stored.");
+        sentence = QStringLiteral(
+            "The database is in use by another copy of the program: nothing of this file was "
+            "stored.");
     else if (e.readOnly())
         sentence = QStringLiteral("The database file cannot be written: nothing of this file was stored.");
     else

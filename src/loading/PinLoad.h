@@ -63,8 +63,8 @@ private:
 };
 
 struct PinLoadRequest {
-    LoadBatch batch;      // network code, index as typed, date, time, user
-    bool range = false;   // LOAD RANGE: only running numbers from..to are stored
+    LoadBatch batch;     // network code, index as typed, date, time, user
+    bool range = false;  // LOAD RANGE: only running numbers from..to are stored
     qint64 from = 1;
     qint64 to = 0;
     VoucherPacker::Tables tables = VoucherPacker::Tables::AllThree;

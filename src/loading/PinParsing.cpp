@@ -193,10 +193,14 @@ std::optional<ParsedVoucher> ParseDelimitedLine(const QString& network, const QS
         if (amount) v.denom = *amount;
     } else {
         DelimitedLayout layout{};
-        if (network == QLatin1String("AIRTEL")) layout = {16, {4, 4, 4, 4}, 5, 7};
-        else if (network == QLatin1String("ETISALAT")) layout = {15, {4, 4, 4, 3}, 8, 10};
-        else if (network == QLatin1String("VISAFONE")) layout = {14, {4, 4, 4, 2}, 8, 10};
-        else return std::nullopt;
+        if (network == QLatin1String("AIRTEL"))
+            layout = {16, {4, 4, 4, 4}, 5, 7};
+        else if (network == QLatin1String("ETISALAT"))
+            layout = {15, {4, 4, 4, 3}, 8, 10};
+        else if (network == QLatin1String("VISAFONE"))
+            layout = {14, {4, 4, 4, 2}, 8, 10};
+        else
+            return std::nullopt;
         complete = f.size() >= 3;
         const QStringView pin = f.isEmpty() ? QStringView() : CutView(f[0], 1, layout.pinLength);
         v.pin = GroupPin(pin, layout.groups);
@@ -211,10 +215,7 @@ std::optional<ParsedVoucher> ParseDelimitedLine(const QString& network, const QS
     return v;
 }
 
-bool ReadsByItem(const QString& network)
-{
-    return network == QLatin1String("MTN") || network == QLatin1String("MTNN");
-}
+bool ReadsByItem(const QString& network) { return network == QLatin1String("MTN") || network == QLatin1String("MTNN"); }
 
 std::optional<ParsedVoucher> ParseUnit(const QString& network, const QString& unit, QString& loaddenom)
 {

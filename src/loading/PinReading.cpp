@@ -7,12 +7,15 @@ PinFile::PinFile(const QString& path) : reader_(path) {}
 QString PinFile::error() const
 {
     switch (reader_.fault()) {
-    case TextLineReader::Fault::None: return {};
-    case TextLineReader::Fault::NotPlainText: return kNotPlainTextPinFile;
+    case TextLineReader::Fault::None:
+        return {};
+    case TextLineReader::Fault::NotPlainText:
+        return kNotPlainTextPinFile;
     case TextLineReader::Fault::ReadError:
         return QStringLiteral("The file could not be read to its end: nothing of it was stored.\r\n\r\n") +
                reader_.error();
-    default: return reader_.error();
+    default:
+        return reader_.error();
     }
 }
 

@@ -65,8 +65,8 @@ private:
     struct Table {
         QString insertSql;
         int slots = 0;
-        qint64 openFrom = 0;  // seq of the open row's first slot
-        int open = 0;         // the open row's filled slots
+        qint64 openFrom = 0;              // seq of the open row's first slot
+        int open = 0;                     // the open row's filled slots
         std::optional<Statement> insert;  // prepared at the first row
         // The values every full row shares (the batch's, the slots' load
         // words) are bound: only each voucher's own are bound per row.

@@ -77,14 +77,16 @@ void frmNewPin::build()
         const char* caption;
         int left, top, width, height;
     } options[] = {
-        {&OptAir, "OptAir", "AIRTEL", 120, 360, 1215, 255},   {&OptEti, "OptEti", "9MOBILE", 1680, 360, 1215, 315},
-        {&OptGlo, "OptGlo", "GLO", 3720, 360, 1215, 255},     {&OptMtn, "OptMtn", "MTN", 120, 840, 1215, 315},
+        {&OptAir, "OptAir", "AIRTEL", 120, 360, 1215, 255},
+        {&OptEti, "OptEti", "9MOBILE", 1680, 360, 1215, 315},
+        {&OptGlo, "OptGlo", "GLO", 3720, 360, 1215, 255},
+        {&OptMtn, "OptMtn", "MTN", 120, 840, 1215, 315},
         {&OptStar, "OptStar", "STARCOMMS", 1680, 840, 1575, 255},
         {&OptVisa, "OptVisa", "VISAFONE", 3720, 840, 1335, 255},
     };
     for (const auto& o : options) {
-        auto* opt = Place(new QRadioButton(QString::fromLatin1(o.caption), Frame1), o.name, o.left, o.top, o.width,
-                          o.height);
+        auto* opt =
+            Place(new QRadioButton(QString::fromLatin1(o.caption), Frame1), o.name, o.left, o.top, o.width, o.height);
         opt->setFont(Face("Trebuchet MS", 9.75, true));
         setTextColour(opt, QColor(0x80, 0x00, 0x00));
         // Each option names its network by its own caption.
@@ -147,8 +149,8 @@ void frmNewPin::build()
     connect(kvbutton, &KvButton::Click, this, &frmNewPin::done_);
     connect(Timer1, &QTimer::timeout, this, &frmNewPin::Timer1_Timer);
 
-    QWidget* order[] = {kvbutton2, Text1, kvbutton, kvbutton1, Text2, Check1, Check2, TextF, UpDownF,
-                        TextT,     UpDownT, OptAir, OptEti, OptGlo, OptMtn, OptStar, OptVisa, kvbutton3};
+    QWidget* order[] = {kvbutton2, Text1,   kvbutton, kvbutton1, Text2,  Check1, Check2,  TextF,   UpDownF,
+                        TextT,     UpDownT, OptAir,   OptEti,    OptGlo, OptMtn, OptStar, OptVisa, kvbutton3};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     kvbutton2->setFocus();
 }
@@ -284,9 +286,6 @@ void frmNewPin::done_()
     done(0);
 }
 
-void ShowNewPinWindow(QWidget* parent, const Session& session)
-{
-    ShowLoadingWindowModal<frmNewPin>(parent, session);
-}
+void ShowNewPinWindow(QWidget* parent, const Session& session) { ShowLoadingWindowModal<frmNewPin>(parent, session); }
 
 }  // namespace lv

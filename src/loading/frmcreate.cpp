@@ -147,7 +147,7 @@ frmcreate::frmcreate(const Session& session, QWidget* parent) : LoadingWindowBas
     Timer1->setInterval(2500);
     Timer1->setSingleShot(false);
 
-    const QList<QWidget*> tabs{kvbutton2, Text1,  kvbutton, kvbutton1, Text2,  Check1,  Check2,    TextF,  UpDownF,
+    const QList<QWidget*> tabs{kvbutton2, Text1,   kvbutton, kvbutton1, Text2,  Check1, Check2,  TextF,     UpDownF,
                                TextT,     UpDownT, OptAir,   OptEti,    OptGlo, OptMtn, OptVisa, kvbutton3, OptMT10};
     for (qsizetype i = 1; i < tabs.size(); ++i) QWidget::setTabOrder(tabs[i - 1], tabs[i]);
 
@@ -160,8 +160,9 @@ frmcreate::frmcreate(const Session& session, QWidget* parent) : LoadingWindowBas
     connect(TextF, &QLineEdit::textChanged, this, &frmcreate::TextF_Change);
     connect(TextT, &QLineEdit::textChanged, this, &frmcreate::TextT_Change);
     const std::pair<QRadioButton*, QString> options[] = {
-        {OptAir, QStringLiteral("AIRTEL")}, {OptEti, QStringLiteral("9MOBILE")}, {OptGlo, QStringLiteral("GLO")},
-        {OptMtn, QStringLiteral("MTN")},    {OptMT10, QStringLiteral("MTNN")},   {OptVisa, QStringLiteral("VISAFONE")},
+        {OptAir, QStringLiteral("AIRTEL")},    {OptEti, QStringLiteral("9MOBILE")},
+        {OptGlo, QStringLiteral("GLO")},       {OptMtn, QStringLiteral("MTN")},
+        {OptMT10, QStringLiteral("MTNN")},     {OptVisa, QStringLiteral("VISAFONE")},
         {OptStar, QStringLiteral("STARCOMMS")}};
     for (const auto& option : options)
         connect(option.first, &QRadioButton::toggled, this, [this, code = option.second](bool on) {
@@ -176,8 +177,10 @@ frmcreate::frmcreate(const Session& session, QWidget* parent) : LoadingWindowBas
 bool frmcreate::eventFilter(QObject* watched, QEvent* event)
 {
     if (IsOwnFocusIn(event)) {
-        if (watched == Text1) Text1_GotFocus();
-        else if (watched == TextF || watched == TextT) ModeStep();
+        if (watched == Text1)
+            Text1_GotFocus();
+        else if (watched == TextF || watched == TextT)
+            ModeStep();
     } else if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         // Keys that make no character (arrows, Delete) pass every filter.
@@ -310,9 +313,6 @@ void frmcreate::Timer1_Timer()
     completeLoad(loadcount, storedByLoad_, loaddenom, nullptr);
 }
 
-void ShowLoadingWindow(QWidget* parent, const Session& session)
-{
-    ShowLoadingWindowModal<frmcreate>(parent, session);
-}
+void ShowLoadingWindow(QWidget* parent, const Session& session) { ShowLoadingWindowModal<frmcreate>(parent, session); }
 
 }  // namespace lv

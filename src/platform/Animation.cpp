@@ -53,7 +53,8 @@ bool readHeaders(const QByteArray& d, qsizetype begin, qsizetype end, Format& fm
                 if (sid == "strh" && ss >= 32) {
                     video = isId(d, sb, "vids");
                     const quint32 scale = u32(d, sb + 20), rate = u32(d, sb + 24);
-                    if (video && fmt.frameMs <= 0 && scale && rate) fmt.frameMs = static_cast<int>(1000ull * scale / rate);
+                    if (video && fmt.frameMs <= 0 && scale && rate)
+                        fmt.frameMs = static_cast<int>(1000ull * scale / rate);
                 } else if (sid == "strf" && video && ss >= 40) {
                     const qint32 h = i32(d, sb + 8);
                     fmt.width = i32(d, sb + 4);
@@ -117,8 +118,10 @@ std::optional<AviClip> ReadAviFrames(const QString& path)
     AviClip clip;
     chunks(d, 12, end, [&](const QByteArray& id, qsizetype body, qsizetype size) {
         if (id != "LIST" || size < 4) return true;
-        if (isId(d, body, "hdrl")) haveFormat = readHeaders(d, body + 4, body + size, fmt);
-        else if (isId(d, body, "movi") && haveFormat) readMovi(d, body + 4, body + size, fmt, clip);
+        if (isId(d, body, "hdrl"))
+            haveFormat = readHeaders(d, body + 4, body + size, fmt);
+        else if (isId(d, body, "movi") && haveFormat)
+            readMovi(d, body + 4, body + size, fmt, clip);
         return true;
     });
     if (!haveFormat || clip.frames.empty()) return std::nullopt;

@@ -88,7 +88,8 @@ const QVariant& ResultSet::value(int row, const QString& name) const
 {
     const int c = columnIndex(name);
     if (c < 0) throw DbError(QStringLiteral("Item cannot be found in the collection: %1").arg(name));
-    if (row < 0 || row >= size()) throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    if (row < 0 || row >= size())
+        throw DbError(QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
     return rows_[row][c];
 }
 
@@ -385,8 +386,7 @@ void Database::setBusyHandler(std::function<bool(int calls)> handler)
     if (!handler) return setBusyTimeout(kBusyTimeoutMs);
     busyHandler_ = std::move(handler);
     sqlite3_busy_handler(
-        db_,
-        [](void* self, int calls) { return static_cast<Database*>(self)->busyHandler_(calls + 1) ? 1 : 0; }, this);
+        db_, [](void* self, int calls) { return static_cast<Database*>(self)->busyHandler_(calls + 1) ? 1 : 0; }, this);
 }
 
 qint64 Database::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }

@@ -18,7 +18,9 @@ namespace lv {
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& description, int code = 0)
-        : std::runtime_error(description.toStdString()), code_(code) {}
+        : std::runtime_error(description.toStdString()), code_(code)
+    {
+    }
     QString description() const { return QString::fromStdString(what()); }
     int code() const { return code_; }
     // The engine refused this one statement (a constraint, a trigger, a value
@@ -93,8 +95,8 @@ public:
     // Throws DbError for an unknown field, as the engine would.
     const QVariant& value(int row, const QString& name) const;
     const QVariant& value(int row, int column) const { return rows_.at(row).at(column); }
-    QString text(int row, const QString& name) const;        // null reads ""
-    qint64 integer(int row, const QString& name) const;      // null reads 0
+    QString text(int row, const QString& name) const;    // null reads ""
+    qint64 integer(int row, const QString& name) const;  // null reads 0
     bool isNull(int row, const QString& name) const;
 
     const std::vector<QVariant>& row(int r) const { return rows_.at(r); }

@@ -19,8 +19,7 @@ struct Stub {
 
     static bool listed(int count, const std::vector<int>& list, int type)
     {
-        if (count < 0)
-            return true;
+        if (count < 0) return true;
         const auto end = list.begin() + std::min<std::size_t>(count, list.size());
         return std::find(list.begin(), end, type) != end;
     }
@@ -29,8 +28,7 @@ struct Stub {
 
     void call(HookCall& c) const
     {
-        if (const auto cb = callback.lock())
-            (*cb)(c);
+        if (const auto cb = callback.lock()) (*cb)(c);
     }
 };
 
@@ -49,10 +47,8 @@ public:
     static Dispatcher* Of(QObject* window, bool create)
     {
         auto& all = Registry();
-        if (auto it = all.find(window); it != all.end())
-            return it.value();
-        if (!create)
-            return nullptr;
+        if (auto it = all.find(window); it != all.end()) return it.value();
+        if (!create) return nullptr;
         auto* d = new Dispatcher(window);
         all.insert(window, d);
         return d;
@@ -70,8 +66,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (watched != window_ || chain.empty())
-            return false;
+        if (watched != window_ || chain.empty()) return false;
         const int type = e->type();
         // Most events are hooked by no stub: they go on through Qt untouched.
         if (std::none_of(chain.begin(), chain.end(),
@@ -88,8 +83,7 @@ protected:
         int innermostReached = 0;  // stubs below it never saw the event
         bool stopped = false;
         for (int i = static_cast<int>(stubs.size()) - 1; i >= 0; --i) {
-            if (!stubs[i]->takesBefore(type))
-                continue;
+            if (!stubs[i]->takesBefore(type)) continue;
             call.before = true;
             call.handled = false;
             stubs[i]->call(call);
@@ -99,22 +93,18 @@ protected:
                 break;
             }
         }
-        if (stopped && !anyAfter)
-            return true;
-        if (!anyAfter)
-            return false;  // Qt goes on to the window's own event()
+        if (stopped && !anyAfter) return true;
+        if (!anyAfter) return false;  // Qt goes on to the window's own event()
 
         if (!stopped) {
             const QPointer<QObject> alive(watched);
             call.result = watched->event(e);
-            if (!alive)
-                return true;
+            if (!alive) return true;
         }
         // After-calls run inner to outer; the stub that stopped the event has no after-call.
         const int firstAfter = stopped ? innermostReached + 1 : 0;
         for (int i = firstAfter; i < static_cast<int>(stubs.size()); ++i) {
-            if (!stubs[i]->takesAfter(type))
-                continue;
+            if (!stubs[i]->takesAfter(type)) continue;
             call.before = false;
             call.handled = false;
             stubs[i]->call(call);
@@ -149,15 +139,13 @@ void AddMessage(int message, std::vector<int>& list, int& count)
         count = -1;
         return;
     }
-    if (count < 0)
-        return;  // it takes every event already
+    if (count < 0) return;  // it takes every event already
     for (int i = 0; i < count && i < static_cast<int>(list.size()); ++i) {
         if (list[i] == 0) {
             list[i] = message;
             return;
         }
-        if (list[i] == message)
-            return;
+        if (list[i] == message) return;
     }
     list.resize(count);
     list.push_back(message);
@@ -171,10 +159,7 @@ using hooks_detail::Stub;
 
 EventHooks::EventHooks(Callback callback) : callback_(std::make_shared<Callback>(std::move(callback))) {}
 
-EventHooks::~EventHooks()
-{
-    SubclassDetachAll();
-}
+EventHooks::~EventHooks() { SubclassDetachAll(); }
 
 int EventHooks::SubclassAttach(QObject* window)
 {
@@ -188,8 +173,7 @@ int EventHooks::SubclassAttach(QObject* window)
     stub->callback = callback_;
     table_[entry].window = window;
     table_[entry].stub = stub;
-    if (window)
-        Dispatcher::Of(window, true)->chain.push_back(stub);
+    if (window) Dispatcher::Of(window, true)->chain.push_back(stub);
     return entry;
 }
 
@@ -197,8 +181,7 @@ int EventHooks::FindSubclassEntry(const QObject* window, bool lookForFree) const
 {
     for (int i = static_cast<int>(table_.size()) - 1; i >= 0; --i) {
         const QObject* w = table_[i].window.data();
-        if (lookForFree ? w == nullptr : (w != nullptr && w == window))
-            return i;
+        if (lookForFree ? w == nullptr : (w != nullptr && w == window)) return i;
     }
     return -1;
 }
@@ -206,29 +189,24 @@ int EventHooks::FindSubclassEntry(const QObject* window, bool lookForFree) const
 bool EventHooks::AddMessages(QObject* window, int message, int when)
 {
     const int entry = window ? FindSubclassEntry(window, false) : -1;
-    if (entry < 0)
-        return false;
+    if (entry < 0) return false;
     Stub& s = *table_[entry].stub;
-    if (when & HookBefore)
-        hooks_detail::AddMessage(message, s.before, s.beforeCount);
-    if (when & HookAfter)
-        hooks_detail::AddMessage(message, s.after, s.afterCount);
+    if (when & HookBefore) hooks_detail::AddMessage(message, s.before, s.beforeCount);
+    if (when & HookAfter) hooks_detail::AddMessage(message, s.after, s.afterCount);
     return true;
 }
 
 bool EventHooks::SubclassDetach(QObject* window)
 {
     const int entry = window ? FindSubclassEntry(window, false) : -1;
-    if (entry < 0)
-        return false;
+    if (entry < 0) return false;
     Entry& e = table_[entry];
     // Emptied first: a walk already under way through this stub passes events straight on.
     e.stub->afterCount = 0;
     e.stub->beforeCount = 0;
     e.stub->after.clear();
     e.stub->before.clear();
-    if (Dispatcher* d = Dispatcher::Of(window, false))
-        d->Remove(e.stub);
+    if (Dispatcher* d = Dispatcher::Of(window, false)) d->Remove(e.stub);
     e.window = nullptr;
     e.stub.reset();
     return true;
@@ -236,16 +214,14 @@ bool EventHooks::SubclassDetach(QObject* window)
 
 bool EventHooks::SubclassDetachAll()
 {
-    if (!attached_)
-        return false;
+    if (!attached_) return false;
     for (int i = static_cast<int>(table_.size()) - 1; i >= 0; --i) {
         if (QObject* w = table_[i].window.data()) {
             // Detach exactly this entry, even when the window has a later one too.
             Entry& e = table_[i];
             e.stub->afterCount = 0;
             e.stub->beforeCount = 0;
-            if (Dispatcher* d = Dispatcher::Of(w, false))
-                d->Remove(e.stub);
+            if (Dispatcher* d = Dispatcher::Of(w, false)) d->Remove(e.stub);
             e.window = nullptr;
             e.stub.reset();
         }
@@ -253,10 +229,7 @@ bool EventHooks::SubclassDetachAll()
     return true;
 }
 
-QObject* EventHooks::entryWindow(int entry) const
-{
-    return table_.at(entry).window.data();
-}
+QObject* EventHooks::entryWindow(int entry) const { return table_.at(entry).window.data(); }
 
 int EventHooks::afterCount(int entry) const
 {

@@ -26,9 +26,9 @@ inline const QString kStagingSuffix = QStringLiteral(".part");
 // Where a run shown in the preview is about to go.
 struct RunExit {
     PreviewOutcome how = PreviewOutcome::Printed;  // Printed: to the print system; Exported: into a file
-    QString target;       // the queue, or the file's full path
-    QString staging;      // a file: where it is written before it takes its name
-    QString caption;      // the run's own name (the preview's title)
+    QString target;                                // the queue, or the file's full path
+    QString staging;                               // a file: where it is written before it takes its name
+    QString caption;                               // the run's own name (the preview's title)
 };
 
 // Whoever shows a run keeps its record across the moment it leaves the

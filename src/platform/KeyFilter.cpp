@@ -19,8 +19,8 @@ bool IsFocusOrDialogKey(const QKeyEvent& key)
     // Alt with a letter or digit is a button's or a label's access key; AltGr
     // (Ctrl+Alt here) types characters and is judged like any other key.
     const Qt::KeyboardModifiers mods = key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    const bool letterOrDigit = (key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z) ||
-                               (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9);
+    const bool letterOrDigit =
+        (key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z) || (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9);
     return mods == Qt::AltModifier && letterOrDigit;
 }
 

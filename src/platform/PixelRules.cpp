@@ -15,8 +15,7 @@ namespace lv {
 
 Colorref GradientStep(Colorref c1, Colorref c2, int k, int n)
 {
-    if (n == 0)
-        return Colorref::Rgb(c1.r() / 2 + c2.r() / 2, c1.g() / 2 + c2.g() / 2, c1.b() / 2 + c2.b() / 2);
+    if (n == 0) return Colorref::Rgb(c1.r() / 2 + c2.r() / 2, c1.g() / 2 + c2.g() / 2, c1.b() / 2 + c2.b() / 2);
     return Colorref::Rgb(c1.r() + DivTrunc((c2.r() - c1.r()) * k, n), c1.g() + DivTrunc((c2.g() - c1.g()) * k, n),
                          c1.b() + DivTrunc((c2.b() - c1.b()) * k, n));
 }
@@ -32,8 +31,8 @@ std::optional<Colorref> SystemColor(int index)
     case syscolor::kButtonFace:
     case 4:  // menu
         return role(QPalette::Button);
-    case 1:  // desktop
-    case 12: // application workspace
+    case 1:   // desktop
+    case 12:  // application workspace
         return role(QPalette::Mid);
     case 2:  // active caption
     case syscolor::kHighlight:
@@ -51,8 +50,8 @@ std::optional<Colorref> SystemColor(int index)
     case 9:  // caption text
     case syscolor::kHighlightText:
         return role(QPalette::HighlightedText);
-    case 10: // active border
-    case 11: // inactive border
+    case 10:  // active border
+    case 11:  // inactive border
         return role(QPalette::Button);
     case syscolor::kButtonShadow:
         return role(QPalette::Dark);
@@ -60,7 +59,7 @@ std::optional<Colorref> SystemColor(int index)
         return role(QPalette::Text, QPalette::Disabled);
     case syscolor::kButtonText:
         return role(QPalette::ButtonText);
-    case 19: // inactive caption text
+    case 19:  // inactive caption text
         return role(QPalette::HighlightedText, QPalette::Inactive);
     case syscolor::kButtonHighlight:
         return role(QPalette::Light);
@@ -70,15 +69,15 @@ std::optional<Colorref> SystemColor(int index)
         return role(QPalette::ToolTipText);
     case syscolor::kInfoBackground:
         return role(QPalette::ToolTipBase);
-    case 26: // hot-track
+    case 26:  // hot-track
         return role(QPalette::Link);
-    case 27: // gradient active caption
+    case 27:  // gradient active caption
         return role(QPalette::Highlight);
-    case 28: // gradient inactive caption
+    case 28:  // gradient inactive caption
         return role(QPalette::Highlight, QPalette::Inactive);
-    case 29: // menu highlight
+    case 29:  // menu highlight
         return role(QPalette::Highlight);
-    case 30: // menu bar
+    case 30:  // menu bar
         return role(QPalette::Window);
     default:
         return std::nullopt;
@@ -87,10 +86,8 @@ std::optional<Colorref> SystemColor(int index)
 
 std::optional<Colorref> TranslateOle(std::uint32_t ole)
 {
-    if (IsSystemColor(ole))
-        return SystemColor(static_cast<int>(ole & 0xFFFFu));
-    if (ole & 0xFF000000u)
-        return std::nullopt;
+    if (IsSystemColor(ole)) return SystemColor(static_cast<int>(ole & 0xFFFFu));
+    if (ole & 0xFF000000u) return std::nullopt;
     return Colorref(ole);
 }
 
@@ -103,15 +100,13 @@ PixelSurface::PixelSurface(QImage& image) : img_(image), clip_(image.rect())
 
 Colorref PixelSurface::pixel(int x, int y) const
 {
-    if (!img_.rect().contains(x, y))
-        return Colorref();
+    if (!img_.rect().contains(x, y)) return Colorref();
     return Colorref::FromQRgb(img_.pixel(x, y));
 }
 
 void PixelSurface::setPixel(int x, int y, Colorref c)
 {
-    if (inside(x, y))
-        reinterpret_cast<QRgb*>(img_.scanLine(y))[x] = c.toQRgb();
+    if (inside(x, y)) reinterpret_cast<QRgb*>(img_.scanLine(y))[x] = c.toQRgb();
 }
 
 void PixelSurface::line(int x1, int y1, int x2, int y2, Colorref c)
@@ -152,8 +147,7 @@ void PixelSurface::line(int x1, int y1, int x2, int y2, Colorref c)
 
 void PixelSurface::frame(int x, int y, int w, int h, Colorref c)
 {
-    if (w <= 0 || h <= 0)
-        return;
+    if (w <= 0 || h <= 0) return;
     fill(x, y, x + w, y + 1, c);
     fill(x, y + h - 1, x + w, y + h, c);
     fill(x, y, x + 1, y + h, c);
@@ -164,15 +158,13 @@ void PixelSurface::fill(const QRect& r, Colorref c)
 {
     // An inverted rectangle is empty, as the platform's fills treat it.
     const QRect a = r.intersected(clip_);
-    if (a.isEmpty())
-        return;
+    if (a.isEmpty()) return;
     const QRgb q = c.toQRgb();
     // One look at the image's sharing per fill, not per row.
     uchar* bits = img_.bits();
     const qsizetype stride = img_.bytesPerLine();
     const int n = a.width();
-    for (int y = a.top(); y <= a.bottom(); ++y)
-        FillRow(reinterpret_cast<QRgb*>(bits + y * stride) + a.left(), n, q);
+    for (int y = a.top(); y <= a.bottom(); ++y) FillRow(reinterpret_cast<QRgb*>(bits + y * stride) + a.left(), n, q);
 }
 
 void PixelSurface::FillRow(QRgb* row, int n, QRgb q)
@@ -182,10 +174,8 @@ void PixelSurface::FillRow(QRgb* row, int n, QRgb q)
 #if defined(__SSE2__)
     const __m128i four = _mm_set1_epi32(static_cast<int>(q));
     int i = 0;
-    for (; i + 4 <= n; i += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), four);
-    for (; i < n; ++i)
-        row[i] = q;
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), four);
+    for (; i < n; ++i) row[i] = q;
 #else
     std::fill_n(row, n, q);
 #endif

@@ -100,7 +100,10 @@ public:
     void frame(int x, int y, int w, int h, Colorref c);
     // Left, top inclusive; right, bottom exclusive.
     void fill(const QRect& r, Colorref c);
-    void fill(int left, int top, int right, int bottom, Colorref c) { fill(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), c); }
+    void fill(int left, int top, int right, int bottom, Colorref c)
+    {
+        fill(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), c);
+    }
     // n pixels from row on set to q; no clipping.
     static void FillRow(QRgb* row, int n, QRgb q);
 

@@ -39,7 +39,7 @@ void TextLineReader::open(const QString& path)
         stop(Fault::CannotOpen, errno);
         return;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
@@ -49,8 +49,10 @@ void TextLineReader::open(const QString& path)
     if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
         ::close(fd);
         // Anything but a plain file is, for a reader of text files, not there.
-        if (S_ISDIR(st.st_mode)) stop(Fault::CannotOpen, EISDIR);
-        else stop(Fault::NotRegular, ENOENT);
+        if (S_ISDIR(st.st_mode))
+            stop(Fault::CannotOpen, EISDIR);
+        else
+            stop(Fault::NotRegular, ENOENT);
         return;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

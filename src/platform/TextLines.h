@@ -81,7 +81,7 @@ private:
     size_t pos_ = 0;
     size_t usable_ = 0;  // up to the first NUL of the block, or its end
     size_t end_ = 0;
-    size_t lineFeed_ = 0;  // the next LF at or after pos_ in the block, or usable_
+    size_t lineFeed_ = 0;    // the next LF at or after pos_ in the block, or usable_
     qint64 blocksRead_ = 0;  // bytes of the file read into blocks so far
 };
 

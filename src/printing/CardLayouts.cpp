@@ -267,9 +267,10 @@ Layout twentyAPage(bool range)
     const Stroke all[] = {{"Line12", 288, 282},  {"Line13", 864, 570},  {"Line15", 1728, 570}, {"Line16", 2592, 570},
                           {"Line17", 3456, 570}, {"Line10", 4176, 426}, {"Line18", 5472, 282}, {"Line19", 6192, 570},
                           {"Line20", 7056, 570}, {"Line21", 7920, 570}, {"Line22", 8784, 570}, {"Line23", 9648, 288}};
-    const Stroke ranged[] = {{"Line12", 288, 285},  {"Line13", 864, 570},  {"Line15", 1728, 570}, {"Line16", 2592, 570},
-                             {"Line17", 3456, 570}, {"Line10", 4176, 420}, {"Line18", 5472, 285}, {"Line19", 6048, 570},
-                             {"Line20", 6912, 570}, {"Line21", 7776, 570}, {"Line22", 8640, 570}, {"Line23", 9504, 285}};
+    const Stroke ranged[] = {{"Line12", 288, 285},  {"Line13", 864, 570},  {"Line15", 1728, 570},
+                             {"Line16", 2592, 570}, {"Line17", 3456, 570}, {"Line10", 4176, 420},
+                             {"Line18", 5472, 285}, {"Line19", 6048, 570}, {"Line20", 6912, 570},
+                             {"Line21", 7776, 570}, {"Line22", 8640, 570}, {"Line23", 9504, 285}};
     for (const Stroke& s : range ? ranged : all) b.hline(s.name, s.x, 1440, s.length);
     return l;
 }
@@ -328,22 +329,22 @@ Layout thirtyThreeAPage()
     Layout l = page("DUser50", "LoadedPin_Suppl", 11610, 0, 5, 0, 0, 1365, 11, 3);
     BandBuilder b(l.detail);
     struct Card {
-        const char *company, *refCaption, *index, *currency, *denom, *pinCaption, *pin, *serialCaption, *serial,
-            *logo, *dateCaption, *date, *time, *network;
+        const char *company, *refCaption, *index, *currency, *denom, *pinCaption, *pin, *serialCaption, *serial, *logo,
+            *dateCaption, *date, *time, *network;
         const char *ref, *pinText, *serialText, *dateText;
         double x, currencyX, denomX, logoX, timeX, networkWidth;
     };
     // Card 1's captions begin with a blank; cards 2 and 3 read "Serial:".
     const Card cards[] = {
-        {"Label1", "Label13", "txtIndexNo", "Label15", "txtDenom", "Label3", "txtPIN", "Label2", "txtSerial",
-         "Image5", "Label6", "txtLDate", "txtLTime", "Label4", " Ref.", " PIN:", " Serial", " Date:",
-         60, 3020, 3140, 3140, 2016, 3750},
-        {"Labela", "Label9", "Text6", "Label10", "Text3", "Label7", "Text2", "Label5Ser", "Text1",
-         "Image1", "Label8d", "Text4", "Text5", "Label18", "Ref.", "PIN:", "Serial:", "Date:",
-         3888, 6840, 6970, 6988, 5760, 3750},
-        {"Labelb", "Label14", "Text11", "Label16", "Text12", "Label11", "Text8", "LabelSer", "Text7",
-         "Image2", "Label12", "Text9", "Text10", "Label17", "Ref.", "PIN:", "Serial:", "Date:",
-         7776, 10728, 10858, 10876, 9648, 3747},
+        {"Label1",    "Label13", "txtIndexNo", "Label15",  "txtDenom", "Label3", "txtPIN", "Label2",
+         "txtSerial", "Image5",  "Label6",     "txtLDate", "txtLTime", "Label4", " Ref.",  " PIN:",
+         " Serial",   " Date:",  60,           3020,       3140,       3140,     2016,     3750},
+        {"Labela",  "Label9", "Text6",   "Label10", "Text3", "Label7",  "Text2", "Label5Ser",
+         "Text1",   "Image1", "Label8d", "Text4",   "Text5", "Label18", "Ref.",  "PIN:",
+         "Serial:", "Date:",  3888,      6840,      6970,    6988,      5760,    3750},
+        {"Labelb",  "Label14", "Text11",  "Label16", "Text12", "Label11", "Text8", "LabelSer",
+         "Text7",   "Image2",  "Label12", "Text9",   "Text10", "Label17", "Ref.",  "PIN:",
+         "Serial:", "Date:",   7776,      10728,     10858,    10876,     9648,    3747},
     };
     for (int k = 0; k < 3; ++k) {
         const Card& c = cards[k];
@@ -390,14 +391,14 @@ Layout fiftyTwoAPage()
         double x, companyWidth, indexX, currencyX, denomX, logoX, dateX, timeX;
     };
     const Card cards[] = {
-        {"Label1", "txtIndexNo", "Label15", "txtDenom", "txtPIN", "txtSerial", "Image5", "txtLDate", "txtLTime",
-         0, 2943, 60, 2300, 2420, 2470, 60, 1152},
-        {"Labela", "Text5", "Label3", "Text6", "Text2", "Text1", "Image1", "Text3", "Text4",
-         3024, 2880, 3024, 5264, 5384, 5434, 3024, 4176},
-        {"Labelb", "Text11", "Labelx", "Text12", "Text8", "Text7", "Image2", "Text9", "Text10",
-         6008, 2877, 6008, 8248, 8368, 8458, 6008, 7200},
-        {"Labelc", "Text17", "Label7", "Text18", "Text14", "Text13", "Image3", "Text15", "Text16",
-         8990, 2877, 8990, 11272, 11392, 11442, 8990, 10224},
+        {"Label1", "txtIndexNo", "Label15", "txtDenom", "txtPIN", "txtSerial", "Image5", "txtLDate", "txtLTime", 0,
+         2943, 60, 2300, 2420, 2470, 60, 1152},
+        {"Labela", "Text5", "Label3", "Text6", "Text2", "Text1", "Image1", "Text3", "Text4", 3024, 2880, 3024, 5264,
+         5384, 5434, 3024, 4176},
+        {"Labelb", "Text11", "Labelx", "Text12", "Text8", "Text7", "Image2", "Text9", "Text10", 6008, 2877, 6008, 8248,
+         8368, 8458, 6008, 7200},
+        {"Labelc", "Text17", "Label7", "Text18", "Text14", "Text13", "Image3", "Text15", "Text16", 8990, 2877, 8990,
+         11272, 11392, 11442, 8990, 10224},
     };
     for (int k = 0; k < 4; ++k) {
         const Card& c = cards[k];
@@ -439,9 +440,9 @@ const std::map<QString, std::function<Layout()>>& designs()
 
 QStringList CardLayoutNames()
 {
-    return {QStringLiteral("DUser"),   QStringLiteral("DUser2"),   QStringLiteral("DUserRpt"),
+    return {QStringLiteral("DUser"),     QStringLiteral("DUser2"),  QStringLiteral("DUserRpt"),
             QStringLiteral("DUserRpt2"), QStringLiteral("DUser40"), QStringLiteral("DUser40R"),
-            QStringLiteral("DUser50"), QStringLiteral("DUser50R")};
+            QStringLiteral("DUser50"),   QStringLiteral("DUser50R")};
 }
 
 bool IsCardLayoutName(const QString& name) { return designs().count(name) > 0; }

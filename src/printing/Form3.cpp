@@ -134,7 +134,8 @@ Form3::Form3(Session session, QWidget* parent, OpenLoadingWindowFn openLoading)
         t->installEventFilter(this);
     }
 
-    auto counter = [&](const char* label, const char* box, const QString& caption, double top, QLabel*& l, QLineEdit*& t) {
+    auto counter = [&](const char* label, const char* box, const QString& caption, double top, QLabel*& l,
+                       QLineEdit*& t) {
         l = NamedChild<QLabel>(Frame5, label, 120, top, 2175, 255);
         l->setText(caption);
         l->setFont(trebuchet);
@@ -210,9 +211,9 @@ void Form3::Activate()
         TreatAsNoRows(e, "The printing stock");
     }
     if (!stock.anyVoucher) {
-        const MsgResult answer = Msg(QStringLiteral("No %1 PINs available for printing!\r\n\r\nWould you import %1 PINs now?")
-                                         .arg(network),
-                                     MsgIcon::Exclamation, kCaption, MsgButtons::YesNo, this);
+        const MsgResult answer =
+            Msg(QStringLiteral("No %1 PINs available for printing!\r\n\r\nWould you import %1 PINs now?").arg(network),
+                MsgIcon::Exclamation, kCaption, MsgButtons::YesNo, this);
         QWidget* owner = parentWidget();
         done(QDialog::Rejected);
         // Let go of the engine: the loading window lends it to its worker thread.

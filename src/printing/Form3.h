@@ -66,7 +66,7 @@ public:
     QLineEdit* Text2;  // AllLoaded
     QFrame* Line2;
     QLabel* Label7;
-    QLineEdit* Text3;  // QuantityLeft
+    QLineEdit* Text3;     // QuantityLeft
     KvButton* kvbutton1;  // "Print"
     KvButton* kvbutton2;  // "Close"
 

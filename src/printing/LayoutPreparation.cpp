@@ -78,8 +78,9 @@ std::optional<QString> ReadCompanyLine(Database& db)
 
 QString NoCompanyDetailsMessage()
 {
-    return QStringLiteral("The company details are missing, so the cards have no company line.\r\n"
-                          "Enter the company name and location in Company Settings, then print again.");
+    return QStringLiteral(
+        "The company details are missing, so the cards have no company line.\r\n"
+        "Enter the company name and location in Company Settings, then print again.");
 }
 
 const NetworkCardTexts* FindNetworkCardTexts(const QString& code, CardTexts which)
@@ -155,13 +156,13 @@ void CustomizedPaperStep(CardPreparation& prep, const QString& paperType, bool r
     if (companyLine) writeCompanyLine(prep, *type, *companyLine);
     if (range && type->cardsPerPage != 10) bind(prep, {{LogoSlotA, "Image1"}});
     // What pre-printed stock already carries; names a layout lacks are passed over.
-    for (const char* name : {"Label4", "Label5", "Label18", "Label19", "Image2", "Image3", "Image4", "Image5",
-                             "Image6", "Image7", "Image8", "Image9", "Image1", "Label6", "Label20", "Label8"})
+    for (const char* name : {"Label4", "Label5", "Label18", "Label19", "Image2", "Image3", "Image4", "Image5", "Image6",
+                             "Image7", "Image8", "Image9", "Image1", "Label6", "Label20", "Label8"})
         hide(prep.layout, QString::fromLatin1(name));
 }
 
-void NetworkStep(CardPreparation& prep, const QString& network, const QString& paperType, bool range,
-                 CardTexts which, const QString& programFolder)
+void NetworkStep(CardPreparation& prep, const QString& network, const QString& paperType, bool range, CardTexts which,
+                 const QString& programFolder)
 {
     const NetworkCardTexts* texts = FindNetworkCardTexts(network, which);
     if (!texts || !prep.hasLayout()) return;
@@ -195,8 +196,7 @@ void NetworkStep(CardPreparation& prep, const QString& network, const QString& p
 }
 
 CardPreparation PrepareCards(const QString& paperType, bool range, const QString& network,
-                             const std::optional<QString>& companyLine, CardTexts which,
-                             const QString& programFolder)
+                             const std::optional<QString>& companyLine, CardTexts which, const QString& programFolder)
 {
     CardPreparation prep;
     PlainPaperStep(prep, paperType, range, companyLine);

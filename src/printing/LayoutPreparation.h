@@ -60,8 +60,8 @@ enum LogoSlot { LogoSlotA, LogoSlotB, LogoSlotC, LogoSlotD, LogoSlotE, LogoSlotF
 
 // The state the preparation steps share during one run.
 struct CardPreparation {
-    report::Layout layout;              // ActiveReport: empty (no name) until a step chooses it
-    std::array<QString, 8> logoSlots;   // Image control each slot refers to; empty = unbound
+    report::Layout layout;             // ActiveReport: empty (no name) until a step chooses it
+    std::array<QString, 8> logoSlots;  // Image control each slot refers to; empty = unbound
 
     bool hasLayout() const { return !layout.name.isEmpty(); }
 };

@@ -12,11 +12,11 @@ struct PaperType {
     int cardsPerPage = 0;  // on every paper: A4, Letter or another
     int cardsPerRow = 0;   // voucher slots of one table row
     int rowsPerPage = 0;
-    QString table;         // voucher table a run selects from
-    QString layoutAll;     // card layout of PRINT ALL / RE-PRINT ALL
-    QString layoutRange;   // card layout of PRINT RANGE
+    QString table;              // voucher table a run selects from
+    QString layoutAll;          // card layout of PRINT ALL / RE-PRINT ALL
+    QString layoutRange;        // card layout of PRINT RANGE
     QStringList companyLabels;  // one per card, card 1 first
-    int printUnit = 0;     // step a range quantity must respect
+    int printUnit = 0;          // step a range quantity must respect
     bool customized = false;    // pre-printed stock
 
     const QString& layoutFor(bool range) const { return range ? layoutRange : layoutAll; }

@@ -24,7 +24,8 @@ const QString kOutletFile = QStringLiteral("file");
 
 bool HasNotes(Database& db)
 {
-    return !db.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'PendingRun'")).empty();
+    return !db.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'PendingRun'"))
+                .empty();
 }
 
 WrittenRun ReadRun(Database& db, qint64 id, const QString& kind, const QString& user)
@@ -33,13 +34,14 @@ WrittenRun ReadRun(Database& db, qint64 id, const QString& kind, const QString& 
     run.id = id;
     run.kind = kind == kKindReprint ? RunKind::Reprint : RunKind::Print;
     run.user = user;
-    const ResultSet ranges =
-        db.query(QStringLiteral("SELECT tnetwork, indexrt, fromno, tono FROM PendingRunVouchers WHERE run = ? ORDER BY rowid"),
-                 {id});
+    const ResultSet ranges = db.query(
+        QStringLiteral("SELECT tnetwork, indexrt, fromno, tono FROM PendingRunVouchers WHERE run = ? ORDER BY rowid"),
+        {id});
     for (int r = 0; r < ranges.size(); ++r) {
         const QString network = ranges.text(r, QStringLiteral("tnetwork"));
         const QString batch = ranges.text(r, QStringLiteral("indexrt"));
-        for (qint64 n = ranges.integer(r, QStringLiteral("fromno")); n <= ranges.integer(r, QStringLiteral("tono")); ++n)
+        for (qint64 n = ranges.integer(r, QStringLiteral("fromno")); n <= ranges.integer(r, QStringLiteral("tono"));
+             ++n)
             run.vouchers.push_back({network, batch, n});
     }
     return run;
@@ -59,12 +61,15 @@ void DeleteNote(Database& db, qint64 id)
 void RemoveLeftoverFiles(Database& db, const QString& folder, const QString& keep)
 {
     const QDir dir(folder);
-    const QStringList leftovers = dir.entryList({kStagingPrefix + QLatin1Char('*') + kStagingSuffix}, QDir::Files | QDir::Hidden);
+    const QStringList leftovers =
+        dir.entryList({kStagingPrefix + QLatin1Char('*') + kStagingSuffix}, QDir::Files | QDir::Hidden);
     if (leftovers.isEmpty()) return;
     QStringList named;
     if (HasNotes(db)) {
-        const ResultSet notes = db.query(QStringLiteral("SELECT staging FROM PendingRun WHERE outlet = ?"), {kOutletFile});
-        for (int r = 0; r < notes.size(); ++r) named << QFileInfo(notes.text(r, QStringLiteral("staging"))).absoluteFilePath();
+        const ResultSet notes =
+            db.query(QStringLiteral("SELECT staging FROM PendingRun WHERE outlet = ?"), {kOutletFile});
+        for (int r = 0; r < notes.size(); ++r)
+            named << QFileInfo(notes.text(r, QStringLiteral("staging"))).absoluteFilePath();
     }
     for (const QString& name : leftovers) {
         const QString path = QFileInfo(dir.filePath(name)).absoluteFilePath();
@@ -137,18 +142,19 @@ WrittenRun WriteDownRun(Database& db, RunKind kind, const std::vector<VoucherKey
 
     Transaction tx(db);
     db.execScript(PendingRunSchema());
-    db.exec(QStringLiteral("INSERT INTO PendingRun (jobname, runkind, username, outlet, target, staging, owner, written) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {jobName, kind == RunKind::Reprint ? kKindReprint : kKindPrint, user,
-             exit.how == PreviewOutcome::Exported ? kOutletFile : kOutletPrinter, exit.target, exit.staging,
-             ThisProcessIdentity(), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+    db.exec(
+        QStringLiteral("INSERT INTO PendingRun (jobname, runkind, username, outlet, target, staging, owner, written) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {jobName, kind == RunKind::Reprint ? kKindReprint : kKindPrint, user,
+         exit.how == PreviewOutcome::Exported ? kOutletFile : kOutletPrinter, exit.target, exit.staging,
+         ThisProcessIdentity(), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
     WrittenRun run;
     run.id = db.lastInsertRowId();
     run.kind = kind;
     run.user = user;
     run.vouchers = vouchers;
-    const QString insert = QStringLiteral(
-        "INSERT INTO PendingRunVouchers (run, tnetwork, indexrt, fromno, tono) VALUES (?, ?, ?, ?, ?)");
+    const QString insert =
+        QStringLiteral("INSERT INTO PendingRunVouchers (run, tnetwork, indexrt, fromno, tono) VALUES (?, ?, ?, ?, ?)");
     for (auto& [key, numbers] : byBatch) {
         std::sort(numbers.begin(), numbers.end());
         size_t first = 0;
@@ -183,8 +189,8 @@ Settled SettleOpenRuns(Database& db)
 {
     Settled settled;
     if (!HasNotes(db)) return settled;
-    const ResultSet notes = db.query(QStringLiteral(
-        "SELECT id, jobname, runkind, username, outlet, staging, owner FROM PendingRun ORDER BY id"));
+    const ResultSet notes = db.query(
+        QStringLiteral("SELECT id, jobname, runkind, username, outlet, staging, owner FROM PendingRun ORDER BY id"));
     for (int r = 0; r < notes.size(); ++r) {
         const ProcessState owner = StateOfProcess(notes.text(r, QStringLiteral("owner")));
         // Another copy may be between writing its run down and sending it.
@@ -194,9 +200,12 @@ Settled SettleOpenRuns(Database& db)
         }
         const qint64 id = notes.integer(r, QStringLiteral("id"));
         switch (WhereItWent(notes, r)) {
-        case Where::Unknown: ++settled.open; break;
+        case Where::Unknown:
+            ++settled.open;
+            break;
         case Where::Left:
-            CloseRun(db, ReadRun(db, id, notes.text(r, QStringLiteral("runkind")), notes.text(r, QStringLiteral("username"))));
+            CloseRun(db, ReadRun(db, id, notes.text(r, QStringLiteral("runkind")),
+                                 notes.text(r, QStringLiteral("username"))));
             ++settled.recorded;
             break;
         case Where::Stayed:

@@ -27,7 +27,7 @@ QString UniqueJobName(const QString& caption);
 struct WrittenRun {
     qint64 id = 0;
     RunKind kind = RunKind::Print;
-    QString user;                     // who printed or re-printed it
+    QString user;                      // who printed or re-printed it
     std::vector<VoucherKey> vouchers;  // what it shows
 };
 

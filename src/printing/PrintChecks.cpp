@@ -52,11 +52,13 @@ std::optional<Refusal> CheckPrintCommand(const PrintCommand& c, const StockLooku
             if (q < left && left > 1 && std::fmod(q, unit) != 0) {
                 const QString s = Num(NextMultiple(StrictQuantity(c), unit));
                 const QString text =
-                    is52 ? QStringLiteral("The 52 Pages option only allow vouchers to be printed in units of four (4)! "
-                                          "Increase value to make it %1 vouchers.")
+                    is52 ? QStringLiteral(
+                               "The 52 Pages option only allow vouchers to be printed in units of four (4)! "
+                               "Increase value to make it %1 vouchers.")
                                .arg(s)
-                         : QStringLiteral("The 33 Pages option only allows vouchers to be printed in units of (3)! "
-                                          "Increase value to make %1 vouchers.")
+                         : QStringLiteral(
+                               "The 33 Pages option only allows vouchers to be printed in units of (3)! "
+                               "Increase value to make %1 vouchers.")
                                .arg(s);
                 return Refusal{text, MsgIcon::Exclamation, PrintField::RangeEnd, true};
             }

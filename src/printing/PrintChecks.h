@@ -23,8 +23,8 @@ inline const QString kRangePrinted =
     QStringLiteral("Some/All vouchers within this range are printed! Pick range containing un-printed vouchers.");
 // The 33 and 52 a page papers print from their own tables, which hold no
 // voucher of a 17-digit load.
-inline const QString kNoneForPaper =
-    QStringLiteral("The vouchers left to print are not available on this paper type! Select a paper type of 10, 20 or 40 per page.");
+inline const QString kNoneForPaper = QStringLiteral(
+    "The vouchers left to print are not available on this paper type! Select a paper type of 10, 20 or 40 per page.");
 inline const QString kNoneSelected =
     QStringLiteral("No un-printed vouchers to print! Pick range containing un-printed vouchers.");
 // What a range text that is not a number makes of the checks that need it.
@@ -32,14 +32,14 @@ inline const QString kTypeMismatch = QStringLiteral("Type mismatch");
 
 // The Print command's inputs, as the window's controls hold them.
 struct PrintCommand {
-    QString paperType;          // Combo2
-    bool portrait = true;       // Option1
-    bool landscape = false;     // Option2
-    bool printAll = false;      // Check1
-    bool printRange = false;    // Check2
-    QString fromText;           // TextF
-    QString toText;             // TextT
-    QString quantityLeftText;   // Text3
+    QString paperType;         // Combo2
+    bool portrait = true;      // Option1
+    bool landscape = false;    // Option2
+    bool printAll = false;     // Check1
+    bool printRange = false;   // Check2
+    QString fromText;          // TextF
+    QString toText;            // TextT
+    QString quantityLeftText;  // Text3
 };
 
 // What the checks ask of the database; either may throw DbError.

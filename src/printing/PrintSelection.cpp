@@ -21,10 +21,7 @@ std::vector<std::vector<int>> SlotColumns(const ResultSet& rows, int slots)
     return groups;
 }
 
-bool IsUnused(const QVariant& status)
-{
-    return status.toString().compare(stored::kUnused, Qt::CaseInsensitive) == 0;
-}
+bool IsUnused(const QVariant& status) { return status.toString().compare(stored::kUnused, Qt::CaseInsensitive) == 0; }
 
 void SetEmptySlot(std::vector<QVariant>& row, const std::vector<int>& group)
 {
@@ -47,8 +44,10 @@ std::vector<HeldRange> HeldInBatch(Database& db, const QString& network, const Q
     std::sort(held.begin(), held.end(), [](const HeldRange& a, const HeldRange& b) { return a.from < b.from; });
     std::vector<HeldRange> merged;
     for (const HeldRange& h : held) {
-        if (!merged.empty() && h.from <= merged.back().to + 1) merged.back().to = std::max(merged.back().to, h.to);
-        else merged.push_back(h);
+        if (!merged.empty() && h.from <= merged.back().to + 1)
+            merged.back().to = std::max(merged.back().to, h.to);
+        else
+            merged.push_back(h);
     }
     return merged;
 }
@@ -60,24 +59,28 @@ qint64 UnusedBetween(Database& db, const VoucherTable& table, const QString& net
     QStringList terms;
     for (int k = 0; k < table.slots; ++k)
         terms << QStringLiteral("CASE WHEN %1 = '%2' AND %3 BETWEEN ?1 AND ?2 THEN 1 ELSE 0 END")
-                     .arg(SlotColumn(QStringLiteral("pstatus"), k), stored::kUnused, SlotColumn(QStringLiteral("counta"), k));
-    const ResultSet n = db.query(QStringLiteral("SELECT SUM(%1) AS n FROM %2 WHERE tnetwork = ?3 AND indexrt = ?4 "
-                                                "AND counta BETWEEN ?5 AND ?2 AND %3")
-                                     .arg(terms.join(QStringLiteral(" + ")), UnprintedRows(table),
-                                          AnyUnusedCondition(table.slots)),
-                                 {from, to, network, batch, from - (table.slots - 1)});
+                     .arg(SlotColumn(QStringLiteral("pstatus"), k), stored::kUnused,
+                          SlotColumn(QStringLiteral("counta"), k));
+    const ResultSet n =
+        db.query(QStringLiteral("SELECT SUM(%1) AS n FROM %2 WHERE tnetwork = ?3 AND indexrt = ?4 "
+                                "AND counta BETWEEN ?5 AND ?2 AND %3")
+                     .arg(terms.join(QStringLiteral(" + ")), UnprintedRows(table), AnyUnusedCondition(table.slots)),
+                 {from, to, network, batch, from - (table.slots - 1)});
     return n.integer(0, QStringLiteral("n"));
 }
 
 // The first Unused voucher of a batch numbered `from` or above; 0 when none.
-qint64 FirstUnusedFrom(Database& db, const VoucherTable& table, const QString& network, const QString& batch, qint64 from)
+qint64 FirstUnusedFrom(Database& db, const VoucherTable& table, const QString& network, const QString& batch,
+                       qint64 from)
 {
     QStringList cols;
     for (int k = 0; k < table.slots; ++k)
         cols << SlotColumn(QStringLiteral("counta"), k) << SlotColumn(QStringLiteral("pstatus"), k);
-    const QString next = QStringLiteral("SELECT %1 FROM %2 WHERE tnetwork = ? AND indexrt = ? AND counta >= ? AND %3 "
-                                        "ORDER BY counta LIMIT 32")
-                             .arg(cols.join(QStringLiteral(", ")), UnprintedRows(table), AnyUnusedCondition(table.slots));
+    const QString next =
+        QStringLiteral(
+            "SELECT %1 FROM %2 WHERE tnetwork = ? AND indexrt = ? AND counta >= ? AND %3 "
+            "ORDER BY counta LIMIT 32")
+            .arg(cols.join(QStringLiteral(", ")), UnprintedRows(table), AnyUnusedCondition(table.slots));
     qint64 at = from - (table.slots - 1);
     for (;;) {
         const ResultSet rows = db.query(next, {network, batch, at});
@@ -121,10 +124,11 @@ ResultSet SelectRunRows(Database& db, const SelectionRequest& request)
         from = Ceil(request.from);
         to = Floor(request.to);
         if (from > to) return {};
-        source = db.query(QStringLiteral("SELECT * FROM %1 WHERE tnetwork = ? AND indexrt = ? AND counta BETWEEN ? AND ? "
-                                         "AND %2 ORDER BY counta")
-                              .arg(UnprintedRows(table), unused),
-                          {request.network, request.batch, from - (table.slots - 1), to});
+        source =
+            db.query(QStringLiteral("SELECT * FROM %1 WHERE tnetwork = ? AND indexrt = ? AND counta BETWEEN ? AND ? "
+                                    "AND %2 ORDER BY counta")
+                         .arg(UnprintedRows(table), unused),
+                     {request.network, request.batch, from - (table.slots - 1), to});
     }
     // Vouchers of a run on its way to the printer are not offered again.
     const std::vector<HeldRange> held = HeldBackVouchers(db, request.network);
@@ -194,8 +198,9 @@ BatchCount CountBatch(Database& db, const VoucherTable& table, const QString& ne
         // The status is written into the text: bound, it would hide from the
         // engine that the partial index of that status holds every such row,
         // and the ends would be found by reading the whole table.
-        const QString ends = QStringLiteral("SELECT %1 FROM %2 WHERE tnetwork = ? AND indexrt = ? AND pstatus = %4 "
-                                            "ORDER BY counta %3 LIMIT 1");
+        const QString ends = QStringLiteral(
+            "SELECT %1 FROM %2 WHERE tnetwork = ? AND indexrt = ? AND pstatus = %4 "
+            "ORDER BY counta %3 LIMIT 1");
         const QString cols = numbers.join(QStringLiteral(", "));
         const ResultSet top = db.query(ends.arg(cols, table.name, QStringLiteral("DESC"), Quoted(status)), p);
         if (top.empty()) continue;
@@ -230,11 +235,11 @@ BatchCount CountBatch(Database& db, const VoucherTable& table, const QString& ne
         p.push_back(count.firstUnprinted);
     }
     p.insert(p.end(), {network, batch, count.firstUnprinted - (table.slots - 1)});
-    const ResultSet printed = db.query(QStringLiteral("SELECT SUM(%1) AS n FROM %2 WHERE tnetwork = ? AND indexrt = ? "
-                                                      "AND counta >= ? AND %3")
-                                           .arg(above.join(QStringLiteral(" + ")), PrintedRows(table),
-                                                AnyPrintedCondition(table.slots)),
-                                       p);
+    const ResultSet printed =
+        db.query(QStringLiteral("SELECT SUM(%1) AS n FROM %2 WHERE tnetwork = ? AND indexrt = ? "
+                                "AND counta >= ? AND %3")
+                     .arg(above.join(QStringLiteral(" + ")), PrintedRows(table), AnyPrintedCondition(table.slots)),
+                 p);
     count.unprinted = count.highest - count.firstUnprinted + 1 - printed.integer(0, QStringLiteral("n"));
     LeaveOutHeld(db, table, network, batch, count);
     return count;
@@ -243,10 +248,10 @@ BatchCount CountBatch(Database& db, const VoucherTable& table, const QString& ne
 PrintStock CountPrintStock(Database& db, const QString& network)
 {
     PrintStock stock;
-    stock.anyVoucher =
-        !db.query(OverEveryRow(QStringLiteral("SELECT 1 FROM %1 WHERE tnetwork = ?1 AND %2")) + QStringLiteral(" LIMIT 1"),
-                  {network})
-             .empty();
+    stock.anyVoucher = !db.query(OverEveryRow(QStringLiteral("SELECT 1 FROM %1 WHERE tnetwork = ?1 AND %2")) +
+                                     QStringLiteral(" LIMIT 1"),
+                                 {network})
+                            .empty();
     if (!stock.anyVoucher) return stock;
     const QStringList latest = NewestBatches(db, network);
     if (latest.empty()) return stock;
@@ -264,8 +269,8 @@ qint64 CountUnprinted(Database& db, const VoucherTable& table, const QString& ne
     return CountBatch(db, table, network, batch).unprinted;
 }
 
-bool RangeHasPrinted(Database& db, const VoucherTable& table, const QString& network, const QString& batch,
-                     double from, double to)
+bool RangeHasPrinted(Database& db, const VoucherTable& table, const QString& network, const QString& batch, double from,
+                     double to)
 {
     const qint64 lo = Ceil(from);
     const qint64 hi = Floor(to);

@@ -28,12 +28,12 @@ ResultSet SelectRunRows(Database& db, const SelectionRequest& request);
 
 // The network's newest batch as the printing window counts it.
 struct PrintStock {
-    bool anyVoucher = false;  // LoadedPin holds a row of the network
-    QString batch;            // indexrt of its "Latest" rows; empty when none
-    qint64 allLoaded = 0;     // highest running number of the batch
-    qint64 lowest = 0;        // lowest running number of the batch
+    bool anyVoucher = false;    // LoadedPin holds a row of the network
+    QString batch;              // indexrt of its "Latest" rows; empty when none
+    qint64 allLoaded = 0;       // highest running number of the batch
+    qint64 lowest = 0;          // lowest running number of the batch
     qint64 firstUnprinted = 0;  // 0 when every voucher is printed
-    qint64 unprinted = 0;     // vouchers of the batch not yet printed
+    qint64 unprinted = 0;       // vouchers of the batch not yet printed
 
     bool hasBatch() const { return !batch.isEmpty(); }
     // Ranges start after it: the voucher before the first unprinted one, or
@@ -43,8 +43,8 @@ struct PrintStock {
 
 // One batch in one table.
 struct BatchCount {
-    bool any = false;           // the table holds a row of the batch
-    qint64 lowest = 0;          // running numbers
+    bool any = false;   // the table holds a row of the batch
+    qint64 lowest = 0;  // running numbers
     qint64 highest = 0;
     qint64 firstUnprinted = 0;  // 0 when none is left
     qint64 unprinted = 0;
@@ -56,7 +56,7 @@ PrintStock CountPrintStock(Database& db, const QString& network);
 // Unprinted vouchers of one batch held in `table`.
 qint64 CountUnprinted(Database& db, const VoucherTable& table, const QString& network, const QString& batch);
 // Whether `table` holds a printed voucher of the batch numbered from..to.
-bool RangeHasPrinted(Database& db, const VoucherTable& table, const QString& network, const QString& batch,
-                     double from, double to);
+bool RangeHasPrinted(Database& db, const VoucherTable& table, const QString& network, const QString& batch, double from,
+                     double to);
 
 }  // namespace lv::printing

@@ -26,14 +26,14 @@ public:
     // The window's controls, set once it has built them.
     struct Controls {
         QLineEdit* start;        // TextF
-        UpDown* startStep;        // UpDownF
-        QLineEdit* end;           // TextT
-        UpDown* endStep;          // UpDownT
-        QCheckBox* whole;         // Check1
-        QCheckBox* range;         // Check2
-        QLabel* count;            // Label10
-        QLineEdit* lastPrinted;   // Text1
-        QLineEdit* upper;         // Text2
+        UpDown* startStep;       // UpDownF
+        QLineEdit* end;          // TextT
+        UpDown* endStep;         // UpDownT
+        QCheckBox* whole;        // Check1
+        QCheckBox* range;        // Check2
+        QLabel* count;           // Label10
+        QLineEdit* lastPrinted;  // Text1
+        QLineEdit* upper;        // Text2
     };
 
     explicit RangeControls(SameText sameText) : sameText_(sameText) {}

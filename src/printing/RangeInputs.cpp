@@ -13,10 +13,7 @@ double RangeInputs::end() const { return NumericValue(view_.endText()); }
 double RangeInputs::lastPrinted() const { return NumericValue(view_.lastPrintedText()); }
 double RangeInputs::upper() const { return NumericValue(view_.upperText()); }
 
-QString RangeInputs::CountText() const
-{
-    return Num(end() - start() + 1) + QStringLiteral(" vouchers");
-}
+QString RangeInputs::CountText() const { return Num(end() - start() + 1) + QStringLiteral(" vouchers"); }
 
 void RangeInputs::tickUnlessWhole()
 {
@@ -38,8 +35,7 @@ void RangeInputs::StartChanged()
 void RangeInputs::EndChanged()
 {
     if (rules_ == RangeRules::Printing) view_.tickRange();
-    if (end() <= 1)
-        view_.writeEnd(Num(start() + 1));
+    if (end() <= 1) view_.writeEnd(Num(start() + 1));
     // With nothing or one voucher loaded the upper bound would undo the lower
     // one and each write would run the other for ever.
     else if (upper() <= end() && upper() > 1)

@@ -29,10 +29,7 @@ Batches ByBatch(const std::vector<VoucherKey>& vouchers)
     return batches;
 }
 
-bool IsUnused(const QVariant& status)
-{
-    return status.toString().compare(stored::kUnused, Qt::CaseInsensitive) == 0;
-}
+bool IsUnused(const QVariant& status) { return status.toString().compare(stored::kUnused, Qt::CaseInsensitive) == 0; }
 
 // The statement marking the slots of `mask` of one row.
 QString MarkStatement(const VoucherTable& table, unsigned mask)
@@ -58,8 +55,9 @@ int MarkTable(Database& db, const VoucherTable& table, const Batches& batches, c
         cols << SlotColumn(QStringLiteral("counta"), k) << SlotColumn(QStringLiteral("pstatus"), k);
     // A row holds consecutive running numbers from its slot 0 on, so the rows
     // of a batch's numbers lo..hi start at lo - (slots - 1) .. hi.
-    const QString find = QStringLiteral("SELECT %1 FROM %2 WHERE tnetwork = ? AND indexrt = ? AND counta BETWEEN ? AND ? AND %3")
-                             .arg(cols.join(QStringLiteral(", ")), UnprintedRows(table), AnyUnusedCondition(table.slots));
+    const QString find =
+        QStringLiteral("SELECT %1 FROM %2 WHERE tnetwork = ? AND indexrt = ? AND counta BETWEEN ? AND ? AND %3")
+            .arg(cols.join(QStringLiteral(", ")), UnprintedRows(table), AnyUnusedCondition(table.slots));
     int marked = 0;
     for (const auto& [key, numbers] : batches) {
         const qint64 lo = *numbers.begin() - (table.slots - 1);
@@ -132,13 +130,14 @@ int StampVouchersReprintedWithin(Database& db, const std::vector<VoucherKey>& vo
     const QString& table = MainVoucherTable().name;
     using namespace stored;
     // The statuses are written out so the engine reaches the row through the printed index.
-    const QString slot0 = QStringLiteral(
-        "UPDATE %1 SET rprintedby = ? WHERE tnetwork = ? AND indexrt = ? AND pstatus = %2 AND counta = ?")
-                              .arg(table, Quoted(kPrinted));
+    const QString slot0 =
+        QStringLiteral(
+            "UPDATE %1 SET rprintedby = ? WHERE tnetwork = ? AND indexrt = ? AND pstatus = %2 AND counta = ?")
+            .arg(table, Quoted(kPrinted));
     // The voucher in slot 1 follows the one in slot 0 of its row.
     const QString slot1 = QStringLiteral(
-        "UPDATE %1 SET RPrintedby1 = ? WHERE tnetwork = ? AND indexrt = ? AND pstatus IN (?, ?) "
-        "AND counta = ? AND counta1 = ? AND pstatus1 = %2")
+                              "UPDATE %1 SET RPrintedby1 = ? WHERE tnetwork = ? AND indexrt = ? AND pstatus IN (?, ?) "
+                              "AND counta = ? AND counta1 = ? AND pstatus1 = %2")
                               .arg(table, Quoted(kPrinted));
     int stamped = 0;
     for (const VoucherKey& v : vouchers) {

@@ -299,10 +299,14 @@ bool RPrint::PassesChecks()
 QWidget* RPrint::control(reprint::ReprintField field) const
 {
     switch (field) {
-    case reprint::ReprintField::PaperType: return Combo2;
-    case reprint::ReprintField::Batch: return Combo1;
-    case reprint::ReprintField::RangeEnd: return TextT;
-    case reprint::ReprintField::None: break;
+    case reprint::ReprintField::PaperType:
+        return Combo2;
+    case reprint::ReprintField::Batch:
+        return Combo1;
+    case reprint::ReprintField::RangeEnd:
+        return TextT;
+    case reprint::ReprintField::None:
+        break;
     }
     return nullptr;
 }

@@ -19,7 +19,7 @@ namespace lv {
 namespace reprint {
 enum class ReprintField;
 struct ReprintRun;
-}
+}  // namespace reprint
 
 class FrmOut;
 class KvButton;

@@ -9,12 +9,12 @@ namespace lv::reprint {
 
 // What the operator chose, as the window's controls read.
 struct ReprintChoice {
-    QString paperType;      // Combo2
-    QString batch;          // Combo1
+    QString paperType;        // Combo2
+    QString batch;            // Combo1
     bool reprintAll = false;  // Check1
     bool printRange = false;  // Check2
-    QString fromText;       // TextF
-    QString toText;         // TextT
+    QString fromText;         // TextF
+    QString toText;           // TextT
     QString lastPrintedText;  // Text1
 };
 

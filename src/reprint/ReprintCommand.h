@@ -26,8 +26,8 @@ struct ReprintRun {
     // Set when the run stops before the output window: a failure (critical
     // icon) or an empty selection (only a notice).
     std::optional<Refusal> refusal;
-    report::ReportRun run;        // prepared layout with the rows it shows
-    QString printMode;            // "Print" whole batch, "RPrint" range
+    report::ReportRun run;         // prepared layout with the rows it shows
+    QString printMode;             // "Print" whole batch, "RPrint" range
     std::vector<qint64> vouchers;  // running numbers shown, ascending
 };
 

@@ -14,16 +14,18 @@ using stored::kPrinted;
 // Running numbers of the batch whose own LoadedPin slot is printed.
 QSet<qint64> printedVouchers(Database& db, const QString& network, const QString& batch)
 {
-    const ResultSet rs = db.query(QStringLiteral("SELECT counta, pstatus, counta1, pstatus1 FROM %1 "
-                                                 "WHERE tnetwork = ? AND indexrt = ? AND %2")
-                                      .arg(PrintedRows(MainVoucherTable()), AnyPrintedCondition(MainVoucherTable().slots)),
-                                  {network, batch});
+    const ResultSet rs =
+        db.query(QStringLiteral("SELECT counta, pstatus, counta1, pstatus1 FROM %1 "
+                                "WHERE tnetwork = ? AND indexrt = ? AND %2")
+                     .arg(PrintedRows(MainVoucherTable()), AnyPrintedCondition(MainVoucherTable().slots)),
+                 {network, batch});
     QSet<qint64> out;
     out.reserve(rs.size() * 2);
     for (int r = 0; r < rs.size(); ++r) {
         for (int slot = 0; slot < 2; ++slot) {
             const qint64 n = rs.integer(r, SlotColumn(QStringLiteral("counta"), slot));
-            if (n > 0 && rs.text(r, SlotColumn(QStringLiteral("pstatus"), slot)).compare(kPrinted, Qt::CaseInsensitive) == 0)
+            if (n > 0 &&
+                rs.text(r, SlotColumn(QStringLiteral("pstatus"), slot)).compare(kPrinted, Qt::CaseInsensitive) == 0)
                 out.insert(n);
         }
     }
@@ -38,8 +40,8 @@ int SlotsOfTable(const QString& table)
     return t.name == table ? t.slots : 0;
 }
 
-ReprintSelection SelectReprintVouchers(Database& db, const QString& table, const QString& network,
-                                       const QString& batch, const std::optional<RunningRange>& range)
+ReprintSelection SelectReprintVouchers(Database& db, const QString& table, const QString& network, const QString& batch,
+                                       const std::optional<RunningRange>& range)
 {
     const int slots = SlotsOfTable(table);
     if (slots == 0) throw UnknownVoucherTable(table);
@@ -50,7 +52,8 @@ ReprintSelection SelectReprintVouchers(Database& db, const QString& table, const
     Params params;
     QStringList halves;
     for (const auto& [rows, condition] : RowHalves(VoucherTable{table, slots})) {
-        QString half = QStringLiteral("SELECT * FROM %1 WHERE tnetwork = ? AND indexrt = ? AND %2").arg(rows, condition);
+        QString half =
+            QStringLiteral("SELECT * FROM %1 WHERE tnetwork = ? AND indexrt = ? AND %2").arg(rows, condition);
         params.push_back(network);
         params.push_back(batch);
         if (range) {

@@ -38,8 +38,8 @@ struct ReprintSelection {
 // its place when it shows at least one voucher; its other slots are emptied as
 // an unfilled slot is. Throws DbError, or UnknownVoucherTable for a `table`
 // that is none of the three.
-ReprintSelection SelectReprintVouchers(Database& db, const QString& table, const QString& network,
-                                       const QString& batch, const std::optional<RunningRange>& range);
+ReprintSelection SelectReprintVouchers(Database& db, const QString& table, const QString& network, const QString& batch,
+                                       const std::optional<RunningRange>& range);
 
 // Slots a row of the table holds (2, 3 or 4); 0 for any other name.
 int SlotsOfTable(const QString& table);

@@ -15,8 +15,8 @@ const QString kAnyPrinted = AnyPrintedCondition(MainVoucherTable().slots);
 
 bool HasPrintedVouchers(Database& db, const QString& network)
 {
-    const ResultSet rs =
-        db.query(QStringLiteral("SELECT 1 FROM LoadedPin WHERE tnetwork = ? AND %1 LIMIT 1").arg(kAnyPrinted), {network});
+    const ResultSet rs = db.query(
+        QStringLiteral("SELECT 1 FROM LoadedPin WHERE tnetwork = ? AND %1 LIMIT 1").arg(kAnyPrinted), {network});
     return !rs.empty();
 }
 
@@ -46,14 +46,16 @@ ReprintCounts BatchCounts(Database& db, const QString& network, const QString& b
 {
     // The batch's rows through every part; a row in two counts twice, which
     // no maximum minds.
-    const QString parts = OverEveryRow(QStringLiteral("SELECT MAX(counta) AS total, MAX(counta1) AS total1, "
-                                                      "MAX(CASE WHEN pstatus = ?1 THEN counta END) AS totalp, "
-                                                      "MAX(CASE WHEN pstatus1 = ?1 THEN counta1 END) AS totalp1 "
-                                                      "FROM %1 WHERE tnetwork = ?2 AND indexrt = ?3 AND %2"));
-    const ResultSet rs = db.query(QStringLiteral("SELECT MAX(total) AS total, MAX(total1) AS total1, MAX(totalp) AS totalp, "
-                                                 "MAX(totalp1) AS totalp1 FROM (%1)")
-                                      .arg(parts),
-                                  {kPrinted, network, batch});
+    const QString parts =
+        OverEveryRow(QStringLiteral("SELECT MAX(counta) AS total, MAX(counta1) AS total1, "
+                                    "MAX(CASE WHEN pstatus = ?1 THEN counta END) AS totalp, "
+                                    "MAX(CASE WHEN pstatus1 = ?1 THEN counta1 END) AS totalp1 "
+                                    "FROM %1 WHERE tnetwork = ?2 AND indexrt = ?3 AND %2"));
+    const ResultSet rs =
+        db.query(QStringLiteral("SELECT MAX(total) AS total, MAX(total1) AS total1, MAX(totalp) AS totalp, "
+                                "MAX(totalp1) AS totalp1 FROM (%1)")
+                     .arg(parts),
+                 {kPrinted, network, batch});
     auto larger = [&](const char* a, const char* b) -> std::optional<qint64> {
         const bool hasA = !rs.isNull(0, QLatin1String(a));
         const bool hasB = !rs.isNull(0, QLatin1String(b));
@@ -71,11 +73,12 @@ std::optional<QString> BatchLoadDate(Database& db, const QString& network, const
 {
     // The batch's first row: the first by running number in each part (a load
     // writes its rows in that order), then the earlier of the two.
-    const ResultSet rs = db.query(OverEveryRow(QStringLiteral("SELECT * FROM (SELECT id, ldate FROM %1 WHERE tnetwork = ?1 "
-                                                              "AND indexrt = ?2 AND %2 AND ldate IS NOT NULL "
-                                                              "ORDER BY counta, id LIMIT 1)")) +
-                                      QStringLiteral(" ORDER BY id LIMIT 1"),
-                                  {network, batch});
+    const ResultSet rs =
+        db.query(OverEveryRow(QStringLiteral("SELECT * FROM (SELECT id, ldate FROM %1 WHERE tnetwork = ?1 "
+                                             "AND indexrt = ?2 AND %2 AND ldate IS NOT NULL "
+                                             "ORDER BY counta, id LIMIT 1)")) +
+                     QStringLiteral(" ORDER BY id LIMIT 1"),
+                 {network, batch});
     if (rs.empty()) return std::nullopt;
     const QString stored = rs.text(0, QStringLiteral("ldate"));
     const QDate date = ParseLoadDate(stored);

@@ -40,7 +40,7 @@ std::shared_ptr<Database> ConnectDatabase()
         // Never the default key in place of one the file may hold: no database opens.
         throw DbError(e.description());
     }
-    struct stat st{};
+    struct stat st {};
     const bool exists = ::stat(path.toLocal8Bit().constData(), &st) == 0;
     KeptEngine& k = kept();
     if (exists && k.hold && k.path == path && k.key == key && k.dev == st.st_dev && k.ino == st.st_ino) {
@@ -66,10 +66,7 @@ std::shared_ptr<Database> ConnectDatabase()
     return db;
 }
 
-void ForgetDatabaseEngines()
-{
-    kept() = KeptEngine{};
-}
+void ForgetDatabaseEngines() { kept() = KeptEngine{}; }
 
 LentDatabase::LentDatabase() = default;
 LentDatabase::~LentDatabase() = default;
@@ -126,9 +123,6 @@ void CloseDatabase() { DbConnection->close(); }
 
 Session LoggedInSession() { return Session{OpenDatabase, CloseDatabase, LoggedInUser, LoggedInDesig}; }
 
-void OpenInShell(const QString& target)
-{
-    Ui().OpenInShell(target);
-}
+void OpenInShell(const QString& target) { Ui().OpenInShell(target); }
 
 }  // namespace lv

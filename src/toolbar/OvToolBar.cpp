@@ -103,7 +103,8 @@ OvToolBar::~OvToolBar()
     delete picChevron_;
 }
 
-template <typename F> void OvToolBar::call(F&& f)
+template <typename F>
+void OvToolBar::call(F&& f)
 {
     errorNumber_ = 0;
     errorDescription_.clear();
@@ -140,8 +141,8 @@ void OvToolBar::CreateChevronPopup()
     chevron_.isChevron = true;
     // A borderless tool window of its own, floating over the screen, hidden
     // until the chevron button opens it.
-    picChevron_ = new SurfaceWindow(this, &chevron_, nullptr,
-                                    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    picChevron_ =
+        new SurfaceWindow(this, &chevron_, nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     picChevron_->setObjectName(QStringLiteral("picChevron"));
     picChevron_->setAttribute(Qt::WA_ShowWithoutActivating);
     picChevron_->hide();
@@ -240,7 +241,8 @@ void OvToolBar::SurfaceMouseMove(SurfaceWindow* s, int button, int shift, double
             item = model_.ChevronItems.at(slot - 1);
         } else {
             picDraw_ = &main_;
-            if (!model_.ChevronItems.isEmpty() && xf > width() - kChevronReserve && yf > height() - model_.ButtonsHeight) {
+            if (!model_.ChevronItems.isEmpty() && xf > width() - kChevronReserve &&
+                yf > height() - model_.ButtonsHeight) {
                 item = 0;
                 chevronButton = true;
             } else {
@@ -277,7 +279,8 @@ void OvToolBar::SurfaceMouseDown(SurfaceWindow* s, int button, int shift, double
     if (!runMode_ || !isCurrent(s) || model_.Button_Index == -1) return;
     model_.ButtonIsDown = true;
     RedrawItems(model_.Button_Index, model_.Button_Index);
-    if (model_.Button_Index >= 1) Q_EMIT MouseDown(model_.Button_Index, short(button), short(shift), float(x), float(y));
+    if (model_.Button_Index >= 1)
+        Q_EMIT MouseDown(model_.Button_Index, short(button), short(shift), float(x), float(y));
 }
 
 void OvToolBar::SurfaceMouseUp(SurfaceWindow* s, int button, int shift, double x, double y)
@@ -308,7 +311,8 @@ void OvToolBar::ShowChevronPopup()
     if (!picChevron_) return;
     const QPoint origin = mapToGlobal(QPoint(0, 0));
     const QSize size = model_.ChevronSize;
-    picChevron_->setGeometry(origin.x() + width() - size.width(), origin.y() + height() + 1, size.width(), size.height());
+    picChevron_->setGeometry(origin.x() + width() - size.width(), origin.y() + height() + 1, size.width(),
+                             size.height());
     picDraw_ = &chevron_;
     DrawToolbar();
     picChevron_->show();
@@ -428,43 +432,154 @@ QImage OvToolBar::ButtonIcon() const
     return p ? p->image : QImage();
 }
 
-void OvToolBar::setAppearance(int v) { call([&] { model_.putAppearance(v); }); }
-void OvToolBar::setBackColor(uint v) { call([&] { model_.putBackColor(v); }); }
-void OvToolBar::setBorderStyle(int v) { call([&] { model_.putBorderStyle(v); }); }
-void OvToolBar::setEnabledProperty(bool v) { call([&] { model_.putEnabled(v); }); }
-void OvToolBar::setFontProperty(const QFont& v) { call([&] { model_.putFont(v); }); }
-void OvToolBar::setForeColor(uint v) { call([&] { model_.putForeColor(v); }); }
-void OvToolBar::setButtonsPerRow_Chev(int v) { call([&] { model_.putButtonsPerRow_Chev(v); }); }
-void OvToolBar::setShowChevron(bool v) { call([&] { model_.putShowChevron(v); }); }
-void OvToolBar::setButtonIcon(const QImage& v) { call([&] { model_.putButtonIcon(v.isNull() ? nullptr : MakePicture(v)); }); }
-void OvToolBar::setButtonsHeight(int v) { call([&] { model_.putButtonsHeight(v); }); }
-void OvToolBar::setButtonsPerRow(int v) { call([&] { model_.putButtonsPerRow(v); }); }
-void OvToolBar::setButtonsWidth(int v) { call([&] { model_.putButtonsWidth(v); }); }
-void OvToolBar::setButtonCaption(const QString& v) { call([&] { model_.putButtonCaption(v); }); }
-void OvToolBar::setButton_Type(int v) { call([&] { model_.putButton_Type(v); }); }
-void OvToolBar::setButtonsSeperatorWidth(int v) { call([&] { model_.putButtonsSeperatorWidth(v); }); }
-void OvToolBar::setBackGround(const QImage& v) { call([&] { model_.putBackGround(v.isNull() ? nullptr : MakePicture(v)); }); }
-void OvToolBar::setButton_Count(int v) { call([&] { model_.putButton_Count(v); }); }
-void OvToolBar::setButton_Index(int v) { call([&] { model_.putButton_Index(v); }); }
-void OvToolBar::setHoverColor(uint v) { call([&] { model_.putHoverColor(v); }); }
-void OvToolBar::setButtonToolTip(const QString& v) { call([&] { model_.putButtonToolTip(v); }); }
-void OvToolBar::setToolTipBackCol(uint v) { call([&] { model_.putToolTipBackCol(v); }); }
-void OvToolBar::setToolTipForeCol(uint v) { call([&] { model_.putToolTipForeCol(v); }); }
-void OvToolBar::setTooTipStyle(int v) { call([&] { model_.putTooTipStyle(v); }); }
-void OvToolBar::setButtonToolTipIcon(int v) { call([&] { model_.putButtonToolTipIcon(v); }); }
-void OvToolBar::setBackGradient(int v) { call([&] { model_.putBackGradient(v); }); }
-void OvToolBar::setBackGradientCol(uint v) { call([&] { model_.putBackGradientCol(v); }); }
-void OvToolBar::setButtonsMode(int v) { call([&] { model_.putButtonsMode(v); }); }
-void OvToolBar::setButtonEnabled(bool v) { call([&] { model_.putButtonEnabled(v); }); }
-void OvToolBar::setButtonPressed(bool v) { call([&] { model_.putButtonPressed(v); }); }
-void OvToolBar::setButtonIconAllignment(int v) { call([&] { model_.putButtonIconAllignment(v); }); }
-void OvToolBar::setShowSeperator(bool v) { call([&] { model_.putShowSeperator(v); }); }
-void OvToolBar::setButtonsBackColor(uint v) { call([&] { model_.putButtonsBackColor(v); }); }
-void OvToolBar::setButtonsGradientCol(uint v) { call([&] { model_.putButtonsGradientCol(v); }); }
-void OvToolBar::setButtonsGradient(int v) { call([&] { model_.putButtonsGradient(v); }); }
-void OvToolBar::setButtonRemove(int v) { call([&] { model_.putButtonRemove(v); }); }
-void OvToolBar::setButtonMoveTo(int v) { call([&] { model_.putButtonMoveTo(v); }); }
-void OvToolBar::setButtonInsertTo(int v) { call([&] { model_.putButtonInsertTo(v); }); }
+void OvToolBar::setAppearance(int v)
+{
+    call([&] { model_.putAppearance(v); });
+}
+void OvToolBar::setBackColor(uint v)
+{
+    call([&] { model_.putBackColor(v); });
+}
+void OvToolBar::setBorderStyle(int v)
+{
+    call([&] { model_.putBorderStyle(v); });
+}
+void OvToolBar::setEnabledProperty(bool v)
+{
+    call([&] { model_.putEnabled(v); });
+}
+void OvToolBar::setFontProperty(const QFont& v)
+{
+    call([&] { model_.putFont(v); });
+}
+void OvToolBar::setForeColor(uint v)
+{
+    call([&] { model_.putForeColor(v); });
+}
+void OvToolBar::setButtonsPerRow_Chev(int v)
+{
+    call([&] { model_.putButtonsPerRow_Chev(v); });
+}
+void OvToolBar::setShowChevron(bool v)
+{
+    call([&] { model_.putShowChevron(v); });
+}
+void OvToolBar::setButtonIcon(const QImage& v)
+{
+    call([&] { model_.putButtonIcon(v.isNull() ? nullptr : MakePicture(v)); });
+}
+void OvToolBar::setButtonsHeight(int v)
+{
+    call([&] { model_.putButtonsHeight(v); });
+}
+void OvToolBar::setButtonsPerRow(int v)
+{
+    call([&] { model_.putButtonsPerRow(v); });
+}
+void OvToolBar::setButtonsWidth(int v)
+{
+    call([&] { model_.putButtonsWidth(v); });
+}
+void OvToolBar::setButtonCaption(const QString& v)
+{
+    call([&] { model_.putButtonCaption(v); });
+}
+void OvToolBar::setButton_Type(int v)
+{
+    call([&] { model_.putButton_Type(v); });
+}
+void OvToolBar::setButtonsSeperatorWidth(int v)
+{
+    call([&] { model_.putButtonsSeperatorWidth(v); });
+}
+void OvToolBar::setBackGround(const QImage& v)
+{
+    call([&] { model_.putBackGround(v.isNull() ? nullptr : MakePicture(v)); });
+}
+void OvToolBar::setButton_Count(int v)
+{
+    call([&] { model_.putButton_Count(v); });
+}
+void OvToolBar::setButton_Index(int v)
+{
+    call([&] { model_.putButton_Index(v); });
+}
+void OvToolBar::setHoverColor(uint v)
+{
+    call([&] { model_.putHoverColor(v); });
+}
+void OvToolBar::setButtonToolTip(const QString& v)
+{
+    call([&] { model_.putButtonToolTip(v); });
+}
+void OvToolBar::setToolTipBackCol(uint v)
+{
+    call([&] { model_.putToolTipBackCol(v); });
+}
+void OvToolBar::setToolTipForeCol(uint v)
+{
+    call([&] { model_.putToolTipForeCol(v); });
+}
+void OvToolBar::setTooTipStyle(int v)
+{
+    call([&] { model_.putTooTipStyle(v); });
+}
+void OvToolBar::setButtonToolTipIcon(int v)
+{
+    call([&] { model_.putButtonToolTipIcon(v); });
+}
+void OvToolBar::setBackGradient(int v)
+{
+    call([&] { model_.putBackGradient(v); });
+}
+void OvToolBar::setBackGradientCol(uint v)
+{
+    call([&] { model_.putBackGradientCol(v); });
+}
+void OvToolBar::setButtonsMode(int v)
+{
+    call([&] { model_.putButtonsMode(v); });
+}
+void OvToolBar::setButtonEnabled(bool v)
+{
+    call([&] { model_.putButtonEnabled(v); });
+}
+void OvToolBar::setButtonPressed(bool v)
+{
+    call([&] { model_.putButtonPressed(v); });
+}
+void OvToolBar::setButtonIconAllignment(int v)
+{
+    call([&] { model_.putButtonIconAllignment(v); });
+}
+void OvToolBar::setShowSeperator(bool v)
+{
+    call([&] { model_.putShowSeperator(v); });
+}
+void OvToolBar::setButtonsBackColor(uint v)
+{
+    call([&] { model_.putButtonsBackColor(v); });
+}
+void OvToolBar::setButtonsGradientCol(uint v)
+{
+    call([&] { model_.putButtonsGradientCol(v); });
+}
+void OvToolBar::setButtonsGradient(int v)
+{
+    call([&] { model_.putButtonsGradient(v); });
+}
+void OvToolBar::setButtonRemove(int v)
+{
+    call([&] { model_.putButtonRemove(v); });
+}
+void OvToolBar::setButtonMoveTo(int v)
+{
+    call([&] { model_.putButtonMoveTo(v); });
+}
+void OvToolBar::setButtonInsertTo(int v)
+{
+    call([&] { model_.putButtonInsertTo(v); });
+}
 
 QVariant OvToolBar::GetButtonValue(int ButtonIndex, int PropertyID)
 {
@@ -478,9 +593,18 @@ void OvToolBar::SetButtonValue(int ButtonIndex, int PropertyID, const QVariant& 
     call([&] { model_.SetButtonValue(ButtonIndex, PropertyID, NewValue); });
 }
 
-void OvToolBar::RemoveButton(int ButtonIndex) { call([&] { model_.RemoveButton(ButtonIndex); }); }
-void OvToolBar::InsertButtonTo(int ButtonIndex, int NewIndex) { call([&] { model_.InsertButtonTo(ButtonIndex, NewIndex); }); }
-void OvToolBar::MoveButtonTo(int ButtonIndex, int NewIndex) { call([&] { model_.MoveButtonTo(ButtonIndex, NewIndex); }); }
+void OvToolBar::RemoveButton(int ButtonIndex)
+{
+    call([&] { model_.RemoveButton(ButtonIndex); });
+}
+void OvToolBar::InsertButtonTo(int ButtonIndex, int NewIndex)
+{
+    call([&] { model_.InsertButtonTo(ButtonIndex, NewIndex); });
+}
+void OvToolBar::MoveButtonTo(int ButtonIndex, int NewIndex)
+{
+    call([&] { model_.MoveButtonTo(ButtonIndex, NewIndex); });
+}
 
 bool OvToolBar::PaintGrayScale(QPainter* lHDC, const QImage& hPicture, int lLeft, int lTop, int lWidth, int lHeight)
 {

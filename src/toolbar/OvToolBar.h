@@ -229,7 +229,8 @@ private:
     void Layout() override;
     void Redraw() override;
 
-    template <typename F> void call(F&& f);
+    template <typename F>
+    void call(F&& f);
     void CreateChevronPopup();
     void StartMouseTracking();
     void zSubclass_Proc(HookCall& call);

@@ -18,11 +18,20 @@ void PaintGradientDib(QPainter& dc, int x, int y, int w, int h, Rgb s, Rgb e, in
         for (int c = 0; c < w; ++c) {
             QRgb p = qRgb(0, 0, 0);
             switch (direction) {
-            case Fill_Horizontal: p = table[size_t(c)]; break;
-            case Fill_Vertical: p = table[size_t(r)]; break;
-            case Fill_DownwardDiagonal: p = table[size_t(c + r)]; break;
-            case Fill_UpwardDiagonal: p = table[size_t(c + (h - 1 - r))]; break;
-            default: break;
+            case Fill_Horizontal:
+                p = table[size_t(c)];
+                break;
+            case Fill_Vertical:
+                p = table[size_t(r)];
+                break;
+            case Fill_DownwardDiagonal:
+                p = table[size_t(c + r)];
+                break;
+            case Fill_UpwardDiagonal:
+                p = table[size_t(c + (h - 1 - r))];
+                break;
+            default:
+                break;
             }
             line[c] = p;
         }
@@ -48,7 +57,9 @@ void FillGradientArea(QPainter& dc, int l, int t, int w, int h, OleColor c1, Ole
         PaintGradientDib(dc, l, t, w, RoundEven(h / 2.0), s, e, Fill_Vertical);
         PaintGradientDib(dc, l, RoundEven(h / 2.0 + t - 1), w, RoundEven(h / 2.0 + 1), e, s, Fill_Vertical);
         break;
-    default: PaintGradientDib(dc, l, t, w, h, s, e, direction); break;
+    default:
+        PaintGradientDib(dc, l, t, w, h, s, e, direction);
+        break;
     }
 }
 
@@ -80,8 +91,8 @@ bool PaintGrayScale(QPainter& dc, const PictureRef& picture, int lLeft, int lTop
     const int h = lHeight == -1 ? grey.height() : lHeight;
     if (w == 0 || h == 0) return false;
     if (w != grey.width() || h != grey.height())
-        grey = grey.scaled(std::abs(w), std::abs(h), Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                   .mirrored(w < 0, h < 0);
+        grey =
+            grey.scaled(std::abs(w), std::abs(h), Qt::IgnoreAspectRatio, Qt::FastTransformation).mirrored(w < 0, h < 0);
     // A stretch too large for memory paints nothing.
     if (grey.isNull()) return false;
     dc.save();

@@ -17,7 +17,8 @@ qint64 Whole(const QVariant& v, qint64 lo, qint64 hi)
     if (!v.isValid() || v.isNull()) return 0;
     double d = 0;
     switch (v.typeId()) {
-    case QMetaType::Bool: return v.toBool() ? -1 : 0;
+    case QMetaType::Bool:
+        return v.toBool() ? -1 : 0;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -30,14 +31,17 @@ qint64 Whole(const QVariant& v, qint64 lo, qint64 hi)
     case QMetaType::SChar:
     case QMetaType::UChar:
     case QMetaType::Double:
-    case QMetaType::Float: d = v.toDouble(); break;
+    case QMetaType::Float:
+        d = v.toDouble();
+        break;
     case QMetaType::QString: {
         bool ok = false;
         d = v.toString().trimmed().toDouble(&ok);
         if (!ok) throw ToolbarError::TypeMismatch();
         break;
     }
-    default: throw ToolbarError::TypeMismatch();
+    default:
+        throw ToolbarError::TypeMismatch();
     }
     d = std::nearbyint(d);
     if (!std::isfinite(d) || d < double(lo) || d > double(hi)) throw ToolbarError::Overflow();
@@ -133,37 +137,117 @@ void ToolbarModel::putAppearance(qint32 v)
     Appearance = qint16(v);
     changed("Appearance", kNotify | kRedraw);
 }
-void ToolbarModel::putBackColor(OleColor v) { BackColor = v; changed("BackColor", kNotify | kCache | kRedraw); }
+void ToolbarModel::putBackColor(OleColor v)
+{
+    BackColor = v;
+    changed("BackColor", kNotify | kCache | kRedraw);
+}
 void ToolbarModel::putBorderStyle(qint32 v)
 {
     if (v < -32768 || v > 32767) throw ToolbarError::Overflow();
     BorderStyle = qint16(v);
     changed("BorderStyle", kNotify | kLayout);
 }
-void ToolbarModel::putEnabled(bool v) { Enabled = v; changed("Enabled", kNotify | kRedraw); }
-void ToolbarModel::putFont(const QFont& v) { Font = v; changed("Font", kNotify | kRedraw); }
-void ToolbarModel::putForeColor(OleColor v) { ForeColor = v; changed("ForeColor", kNotify | kRedraw); }
-void ToolbarModel::putButtonsPerRow_Chev(qint32 v) { ButtonsPerRow_Chev = v; changed("ButtonsPerRow_Chev", kNotify | kLayout); }
-void ToolbarModel::putShowChevron(bool v) { ShowChevron = v; changed("ShowChevron", kNotify); }
-void ToolbarModel::putButtonsHeight(qint32 v) { ButtonsHeight = v; changed("ButtonsHeight", kNotify | kLayout); }
-void ToolbarModel::putButtonsPerRow(qint32 v) { ButtonsPerRow = v; changed("ButtonsPerRow", kNotify | kLayout); }
-void ToolbarModel::putButtonsWidth(qint32 v) { ButtonsWidth = v; changed("ButtonsWidth", kNotify | kLayout); }
+void ToolbarModel::putEnabled(bool v)
+{
+    Enabled = v;
+    changed("Enabled", kNotify | kRedraw);
+}
+void ToolbarModel::putFont(const QFont& v)
+{
+    Font = v;
+    changed("Font", kNotify | kRedraw);
+}
+void ToolbarModel::putForeColor(OleColor v)
+{
+    ForeColor = v;
+    changed("ForeColor", kNotify | kRedraw);
+}
+void ToolbarModel::putButtonsPerRow_Chev(qint32 v)
+{
+    ButtonsPerRow_Chev = v;
+    changed("ButtonsPerRow_Chev", kNotify | kLayout);
+}
+void ToolbarModel::putShowChevron(bool v)
+{
+    ShowChevron = v;
+    changed("ShowChevron", kNotify);
+}
+void ToolbarModel::putButtonsHeight(qint32 v)
+{
+    ButtonsHeight = v;
+    changed("ButtonsHeight", kNotify | kLayout);
+}
+void ToolbarModel::putButtonsPerRow(qint32 v)
+{
+    ButtonsPerRow = v;
+    changed("ButtonsPerRow", kNotify | kLayout);
+}
+void ToolbarModel::putButtonsWidth(qint32 v)
+{
+    ButtonsWidth = v;
+    changed("ButtonsWidth", kNotify | kLayout);
+}
 void ToolbarModel::putButtonsSeperatorWidth(qint32 v)
 {
     ButtonsSeperatorWidth = v;
     changed("ButtonsSeperatorWidth", kNotify | kLayout);
 }
-void ToolbarModel::putBackGround(PictureRef v) { BackGround = std::move(v); changed("BackGround", kNotify | kCache | kRedraw); }
-void ToolbarModel::putHoverColor(OleColor v) { HoverColor = v; changed("HoverColor", kNotify | kRedraw); }
-void ToolbarModel::putToolTipBackCol(OleColor v) { ToolTipBackCol = v; changed("ToolTipBackCol", kNotify); }
-void ToolbarModel::putToolTipForeCol(OleColor v) { ToolTipForeCol = v; changed("ToolTipForeCol", kNotify); }
-void ToolbarModel::putTooTipStyle(qint32 v) { TooTipStyle = v; changed("TooTipStyle", kNotify); }
-void ToolbarModel::putBackGradient(qint32 v) { BackGradient = v; changed("BackGradient", kNotify | kCache | kRedraw); }
-void ToolbarModel::putBackGradientCol(OleColor v) { BackGradientCol = v; changed("BackGradientCol", kNotify | kCache | kRedraw); }
-void ToolbarModel::putShowSeperator(bool v) { ShowSeperator = v; changed("ShowSeperator", kNotify | kRedraw); }
-void ToolbarModel::putButtonsBackColor(OleColor v) { ButtonsBackColor = v; changed("ButtonsBackColor", kNotify | kRedraw); }
-void ToolbarModel::putButtonsGradientCol(OleColor v) { ButtonsGradientCol = v; changed("ButtonsGradientCol", kNotify | kRedraw); }
-void ToolbarModel::putButtonsGradient(qint32 v) { ButtonsGradient = v; changed("ButtonsGradient", kNotify | kRedraw); }
+void ToolbarModel::putBackGround(PictureRef v)
+{
+    BackGround = std::move(v);
+    changed("BackGround", kNotify | kCache | kRedraw);
+}
+void ToolbarModel::putHoverColor(OleColor v)
+{
+    HoverColor = v;
+    changed("HoverColor", kNotify | kRedraw);
+}
+void ToolbarModel::putToolTipBackCol(OleColor v)
+{
+    ToolTipBackCol = v;
+    changed("ToolTipBackCol", kNotify);
+}
+void ToolbarModel::putToolTipForeCol(OleColor v)
+{
+    ToolTipForeCol = v;
+    changed("ToolTipForeCol", kNotify);
+}
+void ToolbarModel::putTooTipStyle(qint32 v)
+{
+    TooTipStyle = v;
+    changed("TooTipStyle", kNotify);
+}
+void ToolbarModel::putBackGradient(qint32 v)
+{
+    BackGradient = v;
+    changed("BackGradient", kNotify | kCache | kRedraw);
+}
+void ToolbarModel::putBackGradientCol(OleColor v)
+{
+    BackGradientCol = v;
+    changed("BackGradientCol", kNotify | kCache | kRedraw);
+}
+void ToolbarModel::putShowSeperator(bool v)
+{
+    ShowSeperator = v;
+    changed("ShowSeperator", kNotify | kRedraw);
+}
+void ToolbarModel::putButtonsBackColor(OleColor v)
+{
+    ButtonsBackColor = v;
+    changed("ButtonsBackColor", kNotify | kRedraw);
+}
+void ToolbarModel::putButtonsGradientCol(OleColor v)
+{
+    ButtonsGradientCol = v;
+    changed("ButtonsGradientCol", kNotify | kRedraw);
+}
+void ToolbarModel::putButtonsGradient(qint32 v)
+{
+    ButtonsGradient = v;
+    changed("ButtonsGradient", kNotify | kRedraw);
+}
 
 void ToolbarModel::putButtonsMode(qint32 m)
 {
@@ -179,9 +263,15 @@ void ToolbarModel::ApplyButtonsModePreset(qint32 m)
     BackGradient = Fill_None;
     switch (m) {
     case Style_Flat:
-    case Style_Soft: BorderStyle = 0; ButtonsGradient = Fill_None; break;
+    case Style_Soft:
+        BorderStyle = 0;
+        ButtonsGradient = Fill_None;
+        break;
     case Style_Solid:
-    case Style_Win9X: BorderStyle = 1; ButtonsGradient = Fill_None; break;
+    case Style_Win9X:
+        BorderStyle = 1;
+        ButtonsGradient = Fill_None;
+        break;
     case Style_OfficeXP:
         BorderStyle = 0;
         ButtonsGradient = Fill_None;
@@ -231,18 +321,33 @@ bool ToolbarModel::getButtonEnabled() const { return hasButton() && button(Butto
 bool ToolbarModel::getButtonPressed() const { return hasButton() && button(Button_Index).Pressed; }
 qint32 ToolbarModel::getButtonIconAllignment() const { return hasButton() ? button(Button_Index).IconAlignment : 0; }
 
-#define LV_BUTTON_PUT(fn, field, name, what)        \
-    if (!hasButton()) return;                        \
-    button(Button_Index).field = v;                  \
+#define LV_BUTTON_PUT(fn, field, name, what) \
+    if (!hasButton()) return;                \
+    button(Button_Index).field = v;          \
     changed(name, what);
 
 void ToolbarModel::putButtonIcon(PictureRef v) { LV_BUTTON_PUT(putButtonIcon, Icon, "ButtonIcon", kNotify | kRedraw) }
-void ToolbarModel::putButtonCaption(const QString& v) { LV_BUTTON_PUT(putButtonCaption, Caption, "ButtonCaption", kNotify | kRedraw) }
+void ToolbarModel::putButtonCaption(const QString& v)
+{
+    LV_BUTTON_PUT(putButtonCaption, Caption, "ButtonCaption", kNotify | kRedraw)
+}
 void ToolbarModel::putButton_Type(qint32 v) { LV_BUTTON_PUT(putButton_Type, Type, "Button_Type", kNotify | kLayout) }
-void ToolbarModel::putButtonToolTip(const QString& v) { LV_BUTTON_PUT(putButtonToolTip, ToolTip, "ButtonToolTip", kNotify) }
-void ToolbarModel::putButtonToolTipIcon(qint32 v) { LV_BUTTON_PUT(putButtonToolTipIcon, ToolTipIcon, "ButtonToolTipIcon", kNotify) }
-void ToolbarModel::putButtonEnabled(bool v) { LV_BUTTON_PUT(putButtonEnabled, Enabled, "ButtonEnabled", kNotify | kRedraw) }
-void ToolbarModel::putButtonPressed(bool v) { LV_BUTTON_PUT(putButtonPressed, Pressed, "ButtonPressed", kNotify | kRedraw) }
+void ToolbarModel::putButtonToolTip(const QString& v)
+{
+    LV_BUTTON_PUT(putButtonToolTip, ToolTip, "ButtonToolTip", kNotify)
+}
+void ToolbarModel::putButtonToolTipIcon(qint32 v)
+{
+    LV_BUTTON_PUT(putButtonToolTipIcon, ToolTipIcon, "ButtonToolTipIcon", kNotify)
+}
+void ToolbarModel::putButtonEnabled(bool v)
+{
+    LV_BUTTON_PUT(putButtonEnabled, Enabled, "ButtonEnabled", kNotify | kRedraw)
+}
+void ToolbarModel::putButtonPressed(bool v)
+{
+    LV_BUTTON_PUT(putButtonPressed, Pressed, "ButtonPressed", kNotify | kRedraw)
+}
 void ToolbarModel::putButtonIconAllignment(qint32 v)
 {
     LV_BUTTON_PUT(putButtonIconAllignment, IconAlignment, "ButtonIconAllignment", kNotify | kRedraw)
@@ -283,14 +388,22 @@ QVariant ToolbarModel::GetButtonValue(qint32 buttonIndex, qint32 propertyId) con
     if (propertyId < BTN_Type || propertyId > BTN_ToolTipIcon) return {};
     const ButtonInfo& b = button(buttonIndex);
     switch (propertyId) {
-    case BTN_Type: return QVariant(qint32(b.Type));
-    case BTN_Caption: return QVariant(b.Caption);
-    case BTN_Enabled: return QVariant(b.Enabled);
-    case BTN_Icon: return FromPicture(b.Icon);
-    case BTN_IconAlignment: return QVariant(qint32(b.IconAlignment));
-    case BTN_Pressed: return QVariant(b.Pressed);
-    case BTN_Tooltip: return QVariant(b.ToolTip);
-    default: return QVariant(qint32(b.ToolTipIcon));
+    case BTN_Type:
+        return QVariant(qint32(b.Type));
+    case BTN_Caption:
+        return QVariant(b.Caption);
+    case BTN_Enabled:
+        return QVariant(b.Enabled);
+    case BTN_Icon:
+        return FromPicture(b.Icon);
+    case BTN_IconAlignment:
+        return QVariant(qint32(b.IconAlignment));
+    case BTN_Pressed:
+        return QVariant(b.Pressed);
+    case BTN_Tooltip:
+        return QVariant(b.ToolTip);
+    default:
+        return QVariant(qint32(b.ToolTipIcon));
     }
 }
 
@@ -298,15 +411,32 @@ void ToolbarModel::SetButtonValue(qint32 buttonIndex, qint32 propertyId, const Q
 {
     ButtonInfo& b = button(buttonIndex);
     switch (propertyId) {
-    case BTN_Type: b.Type = ToLong(v); break;
-    case BTN_Caption: b.Caption = ToText(v); break;
-    case BTN_Enabled: b.Enabled = ToBoolean(v); break;
-    case BTN_Icon: b.Icon = ToPicture(v); break;
-    case BTN_IconAlignment: b.IconAlignment = ToLong(v); break;
-    case BTN_Pressed: b.Pressed = ToBoolean(v); break;
-    case BTN_Tooltip: b.ToolTip = ToText(v); break;
-    case BTN_ToolTipIcon: b.ToolTipIcon = ToLong(v); break;
-    default: break;
+    case BTN_Type:
+        b.Type = ToLong(v);
+        break;
+    case BTN_Caption:
+        b.Caption = ToText(v);
+        break;
+    case BTN_Enabled:
+        b.Enabled = ToBoolean(v);
+        break;
+    case BTN_Icon:
+        b.Icon = ToPicture(v);
+        break;
+    case BTN_IconAlignment:
+        b.IconAlignment = ToLong(v);
+        break;
+    case BTN_Pressed:
+        b.Pressed = ToBoolean(v);
+        break;
+    case BTN_Tooltip:
+        b.ToolTip = ToText(v);
+        break;
+    case BTN_ToolTipIcon:
+        b.ToolTipIcon = ToLong(v);
+        break;
+    default:
+        break;
     }
     changed("", kRedraw);
 }

@@ -78,9 +78,9 @@ public:
     const ButtonInfo& button(int i) const;
 
     // --- Control-level puts (each stores, notifies, and lays out or redraws). ---
-    void putAppearance(qint32 v);    // error 6 outside 16 bits
+    void putAppearance(qint32 v);  // error 6 outside 16 bits
     void putBackColor(OleColor v);
-    void putBorderStyle(qint32 v);   // error 6 outside 16 bits
+    void putBorderStyle(qint32 v);  // error 6 outside 16 bits
     void putEnabled(bool v);
     void putFont(const QFont& v);
     void putForeColor(OleColor v);
@@ -136,7 +136,7 @@ public:
     // Converts and stores one field, then redraws (no notify, no layout).
     // Errors 9, 13, 6 leave everything as it was.
     void SetButtonValue(qint32 buttonIndex, qint32 propertyId, const QVariant& newValue);
-    void RemoveButton(qint32 buttonIndex);                   // error 33; the last button stays
+    void RemoveButton(qint32 buttonIndex);                     // error 33; the last button stays
     void InsertButtonTo(qint32 buttonIndex, qint32 newIndex);  // error 33
     void MoveButtonTo(qint32 buttonIndex, qint32 newIndex);    // error 33
 

@@ -98,8 +98,8 @@ bool ToolbarPainter::pressedLook(int n) const
 QRect ToolbarPainter::CellRect(int n) const
 {
     if (n == 0)
-        return {control_.width() - 12, control_.height() - m_.ButtonsHeight - (m_.BorderStyle != 0 ? 2 : 0),
-                10, m_.ButtonsHeight};
+        return {control_.width() - 12, control_.height() - m_.ButtonsHeight - (m_.BorderStyle != 0 ? 2 : 0), 10,
+                m_.ButtonsHeight};
     if (n < 1 || n > m_.Button_Count) return {};
     const ButtonInfo& b = m_.button(n);
     const int w = (!b.InChevron && b.Type != TYP_Button) ? m_.ButtonsSeperatorWidth : m_.ButtonsWidth;
@@ -196,7 +196,9 @@ void ToolbarPainter::DrawButton(QPainter& p, int n, const PictureRef& pic, const
         w = W - 1, h = H - 1;
         o = pressed ? 1 : 0;
         break;
-    default: h = 0; break;
+    default:
+        h = 0;
+        break;
     }
 
     try {
@@ -221,7 +223,8 @@ void ToolbarPainter::DrawButton(QPainter& p, int n, const PictureRef& pic, const
             if (pic) DrawIcon(p, pic, x + o, y + o, w, h, enabled, lifted);
             DrawCaption(p, caption, x, y, w, h, enabled, 0);
             break;
-        default: break;
+        default:
+            break;
         }
         DrawDesignMarker(p, L, T, n);
     } catch (const ToolbarError&) {
@@ -233,7 +236,8 @@ void ToolbarPainter::DrawButton(QPainter& p, int n, const PictureRef& pic, const
     }
 }
 
-void ToolbarPainter::Draw3DFrame(QPainter& p, OleColor c, int x, int y, int w, int h, bool pressed, int style, bool face)
+void ToolbarPainter::Draw3DFrame(QPainter& p, OleColor c, int x, int y, int w, int h, bool pressed, int style,
+                                 bool face)
 {
     const Rgb A = pressed ? Dark(c) : Light(c);
     const Rgb B = pressed ? Light(c) : Dark(c);
@@ -282,9 +286,11 @@ void ToolbarPainter::DrawWinXPBox(QPainter& p, OleColor c, int x, int y, int w, 
     RoundBox(p, x, y, w, h, Dark(c), TranslateOleColor(hot ? m_.HoverColor : m_.ButtonsBackColor));
     const int d = hot ? 3 : 2;
     if (!pressed)
-        FillGradientArea(p, x + d, y + d, w - 2 * d, h - 2 * d, m_.ButtonsBackColor, m_.ButtonsGradientCol, m_.ButtonsGradient);
+        FillGradientArea(p, x + d, y + d, w - 2 * d, h - 2 * d, m_.ButtonsBackColor, m_.ButtonsGradientCol,
+                         m_.ButtonsGradient);
     else if (m_.ButtonsGradient != Fill_None)
-        FillGradientArea(p, x + d, y + d, w - 2 * d, h - 2 * d, m_.ButtonsBackColor, m_.ButtonsBackColor, m_.ButtonsGradient);
+        FillGradientArea(p, x + d, y + d, w - 2 * d, h - 2 * d, m_.ButtonsBackColor, m_.ButtonsBackColor,
+                         m_.ButtonsGradient);
 }
 
 void ToolbarPainter::DrawPlastikBox(QPainter& p, int x, int y, int w, int h, bool hovered, bool pressed)
@@ -296,10 +302,12 @@ void ToolbarPainter::DrawPlastikBox(QPainter& p, int x, int y, int w, int h, boo
         FillGradientArea(p, x + 1, y + f, w - 2, h - 2 * f, hovered ? m_.ButtonsGradientCol : m_.ButtonsBackColor,
                          m_.ButtonsGradientCol, m_.ButtonsGradient);
     else if (m_.ButtonsGradient != Fill_None)
-        FillGradientArea(p, x + f, y + f, w - 2 * f, h - 2 * f, m_.ButtonsBackColor, m_.ButtonsBackColor, m_.ButtonsGradient);
+        FillGradientArea(p, x + f, y + f, w - 2 * f, h - 2 * f, m_.ButtonsBackColor, m_.ButtonsBackColor,
+                         m_.ButtonsGradient);
 }
 
-void ToolbarPainter::DrawIcon(QPainter& p, const PictureRef& pic, int x0, int y0, int w0, int h0, bool enabled, bool lifted)
+void ToolbarPainter::DrawIcon(QPainter& p, const PictureRef& pic, int x0, int y0, int w0, int h0, bool enabled,
+                              bool lifted)
 {
     if (!pic) return;
     const int iw = pic->image.width();
@@ -365,7 +373,8 @@ void ToolbarPainter::DrawDesignMarker(QPainter& p, int l, int t, int n)
 {
     if (m_.runMode) return;
     const Rgb ink = TranslateOleColor(m_.ForeColor);
-    if (n == m_.Button_Index && (m_.ButtonsMode == Style_Flat || m_.ButtonsMode == Style_Solid || m_.ButtonsMode == Style_Win9X)) {
+    if (n == m_.Button_Index &&
+        (m_.ButtonsMode == Style_Flat || m_.ButtonsMode == Style_Solid || m_.ButtonsMode == Style_Win9X)) {
         const bool separator = n >= 1 && m_.button(n).Type != TYP_Button;
         const int w = separator ? m_.ButtonsSeperatorWidth : m_.ButtonsWidth;
         if (w - 3 > 0) p.fillRect(QRect(l + 1, t + 1, w - 3, 3), ToQColor(ink));

@@ -17,9 +17,12 @@ constexpr int kIconSize = 16;
 QStyle::StandardPixmap IconPixmap(int icon)
 {
     switch (icon) {
-    case Icon_Warning: return QStyle::SP_MessageBoxWarning;
-    case Icon_Error: return QStyle::SP_MessageBoxCritical;
-    default: return QStyle::SP_MessageBoxInformation;
+    case Icon_Warning:
+        return QStyle::SP_MessageBoxWarning;
+    case Icon_Error:
+        return QStyle::SP_MessageBoxCritical;
+    default:
+        return QStyle::SP_MessageBoxInformation;
     }
 }
 
@@ -39,7 +42,8 @@ QSize BodySize(const ToolTipContent& c)
     int w = fm.boundingRect(QRect(0, 0, 400, 2000), Qt::TextWordWrap, c.text).width();
     int h = fm.boundingRect(QRect(0, 0, 400, 2000), Qt::TextWordWrap, c.text).height();
     const int titleW = tm.horizontalAdvance(c.title) + (HasIcon(c.icon) ? kIconSize + 4 : 0);
-    const int titleH = c.title.isEmpty() && !HasIcon(c.icon) ? 0 : std::max(tm.height(), HasIcon(c.icon) ? kIconSize : 0) + 4;
+    const int titleH =
+        c.title.isEmpty() && !HasIcon(c.icon) ? 0 : std::max(tm.height(), HasIcon(c.icon) ? kIconSize : 0) + 4;
     w = std::max(w, titleW);
     h += titleH;
     return {w + 2 * kPad, h + 2 * kPad};

@@ -18,21 +18,37 @@ inline constexpr const char* kInterfaceId = "{B5C92546-C204-45E7-850E-9CE2379FE7
 inline constexpr const char* kEventsId = "{02788660-F380-48F5-A66F-F93CF28F74A2}";
 
 enum ButtonProperty : int {
-    BTN_Type = 0, BTN_Caption = 1, BTN_Enabled = 2, BTN_Icon = 3,
-    BTN_IconAlignment = 4, BTN_Pressed = 5, BTN_Tooltip = 6, BTN_ToolTipIcon = 7
+    BTN_Type = 0,
+    BTN_Caption = 1,
+    BTN_Enabled = 2,
+    BTN_Icon = 3,
+    BTN_IconAlignment = 4,
+    BTN_Pressed = 5,
+    BTN_Tooltip = 6,
+    BTN_ToolTipIcon = 7
 };
 enum IconAlignment : int { ALN_Top = 0, ALN_Bottom = 1, ALN_Left = 2, ALN_Right = 3, ALN_Center = 4 };
 enum ButtonType : int { TYP_Button = 0, TYP_Seperator = 1 };
 enum ButtonsMode : int {
-    Style_Flat = 0, Style_Soft = 1, Style_Solid = 2, Style_Win9X = 3,
-    Style_OfficeXP = 4, Style_WinXP = 5, Style_Plastik = 6
+    Style_Flat = 0,
+    Style_Soft = 1,
+    Style_Solid = 2,
+    Style_Win9X = 3,
+    Style_OfficeXP = 4,
+    Style_WinXP = 5,
+    Style_Plastik = 6
 };
 // UserOptionEnum: "No!" -1, "Yes!" 1.
 inline constexpr int kUserOptionNo = -1;
 inline constexpr int kUserOptionYes = 1;
 enum GradientDirection : int {
-    Fill_None = 0, Fill_Horizontal = 1, Fill_HorizontalMiddleOut = 2, Fill_Vertical = 3,
-    Fill_VerticalMiddleOut = 4, Fill_DownwardDiagonal = 5, Fill_UpwardDiagonal = 6
+    Fill_None = 0,
+    Fill_Horizontal = 1,
+    Fill_HorizontalMiddleOut = 2,
+    Fill_Vertical = 3,
+    Fill_VerticalMiddleOut = 4,
+    Fill_DownwardDiagonal = 5,
+    Fill_UpwardDiagonal = 6
 };
 enum TooTipStyle : int { Tip_Normal = 1, Tip_Balloon = 2 };
 enum ToolTipIcon : int { Icon_None = 0, Icon_Info = 1, Icon_Warning = 2, Icon_Error = 3 };
@@ -41,8 +57,16 @@ enum BorderStyle : int { BDR_None = 0, BDR_RAISED = 1, BDR_InSet = 2 };
 
 // An enumeration of the type library with its members as callers see them
 // (names that are not identifiers, such as "No!" and "3D", included).
-struct EnumMember { const char* name; int value; };
-struct EnumInfo { const char* name; const char* guid; const EnumMember* members; int count; };
+struct EnumMember {
+    const char* name;
+    int value;
+};
+struct EnumInfo {
+    const char* name;
+    const char* guid;
+    const EnumMember* members;
+    int count;
+};
 // The ten enumerations in the library's order.
 const EnumInfo* Enumerations(int* count);
 

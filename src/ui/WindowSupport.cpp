@@ -242,7 +242,8 @@ void AlignToFrameLine(QGroupBox* frame)
     const int designedLine = frame->title().isEmpty() ? 0 : QFontMetrics(frame->font()).height() / 2;
     const int shift = FrameTopLine(frame) - designedLine;
     if (shift <= 0) return;
-    for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->move(child->pos() + QPoint(0, shift));
+    for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->move(child->pos() + QPoint(0, shift));
     frame->resize(frame->width(), frame->height() + shift);
 }
 

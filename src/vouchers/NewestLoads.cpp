@@ -10,13 +10,15 @@ QStringList NewestBatches(Database& db, const QString& network)
     // batch, reading one row of each.
     QStringList newest, seen;
     for (const RowHalf& part : EveryRowOfMainTable()) {
-        const QString next = QStringLiteral("SELECT indexrt, lstatus FROM %1 WHERE %2 AND tnetwork = ? %3"
-                                            "ORDER BY indexrt LIMIT 1")
+        const QString next = QStringLiteral(
+                                 "SELECT indexrt, lstatus FROM %1 WHERE %2 AND tnetwork = ? %3"
+                                 "ORDER BY indexrt LIMIT 1")
                                  .arg(part.rows, part.condition);
         ResultSet row = db.query(next.arg(QString()), {network});
         while (!row.empty()) {
             const QString batch = row.text(0, QStringLiteral("indexrt"));
-            const bool latest = row.text(0, QStringLiteral("lstatus")).compare(stored::kLatest, Qt::CaseInsensitive) == 0;
+            const bool latest =
+                row.text(0, QStringLiteral("lstatus")).compare(stored::kLatest, Qt::CaseInsensitive) == 0;
             if (latest && !seen.contains(batch, Qt::CaseInsensitive)) newest << batch;
             seen << batch;
             row = db.query(next.arg(QStringLiteral("AND indexrt > ? ")), {network, batch});

@@ -41,10 +41,7 @@ const QStringList& SlotColumnNames()
     return names;
 }
 
-QString SlotColumn(const QString& column, int slot)
-{
-    return slot == 0 ? column : column + QString::number(slot);
-}
+QString SlotColumn(const QString& column, int slot) { return slot == 0 ? column : column + QString::number(slot); }
 
 QVariant EmptySlotValue(const QString& column)
 {

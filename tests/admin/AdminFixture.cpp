@@ -24,7 +24,9 @@ QStringList AdminFixture::Accounts() const
 
 QString AdminFixture::StoredHash(const QString& name) const
 {
-    return db().query(QStringLiteral("SELECT pasword FROM tblusers WHERE username = ?"), {name}).text(0, QStringLiteral("pasword"));
+    return db()
+        .query(QStringLiteral("SELECT pasword FROM tblusers WHERE username = ?"), {name})
+        .text(0, QStringLiteral("pasword"));
 }
 
 void AdminFixture::LoadStock(const QString& network, const QString& batch, qint64 from, qint64 to,
@@ -32,9 +34,11 @@ void AdminFixture::LoadStock(const QString& network, const QString& batch, qint6
 {
     Transaction tx(db());
     VoucherPacker packer(db());
-    packer.BeginLoadBatch({network, batch, QStringLiteral("05/03/2024"), QStringLiteral("10:11:12 AM"), QStringLiteral("ZAV")});
+    packer.BeginLoadBatch(
+        {network, batch, QStringLiteral("05/03/2024"), QStringLiteral("10:11:12 AM"), QStringLiteral("ZAV")});
     for (qint64 n = from; n <= to; ++n)
-        packer.PackVoucher({QStringLiteral("S%1-%2").arg(batch).arg(n), QStringLiteral("%1-PIN-%2").arg(batch).arg(n), denom}, n);
+        packer.PackVoucher(
+            {QStringLiteral("S%1-%2").arg(batch).arg(n), QStringLiteral("%1-PIN-%2").arg(batch).arg(n), denom}, n);
     packer.FinishLoadBatch();
     tx.commit();
 }

@@ -25,7 +25,8 @@ protected:
     {
         const ResultSet rs = db().query(QStringLiteral("SELECT cname, clocation FROM institution"));
         QStringList out;
-        for (int i = 0; i < rs.size(); ++i) out << rs.text(i, QStringLiteral("cname")) + QLatin1Char('|') + rs.text(i, QStringLiteral("clocation"));
+        for (int i = 0; i < rs.size(); ++i)
+            out << rs.text(i, QStringLiteral("cname")) + QLatin1Char('|') + rs.text(i, QStringLiteral("clocation"));
         return out;
     }
 };
@@ -71,7 +72,9 @@ TEST_F(CompanySettingsTest, AnEmptyTableGetsItsRow)
 
 TEST_F(CompanySettingsTest, AFailedSaveIsReportedAndNotCalledASuccess)
 {
-    db().exec(QStringLiteral("CREATE TRIGGER frozen BEFORE UPDATE ON institution BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
+    db().exec(
+        QStringLiteral("CREATE TRIGGER frozen BEFORE UPDATE ON institution BEGIN SELECT RAISE(ABORT, 'attempt to write "
+                       "a readonly database'); END"));
     auto w = open();
     w->Text7->setText(QStringLiteral("New Name"));
     w->kvbutton1_Click();

@@ -12,7 +12,8 @@ namespace {
 
 using admin::FrmDel;
 
-const QStringList kTables{QStringLiteral("LoadedPin"), QStringLiteral("LoadedPin_Suppl"), QStringLiteral("LoadedPin_Suppl_2")};
+const QStringList kTables{QStringLiteral("LoadedPin"), QStringLiteral("LoadedPin_Suppl"),
+                          QStringLiteral("LoadedPin_Suppl_2")};
 
 class FlushWindowTest : public AdminFixture {
 protected:
@@ -116,8 +117,8 @@ TEST_F(FlushWindowTest, NoChangesNothingAndYesFlushesTheBatchAndCloses)
     ui.AnswerNext(MsgResult::No);
     w->kvbutton1_Click();
     EXPECT_EQ(ui.last().buttons, MsgButtons::YesNo);
-    EXPECT_TRUE(ui.last().text.startsWith(
-        QStringLiteral("Are you sure you want to permanently FLUSH the printed PINs of batch M (MTN, every denomination)")));
+    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral(
+        "Are you sure you want to permanently FLUSH the printed PINs of batch M (MTN, every denomination)")));
     EXPECT_EQ(everything(), before);
     EXPECT_EQ(w->Combo2->currentText(), "M");
 
@@ -126,7 +127,8 @@ TEST_F(FlushWindowTest, NoChangesNothingAndYesFlushesTheBatchAndCloses)
     EXPECT_EQ(ui.last().text, "PINs flushed successfully.");
     EXPECT_EQ(ui.last().icon, MsgIcon::Information);
     EXPECT_EQ(w->result(), QDialog::Accepted);
-    for (const QString& t : kTables) EXPECT_FALSE(Vouchers(t).join(QLatin1Char(' ')).contains(QStringLiteral(":Printed")));
+    for (const QString& t : kTables)
+        EXPECT_FALSE(Vouchers(t).join(QLatin1Char(' ')).contains(QStringLiteral(":Printed")));
 }
 
 TEST_F(FlushWindowTest, AllNamesEveryNetworkWhateverItemIsShown)
@@ -139,14 +141,17 @@ TEST_F(FlushWindowTest, AllNamesEveryNetworkWhateverItemIsShown)
     w->kvbutton1_Click();
     EXPECT_TRUE(ui.shown.front().text.startsWith(
         QStringLiteral("Are you sure you want to permanently FLUSH ALL loaded (unprinted) PINs of EVERY network")));
-    for (const QString& t : kTables) EXPECT_FALSE(Vouchers(t).join(QLatin1Char(' ')).contains(QStringLiteral(":Unused")));
+    for (const QString& t : kTables)
+        EXPECT_FALSE(Vouchers(t).join(QLatin1Char(' ')).contains(QStringLiteral(":Unused")));
     EXPECT_FALSE(Vouchers(QStringLiteral("LoadedPin")).isEmpty());
 }
 
 TEST_F(FlushWindowTest, AFailedFlushIsReportedAndChangesNothing)
 {
     const QStringList before = everything();
-    db().exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON LoadedPin_Suppl BEGIN SELECT RAISE(ABORT, 'database disk image is malformed'); END"));
+    db().exec(
+        QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON LoadedPin_Suppl BEGIN SELECT RAISE(ABORT, 'database disk "
+                       "image is malformed'); END"));
     auto w = open(QStringLiteral("Loaded"));
     w->Option1->setChecked(true);
     ui.AnswerNext(MsgResult::Yes);

@@ -15,7 +15,8 @@ using admin::frmcopy1;
 
 class StaffWindowTest : public AdminFixture {
 protected:
-    std::unique_ptr<frmcopy1> open(const QString& user = QStringLiteral("ZAV"), const QString& desig = QStringLiteral("Admin"),
+    std::unique_ptr<frmcopy1> open(const QString& user = QStringLiteral("ZAV"),
+                                   const QString& desig = QStringLiteral("Admin"),
                                    frmcopy1::Use use = frmcopy1::Use::NewStaff)
     {
         auto w = std::make_unique<frmcopy1>(session(user, desig), use);
@@ -77,16 +78,16 @@ TEST_P(StaffInputTest, RefusesWithItsMessageAndMovesTheFocus)
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, StaffInputTest,
-    ::testing::Values(
-        InputCase{"EmptyName", "", "secret1", "secret1", "Enter Username.", "Text1", false},
-        InputCase{"BlankName", "   ", "secret1", "secret1", "Enter Username.", "Text1", false},
-        InputCase{"EmptyPassword", "Ada", "", "", "Enter Staff's Password.", "t4", false},
-        InputCase{"FiveCharacters", "Ada", "abcde", "abcde", "Password length too short. Minimum of 6 characters is allowed.",
-                  "t4", true},
-        InputCase{"EmptyRetype", "Ada", "abcdef", "", "Confirm Staff's Password.", "t5", false},
-        InputCase{"RetypeDiffers", "Ada", "abcdef", "abcdeg", "Character mis-match! Access Key does not match.", "t5", true},
-        InputCase{"RetypeDiffersOnlyInCapitals", "Ada", "abcdef", "ABCDEF",
-                  "Character mis-match! Access Key does not match.", "t5", true}),
+    ::testing::Values(InputCase{"EmptyName", "", "secret1", "secret1", "Enter Username.", "Text1", false},
+                      InputCase{"BlankName", "   ", "secret1", "secret1", "Enter Username.", "Text1", false},
+                      InputCase{"EmptyPassword", "Ada", "", "", "Enter Staff's Password.", "t4", false},
+                      InputCase{"FiveCharacters", "Ada", "abcde", "abcde",
+                                "Password length too short. Minimum of 6 characters is allowed.", "t4", true},
+                      InputCase{"EmptyRetype", "Ada", "abcdef", "", "Confirm Staff's Password.", "t5", false},
+                      InputCase{"RetypeDiffers", "Ada", "abcdef", "abcdeg",
+                                "Character mis-match! Access Key does not match.", "t5", true},
+                      InputCase{"RetypeDiffersOnlyInCapitals", "Ada", "abcdef", "ABCDEF",
+                                "Character mis-match! Access Key does not match.", "t5", true}),
     [](const ::testing::TestParamInfo<InputCase>& i) { return std::string(i.param.name); });
 
 // ---- New accounts -----------------------------------------------------------------
@@ -131,7 +132,8 @@ TEST_F(StaffWindowTest, FourAccountsRefuseANewNameButStillTakeANewPassword)
     auto w = open();
     save(*w, QStringLiteral("Chidi"), QStringLiteral("secret1"));
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.last().text, "Application only allows maximum of THREE NEW USERS.\r\n\r\nDelete one User to register another.");
+    EXPECT_EQ(ui.last().text,
+              "Application only allows maximum of THREE NEW USERS.\r\n\r\nDelete one User to register another.");
     EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
     EXPECT_EQ(ui.last().title, "New Staff Setup");
     EXPECT_EQ(Accounts().size(), 4);

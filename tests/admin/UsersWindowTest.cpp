@@ -12,7 +12,8 @@ using admin::FrmUser;
 
 class UsersWindowTest : public AdminFixture {
 protected:
-    std::unique_ptr<FrmUser> open(const QString& user = QStringLiteral("ZAV"), const QString& desig = QStringLiteral("Admin"))
+    std::unique_ptr<FrmUser> open(const QString& user = QStringLiteral("ZAV"),
+                                  const QString& desig = QStringLiteral("Admin"))
     {
         auto w = std::make_unique<FrmUser>(session(user, desig));
         w->Form_Load();
@@ -77,8 +78,9 @@ TEST_F(UsersWindowTest, TheLoggedInAccountAndTheLastAdministratorAreNotDeleted)
 
     choose(*w, QStringLiteral("Ada"));
     w->kvbutton1_Click();
-    EXPECT_EQ(ui.last().text,
-              "Application cannot delete user! ADA is the last administrator; at least one administrator must be available.");
+    EXPECT_EQ(
+        ui.last().text,
+        "Application cannot delete user! ADA is the last administrator; at least one administrator must be available.");
     EXPECT_EQ(Accounts().size(), 4);
 }
 
@@ -106,7 +108,8 @@ TEST_F(UsersWindowTest, YesDeletesTheChosenAccountAndTheListIsReadAfresh)
 TEST_F(UsersWindowTest, ADeleteTheDatabaseRefusesIsReportedAndNeverCalledASuccess)
 {
     AddAccount(QStringLiteral("Ada"), QStringLiteral("User"));
-    db().exec(QStringLiteral("CREATE TRIGGER keep_staff BEFORE DELETE ON tblusers BEGIN SELECT RAISE(ABORT, 'database is locked'); END"));
+    db().exec(QStringLiteral(
+        "CREATE TRIGGER keep_staff BEFORE DELETE ON tblusers BEGIN SELECT RAISE(ABORT, 'database is locked'); END"));
     auto w = open();
     choose(*w, QStringLiteral("Ada"));
     ui.AnswerNext(MsgResult::Yes);

@@ -10,7 +10,8 @@ namespace {
 
 using namespace lv::admin;
 
-const QStringList kTables{QStringLiteral("LoadedPin"), QStringLiteral("LoadedPin_Suppl"), QStringLiteral("LoadedPin_Suppl_2")};
+const QStringList kTables{QStringLiteral("LoadedPin"), QStringLiteral("LoadedPin_Suppl"),
+                          QStringLiteral("LoadedPin_Suppl_2")};
 
 // Two networks, three batches ("M" and "M-2" share the text before a dash),
 // printed in part and out of order so rows hold both statuses.
@@ -69,13 +70,15 @@ TEST_P(FlushCaseTest, ExactlyTheAskedVouchersGoFromEveryTable)
     const FlushCase& c = GetParam();
     const QString status = FlushStatus(c.mode);
     const auto before = all();
-    const FlushResult result = FlushVouchers(db(), {c.mode, c.all, QString::fromLatin1(c.network), QString::fromLatin1(c.batch)});
+    const FlushResult result =
+        FlushVouchers(db(), {c.mode, c.all, QString::fromLatin1(c.network), QString::fromLatin1(c.batch)});
     EXPECT_GT(result.total(), 0);
     for (const QString& t : kTables) {
         QStringList expected;
         for (const QString& v : before.at(t)) {
-            const bool asked = v.endsWith(QLatin1Char(':') + status) &&
-                               (c.all || v.startsWith(QStringLiteral("%1/%2/").arg(QLatin1String(c.network), QLatin1String(c.batch))));
+            const bool asked =
+                v.endsWith(QLatin1Char(':') + status) &&
+                (c.all || v.startsWith(QStringLiteral("%1/%2/").arg(QLatin1String(c.network), QLatin1String(c.batch))));
             if (!asked) expected << v;
         }
         EXPECT_EQ(Vouchers(t), expected) << t.toStdString();
@@ -85,7 +88,8 @@ TEST_P(FlushCaseTest, ExactlyTheAskedVouchersGoFromEveryTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, FlushCaseTest,
-                         ::testing::Values(FlushCase{"PrintedOfABatchWithADash", FlushMode::Printed, false, "MTN", "M-2"},
+                         ::testing::Values(FlushCase{"PrintedOfABatchWithADash", FlushMode::Printed, false, "MTN",
+                                                     "M-2"},
                                            FlushCase{"LoadedOfABatch", FlushMode::Loaded, false, "MTN", "M"},
                                            FlushCase{"PrintedOfAnotherNetwork", FlushMode::Printed, false, "GLO", "G1"},
                                            FlushCase{"AllPrinted", FlushMode::Printed, true, "", ""},
@@ -95,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Requests, FlushCaseTest,
 TEST_F(VoucherFlushTest, ARefusedDeleteInTheLastTableChangesNothing)
 {
     const auto before = all();
-    db().exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON LoadedPin_Suppl_2 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+    db().exec(QStringLiteral(
+        "CREATE TRIGGER keep BEFORE DELETE ON LoadedPin_Suppl_2 BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
     EXPECT_THROW(FlushVouchers(db(), {FlushMode::Printed, true, {}, {}}), DbError);
     EXPECT_EQ(all(), before);
     EXPECT_FALSE(db().inTransaction());
@@ -260,13 +265,15 @@ INSTANTIATE_TEST_SUITE_P(Indexes, FlushListTest, ::testing::Values(Indexes::Ship
 
 TEST(FlushQuestion, NamesWhatWillReallyGo)
 {
-    EXPECT_EQ(FlushQuestionText({FlushMode::Printed, true, {}, {}}),
-              "Are you sure you want to permanently FLUSH ALL printed PINs of EVERY network from list of loaded vouchers? "
-              "If you choose YES, these PINs will not be available for ACCESS/PRINTING again UNLESS you Import PINs "
-              "again!\r\n\r\nProceed anyway?");
-    EXPECT_TRUE(FlushQuestionText({FlushMode::Loaded, false, QStringLiteral("MTNN"), QStringLiteral("T-1")})
-                    .startsWith(QStringLiteral("Are you sure you want to permanently FLUSH the loaded (unprinted) PINs of "
-                                               "batch T-1 (MTN 10 Digits, every denomination) from list")));
+    EXPECT_EQ(
+        FlushQuestionText({FlushMode::Printed, true, {}, {}}),
+        "Are you sure you want to permanently FLUSH ALL printed PINs of EVERY network from list of loaded vouchers? "
+        "If you choose YES, these PINs will not be available for ACCESS/PRINTING again UNLESS you Import PINs "
+        "again!\r\n\r\nProceed anyway?");
+    EXPECT_TRUE(
+        FlushQuestionText({FlushMode::Loaded, false, QStringLiteral("MTNN"), QStringLiteral("T-1")})
+            .startsWith(QStringLiteral("Are you sure you want to permanently FLUSH the loaded (unprinted) PINs of "
+                                       "batch T-1 (MTN 10 Digits, every denomination) from list")));
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ protected:
     }
     qint64 agreedRows() const
     {
-        return db().query(QStringLiteral("SELECT count(*) AS n FROM Vorna WHERE stat_agree = 'Agreed'"))
+        return db()
+            .query(QStringLiteral("SELECT count(*) AS n FROM Vorna WHERE stat_agree = 'Agreed'"))
             .integer(0, QStringLiteral("n"));
     }
     eula* window = nullptr;
@@ -60,8 +61,7 @@ TEST_F(AgreementTest, AgreeRecordsOnceAndOpensTheMainWindowAndLogin)
     window->Option4->setChecked(true);
     window->cmdAgree->Click();
     EXPECT_EQ(agreedRows(), 1);
-    EXPECT_EQ(shownWindows(),
-              (QStringList{QStringLiteral("Form1"), QStringLiteral("Form2"), QStringLiteral("eula")}));
+    EXPECT_EQ(shownWindows(), (QStringList{QStringLiteral("Form1"), QStringLiteral("Form2"), QStringLiteral("eula")}));
     auto* login = shown<Form1>("Form1");
     ASSERT_NE(login, nullptr);
     login->TUser->setText(QStringLiteral("ZAV"));

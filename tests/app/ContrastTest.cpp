@@ -22,10 +22,7 @@ void PrintTo(const TextCase& c, std::ostream* os) { *os << c.window << "." << c.
 
 class TextContrast : public ProgramWindowsFixture, public ::testing::WithParamInterface<TextCase> {};
 
-bool largeText(const QFont& f)
-{
-    return f.pointSizeF() >= 18 || (f.bold() && f.pointSizeF() >= 14);
-}
+bool largeText(const QFont& f) { return f.pointSizeF() >= 18 || (f.bold() && f.pointSizeF() >= 14); }
 
 TEST_P(TextContrast, ReachesTheGuidelines)
 {
@@ -76,9 +73,8 @@ const TextCase kTexts[] = {
     {"Loading", "Label1", "index caption"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Texts, TextContrast, ::testing::ValuesIn(kTexts), [](const auto& info) {
-    return std::string(info.param.window) + "_" + info.param.control;
-});
+INSTANTIATE_TEST_SUITE_P(Texts, TextContrast, ::testing::ValuesIn(kTexts),
+                         [](const auto& info) { return std::string(info.param.window) + "_" + info.param.control; });
 
 }  // namespace
 }  // namespace lv::test

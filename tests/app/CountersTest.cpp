@@ -58,12 +58,9 @@ struct Expected {
 };
 
 const Expected kHandCounted[] = {
-    {"MTN", "Label2", "Label25", 2 + 3, 6 + 4},
-    {"AIRTEL", "Label10", "Label17", 0, 7},
-    {"ETISALAT", "Label8", "Label19", 0, 0},
-    {"GLO", "Label12", "Label15", 3, 2},
-    {"MTNN", "Label6", "Label21", 3, 0},
-    {"STARCOMMS", "Label4", "Label23", 0, 6},
+    {"MTN", "Label2", "Label25", 2 + 3, 6 + 4}, {"AIRTEL", "Label10", "Label17", 0, 7},
+    {"ETISALAT", "Label8", "Label19", 0, 0},    {"GLO", "Label12", "Label15", 3, 2},
+    {"MTNN", "Label6", "Label21", 3, 0},        {"STARCOMMS", "Label4", "Label23", 0, 6},
 };
 
 TEST_F(CountersTest, CountsEveryVoucherOfEveryBatch)
@@ -195,8 +192,8 @@ TEST_P(FramePlacement, BothCounterFramesStayWholeInTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(Screens, FramePlacement,
                          ::testing::Values(ClientWidth{"Wide1920", 1920, 1040}, ClientWidth{"Laptop1366", 1366, 728},
-                                           ClientWidth{"Small1024", 1024, 728}, ClientWidth{"Scaled1366At150", 910, 480},
-                                           ClientWidth{"Tiny800", 800, 560}),
+                                           ClientWidth{"Small1024", 1024, 728},
+                                           ClientWidth{"Scaled1366At150", 910, 480}, ClientWidth{"Tiny800", 800, 560}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The rows of a frame's top and bottom lines as drawn, read in a column that

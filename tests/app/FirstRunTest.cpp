@@ -145,11 +145,13 @@ TEST_F(FirstRunTest, TheProgramFolderIsRefusedHoweverItIsSpelt)
     QDir().mkpath(file(QStringLiteral("tools")));
     const QString link = src.path() + QStringLiteral("/link");
     ASSERT_TRUE(QFile::link(folder(), link));
-    for (const QString& spelling : {folder(), folder() + QStringLiteral("/"), folder() + QStringLiteral("/tools/.."), link}) {
+    for (const QString& spelling :
+         {folder(), folder() + QStringLiteral("/"), folder() + QStringLiteral("/tools/.."), link}) {
         ui.shown.clear();
         ok(spelling);
         ASSERT_EQ(ui.shown.size(), 1u) << spelling.toStdString();
-        EXPECT_EQ(ui.last().text, QStringLiteral("Application cannot copy from root directory. Select another directory"));
+        EXPECT_EQ(ui.last().text,
+                  QStringLiteral("Application cannot copy from root directory. Select another directory"));
         EXPECT_EQ(ui.last().title, QStringLiteral("VornaSoft Package"));
     }
     EXPECT_EQ(readAll(file(QStringLiteral("fc.avi"))), "own");

@@ -69,22 +69,21 @@ TEST_P(LoginCases, AdmitOrRefuse)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoginCases,
-    ::testing::Values(
-        LoginCase{"BothEmpty", "", "", QStringLiteral("Enter username."), "", ""},
-        LoginCase{"PasswordEmpty", "ZAV", "", QStringLiteral("Enter password."), "", ""},
-        LoginCase{"Admin", "ZAV", kZavPassword, "", "ZAV", "Admin"},
-        LoginCase{"NameInOtherCaseGivesStoredName", "zaV", kZavPassword, "", "ZAV", "Admin"},
-        LoginCase{"User", "ko-vren", kKoVrenPassword, "", "Ko-Vren", "User"},
-        LoginCase{"PasswordInOtherCase", "ZAV", kZavPassword.toUpper(), kFailed, "", ""},
-        LoginCase{"WrongPassword", "ZAV", "zav-test-2", kFailed, "", ""},
-        LoginCase{"AnotherAccountsPassword", "ZAV", kKoVrenPassword, kFailed, "", ""},
-        LoginCase{"Blanks", "   ", "   ", kFailed, "", ""},
-        LoginCase{"NameWithBlankAround", " ZAV", kZavPassword, kFailed, "", ""},
-        LoginCase{"Quotes", "ZAV' OR '1'='1", "x' OR '1'='1", kFailed, "", ""},
-        LoginCase{"QuoteInPassword", "ZAV", "zav-test-1'--", kFailed, "", ""},
-        LoginCase{"StatementInName", "x'; DROP TABLE tblusers; --", "p", kFailed, "", ""},
-        LoginCase{"VeryLong", QString(100000, u'Z'), QString(100000, u'p'), kFailed, "", ""},
-        LoginCase{"Unicode", QStringLiteral("Zävé"), QStringLiteral("пароль"), kFailed, "", ""}),
+    ::testing::Values(LoginCase{"BothEmpty", "", "", QStringLiteral("Enter username."), "", ""},
+                      LoginCase{"PasswordEmpty", "ZAV", "", QStringLiteral("Enter password."), "", ""},
+                      LoginCase{"Admin", "ZAV", kZavPassword, "", "ZAV", "Admin"},
+                      LoginCase{"NameInOtherCaseGivesStoredName", "zaV", kZavPassword, "", "ZAV", "Admin"},
+                      LoginCase{"User", "ko-vren", kKoVrenPassword, "", "Ko-Vren", "User"},
+                      LoginCase{"PasswordInOtherCase", "ZAV", kZavPassword.toUpper(), kFailed, "", ""},
+                      LoginCase{"WrongPassword", "ZAV", "zav-test-2", kFailed, "", ""},
+                      LoginCase{"AnotherAccountsPassword", "ZAV", kKoVrenPassword, kFailed, "", ""},
+                      LoginCase{"Blanks", "   ", "   ", kFailed, "", ""},
+                      LoginCase{"NameWithBlankAround", " ZAV", kZavPassword, kFailed, "", ""},
+                      LoginCase{"Quotes", "ZAV' OR '1'='1", "x' OR '1'='1", kFailed, "", ""},
+                      LoginCase{"QuoteInPassword", "ZAV", "zav-test-1'--", kFailed, "", ""},
+                      LoginCase{"StatementInName", "x'; DROP TABLE tblusers; --", "p", kFailed, "", ""},
+                      LoginCase{"VeryLong", QString(100000, u'Z'), QString(100000, u'p'), kFailed, "", ""},
+                      LoginCase{"Unicode", QStringLiteral("Zävé"), QStringLiteral("пароль"), kFailed, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoginTest, AFailedAttemptSelectsThePasswordAndKeepsTheName)

@@ -71,23 +71,45 @@ struct MenuItem {
 TEST_F(MainWindowTest, MenuTreeAsDesigned)
 {
     const MenuItem items[] = {
-        {"impx", "Import Pins", "fl", false}, {"imp", "Import PIN File", "fl", true},
-        {"isdmt", "Import PIN File (17 Digits MTN)", "fl", false}, {"cpw", "Change Password", "fl", true},
-        {"li", "List of Index", "fl", true}, {"xt", "Exit Application", "fl", true},
-        {"lcapp", "Lock Application", "xt", true}, {"sapp", "Shutdown Application", "xt", true},
-        {"pvc", "Print Vouchers", "prnt", true}, {"airtel", "Airtel", "pvc", true}, {"eti", "9Mobile", "pvc", true},
-        {"glo", "Glo", "pvc", true}, {"mtn", "MTN", "pvc", true}, {"mtnn", "MTN 10 Digits", "pvc", true},
-        {"star", "Starcomms", "pvc", false}, {"visa", "Visafone", "pvc", false},
-        {"rprnt", "Re-print Vouchers", "prnt", true}, {"air1", "Airtel", "rprnt", true},
-        {"eti1", "9Mobile", "rprnt", true}, {"glo1", "Glo", "rprnt", true}, {"mtn1", "MTN", "rprnt", true},
-        {"mtnn1", "MTN 10 Digits", "rprnt", true}, {"star1", "Starcomms", "rprnt", false},
-        {"v1", "Visafone", "rprnt", false}, {"sup", "Setup", "adm", true}, {"cdet", "Company Settings", "sup", true},
-        {"nu", "New Staff", "sup", true}, {"fpin", "Flush PINs", "adm", true}, {"ppin", "Printed PINs", "fpin", true},
-        {"ldp", "Loaded PINs", "fpin", true}, {"delU", "Delete Staff", "adm", true},
-        {"qvx", "About Larkvane", "hlp", true}, {"dpgp", "Download PGP Software", "mor", true},
-        {"pgtt", "32-bit PGP Software (38 MB)", "dpgp", true}, {"pgpsf", "64-bit PGP Software (49 MB)", "dpgp", true},
-        {"pgpcomb", "32-bit/64-bit PGP Software (84 MB)", "dpgp", true}, {"pbp", "Purchase Bulk Pins", "mor", true},
-        {"uman", "User Manual/Guide", "mor", true}, {"cust", "Get a Customized Version", "mor", true},
+        {"impx", "Import Pins", "fl", false},
+        {"imp", "Import PIN File", "fl", true},
+        {"isdmt", "Import PIN File (17 Digits MTN)", "fl", false},
+        {"cpw", "Change Password", "fl", true},
+        {"li", "List of Index", "fl", true},
+        {"xt", "Exit Application", "fl", true},
+        {"lcapp", "Lock Application", "xt", true},
+        {"sapp", "Shutdown Application", "xt", true},
+        {"pvc", "Print Vouchers", "prnt", true},
+        {"airtel", "Airtel", "pvc", true},
+        {"eti", "9Mobile", "pvc", true},
+        {"glo", "Glo", "pvc", true},
+        {"mtn", "MTN", "pvc", true},
+        {"mtnn", "MTN 10 Digits", "pvc", true},
+        {"star", "Starcomms", "pvc", false},
+        {"visa", "Visafone", "pvc", false},
+        {"rprnt", "Re-print Vouchers", "prnt", true},
+        {"air1", "Airtel", "rprnt", true},
+        {"eti1", "9Mobile", "rprnt", true},
+        {"glo1", "Glo", "rprnt", true},
+        {"mtn1", "MTN", "rprnt", true},
+        {"mtnn1", "MTN 10 Digits", "rprnt", true},
+        {"star1", "Starcomms", "rprnt", false},
+        {"v1", "Visafone", "rprnt", false},
+        {"sup", "Setup", "adm", true},
+        {"cdet", "Company Settings", "sup", true},
+        {"nu", "New Staff", "sup", true},
+        {"fpin", "Flush PINs", "adm", true},
+        {"ppin", "Printed PINs", "fpin", true},
+        {"ldp", "Loaded PINs", "fpin", true},
+        {"delU", "Delete Staff", "adm", true},
+        {"qvx", "About Larkvane", "hlp", true},
+        {"dpgp", "Download PGP Software", "mor", true},
+        {"pgtt", "32-bit PGP Software (38 MB)", "dpgp", true},
+        {"pgpsf", "64-bit PGP Software (49 MB)", "dpgp", true},
+        {"pgpcomb", "32-bit/64-bit PGP Software (84 MB)", "dpgp", true},
+        {"pbp", "Purchase Bulk Pins", "mor", true},
+        {"uman", "User Manual/Guide", "mor", true},
+        {"cust", "Get a Customized Version", "mor", true},
     };
     for (const MenuItem& it : items) {
         auto* menu = main->findChild<QMenu*>(QString::fromLatin1(it.in));
@@ -101,8 +123,9 @@ TEST_F(MainWindowTest, MenuTreeAsDesigned)
     }
     QStringList titles;
     for (QAction* a : main->menuBar()->actions()) titles << a->text();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("&File    "), QStringLiteral("&Print Options    "),
-                                   QStringLiteral("&Admin Options    "), QStringLiteral("&Help"), QStringLiteral("More")}));
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("&File    "), QStringLiteral("&Print Options    "),
+                           QStringLiteral("&Admin Options    "), QStringLiteral("&Help"), QStringLiteral("More")}));
     // Separators keep their names and places too.
     const std::pair<const char*, bool> separators[] = {{"xcx", true}, {"vbv", false}, {"sds", false},
                                                        {"m1", false}, {"pgsp", true}, {"pgttsp", true}};
@@ -116,8 +139,8 @@ TEST_F(MainWindowTest, MenuTreeAsDesigned)
 
 TEST_F(MainWindowTest, AdministratorGateOnMenuAndToolbarFollowsEveryLogin)
 {
-    const std::pair<const char*, bool> designations[] = {
-        {"Admin", true}, {"admin", true}, {"ADMIN", true}, {"User", false}, {"", false}, {" Admin", false}};
+    const std::pair<const char*, bool> designations[] = {{"Admin", true}, {"admin", true}, {"ADMIN", true},
+                                                         {"User", false}, {"", false},     {" Admin", false}};
     for (const auto& [desig, admin] : designations) {
         loginAs(QStringLiteral("someone"), QString::fromLatin1(desig));
         EXPECT_EQ(adminTitleEnabled(), admin) << desig;
@@ -158,7 +181,8 @@ TEST_F(MainWindowTest, LockClearsTheUserAndTheGateFollowsTheNextLogin)
 TEST_F(MainWindowTest, ToolbarButtonsPopTheirMenusAndTheRestDoNothing)
 {
     loginAs(QStringLiteral("ZAV"), QStringLiteral("Admin"));
-    const std::pair<int, QMenu*> pops[] = {{1, main->fl}, {3, main->prnt}, {5, main->adm}, {7, main->hlp}, {9, main->mor}};
+    const std::pair<int, QMenu*> pops[] = {
+        {1, main->fl}, {3, main->prnt}, {5, main->adm}, {7, main->hlp}, {9, main->mor}};
     for (const auto& [index, menu] : pops) {
         main->ToolbarClick(index);
         EXPECT_EQ(openPopup(), menu) << index;
@@ -228,11 +252,18 @@ TEST_F(MainWindowTest, EachItemHandsItsValueAndTheCountersFollowTheClose)
     };
     main->Form_Activate();
     const std::pair<QAction*, const char*> items[] = {
-        {main->airtel, "print AIRTEL"},   {main->eti, "print ETISALAT"},     {main->glo, "print GLO"},
-        {main->mtn, "print MTN"},         {main->mtnn, "print MTNN"},        {main->air1, "reprint AIRTEL"},
-        {main->eti1, "reprint ETISALAT"}, {main->glo1, "reprint GLO"},       {main->mtn1, "reprint MTN"},
+        {main->airtel, "print AIRTEL"},
+        {main->eti, "print ETISALAT"},
+        {main->glo, "print GLO"},
+        {main->mtn, "print MTN"},
+        {main->mtnn, "print MTNN"},
+        {main->air1, "reprint AIRTEL"},
+        {main->eti1, "reprint ETISALAT"},
+        {main->glo1, "reprint GLO"},
+        {main->mtn1, "reprint MTN"},
         {main->mtnn1, "reprint MTNN"},
-        {main->ppin, "Printed / Flush Printed Vouchers"}, {main->ldp, "Loaded / Flush Loaded Vouchers"},
+        {main->ppin, "Printed / Flush Printed Vouchers"},
+        {main->ldp, "Loaded / Flush Loaded Vouchers"},
     };
     int vouchers = 0;
     for (const auto& [action, expected] : items) {
@@ -350,8 +381,9 @@ TEST_F(MainWindowTest, ChangePasswordRefusesAdministratorsAndPresetsTheUser)
 
 TEST_F(MainWindowTest, WebLinksManualAndTheCustomizedVersion)
 {
-    writeFile(QStringLiteral("larkvane.ini"), "[General]\nSupplierWebAddress=https://shop.example.ng/\n"
-                                              "SupplierPhone=0800 123\nSupplierEmail=ask@shop.example.ng\n");
+    writeFile(QStringLiteral("larkvane.ini"),
+              "[General]\nSupplierWebAddress=https://shop.example.ng/\n"
+              "SupplierPhone=0800 123\nSupplierEmail=ask@shop.example.ng\n");
     // Opening the PGP submenu downloads nothing.
     main->mor->popup(QPoint(0, 0));
     main->dpgp->popup(QPoint(0, 0));
@@ -370,8 +402,8 @@ TEST_F(MainWindowTest, WebLinksManualAndTheCustomizedVersion)
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.last().title, QStringLiteral("Customized Software"));
     EXPECT_EQ(ui.last().icon, MsgIcon::Information);
-    EXPECT_TRUE(ui.last().text.endsWith(QStringLiteral(
-        "\r\n\r\nPhone: 0800 123\r\nE-mail: ask@shop.example.ng\r\nWebsite: shop.example.ng")))
+    EXPECT_TRUE(ui.last().text.endsWith(
+        QStringLiteral("\r\n\r\nPhone: 0800 123\r\nE-mail: ask@shop.example.ng\r\nWebsite: shop.example.ng")))
         << ui.last().text.toStdString();
 }
 

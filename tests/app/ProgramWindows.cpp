@@ -84,11 +84,12 @@ const std::vector<ProgramWindow>& ProgramWindows()
                 w->Option4->setChecked(true);
                 w->show();
             }),
-        shown<splashh>("Splash", [] {
-            auto* s = new splashh();
-            s->Timer4->stop();
-            return s;
-        }),
+        shown<splashh>("Splash",
+                       [] {
+                           auto* s = new splashh();
+                           s->Timer4->stop();
+                           return s;
+                       }),
         shown<Form1>("Login", [] { return new Form1(); }),
         shown<Form2>(
             "MainWindow", [] { return new Form2(); },

@@ -33,9 +33,8 @@ TEST_P(WindowOnScreen, OpensWholeInsideTheFreeArea)
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowOnScreen,
                          ::testing::Values("Agreement", "Splash", "Login", "MainWindow", "MainWindowRestored",
-                                           "Loading", "Loading17",
-                                           "Printing", "Reprinting", "CompanySettings", "FlushPrinted", "NewStaff",
-                                           "StaffList", "BatchList", "About", "Extractor"),
+                                           "Loading", "Loading17", "Printing", "Reprinting", "CompanySettings",
+                                           "FlushPrinted", "NewStaff", "StaffList", "BatchList", "About", "Extractor"),
                          [](const auto& info) { return std::string(info.param); });
 
 class CountersInSight : public ProgramWindowsFixture, public ::testing::WithParamInterface<const char*> {};
@@ -51,8 +50,8 @@ TEST_P(CountersInSight, EveryCounterLiesWholeInsideTheWindow)
         for (QGroupBox* frame : window->findChildren<QGroupBox*>()) {
             for (QLabel* l : frame->findChildren<QLabel*>()) {
                 const QRect r(l->mapToGlobal(QPoint()), l->size());
-                EXPECT_TRUE(client.contains(r)) << l->objectName().toStdString() << " " << rectText(r) << " outside "
-                                                << rectText(client);
+                EXPECT_TRUE(client.contains(r))
+                    << l->objectName().toStdString() << " " << rectText(r) << " outside " << rectText(client);
                 EXPECT_TRUE(avail.contains(r)) << l->objectName().toStdString() << " off the screen";
                 ++counters;
             }

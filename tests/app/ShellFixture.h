@@ -36,8 +36,8 @@ struct PinRow {
     QString lstatus;
     qint64 counta;
     QString pstatus;
-    qint64 counta1;      // 0: slot 1 empty
-    QVariant pstatus1;   // null for an empty slot 1 not yet printed
+    qint64 counta1;     // 0: slot 1 empty
+    QVariant pstatus1;  // null for an empty slot 1 not yet printed
 };
 void InsertPinRow(Database& db, const PinRow& row);
 // A batch of `vouchers` packed two to a row, rows printed whole (both status

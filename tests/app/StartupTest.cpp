@@ -93,7 +93,8 @@ TEST_F(StartupTest, EachOpenDatabaseGivesANewOpenConnection)
     DbConnection->close();
     EXPECT_THROW(DbConnection->query(QStringLiteral("SELECT 1")), DbError);
     OpenDatabase();
-    EXPECT_EQ(DbConnection->query(QStringLiteral("SELECT count(*) AS c FROM tblusers")).integer(0, QStringLiteral("c")), 2);
+    EXPECT_EQ(DbConnection->query(QStringLiteral("SELECT count(*) AS c FROM tblusers")).integer(0, QStringLiteral("c")),
+              2);
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -146,7 +147,8 @@ TEST_F(StartupTest, StartingRecordsARunThatLeftBeforeTheProgramDied)
     exit.how = PreviewOutcome::Exported;
     exit.target = file(QStringLiteral("cards.pdf"));
     exit.staging = file(QStringLiteral(".larkvane-AbCdEf.part"));  // renamed to cards.pdf, so no longer there
-    printing::WriteDownRun(db(), printing::RunKind::Print, run, QStringLiteral("Ko-Vren"), QStringLiteral("MTN run #1"), exit);
+    printing::WriteDownRun(db(), printing::RunKind::Print, run, QStringLiteral("Ko-Vren"), QStringLiteral("MTN run #1"),
+                           exit);
 
     ForgetDatabaseEngines();
     EXPECT_TRUE(Main());

@@ -68,27 +68,14 @@ TEST_P(TabLeavesTheBox, InBothDirections)
 }
 
 const BoxCase kBoxes[] = {
-    {"Login", "TUser"},
-    {"Login", "TPass"},
-    {"Loading", "Text1"},
-    {"Loading", "Text2"},
-    {"Loading17", "Text1"},
-    {"Loading17", "Text2"},
-    {"Printing", "Combo2"},
-    {"Reprinting", "Combo1"},
-    {"Reprinting", "Combo2"},
-    {"CompanySettings", "Text7"},
-    {"CompanySettings", "Text1"},
-    {"FlushPrinted", "Combo1"},
-    {"NewStaff", "Text1"},
-    {"NewStaff", "t4"},
-    {"ChangePassword", "t4"},
-    {"Extractor", "Combo1"},
+    {"Login", "TUser"},       {"Login", "TPass"},           {"Loading", "Text1"},         {"Loading", "Text2"},
+    {"Loading17", "Text1"},   {"Loading17", "Text2"},       {"Printing", "Combo2"},       {"Reprinting", "Combo1"},
+    {"Reprinting", "Combo2"}, {"CompanySettings", "Text7"}, {"CompanySettings", "Text1"}, {"FlushPrinted", "Combo1"},
+    {"NewStaff", "Text1"},    {"NewStaff", "t4"},           {"ChangePassword", "t4"},     {"Extractor", "Combo1"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Boxes, TabLeavesTheBox, ::testing::ValuesIn(kBoxes), [](const auto& info) {
-    return std::string(info.param.window) + "_" + info.param.box;
-});
+INSTANTIATE_TEST_SUITE_P(Boxes, TabLeavesTheBox, ::testing::ValuesIn(kBoxes),
+                         [](const auto& info) { return std::string(info.param.window) + "_" + info.param.box; });
 
 // The range boxes take the focus only in range mode.
 class TabLeavesTheRangeBox : public ProgramWindowsFixture, public ::testing::WithParamInterface<BoxCase> {};
@@ -120,9 +107,8 @@ const BoxCase kRangeBoxes[] = {
     {"Printing", "TextT"}, {"Reprinting", "TextF"}, {"Reprinting", "TextT"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Boxes, TabLeavesTheRangeBox, ::testing::ValuesIn(kRangeBoxes), [](const auto& info) {
-    return std::string(info.param.window) + "_" + info.param.box;
-});
+INSTANTIATE_TEST_SUITE_P(Boxes, TabLeavesTheRangeBox, ::testing::ValuesIn(kRangeBoxes),
+                         [](const auto& info) { return std::string(info.param.window) + "_" + info.param.box; });
 
 // Walking a window's whole Tab chain from where it opens: every Tab moves the
 // focus on, and every stop is drawn differently while it has the focus, so a
@@ -164,9 +150,9 @@ TEST_P(TabChain, EveryStopMovesOnAndShowsItsFocus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, TabChain,
-                         ::testing::Values("Agreement", "AgreementChosen", "Login", "Loading", "Loading17", "Printing", "Reprinting",
-                                           "CompanySettings", "FlushPrinted", "NewStaff", "ChangePassword",
-                                           "StaffList", "BatchList", "About", "Extractor"),
+                         ::testing::Values("Agreement", "AgreementChosen", "Login", "Loading", "Loading17", "Printing",
+                                           "Reprinting", "CompanySettings", "FlushPrinted", "NewStaff",
+                                           "ChangePassword", "StaffList", "BatchList", "About", "Extractor"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -153,24 +153,23 @@ TEST_P(ToolbarClickTest, AClickOnTheButtonActsThroughButtonIndex)
     if (popup) popup->hide();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryItem, ToolbarClickTest,
-    ::testing::Values(ClickCase{"File", 1, "User", "fl", false, false},
-                      ClickCase{"Separator2", 2, "User", nullptr, false, false},
-                      ClickCase{"PrintOptions", 3, "User", "prnt", false, false},
-                      ClickCase{"Separator4", 4, "User", nullptr, false, false},
-                      ClickCase{"AdministratorForAnAdmin", 5, "admin", "adm", false, false},
-                      ClickCase{"AdministratorForStaff", 5, "User", nullptr, false, false},
-                      ClickCase{"Separator6", 6, "Admin", nullptr, false, false},
-                      ClickCase{"About", 7, "User", "hlp", false, false},
-                      ClickCase{"Separator8", 8, "User", nullptr, false, false},
-                      ClickCase{"DoMore", 9, "User", "mor", false, false},
-                      ClickCase{"Separator10", 10, "User", nullptr, false, false},
-                      ClickCase{"Lock", 11, "Admin", nullptr, true, false},
-                      ClickCase{"Separator12", 12, "User", nullptr, false, false},
-                      ClickCase{"Shutdown", 13, "User", nullptr, false, true},
-                      ClickCase{"Separator14", 14, "User", nullptr, false, false}),
-    [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryItem, ToolbarClickTest,
+                         ::testing::Values(ClickCase{"File", 1, "User", "fl", false, false},
+                                           ClickCase{"Separator2", 2, "User", nullptr, false, false},
+                                           ClickCase{"PrintOptions", 3, "User", "prnt", false, false},
+                                           ClickCase{"Separator4", 4, "User", nullptr, false, false},
+                                           ClickCase{"AdministratorForAnAdmin", 5, "admin", "adm", false, false},
+                                           ClickCase{"AdministratorForStaff", 5, "User", nullptr, false, false},
+                                           ClickCase{"Separator6", 6, "Admin", nullptr, false, false},
+                                           ClickCase{"About", 7, "User", "hlp", false, false},
+                                           ClickCase{"Separator8", 8, "User", nullptr, false, false},
+                                           ClickCase{"DoMore", 9, "User", "mor", false, false},
+                                           ClickCase{"Separator10", 10, "User", nullptr, false, false},
+                                           ClickCase{"Lock", 11, "Admin", nullptr, true, false},
+                                           ClickCase{"Separator12", 12, "User", nullptr, false, false},
+                                           ClickCase{"Shutdown", 13, "User", nullptr, false, true},
+                                           ClickCase{"Separator14", 14, "User", nullptr, false, false}),
+                         [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ToolbarTest, TheEmptyStripBeyondTheButtonsDoesNothing)
 {
@@ -199,7 +198,7 @@ TEST(MainToolbarSettings, StoredValues)
     EXPECT_EQ(bag.read(QStringLiteral("Font")).value<QFont>().family(), QStringLiteral("Tahoma"));
     EXPECT_FALSE(bag.contains(QStringLiteral("Button_Index")));
 
-    const char* const captions[] = {"&File", "&Print Options", "&Administrator", "&About Larkvane",
+    const char* const captions[] = {"&File",    "&Print Options",    "&Administrator", "&About Larkvane",
                                     "&Do More", "&Lock Application", "&Shutdown"};
     for (int i = 1; i <= 14; ++i) {
         const QString n = QString::number(i);

@@ -36,7 +36,8 @@ struct Host {
         QObject::connect(button, &KvButton::MouseUp, [this](int, int, float, float) { log << "MouseUp"; });
         QObject::connect(button, &KvButton::MouseEnter, [this] { log << "MouseEnter"; });
         QObject::connect(button, &KvButton::MouseLeave, [this] { log << "MouseLeave"; });
-        QObject::connect(button, &KvButton::KeyDown, [this](int k, int) { log << QStringLiteral("KeyDown %1").arg(k); });
+        QObject::connect(button, &KvButton::KeyDown,
+                         [this](int k, int) { log << QStringLiteral("KeyDown %1").arg(k); });
         QObject::connect(button, &KvButton::KeyUp, [this](int k, int) { log << QStringLiteral("KeyUp %1").arg(k); });
         window.show();
         window.activateWindow();
@@ -63,8 +64,7 @@ struct Host {
     {
         QStringList out;
         for (const QString& s : log)
-            if (s != "MouseEnter" || out.isEmpty() || out.last() != "MouseEnter")
-                out << s;
+            if (s != "MouseEnter" || out.isEmpty() || out.last() != "MouseEnter") out << s;
         return out;
     }
 };
@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                         QTest::mouseRelease(h.button, Qt::LeftButton, {}, QPoint(0, 10));
                     },
                     {"MouseDown", "MouseUp"}},
-        GestureCase{"RightClick", [](Host& h) { QTest::mouseClick(h.button, Qt::RightButton, {}, kInside); }, {"MouseUp"}},
+        GestureCase{
+            "RightClick", [](Host& h) { QTest::mouseClick(h.button, Qt::RightButton, {}, kInside); }, {"MouseUp"}},
         GestureCase{"DoubleClick",
                     [](Host& h) {
                         // As the platform reports it: press, release, double click, release.
@@ -141,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                         h.key(QEvent::KeyRelease, Qt::Key_Space);
                     },
                     {"KeyDown 32", "KeyDown 65", "KeyUp 32"}},
-        GestureCase{"AltSpaceRaisesNothing",
-                    [](Host& h) { h.key(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier); }, {}},
+        GestureCase{
+            "AltSpaceRaisesNothing", [](Host& h) { h.key(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier); }, {}},
         GestureCase{"AccessKey", [](Host& h) { QTest::keyClick(&h.window, Qt::Key_S, Qt::AltModifier); }, {"Click"}},
         GestureCase{"CursorAcrossTheButton",
                     [](Host& h) {
@@ -447,7 +448,11 @@ TEST(KvButtonProperties, AKeyIsFoundWhateverTheEncodingItIsAskedIn)
     EXPECT_FALSE(bag.contains(u"caption"));
     EXPECT_EQ(bag.read(QUtf8StringView(u8"Größe"), {}).toInt(), 7);
     EXPECT_EQ(bag.read(u"Größe", {}).toInt(), 7);
-    EXPECT_EQ(bag.read(QLatin1StringView("Gr\xf6\xdf" "e"), {}).toInt(), 7);
+    EXPECT_EQ(bag.read(QLatin1StringView("Gr\xf6\xdf"
+                                         "e"),
+                       {})
+                  .toInt(),
+              7);
 }
 
 TEST(KvButtonProperties, ANewInstanceSavesItsStyleAndZeroEffects)
@@ -509,11 +514,9 @@ QVariant StoredPicture(int type, bool alpha)
 void ExpectSameEntries(const kv::PropertyBag& saved, const kv::PropertyBag& stored)
 {
     QStringList keys;
-    for (const auto& e : saved.entries())
-        keys << e.first;
+    for (const auto& e : saved.entries()) keys << e.first;
     for (const auto& e : stored.entries())
-        if (!keys.contains(e.first))
-            keys << e.first;
+        if (!keys.contains(e.first)) keys << e.first;
     for (const QString& k : keys) {
         const QVariant* a = saved.find(k);
         const QVariant* b = stored.find(k);
@@ -651,13 +654,11 @@ TEST(KvButtonProperties, TheStoredKeysTableNamesEveryKeyAButtonSaves)
 {
     QWidget window;
     QStringList named;
-    for (const StoredCase& c : kStoredCases)
-        named << QString::fromLatin1(c.key);
+    for (const StoredCase& c : kStoredCases) named << QString::fromLatin1(c.key);
     QStringList saved;
     const kv::Ambient ambient{window.font(), QString()};
     const kv::PropertyBag bag = kv::SaveProperties(EveryPropertyChanged(kv::Properties()), ambient);
-    for (const auto& e : bag.entries())
-        saved << e.first;
+    for (const auto& e : bag.entries()) saved << e.first;
     named.sort();
     saved.sort();
     EXPECT_EQ(named, saved);
@@ -705,16 +706,13 @@ TEST_P(PointerShapes, AStoredMousePointerShowsItsOwnCursor)
         EXPECT_EQ(b->cursor().shape(), GetParam().shape);
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, PointerShapes,
-                         ::testing::Values(PointerCase{"Default", 0, Qt::BitmapCursor},
-                                           PointerCase{"Arrow", 1, Qt::ArrowCursor},
-                                           PointerCase{"Cross", 2, Qt::CrossCursor},
-                                           PointerCase{"IBeam", 3, Qt::IBeamCursor},
-                                           PointerCase{"SizeNS", 7, Qt::SizeVerCursor},
-                                           PointerCase{"SizeWE", 9, Qt::SizeHorCursor},
-                                           PointerCase{"Hourglass", 11, Qt::WaitCursor},
-                                           PointerCase{"SizeAll", 15, Qt::SizeAllCursor},
-                                           PointerCase{"UnknownNumber", 42, Qt::BitmapCursor}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, PointerShapes,
+    ::testing::Values(PointerCase{"Default", 0, Qt::BitmapCursor}, PointerCase{"Arrow", 1, Qt::ArrowCursor},
+                      PointerCase{"Cross", 2, Qt::CrossCursor}, PointerCase{"IBeam", 3, Qt::IBeamCursor},
+                      PointerCase{"SizeNS", 7, Qt::SizeVerCursor}, PointerCase{"SizeWE", 9, Qt::SizeHorCursor},
+                      PointerCase{"Hourglass", 11, Qt::WaitCursor}, PointerCase{"SizeAll", 15, Qt::SizeAllCursor},
+                      PointerCase{"UnknownNumber", 42, Qt::BitmapCursor}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

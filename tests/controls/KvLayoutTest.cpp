@@ -55,40 +55,53 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LayoutTable,
     ::testing::Values(
         LayoutCase{"NoPictureCentresOnTheFullWidth", Base(), {24, 6, 64, 19}, {}},
-        LayoutCase{"PictureAtTheLeftEdgeCentresTheCaptionRightOfIt", WithPicture(Base(), PicLeftEdge), {32, 6, 72, 19},
+        LayoutCase{"PictureAtTheLeftEdgeCentresTheCaptionRightOfIt",
+                   WithPicture(Base(), PicLeftEdge),
+                   {32, 6, 72, 19},
                    {3, 4, 19, 20}},
         LayoutCase{"BlankCaptionCentresThePicture",
-                   Set(WithPicture(Base(), PicLeftEdge), [](auto& in) { in.captionBlank = true; }), {32, 6, 72, 19},
+                   Set(WithPicture(Base(), PicLeftEdge), [](auto& in) { in.captionBlank = true; }),
+                   {32, 6, 72, 19},
                    {36, 4, 52, 20}},
         LayoutCase{"CaptionLeftStartsAfterThePicture",
                    Set(WithPicture(Base(), PicLeftOfCaption), [](auto& in) { in.CaptionAlign = CaptionLeft; }),
-                   {20, 6, 62, 19}, {0, 4, 16, 20}},
+                   {20, 6, 62, 19},
+                   {0, 4, 16, 20}},
         LayoutCase{"PictureAboveTheCaption", WithPicture(Base(), PicAboveCaption), {24, 14, 64, 27}, {36, -4, 52, 12}},
-        LayoutCase{"PictureAtTheRightEdgePushesTheCaptionLeft", WithPicture(Base(), PicRightEdge), {0, 6, 57, 19},
+        LayoutCase{"PictureAtTheRightEdgePushesTheCaptionLeft",
+                   WithPicture(Base(), PicRightEdge),
+                   {0, 6, 57, 19},
                    {70, 4, 86, 20}},
-        LayoutCase{"PictureInTheCentreMovesACentredCaption", WithPicture(Base(), PicCentre), {16, 6, 56, 19},
-                   {36, 4, 52, 20}},
+        LayoutCase{
+            "PictureInTheCentreMovesACentredCaption", WithPicture(Base(), PicCentre), {16, 6, 56, 19}, {36, 4, 52, 20}},
         LayoutCase{"CaptionRightWithADropDownMovesLeft",
-                   Set(Base(), [](auto& in) {
-                       in.CaptionAlign = CaptionRight;
-                       in.DropDownSymbol = 6;
-                   }),
-                   {29, 6, 69, 19}, {}},
+                   Set(Base(),
+                       [](auto& in) {
+                           in.CaptionAlign = CaptionRight;
+                           in.DropDownSymbol = 6;
+                       }),
+                   {29, 6, 69, 19},
+                   {}},
         LayoutCase{"SystemThemeKeepsTheCaptionFourPixelsInside",
-                   Set(Base(), [](auto& in) {
-                       in.textWidth = 85;
-                       in.textHeight = 20;
-                       in.ButtonStyle = StyleSystemTheme;
-                   }),
-                   {4, 4, 85, 21}, {}},
+                   Set(Base(),
+                       [](auto& in) {
+                           in.textWidth = 85;
+                           in.textHeight = 20;
+                           in.ButtonStyle = StyleSystemTheme;
+                       }),
+                   {4, 4, 85, 21},
+                   {}},
         LayoutCase{"PressedEdgeLooksShiftByOnePixel",
-                   Set(WithPicture(Base(), PicLeftEdge), [](auto& in) {
-                       in.ButtonStyle = StyleThinEdge;
-                       in.state = StateDown;
-                   }),
-                   {33, 7, 73, 20}, {4, 5, 20, 21}},
+                   Set(WithPicture(Base(), PicLeftEdge),
+                       [](auto& in) {
+                           in.ButtonStyle = StyleThinEdge;
+                           in.state = StateDown;
+                       }),
+                   {33, 7, 73, 20},
+                   {4, 5, 20, 21}},
         LayoutCase{"PressedRoundedLookShiftsNothing",
-                   Set(WithPicture(Base(), PicLeftEdge), [](auto& in) { in.state = StateDown; }), {32, 6, 72, 19},
+                   Set(WithPicture(Base(), PicLeftEdge), [](auto& in) { in.state = StateDown; }),
+                   {32, 6, 72, 19},
                    {3, 4, 19, 20}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -14,10 +14,7 @@ namespace {
 
 constexpr int kW = 89, kH = 25;  // 1335 x 375 twips
 
-Colorref Sys(int index)
-{
-    return *SystemColor(index);
-}
+Colorref Sys(int index) { return *SystemColor(index); }
 
 enum class Look { Normal, Hot, Down, Disabled, Focused, FocusedInactive, Toggled };
 
@@ -87,8 +84,7 @@ QImage Render(int style, Look look, std::uint32_t back, int scheme, Properties* 
     KvPainter painter(p, f);
     QImage img;
     painter.Redraw(img, QSize(kW, kH));
-    if (out)
-        *out = p;
+    if (out) *out = p;
     return img;
 }
 
@@ -99,8 +95,8 @@ TEST_P(LookPixels, PaintsThePixelItsRecipeFixes)
     const auto& c = GetParam();
     const QImage img = Render(c.style, c.look, c.back, c.scheme);
     const Colorref got = Colorref::FromQRgb(img.pixel(c.x, c.y));
-    EXPECT_EQ(got.value(), c.expected().value()) << std::hex << "got 0x" << got.value() << " want 0x"
-                                                 << c.expected().value();
+    EXPECT_EQ(got.value(), c.expected().value())
+        << std::hex << "got 0x" << got.value() << " want 0x" << c.expected().value();
 }
 
 constexpr std::uint32_t kFace = kWindowButtonFace;
@@ -110,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
     Looks, LookPixels,
     ::testing::Values(
         // Style 2, the program's look, face 0x00E7EBEC.
-        P("S2NormalBorder", 2, L::Normal, 5, 0, 0x00743C00, kFace), P("S2NormalCorner", 2, L::Normal, 1, 1, 0x00C1894D, kFace),
+        P("S2NormalBorder", 2, L::Normal, 5, 0, 0x00743C00, kFace),
+        P("S2NormalCorner", 2, L::Normal, 1, 1, 0x00C1894D, kFace),
         P("S2NormalLeftLight", 2, L::Normal, 1, 12, 0x00F3F5F6, kFace),
         P("S2NormalRightShade", 2, L::Normal, 87, 12, 0x00D3D7D8, kFace),
         P("S2NormalBottomShade", 2, L::Normal, 10, 23, 0x00D0D4D5, kFace),
@@ -121,8 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
         P("S2HotInnerLeft", 2, L::Hot, 2, 10, 0x007AD2FC, kFace), P("S2HotRow22", 2, L::Hot, 10, 22, 0x0030B3F8, kFace),
         P("S2HotRow23", 2, L::Hot, 2, 23, 0x000097E5, kFace), P("S2HotRow23End", 2, L::Hot, 86, 23, 0x000097E5, kFace),
         P("S2DownFace", 2, L::Down, 10, 10, 0x00DADEDF, kFace), P("S2DownTop", 2, L::Down, 10, 1, 0x00BEC2C3, kFace),
-        P("S2DownBottom", 2, L::Down, 10, 23, 0x00EAEEEF, kFace), P("S2DownBorder", 2, L::Down, 5, 0, 0x00743C00, kFace),
-        PF("S2DisabledFace", 2, L::Disabled, 10, 10, [] { return AverageColor(Sys(15), Colorref(0x00FFFFFF)); }, kFace),
+        P("S2DownBottom", 2, L::Down, 10, 23, 0x00EAEEEF, kFace),
+        P("S2DownBorder", 2, L::Down, 5, 0, 0x00743C00, kFace),
+        PF(
+            "S2DisabledFace", 2, L::Disabled, 10, 10, [] { return AverageColor(Sys(15), Colorref(0x00FFFFFF)); },
+            kFace),
         P("S2DisabledBorder", 2, L::Disabled, 5, 0, 0x00CDD1D2, kFace),
         P("S2DisabledCorner", 2, L::Disabled, 1, 1, 0x00CDD1D2, kFace),
         P("S2FocusedRimRow1", 2, L::Focused, 10, 1, 0x00FFE7CE, kFace),
@@ -143,8 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         P("S0NormalFace", 0, L::Normal, 10, 10, 0x00808080), PS("S0HotEdge", 0, L::Hot, 0, 0, syscolor::kLight),
         P("S0DownBlack", 0, L::Down, 0, 0, 0), P("S0DownInner", 0, L::Down, 1, 1, 0x0099A8AC),
         PS("S0DisabledShowsTheClearedSurface", 0, L::Disabled, 10, 10, syscolor::kButtonFace),
-        P("S0FocusedDefaultOutline", 0, L::Focused, 0, 0, 0),
-        PS("S0FocusedWorkspaceFrame", 0, L::Focused, 87, 10, 12),
+        P("S0FocusedDefaultOutline", 0, L::Focused, 0, 0, 0), PS("S0FocusedWorkspaceFrame", 0, L::Focused, 87, 10, 12),
         P("S0FocusedFocusRectangle", 0, L::Focused, 4, 4, 0x007F7F7F),
         PS("S0ToggledSunken", 0, L::Toggled, 0, 0, syscolor::kButtonShadow),
         PS("S1NormalRaisedInner", 1, L::Normal, 0, 0, syscolor::kButtonHighlight),
@@ -165,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         P("S3NormalBorder", 3, L::Normal, 0, 0, 0x00707070), P("S3NormalCorner", 3, L::Normal, 1, 1, 0x00BE965F),
         P("S3NormalInnerWhite", 3, L::Normal, 10, 1, 0x00FFFFFF), P("S3HotBorder", 3, L::Hot, 0, 0, 0x00A77532),
         P("S3DownBorder", 3, L::Down, 0, 0, 0x005C411D), P("S3DownRow2", 3, L::Down, 10, 2, 0x00D6C6A9),
-        P("S3DisabledBorder", 3, L::Disabled, 0, 0, 0x00404040), P("S3DisabledInner", 3, L::Disabled, 10, 1, 0x00C0C0C0),
+        P("S3DisabledBorder", 3, L::Disabled, 0, 0, 0x00404040),
+        P("S3DisabledInner", 3, L::Disabled, 10, 1, 0x00C0C0C0),
         P("S3DisabledCorner", 3, L::Disabled, 1, 1, 0x00787878), P("S3FocusedBorder", 3, L::Focused, 5, 0, 0x00A77532),
         P("S3FocusedInner", 3, L::Focused, 10, 1, 0x00FBD848),
         // Style 4, scheme 0.
@@ -227,7 +227,8 @@ TEST(KvPainter, ShapesCutOnlyTheCornersAtEverySize)
 {
     for (int style : {1, 2, 6, 13}) {
         const int cut = KvPainter::CornerCut(style);
-        for (QSize size : {QSize(2, 2), QSize(3, 3), QSize(4, 5), QSize(5, 4), QSize(5, 5), QSize(15, 15), QSize(89, 25)}) {
+        for (QSize size :
+             {QSize(2, 2), QSize(3, 3), QSize(4, 5), QSize(5, 4), QSize(5, 5), QSize(15, 15), QSize(89, 25)}) {
             const int W = size.width(), H = size.height();
             const QRegion r = KvPainter::RegionFor(style, W, H);
             EXPECT_EQ(r, KvPainter::RegionFor(style, W, H));
@@ -235,8 +236,8 @@ TEST(KvPainter, ShapesCutOnlyTheCornersAtEverySize)
                 for (int x = 0; x < W; ++x) {
                     const int dx = std::min(x, W - 1 - x), dy = std::min(y, H - 1 - y);
                     const bool cutAway = cut > 0 && (dx + dy == 0 || (cut == 2 && dx + dy == 1));
-                    EXPECT_EQ(r.contains(QPoint(x, y)), !cutAway) << "style " << style << " " << W << "x" << H
-                                                                 << " at " << x << "," << y;
+                    EXPECT_EQ(r.contains(QPoint(x, y)), !cutAway)
+                        << "style " << style << " " << W << "x" << H << " at " << x << "," << y;
                 }
         }
     }
@@ -369,16 +370,11 @@ TEST_P(ThemedStyle, DrawsTheDesktopPartInTheStateOfTheButton)
     p.Caption.clear();
     Flags f;
     const auto look = GetParam().look;
-    if (look == Look::Disabled)
-        p.Enabled = false;
-    if (look == Look::Hot)
-        f.state = StateHot;
-    if (look == Look::Down)
-        f.state = StateDown;
-    if (look == Look::Focused)
-        f.hasFocus = f.parentActive = true;
-    if (look == Look::FocusedInactive)
-        f.hasFocus = true;
+    if (look == Look::Disabled) p.Enabled = false;
+    if (look == Look::Hot) f.state = StateHot;
+    if (look == Look::Down) f.state = StateDown;
+    if (look == Look::Focused) f.hasFocus = f.parentActive = true;
+    if (look == Look::FocusedInactive) f.hasFocus = true;
     KvPainter painter(p, f);
     painter.isThemed = [] { return true; };
     int drawn = -1;
@@ -397,7 +393,8 @@ TEST_P(ThemedStyle, DrawsTheDesktopPartInTheStateOfTheButton)
 
 INSTANTIATE_TEST_SUITE_P(States, ThemedStyle,
                          ::testing::Values(ThemeCase{"Normal", Look::Normal, ThemeNormal},
-                                           ThemeCase{"Hot", Look::Hot, ThemeHot}, ThemeCase{"Down", Look::Down, ThemePressed},
+                                           ThemeCase{"Hot", Look::Hot, ThemeHot},
+                                           ThemeCase{"Down", Look::Down, ThemePressed},
                                            ThemeCase{"Disabled", Look::Disabled, ThemeDisabled},
                                            ThemeCase{"FocusedInActiveWindow", Look::Focused, ThemeDefaulted},
                                            ThemeCase{"FocusedInInactiveWindow", Look::FocusedInactive, ThemeNormal}),
@@ -534,15 +531,15 @@ TEST_P(PictureBlend, MixesWithWhatIsBeneath)
     EXPECT_EQ(Colorref::FromQRgb(dest.pixel(0, 0)), Colorref::Rgb(200, 200, 200));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    KvPainter, PictureBlend,
-    ::testing::Values(BlendCase{"FullOpacityCovers", false, 255, 255, 255},
-                      BlendCase{"Opacity100Mixes", false, 255, 100, 220},         // 56500 div 256
-                      BlendCase{"OpacityZeroLeavesTheBackground", false, 255, 0, 200},
-                      BlendCase{"HalfAlphaMixes", true, 128, 255, 226},            // 58040 div 256
-                      BlendCase{"HalfAlphaAtOpacity100Mixes", true, 128, 100, 209},  // weight 50: 53750 div 256
-                      BlendCase{"ClearAlphaLeavesTheBackground", true, 0, 255, 200}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(KvPainter, PictureBlend,
+                         ::testing::Values(BlendCase{"FullOpacityCovers", false, 255, 255, 255},
+                                           BlendCase{"Opacity100Mixes", false, 255, 100, 220},  // 56500 div 256
+                                           BlendCase{"OpacityZeroLeavesTheBackground", false, 255, 0, 200},
+                                           BlendCase{"HalfAlphaMixes", true, 128, 255, 226},  // 58040 div 256
+                                           BlendCase{"HalfAlphaAtOpacity100Mixes", true, 128, 100,
+                                                     209},  // weight 50: 53750 div 256
+                                           BlendCase{"ClearAlphaLeavesTheBackground", true, 0, 255, 200}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KvPainter, GradientsPaintEveryPixelOfTheirDirectionInsideTheClipOnly)
 {

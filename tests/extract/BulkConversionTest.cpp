@@ -17,16 +17,13 @@ namespace {
 struct RuleCase {
     const char* name;
     QByteArray line;
-    qint64 number;                    // the TXT line number
-    std::optional<QByteArray> result; // nothing: skipped
+    qint64 number;                     // the TXT line number
+    std::optional<QByteArray> result;  // nothing: skipped
 };
 
 class CsvRuleTest : public ::testing::TestWithParam<RuleCase> {};
 
-TEST_P(CsvRuleTest, TurnsABulkLineIntoStagingText)
-{
-    EXPECT_EQ(CsvRule(GetParam().line), GetParam().result);
-}
+TEST_P(CsvRuleTest, TurnsABulkLineIntoStagingText) { EXPECT_EQ(CsvRule(GetParam().line), GetParam().result); }
 
 // A CSV record is batch, network, denomination, serial, PIN.
 INSTANTIATE_TEST_SUITE_P(
@@ -61,15 +58,15 @@ TEST_P(TxtRuleTest, TurnsABulkLineIntoStagingText)
 // denomination, serial and PIN, separated by tabs.
 INSTANTIATE_TEST_SUITE_P(
     Lines, TxtRuleTest,
-    ::testing::Values(
-        RuleCase{"NumberedLineAndOneMoreCharacter", "1\t0000012345\tMTN\t100.00\t1111222233334444\t98765432109876543\t",
-                 1, QByteArray("1,VORNA\r\n,MTN,100.00,1111222233334444,98765432109876543")},
-        RuleCase{"LastPinDigitStays", "1\t0000012345\tMTN\t100.00\t1111222233334444\t98765432109876543", 1,
-                 QByteArray("1,VORNA\r\n,MTN,100.00,1111222233334444,98765432109876543")},
-        RuleCase{"TwoDigitLineNumber", "12\tABCDEFGHIJ\tGLO\t200.00\t123456789012345\t123456789012345\t", 12,
-                 QByteArray("12,VORNA\r\n,GLO,200.00,123456789012345,123456789012345")},
-        RuleCase{"ThreeTabsAreSkipped", "1\t0000012345\tMTN\t100.00", 1, std::nullopt},
-        RuleCase{"CommasAreNoSeparators", "1,0000012345,MTN,100.00,S,P", 1, std::nullopt}),
+    ::testing::Values(RuleCase{"NumberedLineAndOneMoreCharacter",
+                               "1\t0000012345\tMTN\t100.00\t1111222233334444\t98765432109876543\t", 1,
+                               QByteArray("1,VORNA\r\n,MTN,100.00,1111222233334444,98765432109876543")},
+                      RuleCase{"LastPinDigitStays", "1\t0000012345\tMTN\t100.00\t1111222233334444\t98765432109876543",
+                               1, QByteArray("1,VORNA\r\n,MTN,100.00,1111222233334444,98765432109876543")},
+                      RuleCase{"TwoDigitLineNumber", "12\tABCDEFGHIJ\tGLO\t200.00\t123456789012345\t123456789012345\t",
+                               12, QByteArray("12,VORNA\r\n,GLO,200.00,123456789012345,123456789012345")},
+                      RuleCase{"ThreeTabsAreSkipped", "1\t0000012345\tMTN\t100.00", 1, std::nullopt},
+                      RuleCase{"CommasAreNoSeparators", "1,0000012345,MTN,100.00,S,P", 1, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StagingText, EveryResultEndsItsLineExceptALoneLineBreak)
@@ -117,7 +114,7 @@ TEST_F(ConvertTest, AppendsTheRecordsAndRenamesTheBulkFileInItsFolder)
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     EXPECT_EQ(r.records, 2);
     EXPECT_EQ(Lines(places.staging), (QList<QByteArray>{"", "B1,MTN,100.00,1111222233334444,98765432109876543",
-                                                         "B1,MTN,100.00,1111222233334445,98765432109876544"}));
+                                                        "B1,MTN,100.00,1111222233334445,98765432109876544"}));
     EXPECT_EQ(Mode(places.staging), 0600);
     EXPECT_FALSE(QFile::exists(bulk));
     EXPECT_EQ(r.renamedTo, file(QStringLiteral("in/Corner Shop_12.14.26_10.20.30.csv")));
@@ -126,8 +123,10 @@ TEST_F(ConvertTest, AppendsTheRecordsAndRenamesTheBulkFileInItsFolder)
 
 TEST_F(ConvertTest, TwoFilesAccumulateInTheirOrder)
 {
-    const QString a = writeFile(QStringLiteral("a.csv"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + ",\n");
-    const QString b = writeFile(QStringLiteral("b.csv"), StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2)) + ",\n");
+    const QString a =
+        writeFile(QStringLiteral("a.csv"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + ",\n");
+    const QString b =
+        writeFile(QStringLiteral("b.csv"), StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2)) + ",\n");
     ASSERT_FALSE(convert(a, BulkLayout::Csv, QStringLiteral("one")).refusal);
     ASSERT_FALSE(convert(b, BulkLayout::Csv, QStringLiteral("two")).refusal);
     const auto lines = Lines(places.staging);
@@ -142,8 +141,8 @@ TEST_F(ConvertTest, LineEndsAndAByteOrderMarkDoNotChangeTheRecords)
     const QByteArray b = StagingLine("MTN", 200, SerialFor("MTN", 2), PinFor("MTN", 2));
     QList<QList<QByteArray>> seen;
     int n = 0;
-    for (const QByteArray& text : {a + "\n" + b + "\n", a + "\r\n" + b + "\r\n", a + "\r" + b + "\r",
-                                   "\xEF\xBB\xBF" + a + "\r\n" + b}) {
+    for (const QByteArray& text :
+         {a + "\n" + b + "\n", a + "\r\n" + b + "\r\n", a + "\r" + b + "\r", "\xEF\xBB\xBF" + a + "\r\n" + b}) {
         QFile::remove(places.staging);
         const QString bulk = writeFile(QStringLiteral("bulk%1.csv").arg(n), text);
         ASSERT_FALSE(convert(bulk, BulkLayout::Csv, QStringLiteral("shop%1").arg(n++)).refusal);
@@ -176,7 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ConvertBadFileTest,
     ::testing::Values(BadFile{"Empty", "", "is empty"}, BadFile{"OnlyBlankLines", "\r\n  \r\n", "is empty"},
                       BadFile{"Binary", QByteArray("B1,MTN,100.00,S,P\0\x01\x02", 20), "not a plain text file"},
-                      BadFile{"Utf16", QByteArray("\xFF\xFE" "B\0" "1\0", 6), "not a plain text file"},
+                      BadFile{"Utf16",
+                              QByteArray("\xFF\xFE"
+                                         "B\0"
+                                         "1\0",
+                                         6),
+                              "not a plain text file"},
                       BadFile{"ThreeCommasOnEveryLine", "B1,MTN,100.00,1111222233334444987654321098765\r\n",
                               "holds no PIN record"},
                       BadFile{"ShortLinesOnly", "a,b,c,d,e\r\n", "fewer than 45 characters"},
@@ -192,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConvertTest, ARenameOntoAnExistingNameAppendsNothing)
 {
-    const QString bulk = writeFile(QStringLiteral("bulk.csv"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + ",\r\n");
+    const QString bulk =
+        writeFile(QStringLiteral("bulk.csv"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + ",\r\n");
     writeFile(QStringLiteral("Corner Shop_12.14.26_10.20.30.csv"), "someone else's file");
     const auto r = convert(bulk);
     ASSERT_TRUE(r.refusal);
@@ -204,7 +209,8 @@ TEST_F(ConvertTest, ARenameOntoAnExistingNameAppendsNothing)
 
 TEST_F(ConvertTest, ABusinessNameThatCouldSteerThePathIsRefused)
 {
-    const QString bulk = writeFile(QStringLiteral("bulk.csv"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + ",\r\n");
+    const QString bulk =
+        writeFile(QStringLiteral("bulk.csv"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + ",\r\n");
     for (const char* bad : {"../evil", "a/b", "   "}) {
         const auto r = convert(bulk, BulkLayout::Csv, QString::fromLatin1(bad));
         ASSERT_TRUE(r.refusal) << bad;
@@ -217,7 +223,8 @@ TEST_F(ConvertTest, ABusinessNameThatCouldSteerThePathIsRefused)
 
 TEST_F(ConvertTest, AStagingFolderThatCannotBeWrittenLeavesTheBulkFileAlone)
 {
-    const QString bulk = writeFile(QStringLiteral("bulk.csv"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + ",\r\n");
+    const QString bulk =
+        writeFile(QStringLiteral("bulk.csv"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + ",\r\n");
     writeFile(QStringLiteral("notafolder"), "x");
     places.staging = file(QStringLiteral("notafolder/aPins.txt"));
     const auto r = convert(bulk);
@@ -235,7 +242,7 @@ TEST_F(ConvertTest, TxtFileBecomesRecordsWithAnEmptyBatch)
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     EXPECT_EQ(r.records, 2);
     EXPECT_EQ(Lines(places.staging), (QList<QByteArray>{"1,VORNA", ",MTN,100.00,1111222233334444,98765432109876543",
-                                                         "2,VORNA", ",MTN,100.00,1111222233334445,98765432109876544"}));
+                                                        "2,VORNA", ",MTN,100.00,1111222233334445,98765432109876544"}));
     EXPECT_TRUE(r.renamedTo.endsWith(QStringLiteral(".txt")));
 }
 
@@ -270,10 +277,10 @@ struct Voucher {
 struct RepeatCase {
     const char* name;
     QList<Voucher> stock;
-    QList<Voucher> extracted;   // recorded with their PIN's digest
-    QList<int> extractedBare;   // serials recorded alone, as before digests were kept
-    QList<Voucher> bulk;        // after the header line
-    const char* says;           // "" when the file is converted
+    QList<Voucher> extracted;  // recorded with their PIN's digest
+    QList<int> extractedBare;  // serials recorded alone, as before digests were kept
+    QList<Voucher> bulk;       // after the header line
+    const char* says;          // "" when the file is converted
 };
 
 void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.name; }
@@ -322,27 +329,58 @@ TEST_P(ConvertRepeatTest, RefusesTheFileNamingTheLineOrTakesItWhole)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ConvertRepeatTest,
-    ::testing::Values(
-        RepeatCase{"OnePinUnderTwoSerialsInTheFile", {}, {}, {}, {{1, 1}, {2, 2}, {3, 2}},
-                   "Line 4 of %1 holds the PIN of line 3 under another serial."},
-        RepeatCase{"OneSerialOverTwoPinsInTheFile", {}, {}, {}, {{1, 1}, {2, 2}, {2, 3}},
-                   "Line 4 of %1 holds the serial of line 3 with another PIN."},
-        RepeatCase{"APinAlreadyInTheStock", {{9, 9}}, {}, {}, {{1, 1}, {2, 9}},
-                   "Line 3 of %1 holds a PIN that is already in the stock under serial %2."},
-        RepeatCase{"ASerialAlreadyInTheStockWithAnotherPin", {{9, 9}}, {}, {}, {{9, 1}},
-                   "Line 2 of %1 holds serial %2, which is already in the stock with another PIN."},
-        RepeatCase{"APinExtractedBefore", {}, {{9, 9}}, {}, {{1, 1}, {2, 2}, {3, 9}},
-                   "Line 4 of %1 holds a PIN that was extracted before under serial %2."},
-        RepeatCase{"ASerialExtractedBeforeWithAnotherPin", {}, {{9, 9}}, {}, {{9, 1}},
-                   "Line 2 of %1 holds serial %2, which was extracted before with another PIN."},
-        RepeatCase{"TheFirstLineThatClashesIsNamed", {}, {}, {}, {{1, 1}, {2, 2}, {3, 1}, {4, 2}, {5, 1}},
-                   "Line 4 of %1 holds the PIN of line 2 under another serial."},
-        RepeatCase{"AnExactRepeatOfAPinHeldUnderTwoSerials", {{9, 9}, {8, 9}}, {}, {}, {{9, 9}},
-                   "Line 2 of %1 holds a PIN that is already in the stock under serial"},
-        RepeatCase{"AnExactRepeatInTheFileIsTaken", {}, {}, {}, {{1, 1}, {2, 2}, {2, 2}}, ""},
-        RepeatCase{"AnExactRepeatOfTheStockIsTaken", {{9, 9}}, {}, {}, {{1, 1}, {9, 9}}, ""},
-        RepeatCase{"AnExactRepeatOfAnExtractedPinIsTaken", {}, {{9, 9}}, {}, {{9, 9}}, ""},
-        RepeatCase{"ASerialRecordedWithoutItsPinCannotClash", {}, {}, {9}, {{9, 1}}, ""}),
+    ::testing::Values(RepeatCase{"OnePinUnderTwoSerialsInTheFile",
+                                 {},
+                                 {},
+                                 {},
+                                 {{1, 1}, {2, 2}, {3, 2}},
+                                 "Line 4 of %1 holds the PIN of line 3 under another serial."},
+                      RepeatCase{"OneSerialOverTwoPinsInTheFile",
+                                 {},
+                                 {},
+                                 {},
+                                 {{1, 1}, {2, 2}, {2, 3}},
+                                 "Line 4 of %1 holds the serial of line 3 with another PIN."},
+                      RepeatCase{"APinAlreadyInTheStock",
+                                 {{9, 9}},
+                                 {},
+                                 {},
+                                 {{1, 1}, {2, 9}},
+                                 "Line 3 of %1 holds a PIN that is already in the stock under serial %2."},
+                      RepeatCase{"ASerialAlreadyInTheStockWithAnotherPin",
+                                 {{9, 9}},
+                                 {},
+                                 {},
+                                 {{9, 1}},
+                                 "Line 2 of %1 holds serial %2, which is already in the stock with another PIN."},
+                      RepeatCase{"APinExtractedBefore",
+                                 {},
+                                 {{9, 9}},
+                                 {},
+                                 {{1, 1}, {2, 2}, {3, 9}},
+                                 "Line 4 of %1 holds a PIN that was extracted before under serial %2."},
+                      RepeatCase{"ASerialExtractedBeforeWithAnotherPin",
+                                 {},
+                                 {{9, 9}},
+                                 {},
+                                 {{9, 1}},
+                                 "Line 2 of %1 holds serial %2, which was extracted before with another PIN."},
+                      RepeatCase{"TheFirstLineThatClashesIsNamed",
+                                 {},
+                                 {},
+                                 {},
+                                 {{1, 1}, {2, 2}, {3, 1}, {4, 2}, {5, 1}},
+                                 "Line 4 of %1 holds the PIN of line 2 under another serial."},
+                      RepeatCase{"AnExactRepeatOfAPinHeldUnderTwoSerials",
+                                 {{9, 9}, {8, 9}},
+                                 {},
+                                 {},
+                                 {{9, 9}},
+                                 "Line 2 of %1 holds a PIN that is already in the stock under serial"},
+                      RepeatCase{"AnExactRepeatInTheFileIsTaken", {}, {}, {}, {{1, 1}, {2, 2}, {2, 2}}, ""},
+                      RepeatCase{"AnExactRepeatOfTheStockIsTaken", {{9, 9}}, {}, {}, {{1, 1}, {9, 9}}, ""},
+                      RepeatCase{"AnExactRepeatOfAnExtractedPinIsTaken", {}, {{9, 9}}, {}, {{9, 9}}, ""},
+                      RepeatCase{"ASerialRecordedWithoutItsPinCannotClash", {}, {}, {9}, {{9, 1}}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -46,8 +46,8 @@ int main(int argc, char** argv)
     if (step == QStringLiteral("extract") && args.size() == 9) {
         ExtractRequest request;
         const QString network = args[4];
-        request.network = network == QStringLiteral("AIRTEL") ? ExtractNetwork::Airtel
-                          : network == QStringLiteral("GLO")  ? ExtractNetwork::Glo
+        request.network = network == QStringLiteral("AIRTEL")    ? ExtractNetwork::Airtel
+                          : network == QStringLiteral("GLO")     ? ExtractNetwork::Glo
                           : network == QStringLiteral("9MOBILE") ? ExtractNetwork::NineMobile
                                                                  : ExtractNetwork::Mtn;
         request.denomination = args[5];
@@ -59,7 +59,8 @@ int main(int argc, char** argv)
         return report(r.refusal, r.message());
     }
     if (step == QStringLiteral("convert") && args.size() == 6) {
-        const ConversionResult r = ConvertBulkFile({BulkLayout::Csv, args[4], args[5], places.staging, places.extracted});
+        const ConversionResult r =
+            ConvertBulkFile({BulkLayout::Csv, args[4], args[5], places.staging, places.extracted});
         return report(r.refusal, r.renamedTo);
     }
     std::fprintf(stderr, "extract_child: unknown step\n");

@@ -16,7 +16,8 @@ namespace {
 
 const QDate kToday(2026, 12, 14);
 
-StagingFields fields(const QByteArray& network, const QByteArray& amount, const QByteArray& serial, const QByteArray& pin)
+StagingFields fields(const QByteArray& network, const QByteArray& amount, const QByteArray& serial,
+                     const QByteArray& pin)
 {
     return StagingFields{network, amount, serial, pin};
 }
@@ -102,32 +103,36 @@ TEST_P(InputTest, ChecksInTheWindowsOrder)
 ExtractInputs inputs(bool direct, const char* path, const char* denom, const char* qty, const char* business,
                      const char* start)
 {
-    return ExtractInputs{direct, QString::fromLatin1(path), QString::fromLatin1(denom), QString::fromLatin1(qty),
-                         QString::fromLatin1(business), QString::fromLatin1(start)};
+    return ExtractInputs{direct,
+                         QString::fromLatin1(path),
+                         QString::fromLatin1(denom),
+                         QString::fromLatin1(qty),
+                         QString::fromLatin1(business),
+                         QString::fromLatin1(start)};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InputTest,
-    ::testing::Values(
-        InputCase{"AllThere", inputs(false, "", "100", "50", "shop", "0"), "", ExtractField::None},
-        InputCase{"DirectWithoutAFile", inputs(true, "Select destination path name...", "100", "50", "shop", "0"),
-                  "Select Bulk PIN file.", ExtractField::BulkFile},
-        InputCase{"NoDenomination", inputs(false, "", "", "50", "shop", "0"), "Select PIN denomination",
-                  ExtractField::Denomination},
-        InputCase{"NoQuantity", inputs(false, "", "100", "", "shop", "0"), "Select quantity of PIN",
-                  ExtractField::Quantity},
-        InputCase{"NoBusiness", inputs(false, "", "100", "50", "", "0"), "Enter Index No. for PIN",
-                  ExtractField::Business},
-        InputCase{"BlankBusiness", inputs(false, "", "100", "50", "   ", "0"), "Enter Index No. for PIN",
-                  ExtractField::Business},
-        InputCase{"BusinessWithASlash", inputs(false, "", "100", "50", "a/b", "0"), "The business name",
-                  ExtractField::Business},
-        InputCase{"StartUntouched", inputs(false, "", "100", "50", "shop", "Start"),
-                  "Enter Start value for PIN Extraction", ExtractField::Start},
-        InputCase{"StartEmpty", inputs(false, "", "100", "50", "shop", ""), "Enter Start value for PIN Extraction",
-                  ExtractField::Start},
-        InputCase{"StartNotANumber", inputs(false, "", "100", "50", "shop", "3x"),
-                  "Enter Start value for PIN Extraction", ExtractField::Start}),
+    ::testing::Values(InputCase{"AllThere", inputs(false, "", "100", "50", "shop", "0"), "", ExtractField::None},
+                      InputCase{"DirectWithoutAFile",
+                                inputs(true, "Select destination path name...", "100", "50", "shop", "0"),
+                                "Select Bulk PIN file.", ExtractField::BulkFile},
+                      InputCase{"NoDenomination", inputs(false, "", "", "50", "shop", "0"), "Select PIN denomination",
+                                ExtractField::Denomination},
+                      InputCase{"NoQuantity", inputs(false, "", "100", "", "shop", "0"), "Select quantity of PIN",
+                                ExtractField::Quantity},
+                      InputCase{"NoBusiness", inputs(false, "", "100", "50", "", "0"), "Enter Index No. for PIN",
+                                ExtractField::Business},
+                      InputCase{"BlankBusiness", inputs(false, "", "100", "50", "   ", "0"), "Enter Index No. for PIN",
+                                ExtractField::Business},
+                      InputCase{"BusinessWithASlash", inputs(false, "", "100", "50", "a/b", "0"), "The business name",
+                                ExtractField::Business},
+                      InputCase{"StartUntouched", inputs(false, "", "100", "50", "shop", "Start"),
+                                "Enter Start value for PIN Extraction", ExtractField::Start},
+                      InputCase{"StartEmpty", inputs(false, "", "100", "50", "shop", ""),
+                                "Enter Start value for PIN Extraction", ExtractField::Start},
+                      InputCase{"StartNotANumber", inputs(false, "", "100", "50", "shop", "3x"),
+                                "Enter Start value for PIN Extraction", ExtractField::Start}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ExtractTest : public ExtractFixture {
@@ -169,7 +174,8 @@ TEST_F(ExtractTest, WritesTheRecordsNamesTheFileAndKeepsTheRestInStock)
     const auto rest = Lines(places.staging);
     ASSERT_EQ(rest.size(), 30);
     EXPECT_TRUE(rest.front().contains(SerialFor("MTN", 51)));
-    for (const QString& f : {r.file, places.work, places.staging, places.extracted}) EXPECT_EQ(Mode(f), 0600) << f.toStdString();
+    for (const QString& f : {r.file, places.work, places.staging, places.extracted})
+        EXPECT_EQ(Mode(f), 0600) << f.toStdString();
 }
 
 struct StartCase {
@@ -315,7 +321,8 @@ TEST_F(ExtractTest, APinTheLayoutCannotCarryStaysInStock)
     ASSERT_FALSE(r.refusal);
     EXPECT_EQ(r.keptUnreadable, 1);
     EXPECT_TRUE(Lines(r.file).front().startsWith(SerialFor("MTN", 2)));
-    EXPECT_EQ(Lines(places.staging), (QList<QByteArray>{StagingLine("MTN", 100, SerialFor("MTN", 1), "123456789012345678")}));
+    EXPECT_EQ(Lines(places.staging),
+              (QList<QByteArray>{StagingLine("MTN", 100, SerialFor("MTN", 1), "123456789012345678")}));
 }
 
 TEST_F(ExtractTest, AnExtractFolderThatCannotBeMadeChangesNothing)
@@ -357,8 +364,7 @@ TEST_F(ExtractTest, ARecordWithFewerThanFiveFieldsStopsTheExtraction)
 TEST_F(ExtractTest, APinUnderTwoSerialsGoesIntoOneExtractFileOnly)
 {
     QList<QByteArray> lines;
-    for (int i = 1; i <= 25; ++i)
-        lines << StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i == 18 ? 3 : i));
+    for (int i = 1; i <= 25; ++i) lines << StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i == 18 ? 3 : i));
     writeStaging(lines);
     const auto one = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 10));
     ASSERT_FALSE(one.refusal) << one.refusal->text.toStdString();
@@ -381,13 +387,13 @@ TEST_F(ExtractTest, APinUnderTwoSerialsGoesIntoOneExtractFileOnly)
 TEST_F(ExtractTest, AnExtractFileNeverHoldsOnePinTwice)
 {
     QList<QByteArray> lines;
-    for (int i = 1; i <= 12; ++i)
-        lines << StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i == 5 ? 3 : i));
+    for (int i = 1; i <= 12; ++i) lines << StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i == 5 ? 3 : i));
     writeStaging(lines);
     const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 10));
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     QSet<QByteArray> seen;
-    for (const QByteArray& record : Lines(r.file)) EXPECT_FALSE(seen.contains(record.mid(16, 17))) << record.constData();
+    for (const QByteArray& record : Lines(r.file))
+        EXPECT_FALSE(seen.contains(record.mid(16, 17))) << record.constData();
     for (const QByteArray& record : Lines(r.file)) seen.insert(record.mid(16, 17));
     EXPECT_EQ(seen.size(), 10);
     EXPECT_EQ(r.droppedRepeatedPin, 1);
@@ -414,7 +420,8 @@ TEST_F(ExtractTest, EveryPinOfTheBulkFileEndsInExactlyOnePlace)
 {
     QByteArray bulk = "Batch No.,Network,Denomination,Serial No.,PIN,\r\n";
     QSet<QByteArray> all;
-    const QList<QPair<QByteArray, int>> kinds{{"MTN", 100}, {"MTN", 1000}, {"AIRTEL", 1500}, {"GLO", 200}, {"9MOBILE", 500}};
+    const QList<QPair<QByteArray, int>> kinds{
+        {"MTN", 100}, {"MTN", 1000}, {"AIRTEL", 1500}, {"GLO", 200}, {"9MOBILE", 500}};
     int n = 0;
     for (int round = 0; round < 12; ++round)
         for (const auto& [network, amount] : kinds) {
@@ -423,7 +430,8 @@ TEST_F(ExtractTest, EveryPinOfTheBulkFileEndsInExactlyOnePlace)
             all.insert(SerialFor(network, n));
         }
     const QString path = writeFile(QStringLiteral("bulk.csv"), bulk);
-    ASSERT_FALSE(ConvertBulkFile({BulkLayout::Csv, path, QStringLiteral("shop"), places.staging, places.extracted}).refusal);
+    ASSERT_FALSE(
+        ConvertBulkFile({BulkLayout::Csv, path, QStringLiteral("shop"), places.staging, places.extracted}).refusal);
 
     auto req = [&](ExtractNetwork net, int amount, int qty, int start) {
         auto r = request(net, amount, qty, start);

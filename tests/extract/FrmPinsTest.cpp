@@ -39,7 +39,8 @@ protected:
     QString bulkOf(int n, const QByteArray& network = "MTN", int amount = 100)
     {
         QByteArray text = "Batch No.,Network,Denomination,Serial No.,PIN,\r\n";
-        for (int i = 1; i <= n; ++i) text += StagingLine(network, amount, SerialFor(network, i), PinFor(network, i)) + ",\r\n";
+        for (int i = 1; i <= n; ++i)
+            text += StagingLine(network, amount, SerialFor(network, i), PinFor(network, i)) + ",\r\n";
         return writeFile(QStringLiteral("in/bulk.csv"), text);
     }
     std::unique_ptr<FrmPins> w;
@@ -143,8 +144,8 @@ TEST_F(FrmPinsTest, ABulkFileWithOnePinUnderTwoSerialsIsRefusedWithItsLine)
     w->kvbutton4_Click();
     EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
     EXPECT_EQ(ui.last().title, QStringLiteral("Larkvane"));
-    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("Line 19 of %1 holds the PIN of line 4 under another serial.")
-                                              .arg(bulk)))
+    EXPECT_TRUE(ui.last().text.startsWith(
+        QStringLiteral("Line 19 of %1 holds the PIN of line 4 under another serial.").arg(bulk)))
         << ui.last().text.toStdString();
     EXPECT_FALSE(QFile::exists(places.staging));
     EXPECT_TRUE(QFile::exists(bulk));
@@ -193,14 +194,13 @@ TEST_P(FrmPinsRefusalTest, TheRefusedInputTakesTheFocus)
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.control));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Checks, FrmPinsRefusalTest,
-    ::testing::Values(RefusedInput{"NoBulkFile", true, "100", "10", "shop", "1", "kvbutton2"},
-                      RefusedInput{"NoDenomination", false, "", "10", "shop", "1", "Combo1"},
-                      RefusedInput{"NoQuantity", false, "100", "", "shop", "1", "Combo2"},
-                      RefusedInput{"NoBusiness", false, "100", "10", "", "1", "Text2"},
-                      RefusedInput{"StartNotANumber", false, "100", "10", "shop", "x", "Text3"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Checks, FrmPinsRefusalTest,
+                         ::testing::Values(RefusedInput{"NoBulkFile", true, "100", "10", "shop", "1", "kvbutton2"},
+                                           RefusedInput{"NoDenomination", false, "", "10", "shop", "1", "Combo1"},
+                                           RefusedInput{"NoQuantity", false, "100", "", "shop", "1", "Combo2"},
+                                           RefusedInput{"NoBusiness", false, "100", "10", "", "1", "Text2"},
+                                           RefusedInput{"StartNotANumber", false, "100", "10", "shop", "x", "Text3"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FrmPinsTest, DirectModeConvertsThenExtractsAndKeepsEarlierStock)
 {

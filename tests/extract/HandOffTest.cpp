@@ -123,11 +123,17 @@ protected:
         QStringList args = QStringList{folder(), places.baseFolder} + step;
         if (n > 0) {
             const QString call = QString::fromLatin1(GetParam().syscall);
-            args = QStringList{QStringLiteral("-f"), QStringLiteral("-o"), trace, QStringLiteral("-e"),
-                               QStringLiteral("trace=") + call, QStringLiteral("-e"),
-                               QStringLiteral("inject=%1:%2:when=%3").arg(call, QString::fromLatin1(GetParam().fault)).arg(n),
-                               program} +
-                   args;
+            args =
+                QStringList{
+                    QStringLiteral("-f"),
+                    QStringLiteral("-o"),
+                    trace,
+                    QStringLiteral("-e"),
+                    QStringLiteral("trace=") + call,
+                    QStringLiteral("-e"),
+                    QStringLiteral("inject=%1:%2:when=%3").arg(call, QString::fromLatin1(GetParam().fault)).arg(n),
+                    program} +
+                args;
             program = strace;
         }
         QProcess p;
@@ -155,10 +161,11 @@ TEST_P(StepFaultTest, LeavesEveryPinInOnePlaceOnceTheNextStartHasSettled)
     QByteArray bulk = kPinsHeader;
     for (int i = 41; i <= 60; ++i) bulk += StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i)) + ",\r\n";
     const QString bulkFile = file(QStringLiteral("in/bulk.csv"));
-    const QStringList step = c.work == Work::Extraction
-                                 ? QStringList{QStringLiteral("extract"), QStringLiteral("MTN"), QStringLiteral("100"),
-                                               QStringLiteral("10"), QStringLiteral("4"), QStringLiteral("second")}
-                                 : QStringList{QStringLiteral("convert"), bulkFile, QStringLiteral("kiosk")};
+    const QStringList step =
+        c.work == Work::Extraction
+            ? QStringList{QStringLiteral("extract"), QStringLiteral("MTN"), QStringLiteral("100"),
+                          QStringLiteral("10"),      QStringLiteral("4"),   QStringLiteral("second")}
+            : QStringList{QStringLiteral("convert"), bulkFile, QStringLiteral("kiosk")};
     int landed = 0;
     for (int n = 1; n < 100; ++n) {
         SCOPED_TRACE("fault at call " + std::to_string(n) + " of " + c.syscall);
@@ -200,21 +207,20 @@ TEST_P(StepFaultTest, LeavesEveryPinInOnePlaceOnceTheNextStartHasSettled)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, StepFaultTest,
-    ::testing::Values(
-        FaultCase{"ExtractionKilledAtEachFsync", Work::Extraction, "fsync", "signal=SIGKILL"},
-        FaultCase{"ExtractionKilledAtEachLink", Work::Extraction, "link", "signal=SIGKILL"},
-        FaultCase{"ExtractionKilledAtEachRename", Work::Extraction, "rename", "signal=SIGKILL"},
-        FaultCase{"ExtractionKilledAtEachUnlink", Work::Extraction, "unlink", "signal=SIGKILL"},
-        FaultCase{"ExtractionKilledAtEachWrite", Work::Extraction, "write", "signal=SIGKILL"},
-        FaultCase{"ExtractionFindingTheDiskFullAtEachWrite", Work::Extraction, "write", "error=ENOSPC"},
-        FaultCase{"ExtractionFindingTheDiskFullAtEachFsync", Work::Extraction, "fsync", "error=ENOSPC"},
-        FaultCase{"ExtractionWithoutHardLinks", Work::Extraction, "link", "error=EPERM"},
-        FaultCase{"ConversionKilledAtEachFsync", Work::Conversion, "fsync", "signal=SIGKILL"},
-        FaultCase{"ConversionKilledAtEachLink", Work::Conversion, "link", "signal=SIGKILL"},
-        FaultCase{"ConversionKilledAtEachRename", Work::Conversion, "rename", "signal=SIGKILL"},
-        FaultCase{"ConversionKilledAtEachUnlink", Work::Conversion, "unlink", "signal=SIGKILL"},
-        FaultCase{"ConversionFindingTheDiskFullAtEachFsync", Work::Conversion, "fsync", "error=ENOSPC"},
-        FaultCase{"ConversionWithoutHardLinks", Work::Conversion, "link", "error=EPERM"}),
+    ::testing::Values(FaultCase{"ExtractionKilledAtEachFsync", Work::Extraction, "fsync", "signal=SIGKILL"},
+                      FaultCase{"ExtractionKilledAtEachLink", Work::Extraction, "link", "signal=SIGKILL"},
+                      FaultCase{"ExtractionKilledAtEachRename", Work::Extraction, "rename", "signal=SIGKILL"},
+                      FaultCase{"ExtractionKilledAtEachUnlink", Work::Extraction, "unlink", "signal=SIGKILL"},
+                      FaultCase{"ExtractionKilledAtEachWrite", Work::Extraction, "write", "signal=SIGKILL"},
+                      FaultCase{"ExtractionFindingTheDiskFullAtEachWrite", Work::Extraction, "write", "error=ENOSPC"},
+                      FaultCase{"ExtractionFindingTheDiskFullAtEachFsync", Work::Extraction, "fsync", "error=ENOSPC"},
+                      FaultCase{"ExtractionWithoutHardLinks", Work::Extraction, "link", "error=EPERM"},
+                      FaultCase{"ConversionKilledAtEachFsync", Work::Conversion, "fsync", "signal=SIGKILL"},
+                      FaultCase{"ConversionKilledAtEachLink", Work::Conversion, "link", "signal=SIGKILL"},
+                      FaultCase{"ConversionKilledAtEachRename", Work::Conversion, "rename", "signal=SIGKILL"},
+                      FaultCase{"ConversionKilledAtEachUnlink", Work::Conversion, "unlink", "signal=SIGKILL"},
+                      FaultCase{"ConversionFindingTheDiskFullAtEachFsync", Work::Conversion, "fsync", "error=ENOSPC"},
+                      FaultCase{"ConversionWithoutHardLinks", Work::Conversion, "link", "error=EPERM"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -338,8 +344,10 @@ TEST_F(SettleTest, AnotherCopyWorkingOnTheStockIsWaitedFor)
         ASSERT_TRUE(other.held());
         const auto r = ExtractPins(places, mtn(10, 0, "shop"));
         ASSERT_TRUE(r.refusal);
-        EXPECT_TRUE(r.refusal->text.startsWith(QStringLiteral("Another copy of the extractor"))) << r.refusal->text.toStdString();
-        const auto c = ConvertBulkFile({BulkLayout::Csv, bulk, QStringLiteral("shop"), places.staging, places.extracted});
+        EXPECT_TRUE(r.refusal->text.startsWith(QStringLiteral("Another copy of the extractor")))
+            << r.refusal->text.toStdString();
+        const auto c =
+            ConvertBulkFile({BulkLayout::Csv, bulk, QStringLiteral("shop"), places.staging, places.extracted});
         ASSERT_TRUE(c.refusal);
         EXPECT_TRUE(c.refusal->text.startsWith(QStringLiteral("Another copy of the extractor")));
         EXPECT_EQ(ReadAll(places.staging), stockBefore);

@@ -27,7 +27,8 @@ TEST_P(RoundTripTest, LoadsBackWithTheSamePinSerialAndAmount)
 {
     const RoundTrip& c = GetParam();
     QList<QByteArray> lines;
-    for (int i = 1; i <= 3; ++i) lines << StagingLine(c.fileNetwork, c.amount, SerialFor(c.fileNetwork, i), PinFor(c.fileNetwork, i));
+    for (int i = 1; i <= 3; ++i)
+        lines << StagingLine(c.fileNetwork, c.amount, SerialFor(c.fileNetwork, i), PinFor(c.fileNetwork, i));
     writeStaging(lines);
     ExtractRequest request;
     request.network = c.network;
@@ -55,20 +56,19 @@ TEST_P(RoundTripTest, LoadsBackWithTheSamePinSerialAndAmount)
     EXPECT_EQ(i, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Networks, RoundTripTest,
-    ::testing::Values(RoundTrip{"Mtn100", ExtractNetwork::Mtn, "MTN", 100},
-                      RoundTrip{"Mtn1000", ExtractNetwork::Mtn, "MTN", 1000},
-                      RoundTrip{"Mtn1500", ExtractNetwork::Mtn, "MTN", 1500},
-                      RoundTrip{"Airtel100", ExtractNetwork::Airtel, "AIRTEL", 100},
-                      RoundTrip{"Airtel1000", ExtractNetwork::Airtel, "AIRTEL", 1000},
-                      RoundTrip{"Airtel1500", ExtractNetwork::Airtel, "AIRTEL", 1500},
-                      RoundTrip{"NineMobile750", ExtractNetwork::NineMobile, "9MOBILE", 750},
-                      RoundTrip{"NineMobile1000", ExtractNetwork::NineMobile, "ETISALAT", 1000},
-                      RoundTrip{"NineMobile1500", ExtractNetwork::NineMobile, "9MOBILE", 1500},
-                      RoundTrip{"Glo200", ExtractNetwork::Glo, "GLO", 200},
-                      RoundTrip{"Glo1000", ExtractNetwork::Glo, "GLO", 1000},
-                      RoundTrip{"Glo1500", ExtractNetwork::Glo, "GLO", 1500}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Networks, RoundTripTest,
+                         ::testing::Values(RoundTrip{"Mtn100", ExtractNetwork::Mtn, "MTN", 100},
+                                           RoundTrip{"Mtn1000", ExtractNetwork::Mtn, "MTN", 1000},
+                                           RoundTrip{"Mtn1500", ExtractNetwork::Mtn, "MTN", 1500},
+                                           RoundTrip{"Airtel100", ExtractNetwork::Airtel, "AIRTEL", 100},
+                                           RoundTrip{"Airtel1000", ExtractNetwork::Airtel, "AIRTEL", 1000},
+                                           RoundTrip{"Airtel1500", ExtractNetwork::Airtel, "AIRTEL", 1500},
+                                           RoundTrip{"NineMobile750", ExtractNetwork::NineMobile, "9MOBILE", 750},
+                                           RoundTrip{"NineMobile1000", ExtractNetwork::NineMobile, "ETISALAT", 1000},
+                                           RoundTrip{"NineMobile1500", ExtractNetwork::NineMobile, "9MOBILE", 1500},
+                                           RoundTrip{"Glo200", ExtractNetwork::Glo, "GLO", 200},
+                                           RoundTrip{"Glo1000", ExtractNetwork::Glo, "GLO", 1000},
+                                           RoundTrip{"Glo1500", ExtractNetwork::Glo, "GLO", 1500}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

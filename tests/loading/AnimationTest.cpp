@@ -49,7 +49,8 @@ TEST_F(AnimationTest, UnreadableFilesOpenNothing)
         {"text", QByteArray("not an animation at all\r\n")},
         {"wave", QByteArray("RIFF\x04\0\0\0WAVE", 12)},
         {"cut short", good.left(300)},
-        {"huge sizes", good.left(8) + good.mid(8).replace(QByteArray("\x10\0\0\0\x10\0\0\0", 8), QByteArray("\xff\xff\0\0\xff\xff\0\0", 8))},
+        {"huge sizes", good.left(8) + good.mid(8).replace(QByteArray("\x10\0\0\0\x10\0\0\0", 8),
+                                                          QByteArray("\xff\xff\0\0\xff\xff\0\0", 8))},
     };
     AnimationView view;
     for (const auto& c : cases) {

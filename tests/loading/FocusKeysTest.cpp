@@ -124,7 +124,8 @@ TEST_P(LoadingWindowPlace, OpensWholeOnTheScreen)
     w->show();
     QApplication::processEvents();
     const QRect avail = w->screen()->availableGeometry();
-    EXPECT_TRUE(avail.contains(w->frameGeometry())) << "window " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->frameGeometry().width()
+    EXPECT_TRUE(avail.contains(w->frameGeometry()))
+        << "window " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->frameGeometry().width()
         << "x" << w->frameGeometry().height() << " on " << avail.width() << "x" << avail.height();
 }
 

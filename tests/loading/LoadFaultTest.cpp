@@ -61,14 +61,16 @@ protected:
         ProgramFixture::TearDown();
     }
 
-
     // Opens the window, fills it for an AIRTEL (or MTN) load of `path` under
     // kNewIndex and clicks "&Load PINs"; the confirmation is answered Yes.
     // Returns once the load has ended.
-    void loadThrough(Window kind, const QString& path, bool mtn = false, lv::test::ScriptedInteraction* answering = nullptr)
+    void loadThrough(Window kind, const QString& path, bool mtn = false,
+                     lv::test::ScriptedInteraction* answering = nullptr)
     {
-        if (kind == Window::Main) window = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
-        else window = std::make_unique<frmNewPin>(session(QStringLiteral("Ko-Vren")));
+        if (kind == Window::Main)
+            window = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
+        else
+            window = std::make_unique<frmNewPin>(session(QStringLiteral("Ko-Vren")));
         window->Text1->setText(path);
         (mtn ? window->OptMtn : window->OptAir)->setChecked(true);
         window->Text2->setText(kNewIndex);
@@ -102,11 +104,15 @@ struct FaultCase {
     QString message;
 };
 
-QByteArray airtelFile(int count) { return Lines(1, count, [](int n) { return AirtelLine(n); }); }
+QByteArray airtelFile(int count)
+{
+    return Lines(1, count, [](int n) { return AirtelLine(n); });
+}
 
 QByteArray withNulAtLine(int count, int at)
 {
-    return Lines(1, count, [at](int n) { return n == at ? AirtelLine(n).replace(20, 1, QByteArray(1, '\0')) : AirtelLine(n); });
+    return Lines(1, count,
+                 [at](int n) { return n == at ? AirtelLine(n).replace(20, 1, QByteArray(1, '\0')) : AirtelLine(n); });
 }
 
 QByteArray encoded(QStringConverter::Encoding encoding, const QByteArray& text)
@@ -115,32 +121,34 @@ QByteArray encoded(QStringConverter::Encoding encoding, const QByteArray& text)
     return enc.encode(QString::fromLatin1(text));
 }
 
-class LoadFaultTest : public LoadFaultFixture,
-                      public ::testing::WithParamInterface<std::tuple<Window, FaultCase>> {
+class LoadFaultTest : public LoadFaultFixture, public ::testing::WithParamInterface<std::tuple<Window, FaultCase>> {
 public:
     // What the arrange functions of the cases use.
     using LoadFaultFixture::data;
+    using LoadFaultFixture::file;
     using LoadFaultFixture::otherCopy;
     using LoadFaultFixture::writeFile;
-    using LoadFaultFixture::file;
 };
 
-const QString kReadErrorText = QStringLiteral("The file could not be read to its end: nothing of it was stored.\r\n\r\n") +
-                               QString::fromLocal8Bit(std::strerror(EIO));
+const QString kReadErrorText =
+    QStringLiteral("The file could not be read to its end: nothing of it was stored.\r\n\r\n") +
+    QString::fromLocal8Bit(std::strerror(EIO));
 const QString kMissingText = QString::fromLocal8Bit(std::strerror(ENOENT));
 
 const FaultCase kFaults[] = {
     {"DiskFillsDuringTheLoad",
      [](LoadFaultTest& t) {
-         const qint64 pages = t.data().query(QStringLiteral("PRAGMA page_count")).integer(0, QStringLiteral("page_count"));
+         const qint64 pages =
+             t.data().query(QStringLiteral("PRAGMA page_count")).integer(0, QStringLiteral("page_count"));
          t.data().execScript(QStringLiteral("PRAGMA max_page_count = %1;").arg(pages + 3));
          return t.writeFile(QStringLiteral("pins.txt"), airtelFile(3000));
      },
      QStringLiteral("The disk is full: nothing of this file was stored.")},
     {"EngineGivesUpTheTransaction",
      [](LoadFaultTest& t) {
-         t.data().execScript(QStringLiteral("CREATE TRIGGER give_up BEFORE INSERT ON LoadedPin WHEN NEW.counta = 7 "
-                                            "BEGIN SELECT RAISE(ROLLBACK, 'voucher 7 refused'); END;"));
+         t.data().execScript(
+             QStringLiteral("CREATE TRIGGER give_up BEFORE INSERT ON LoadedPin WHEN NEW.counta = 7 "
+                            "BEGIN SELECT RAISE(ROLLBACK, 'voucher 7 refused'); END;"));
          return t.writeFile(QStringLiteral("pins.txt"), airtelFile(20));
      },
      QStringLiteral("The load stopped: nothing of this file was stored.\r\n\r\nvoucher 7 refused")},
@@ -155,26 +163,21 @@ const FaultCase kFaults[] = {
      QStringLiteral("The database is in use by another copy of the program: nothing of this file was stored.\r\n\r\n"
                     "database is locked")},
     {"NulByteDeepInTheFile",
-     [](LoadFaultTest& t) {
-         return t.writeFile(QStringLiteral("pins.txt"), withNulAtLine(3000, 2000));
-     },
+     [](LoadFaultTest& t) { return t.writeFile(QStringLiteral("pins.txt"), withNulAtLine(3000, 2000)); },
      kNotPlainTextPinFile},
     {"Utf16LittleEndian",
      [](LoadFaultTest& t) {
-         return t.writeFile(QStringLiteral("pins.txt"),
-                                                           encoded(QStringConverter::Utf16LE, airtelFile(4)));
+         return t.writeFile(QStringLiteral("pins.txt"), encoded(QStringConverter::Utf16LE, airtelFile(4)));
      },
      kNotPlainTextPinFile},
     {"Utf16BigEndian",
      [](LoadFaultTest& t) {
-         return t.writeFile(QStringLiteral("pins.txt"),
-                                                           encoded(QStringConverter::Utf16BE, airtelFile(4)));
+         return t.writeFile(QStringLiteral("pins.txt"), encoded(QStringConverter::Utf16BE, airtelFile(4)));
      },
      kNotPlainTextPinFile},
     {"Utf32",
      [](LoadFaultTest& t) {
-         return t.writeFile(QStringLiteral("pins.txt"),
-                                                           encoded(QStringConverter::Utf32LE, airtelFile(4)));
+         return t.writeFile(QStringLiteral("pins.txt"), encoded(QStringConverter::Utf32LE, airtelFile(4)));
      },
      kNotPlainTextPinFile},
     {"ReadFailsAtTheSystem",
@@ -264,9 +267,10 @@ TEST_P(LoadRaceTest, OnlyOneOfTwoCopiesStoresItsBatch)
     SetInteraction(&racing);
     QByteArray afterOther;
     racing.onConfirmation = [&] {
-        otherCopy().exec(QStringLiteral("INSERT INTO LoadedPin (tnetwork, indexrt, indexno, RPin, serial, counta, "
-                                        "pstatus, lstatus) VALUES ('AIRTEL', ?, 'X-1', 'P', 'S', 1, 'Unused', 'Latest')"),
-                         {QString::fromLatin1(race.otherIndex)});
+        otherCopy().exec(
+            QStringLiteral("INSERT INTO LoadedPin (tnetwork, indexrt, indexno, RPin, serial, counta, "
+                           "pstatus, lstatus) VALUES ('AIRTEL', ?, 'X-1', 'P', 'S', 1, 'Unused', 'Latest')"),
+            {QString::fromLatin1(race.otherIndex)});
         afterOther = TablesChecksum(otherCopy());
     };
     loadThrough(kind, writeFile(QStringLiteral("pins.txt"), airtelFile(6)), false, &racing);
@@ -319,7 +323,8 @@ TEST_P(LoadStillWorksTest, ABrieflyLockedDatabaseIsWaitedFor)
     release.join();
     EXPECT_TRUE(waiting);
     EXPECT_TRUE(window->Timer1->isActive()) << ui.last().text.toStdString();
-    EXPECT_EQ(data().query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin WHERE indexrt = ?"), {kNewIndex})
+    EXPECT_EQ(data()
+                  .query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin WHERE indexrt = ?"), {kNewIndex})
                   .integer(0, QStringLiteral("n")),
               2);
 }
@@ -336,7 +341,8 @@ TEST_P(LoadStillWorksTest, AUtf8ByteOrderMarkIsNotPartOfTheFirstVoucher)
                                    "WHERE indexrt = ?"),
                     {index, kNewIndex});
         const ResultSet first = data().query(
-            QStringLiteral("SELECT RPin, serial, counta FROM LoadedPin WHERE indexrt = ? ORDER BY id LIMIT 1"), {index});
+            QStringLiteral("SELECT RPin, serial, counta FROM LoadedPin WHERE indexrt = ? ORDER BY id LIMIT 1"),
+            {index});
         ASSERT_EQ(first.size(), 1) << (mtn ? "MTN" : "AIRTEL");
         EXPECT_EQ(first.integer(0, QStringLiteral("counta")), 1);
         if (mtn) {

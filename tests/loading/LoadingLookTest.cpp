@@ -32,7 +32,9 @@ TEST_P(LoadingLookTest, DrawsItsHeadingPictureRulesBandAndFrames)
 {
     std::unique_ptr<LoadingWindowBase> w(GetParam().make(session()));
     const QImage img = w->grab().toImage();
-    const auto at = [&](double xTwips, double yTwips) { return img.pixel(TwipsToPixels(xTwips), TwipsToPixels(yTwips)); };
+    const auto at = [&](double xTwips, double yTwips) {
+        return img.pixel(TwipsToPixels(xTwips), TwipsToPixels(yTwips));
+    };
     const QRgb ground = w->palette().color(QPalette::Base).rgb();
 
     const QRect heading = w->Label4->geometry();
@@ -69,8 +71,9 @@ TEST_P(LoadingLookTest, DrawsItsHeadingPictureRulesBandAndFrames)
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, LoadingLookTest,
-    ::testing::Values(LoadingLook{"MainLoadingWindow", [](const Session& s) { return new frmcreate(s); }, qRgb(0, 0, 192)},
-                      LoadingLook{"SeventeenDigitWindow", [](const Session& s) { return new frmNewPin(s); }, qRgb(255, 128, 0)}),
+    ::testing::Values(
+        LoadingLook{"MainLoadingWindow", [](const Session& s) { return new frmcreate(s); }, qRgb(0, 0, 192)},
+        LoadingLook{"SeventeenDigitWindow", [](const Session& s) { return new frmNewPin(s); }, qRgb(255, 128, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

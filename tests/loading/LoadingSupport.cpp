@@ -19,7 +19,8 @@ QStringList RowsOf(Database& db, const QString& table, int slots)
                 EXPECT_EQ(r.text(i, QStringLiteral("serial") + s), QStringLiteral(" ")) << table.toStdString();
                 EXPECT_EQ(r.integer(i, QStringLiteral("counta") + s), 0) << table.toStdString();
                 for (const char* c : {"indexno", "ldate", "ltime", "denom", "loadby", "pstatus"})
-                    EXPECT_TRUE(r.isNull(i, QLatin1String(c) + s)) << table.toStdString() << " " << c << s.toStdString();
+                    EXPECT_TRUE(r.isNull(i, QLatin1String(c) + s))
+                        << table.toStdString() << " " << c << s.toStdString();
                 cells << QStringLiteral("-");
             } else {
                 cells << QString::number(r.integer(i, QStringLiteral("counta") + s));

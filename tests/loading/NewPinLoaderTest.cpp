@@ -103,8 +103,8 @@ TEST_F(NewPinLoaderTest, EverySlotHoldsItsOwnRecord)
 TEST_F(NewPinLoaderTest, LoadAllPairsAcceptedRecordsAndFillsEveryColumn)
 {
     // A refused line between accepted ones takes no running number.
-    const NewPinResult r = load(QStringLiteral("AIRTEL"), airtelLine(1) + "\nshort,x,ABCD999\n" + airtelLine(2) +
-                                                              "\r" + airtelLine(3));
+    const NewPinResult r =
+        load(QStringLiteral("AIRTEL"), airtelLine(1) + "\nshort,x,ABCD999\n" + airtelLine(2) + "\r" + airtelLine(3));
     EXPECT_FALSE(r.stopped);
     EXPECT_EQ(r.loadcount, 3);
     EXPECT_EQ(r.stored, 3);
@@ -113,13 +113,27 @@ TEST_F(NewPinLoaderTest, LoadAllPairsAcceptedRecordsAndFillsEveryColumn)
 
     const ResultSet rs = db().query(QStringLiteral("SELECT * FROM LoadedPin ORDER BY id"));
     ASSERT_EQ(rs.size(), 2);
-    const std::pair<const char*, const char*> first[] = {
-        {"tnetwork", "AIRTEL"}, {"indexrt", "B1"}, {"indexno", "B1-1"}, {"RPin", "1000-0000-0000-0001"},
-        {"serial", "SER00000001"}, {"ldate", "14/12/2026"}, {"ltime", "03:15:40 PM"}, {"denom", "100"},
-        {"loadby", "ZAV"}, {"pstatus", "Unused"}, {"printedby", "Nil"}, {"rprintedby", "Nil"},
-        {"lstatus", "Latest"}, {"indexno1", "B1-2"}, {"RPin1", "1000-0000-0000-0002"}, {"serial1", "SER00000002"},
-        {"ldate1", "14/12/2026"}, {"ltime1", "03:15:40 PM"}, {"denom1", "100"}, {"loadby1", "ZAV"},
-        {"pstatus1", "Unused"}};
+    const std::pair<const char*, const char*> first[] = {{"tnetwork", "AIRTEL"},
+                                                         {"indexrt", "B1"},
+                                                         {"indexno", "B1-1"},
+                                                         {"RPin", "1000-0000-0000-0001"},
+                                                         {"serial", "SER00000001"},
+                                                         {"ldate", "14/12/2026"},
+                                                         {"ltime", "03:15:40 PM"},
+                                                         {"denom", "100"},
+                                                         {"loadby", "ZAV"},
+                                                         {"pstatus", "Unused"},
+                                                         {"printedby", "Nil"},
+                                                         {"rprintedby", "Nil"},
+                                                         {"lstatus", "Latest"},
+                                                         {"indexno1", "B1-2"},
+                                                         {"RPin1", "1000-0000-0000-0002"},
+                                                         {"serial1", "SER00000002"},
+                                                         {"ldate1", "14/12/2026"},
+                                                         {"ltime1", "03:15:40 PM"},
+                                                         {"denom1", "100"},
+                                                         {"loadby1", "ZAV"},
+                                                         {"pstatus1", "Unused"}};
     for (const auto& [col, want] : first) EXPECT_EQ(rs.text(0, col), QString::fromLatin1(want)) << col;
     EXPECT_TRUE(rs.isNull(0, "printedby1"));
     EXPECT_TRUE(rs.isNull(0, "RPrintedby1"));
@@ -186,10 +200,17 @@ TEST_F(NewPinLoaderTest, MtnRecordsStoreWhatTheGeneralParserGivesInAnyMix)
 {
     const QList<QByteArray> records{
         mtnLine(1),
-        "SERIAL\xe9" "000000002" "20000000000000002" "000001500XY",  // Latin-1: general
+        "SERIAL\xe9"
+        "000000002"
+        "20000000000000002"
+        "000001500XY",  // Latin-1: general
         mtnLine(3),
-        "000000\t0000000004" "10000000000000004" "000000200XY",  // tab: general
-        "0000000000000005" "10000000000000005" "000000100XY",
+        "000000\t0000000004"
+        "10000000000000004"
+        "000000200XY",  // tab: general
+        "0000000000000005"
+        "10000000000000005"
+        "000000100XY",
         "short",
     };
     QByteArray bytes;
@@ -278,8 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RangeCase{"first10", 1, 10, {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}}, 10},
                       RangeCase{"middle", 11, 20, {{11, 12}, {13, 14}, {15, 16}, {17, 18}, {19, 20}}, 10},
                       RangeCase{"pastTheEnd", 21, 40, {{21, 22}, {23, 24}, {25, 0}}, 5},
-                      RangeCase{"beyondTheFile", 30, 40, {}, 0},
-                      RangeCase{"singleOdd", 7, 7, {{7, 0}}, 1},
+                      RangeCase{"beyondTheFile", 30, 40, {}, 0}, RangeCase{"singleOdd", 7, 7, {{7, 0}}, 1},
                       // An even start keeps its first voucher in a row of its own.
                       RangeCase{"evenStart", 2, 5, {{2, 0}, {3, 4}, {5, 0}}, 4},
                       RangeCase{"singleEven", 8, 8, {{8, 0}}, 1}),
@@ -297,8 +317,7 @@ QString RefusalOf(NewPinStatement statement, qint64 ordinal)
     case NewPinStatement::MarkOlder:
         return "CREATE TRIGGER f BEFORE UPDATE OF lstatus ON LoadedPin WHEN NEW.lstatus = 'Older'" + raise;
     case NewPinStatement::NewRow:
-        return QStringLiteral("CREATE TRIGGER f BEFORE INSERT ON LoadedPin WHEN NEW.counta = %1").arg(ordinal) +
-               raise;
+        return QStringLiteral("CREATE TRIGGER f BEFORE INSERT ON LoadedPin WHEN NEW.counta = %1").arg(ordinal) + raise;
     case NewPinStatement::FillSlot1:
         // By a whole row or by filling a started one.
         return QStringLiteral("CREATE TRIGGER f1 BEFORE INSERT ON LoadedPin WHEN NEW.counta1 = %1").arg(ordinal) +
@@ -355,21 +374,40 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"mtnRangeStopsOnMarkOlder", "MTN", true, NewPinStatement::MarkOlder, 0, true, {}, false},
         FaultCase{"gloRangeStopsOnMarkOlder", "AIRTEL", true, NewPinStatement::MarkOlder, 0, true, {}, false},
         // A lost row start does not cost the next voucher its place.
-        FaultCase{"mtnAllPassesRowStart", "MTN", false, NewPinStatement::NewRow, 5, false,
-                  {{1, 2}, {3, 4}, {6, 0}, {7, 8}, {9, 10}}, true},
-        FaultCase{"airtelAllPassesFill", "AIRTEL", false, NewPinStatement::FillSlot1, 4, false,
-                  {{1, 2}, {3, 0}, {5, 6}, {7, 8}, {9, 10}}, true},
-        FaultCase{"mtnRangeStopsAndKeepsWhatItWrote", "MTN", true, NewPinStatement::NewRow, 5, true,
-                  {{1, 2}, {3, 4}}, true},
+        FaultCase{"mtnAllPassesRowStart",
+                  "MTN",
+                  false,
+                  NewPinStatement::NewRow,
+                  5,
+                  false,
+                  {{1, 2}, {3, 4}, {6, 0}, {7, 8}, {9, 10}},
+                  true},
+        FaultCase{"airtelAllPassesFill",
+                  "AIRTEL",
+                  false,
+                  NewPinStatement::FillSlot1,
+                  4,
+                  false,
+                  {{1, 2}, {3, 0}, {5, 6}, {7, 8}, {9, 10}},
+                  true},
+        FaultCase{
+            "mtnRangeStopsAndKeepsWhatItWrote", "MTN", true, NewPinStatement::NewRow, 5, true, {{1, 2}, {3, 4}}, true},
         FaultCase{"mtnRangeStopsOnFill", "MTN", true, NewPinStatement::FillSlot1, 2, true, {{1, 0}}, true},
-        FaultCase{"airtelRangePassesRowStart", "AIRTEL", true, NewPinStatement::NewRow, 5, false,
-                  {{1, 2}, {3, 4}, {6, 0}, {7, 8}, {9, 10}}, true}),
+        FaultCase{"airtelRangePassesRowStart",
+                  "AIRTEL",
+                  true,
+                  NewPinStatement::NewRow,
+                  5,
+                  false,
+                  {{1, 2}, {3, 4}, {6, 0}, {7, 8}, {9, 10}},
+                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NewPinLoaderTest, RowTheEngineItselfRefusesCostsOnlyItsVoucher)
 {
-    db().execScript(QStringLiteral("CREATE TRIGGER refuse5 BEFORE INSERT ON LoadedPin WHEN NEW.counta = 5 "
-                                   "BEGIN SELECT RAISE(ABORT, 'row refused'); END;"));
+    db().execScript(
+        QStringLiteral("CREATE TRIGGER refuse5 BEFORE INSERT ON LoadedPin WHEN NEW.counta = 5 "
+                       "BEGIN SELECT RAISE(ABORT, 'row refused'); END;"));
     NewPinResult r = load(QStringLiteral("AIRTEL"), fileOf(10, airtelLine));
     EXPECT_FALSE(r.stopped);
     EXPECT_EQ(r.stored, 9);

@@ -19,7 +19,10 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-const QString kMtn = QStringLiteral("1234567890123456" "11112222333344445" "000000100");
+const QString kMtn = QStringLiteral(
+    "1234567890123456"
+    "11112222333344445"
+    "000000100");
 const QString kGlo = QStringLiteral(
     "ref=\"R1\",batch=\"B\",pin=\"1234567890\",scnum=\"ABCDEFGHIJKLM\",senum=\"SERIALNUMBER12345\",SCRPREF=\"100\"");
 
@@ -29,15 +32,25 @@ const Case kCases[] = {
     {"mtnBlanksTrimmed", "MTN", NewPinMode::LoadRange, "  " + kMtn + "XY  ", true, "1234567890123456",
      "1111-2222-3333-44445", "100", "100"},
     {"mtnBlanksDoNotCount", "MTN", NewPinMode::LoadAll, "  " + kMtn + "X  ", false, "", "", "", nullptr},
-    {"mtnTabRemoved", "MTN", NewPinMode::LoadAll, "12345678\t90123456" "11112222333344445" "000001500" "XY", true,
-     "1234567890123456", "1111-2222-3333-44445", "1500", "1500"},
+    {"mtnTabRemoved", "MTN", NewPinMode::LoadAll,
+     "12345678\t90123456"
+     "11112222333344445"
+     "000001500"
+     "XY",
+     true, "1234567890123456", "1111-2222-3333-44445", "1500", "1500"},
     {"mtnTabShortens", "MTN", NewPinMode::LoadAll, "\t" + kMtn + "X", false, "", "", "", nullptr},
     {"mtnDenomNotANumber", "MTN", NewPinMode::LoadAll,
-     "1234567890123456" "11112222333344445" "ABCDEFGHI" "XY", true, "1234567890123456", "1111-2222-3333-44445",
-     "0", "0"},
+     "1234567890123456"
+     "11112222333344445"
+     "ABCDEFGHI"
+     "XY",
+     true, "1234567890123456", "1111-2222-3333-44445", "0", "0"},
     {"mtnLetterPin", "MTN", NewPinMode::LoadAll,
-     "SSSSSSSSSSSSSSSS" "ABCDEFGHIJKLMNOPQ" "000000200" "01", true, "SSSSSSSSSSSSSSSS", "ABCD-EFGH-IJKL-MNOPQ",
-     "200", "200"},
+     "SSSSSSSSSSSSSSSS"
+     "ABCDEFGHIJKLMNOPQ"
+     "000000200"
+     "01",
+     true, "SSSSSSSSSSSSSSSS", "ABCD-EFGH-IJKL-MNOPQ", "200", "200"},
 
     {"airtel", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,SERIAL0001,ABCD100XYZ", true, "SERIAL0001",
      "1234-5678-9012-3456", "100", "100"},
@@ -46,8 +59,8 @@ const Case kCases[] = {
     {"airtelShortRefusedLeavesDenom", "AIRTEL", NewPinMode::LoadAll, "1234,S1,ABCD500", false, "", "", "", "500"},
     {"airtelNoCommasRefused", "AIRTEL", NewPinMode::LoadAll, "123456789012345678901234567890AB", false, "", "", "",
      nullptr},
-    {"airtelNoDenomFieldRefused", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,SERIAL000000001", false, "", "",
-     "", nullptr},
+    {"airtelNoDenomFieldRefused", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,SERIAL000000001", false, "", "", "",
+     nullptr},
     {"airtelShortDenomField", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,SERIAL0000000001,ABC", true,
      "SERIAL0000000001", "1234-5678-9012-3456", "", ""},
     {"airtelFieldsNotTrimmed", "AIRTEL", NewPinMode::LoadAll, "1234567890123456, SER'AL 01 ,ABCD100XYZ", true,
@@ -64,38 +77,39 @@ const Case kCases[] = {
 
     {"glo", "GLO", NewPinMode::LoadAll, kGlo, true, "SERIALNUMBER123", "ABC-DEFG-HIJ1-2345", "100", "100"},
     {"gloMissingField5Refused", "GLO", NewPinMode::LoadAll,
-     "ref=\"R1\",batch=\"B\",pin=\"1234567890\",scnum=\"ABCDEFGHIJKLM\",senum=\"SERIALNUMBER12345\"", false, "", "",
-     "", nullptr},
-    {"gloShortRefusedLeavesDenom", "GLO", NewPinMode::LoadAll, "a,b,c,d,e,SCRPREF=\"200\"", false, "", "", "",
-     "200"},
+     "ref=\"R1\",batch=\"B\",pin=\"1234567890\",scnum=\"ABCDEFGHIJKLM\",senum=\"SERIALNUMBER12345\"", false, "", "", "",
+     nullptr},
+    {"gloShortRefusedLeavesDenom", "GLO", NewPinMode::LoadAll, "a,b,c,d,e,SCRPREF=\"200\"", false, "", "", "", "200"},
 
     {"starAllShortLineLongPin", "STARCOMMS", NewPinMode::LoadAll, "123456789012,S1,ABCDEFG050", true, "S1",
      "1234-5678-9012-", "050", "050"},
-    {"starRangeShortLineRefused", "STARCOMMS", NewPinMode::LoadRange, "123456789012,S1,ABCDEFG050", false, "", "",
-     "", "050"},
-    {"starAllSevenCharPin", "STARCOMMS", NewPinMode::LoadAll, "1234567,S1,ABCDEFG100", true, "S1", "1234-567--",
-     "100", "100"},
-    {"starAllSixCharPinRefused", "STARCOMMS", NewPinMode::LoadAll, "123456,SERIAL0000000000004,ABCDEFG100", false,
-     "", "", "", "100"},
-    {"starRangeSixCharPinLongLine", "STARCOMMS", NewPinMode::LoadRange, "123456,SERIAL0000000000004,ABCDEFG100",
-     true, "SERIAL0000000000004", "1234-56--", "100", "100"},
+    {"starRangeShortLineRefused", "STARCOMMS", NewPinMode::LoadRange, "123456789012,S1,ABCDEFG050", false, "", "", "",
+     "050"},
+    {"starAllSevenCharPin", "STARCOMMS", NewPinMode::LoadAll, "1234567,S1,ABCDEFG100", true, "S1", "1234-567--", "100",
+     "100"},
+    {"starAllSixCharPinRefused", "STARCOMMS", NewPinMode::LoadAll, "123456,SERIAL0000000000004,ABCDEFG100", false, "",
+     "", "", "100"},
+    {"starRangeSixCharPinLongLine", "STARCOMMS", NewPinMode::LoadRange, "123456,SERIAL0000000000004,ABCDEFG100", true,
+     "SERIAL0000000000004", "1234-56--", "100", "100"},
     {"starAllMissingFieldRefused", "STARCOMMS", NewPinMode::LoadAll, "1234567890123", false, "", "", "", nullptr},
 
     {"emptyLine", "AIRTEL", NewPinMode::LoadAll, "", false, "", "", "", nullptr},
-    {"binaryBytes", "AIRTEL", NewPinMode::LoadAll, QString::fromLatin1("\x01\xff\xfe\x00,\x80\x81,\x90", 9), false,
-     "", "", "", nullptr},
+    {"binaryBytes", "AIRTEL", NewPinMode::LoadAll, QString::fromLatin1("\x01\xff\xfe\x00,\x80\x81,\x90", 9), false, "",
+     "", "", nullptr},
     // Control characters come from a binary file: refused, leaving no amount.
     {"mtnControlCharacterRefused", "MTN", NewPinMode::LoadAll, kMtn + "X\x01", false, "", "", "", nullptr},
     {"airtelControlCharacterRefused", "AIRTEL", NewPinMode::LoadAll,
-     QStringLiteral("1234567890123456,SER\x07" "AL0001,0000100,00000"), false, "", "", "", nullptr},
+     QStringLiteral("1234567890123456,SER\x07"
+                    "AL0001,0000100,00000"),
+     false, "", "", "", nullptr},
     {"starControlCharacterRefused", "STARCOMMS", NewPinMode::LoadAll, QStringLiteral("1234567\x1b,S1,0000000100"),
      false, "", "", "", nullptr},
 
     // Amounts are read whole, as the main loading window reads them.
     {"airtelFourDigitAmount", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,SERIAL0001,0001500,00000", true,
      "SERIAL0001", "1234-5678-9012-3456", "1500", "1500"},
-    {"etisalatFourDigitAmount", "ETISALAT", NewPinMode::LoadRange, "123456789012345,SERIAL0002,0000001000,00000",
-     true, "SERIAL0002", "1234-5678-9012-345", "1000", "1000"},
+    {"etisalatFourDigitAmount", "ETISALAT", NewPinMode::LoadRange, "123456789012345,SERIAL0002,0000001000,00000", true,
+     "SERIAL0002", "1234-5678-9012-345", "1000", "1000"},
     {"visafoneZeroPaddedAmount", "VISAFONE", NewPinMode::LoadAll, "12345678901234,SERIAL0003,0000000750", true,
      "SERIAL0003", "1234-5678-9012-34", "750", "750"},
     {"gloFourDigitAmount", "GLO", NewPinMode::LoadAll,
@@ -140,24 +154,74 @@ const QuickCase kQuickCases[] = {
     {"plain", kMtn + "XY", Quick::Accepted},
     {"longer", kMtn + "XY1234", Quick::Accepted},
     {"blanksTrimmed", "   " + kMtn + "XY ", Quick::Accepted},
-    {"innerBlanksKept", "1234 67890123456" "1111 222333344445" "000000100" "XY  ", Quick::Accepted},
-    {"amountAllZeros", "1234567890123456" "11112222333344445" "000000000" "XY", Quick::Accepted},
-    {"amountNoLeadingZero", "1234567890123456" "11112222333344445" "123456789" "XY", Quick::Accepted},
-    {"letters", "SSSSSSSSSSSSSSSS" "ABCDEFGHIJKLMNOPQ" "000000200" "01", Quick::Accepted},
+    {"innerBlanksKept",
+     "1234 67890123456"
+     "1111 222333344445"
+     "000000100"
+     "XY  ",
+     Quick::Accepted},
+    {"amountAllZeros",
+     "1234567890123456"
+     "11112222333344445"
+     "000000000"
+     "XY",
+     Quick::Accepted},
+    {"amountNoLeadingZero",
+     "1234567890123456"
+     "11112222333344445"
+     "123456789"
+     "XY",
+     Quick::Accepted},
+    {"letters",
+     "SSSSSSSSSSSSSSSS"
+     "ABCDEFGHIJKLMNOPQ"
+     "000000200"
+     "01",
+     Quick::Accepted},
     {"short", kMtn + "X", Quick::Refused},
     {"blanksDoNotCount", "  " + kMtn + "X  ", Quick::Refused},
     {"empty", "", Quick::Refused},
     {"onlyBlanks", "      ", Quick::Refused},
-    {"amountNotDigits", "1234567890123456" "11112222333344445" "0000AB100" "XY", Quick::General},
-    {"amountSigned", "1234567890123456" "11112222333344445" "-00000100" "XY", Quick::General},
-    {"amountBlank", "1234567890123456" "11112222333344445" "0000 0100" "XY", Quick::General},
-    {"tab", "12345678\t90123456" "11112222333344445" "000001500" "XY", Quick::General},
+    {"amountNotDigits",
+     "1234567890123456"
+     "11112222333344445"
+     "0000AB100"
+     "XY",
+     Quick::General},
+    {"amountSigned",
+     "1234567890123456"
+     "11112222333344445"
+     "-00000100"
+     "XY",
+     Quick::General},
+    {"amountBlank",
+     "1234567890123456"
+     "11112222333344445"
+     "0000 0100"
+     "XY",
+     Quick::General},
+    {"tab",
+     "12345678\t90123456"
+     "11112222333344445"
+     "000001500"
+     "XY",
+     Quick::General},
     {"tabShortens", "\t" + kMtn + "X", Quick::General},
     {"control", kMtn + "X\x01", Quick::General},
     {"delete", kMtn + "X\x7f", Quick::General},
-    {"latin1Serial", QString::fromLatin1("12345678901234\xe9" "6" "11112222333344445" "000000100" "XY"),
+    {"latin1Serial",
+     QString::fromLatin1("12345678901234\xe9"
+                         "6"
+                         "11112222333344445"
+                         "000000100"
+                         "XY"),
      Quick::General},
-    {"wideInPin", QString::fromUtf8("1234567890123456" "1111\xe2\x82\xac" "222333344445" "000000100" "XY"),
+    {"wideInPin",
+     QString::fromUtf8("1234567890123456"
+                       "1111\xe2\x82\xac"
+                       "222333344445"
+                       "000000100"
+                       "XY"),
      Quick::General},
 };
 
@@ -169,8 +233,7 @@ TEST_P(NewPinQuickTable, GivesTheBytesOfTheGeneralPath)
     for (const NewPinMode mode : {NewPinMode::LoadAll, NewPinMode::LoadRange}) {
         const NewPinParser parser(QStringLiteral("MTN"), mode);
         // Buffers that held a longer record before, as they do in a load.
-        QByteArray serial("previous serial that was longer"), pin("previous-pin-that-was-longer"),
-            denom("123456789");
+        QByteArray serial("previous serial that was longer"), pin("previous-pin-that-was-longer"), denom("123456789");
         const Quick quick = parser.parseQuick(c.record, serial, pin, denom);
         ASSERT_EQ(quick, c.expected);
         const NewPinRecord general = parser.parse(c.record);

@@ -26,7 +26,10 @@ QByteArray mtnRecord(int n, const char* denom = "000000200")
 
 QByteArray etisalatLine(int n)
 {
-    return QStringLiteral("%1,SER%2,ABCDEFG500XYZ").arg(100000000000000LL + n).arg(n, 8, 10, QLatin1Char('0')).toLatin1();
+    return QStringLiteral("%1,SER%2,ABCDEFG500XYZ")
+        .arg(100000000000000LL + n)
+        .arg(n, 8, 10, QLatin1Char('0'))
+        .toLatin1();
 }
 
 class NewPinWindowTest : public lv::test::ProgramFixture {
@@ -121,9 +124,9 @@ TEST_F(NewPinWindowTest, OpensWithItsDesignValuesAndTheConnectionClosed)
     // Starcomms is offered here; the ten-digit MTN stock is not.
     EXPECT_TRUE(c<QRadioButton>("OptStar")->isVisible());
     EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("OptMT10")), nullptr);
-    const std::pair<const char*, const char*> captions[] = {{"OptAir", "AIRTEL"}, {"OptEti", "9MOBILE"},
-                                                             {"OptGlo", "GLO"},    {"OptMtn", "MTN"},
-                                                             {"OptStar", "STARCOMMS"}, {"OptVisa", "VISAFONE"}};
+    const std::pair<const char*, const char*> captions[] = {{"OptAir", "AIRTEL"},     {"OptEti", "9MOBILE"},
+                                                            {"OptGlo", "GLO"},        {"OptMtn", "MTN"},
+                                                            {"OptStar", "STARCOMMS"}, {"OptVisa", "VISAFONE"}};
     for (const auto& [opt, code] : captions) {
         c<QRadioButton>(opt)->setChecked(true);
         EXPECT_EQ(c<QLabel>("net")->text(), QString::fromLatin1(code));
@@ -216,8 +219,7 @@ TEST_F(NewPinWindowTest, LoadRangeOf9MobileKeepsAnEvenStartAndReportsWhatWasStor
     range(2, 10);
     loadConfirmed();
     EXPECT_EQ(c<QLabel>("net")->text(), QStringLiteral("ETISALAT"));
-    const ResultSet rs =
-        engine().query(QStringLiteral("SELECT tnetwork, counta, counta1 FROM LoadedPin ORDER BY id"));
+    const ResultSet rs = engine().query(QStringLiteral("SELECT tnetwork, counta, counta1 FROM LoadedPin ORDER BY id"));
     ASSERT_EQ(rs.size(), 3);
     EXPECT_EQ(rs.text(0, "tnetwork"), QStringLiteral("ETISALAT"));
     EXPECT_EQ(std::pair(rs.integer(0, "counta"), rs.integer(0, "counta1")), std::pair(2LL, 0LL));
@@ -230,8 +232,9 @@ TEST_F(NewPinWindowTest, LoadRangeOf9MobileKeepsAnEvenStartAndReportsWhatWasStor
 
 TEST_F(NewPinWindowTest, DatabaseChecksRefuseAUsedIndexAndUnprintedStock)
 {
-    engine().exec(QStringLiteral("INSERT INTO LoadedPin (tnetwork, indexrt, pstatus) VALUES ('ETISALAT', ' b7 ', "
-                                 "'Unused')"));
+    engine().exec(
+        QStringLiteral("INSERT INTO LoadedPin (tnetwork, indexrt, pstatus) VALUES ('ETISALAT', ' b7 ', "
+                       "'Unused')"));
     fill(writeFile(QStringLiteral("eti.txt"), etisalatLine(1)), "OptEti", QStringLiteral("B7"));
     click("kvbutton1");
     EXPECT_EQ(ui.last().text, QStringLiteral("Index Number: B7 is already in use! Try another Index No."));
@@ -278,8 +281,9 @@ TEST_F(NewPinWindowTest, MtnRangeStopsAtARefusedStatementAndKeepsWhatItWrote)
     fill(writeFile(QStringLiteral("m.txt"), bytes), "OptMtn", QStringLiteral("R"));
     range(1, 10);
     // The row that would start with voucher 5.
-    engine().execScript(QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON LoadedPin WHEN NEW.counta = 5 "
-                                   "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"));
+    engine().execScript(
+        QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON LoadedPin WHEN NEW.counta = 5 "
+                       "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;"));
     loadConfirmed();
     EXPECT_EQ(ui.last().text, QStringLiteral("database or disk is full"));
     EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
@@ -291,14 +295,15 @@ TEST_F(NewPinWindowTest, MtnRangeStopsAtARefusedStatementAndKeepsWhatItWrote)
 TEST_F(NewPinWindowTest, AirtelLoadAllPassesARefusedStatementOverAndCountsOnlyTheStored)
 {
     QByteArray bytes;
-    for (int i = 1; i <= 4; ++i) bytes += QStringLiteral("%1,SERIAL0001,ABCD100XYZ").arg(1000000000000000LL + i).toLatin1() + "\n";
+    for (int i = 1; i <= 4; ++i)
+        bytes += QStringLiteral("%1,SERIAL0001,ABCD100XYZ").arg(1000000000000000LL + i).toLatin1() + "\n";
     fill(writeFile(QStringLiteral("a.txt"), bytes), "OptAir", QStringLiteral("R"));
     // Voucher 2 into slot 1, whether by a whole row or by filling the row.
-    engine().execScript(QStringLiteral(
-        "CREATE TRIGGER refuseRow BEFORE INSERT ON LoadedPin WHEN NEW.counta1 = 2 "
-        "BEGIN SELECT RAISE(ABORT, 'constraint failed'); END;"
-        "CREATE TRIGGER refuseFill BEFORE UPDATE OF counta1 ON LoadedPin WHEN NEW.counta1 = 2 "
-        "BEGIN SELECT RAISE(ABORT, 'constraint failed'); END;"));
+    engine().execScript(
+        QStringLiteral("CREATE TRIGGER refuseRow BEFORE INSERT ON LoadedPin WHEN NEW.counta1 = 2 "
+                       "BEGIN SELECT RAISE(ABORT, 'constraint failed'); END;"
+                       "CREATE TRIGGER refuseFill BEFORE UPDATE OF counta1 ON LoadedPin WHEN NEW.counta1 = 2 "
+                       "BEGIN SELECT RAISE(ABORT, 'constraint failed'); END;"));
     loadConfirmed();
     ASSERT_TRUE(timer()->isActive());
     w->Timer1_Timer();

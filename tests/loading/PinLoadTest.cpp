@@ -29,7 +29,8 @@ protected:
     {
         PinFile f(writeFile(QStringLiteral("pins.txt"), bytes));
         PinLoadRequest req;
-        req.batch = {network, index, QStringLiteral("14/12/2025"), QStringLiteral("09:30:00 AM"), QStringLiteral("ZAV")};
+        req.batch = {network, index, QStringLiteral("14/12/2025"), QStringLiteral("09:30:00 AM"),
+                     QStringLiteral("ZAV")};
         req.range = range;
         req.from = from;
         req.to = to;
@@ -49,7 +50,9 @@ protected:
     void printAll() { db().exec(QStringLiteral("UPDATE LoadedPin SET pstatus = 'Printed'")); }
     QStringList recency(const QString& table)
     {
-        const ResultSet r = db().query(QStringLiteral("SELECT tnetwork || ':' || indexrt || ':' || lstatus AS s FROM %1 ORDER BY rowid").arg(table));
+        const ResultSet r =
+            db().query(QStringLiteral("SELECT tnetwork || ':' || indexrt || ':' || lstatus AS s FROM %1 ORDER BY rowid")
+                           .arg(table));
         QStringList out;
         for (int i = 0; i < r.size(); ++i) out << r.text(i, QStringLiteral("s"));
         return out;
@@ -66,8 +69,9 @@ protected:
 TEST_F(PinLoadTest, LoadAllStoresEveryAcceptedUnitAndAgesTheNetworksEarlierBatch)
 {
     load(QStringLiteral("AIRTEL"), QStringLiteral("A1"), Lines(1, 3, [](int n) { return AirtelLine(n); }));
-    load(QStringLiteral("GLO"), QStringLiteral("G1"), QByteArray(
-        "X,end_date=\"31/12/2027\",pin=\"12345\",scnum=\"6789012345\",senum=\"000000000000001\",SCRPREF=\"200\",S=\"0\";\n"));
+    load(QStringLiteral("GLO"), QStringLiteral("G1"),
+         QByteArray("X,end_date=\"31/12/"
+                    "2027\",pin=\"12345\",scnum=\"6789012345\",senum=\"000000000000001\",SCRPREF=\"200\",S=\"0\";\n"));
     printAll();
     // LF line ends, a refused line in the middle and no end after the last line.
     const QByteArray file = AirtelLine(1) + "\n" + "short\n" + AirtelLine(2) + "\n" + AirtelLine(3, "0001000");
@@ -76,9 +80,10 @@ TEST_F(PinLoadTest, LoadAllStoresEveryAcceptedUnitAndAgesTheNetworksEarlierBatch
     EXPECT_EQ(o.stored, 3);
     EXPECT_EQ(o.loadcount, 3);
     EXPECT_EQ(o.denom, QStringLiteral("1000"));
-    EXPECT_EQ(recency(QStringLiteral("LoadedPin")),
-              QStringList({"AIRTEL:A1:Older", "AIRTEL:A1:Older", "GLO:G1:Latest", "AIRTEL:A2:Latest", "AIRTEL:A2:Latest"}));
-    EXPECT_EQ(recency(QStringLiteral("LoadedPin_Suppl")), QStringList({"AIRTEL:A1:Latest", "GLO:G1:Latest", "AIRTEL:A2:Latest"}));
+    EXPECT_EQ(recency(QStringLiteral("LoadedPin")), QStringList({"AIRTEL:A1:Older", "AIRTEL:A1:Older", "GLO:G1:Latest",
+                                                                 "AIRTEL:A2:Latest", "AIRTEL:A2:Latest"}));
+    EXPECT_EQ(recency(QStringLiteral("LoadedPin_Suppl")),
+              QStringList({"AIRTEL:A1:Latest", "GLO:G1:Latest", "AIRTEL:A2:Latest"}));
     const ResultSet r = db().query(QStringLiteral("SELECT * FROM LoadedPin WHERE indexrt = 'A2' ORDER BY rowid"));
     EXPECT_EQ(r.text(0, QStringLiteral("indexno1")), QStringLiteral("A2-2"));
     EXPECT_EQ(r.text(0, QStringLiteral("RPin1")), QStringLiteral("7777-7777-7777-7772"));
@@ -100,8 +105,12 @@ TEST_F(PinLoadTest, ALoadThatStoresNothingChangesNothing)
     } cases[] = {
         {"empty file", QByteArray(), false, 1, 0, 0, {}},
         {"only refused units", "TOTAL,2\r\n\r\nabc", false, 1, 0, 0, {}},
-        {"binary", QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16) + QByteArray(500, '\0'), false, 1, 0, 0,
-         kNotPlainTextPinFile},
+        {"binary",
+         QByteArray("\x7f"
+                    "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
+                    16) +
+             QByteArray(500, '\0'),
+         false, 1, 0, 0, kNotPlainTextPinFile},
         {"range past the end", Lines(1, 4, [](int n) { return MtnRecord(n); }), true, 5, 10, 4, {}},
     };
     for (const auto& c : cases) {
@@ -131,8 +140,8 @@ TEST_F(PinLoadTest, RangeStoresOnlyItsRunningNumbersButReadsTheWholeFile)
 TEST_F(PinLoadTest, RefusedRowStopsAnMtnRangeLoadAndKeepsWhatItWrote)
 {
     refuseInsert("LoadedPin", "5");
-    const Outcome o = load(QStringLiteral("MTN"), QStringLiteral("R"), Lines(1, 10, [](int n) { return MtnRecord(n); }),
-                           true, 3, 8);
+    const Outcome o =
+        load(QStringLiteral("MTN"), QStringLiteral("R"), Lines(1, 10, [](int n) { return MtnRecord(n); }), true, 3, 8);
     EXPECT_EQ(o.error, QStringLiteral("row refused"));
     EXPECT_EQ(o.loadcount, 6);
     EXPECT_EQ(RowsOf(db(), QStringLiteral("LoadedPin"), 2), QStringList({"3 4"}));
@@ -143,7 +152,8 @@ TEST_F(PinLoadTest, RefusedRowStopsAnMtnRangeLoadAndKeepsWhatItWrote)
 TEST_F(PinLoadTest, RefusedRowIsPassedOverElsewhereAndNotCountedAsLoaded)
 {
     refuseInsert("LoadedPin_Suppl_2", "5, 6");
-    Outcome o = load(QStringLiteral("AIRTEL"), QStringLiteral("A"), Lines(1, 10, [](int n) { return AirtelLine(n); }), true, 2, 9);
+    Outcome o = load(QStringLiteral("AIRTEL"), QStringLiteral("A"), Lines(1, 10, [](int n) { return AirtelLine(n); }),
+                     true, 2, 9);
     EXPECT_EQ(o.error, QString());
     EXPECT_EQ(o.stored, 4);  // 6 to 9 went missing from one table
     EXPECT_EQ(RowsOf(db(), QStringLiteral("LoadedPin_Suppl_2"), 4), QStringList({"2 3 4 5"}));
@@ -160,8 +170,9 @@ TEST_F(PinLoadTest, FailingRecencyUpdateEndsTheLoadExceptAnMtnLoadAll)
     load(QStringLiteral("AIRTEL"), QStringLiteral("A0"), AirtelLine(1));
     load(QStringLiteral("MTNN"), QStringLiteral("M0"), "ABCDEFGHIJ0123456789100\n");
     printAll();
-    db().execScript(QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON LoadedPin "
-                                   "BEGIN SELECT RAISE(ABORT, 'update refused'); END;"));
+    db().execScript(
+        QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON LoadedPin "
+                       "BEGIN SELECT RAISE(ABORT, 'update refused'); END;"));
     Outcome o = load(QStringLiteral("AIRTEL"), QStringLiteral("A"), Lines(1, 2, [](int n) { return AirtelLine(n); }));
     EXPECT_EQ(o.error, QStringLiteral("update refused"));
     o = load(QStringLiteral("MTNN"), QStringLiteral("M"), "ABCDEFGHIJ0123456789100\n", true, 1, 1);
@@ -170,7 +181,8 @@ TEST_F(PinLoadTest, FailingRecencyUpdateEndsTheLoadExceptAnMtnLoadAll)
     o = load(QStringLiteral("MTNN"), QStringLiteral("M"), "ABCDEFGHIJ0123456789100\n");
     EXPECT_EQ(o.error, QString());
     EXPECT_EQ(o.stored, 1);
-    EXPECT_EQ(recency(QStringLiteral("LoadedPin")), QStringList({"AIRTEL:A0:Latest", "MTNN:M0:Latest", "MTNN:M:Latest"}));
+    EXPECT_EQ(recency(QStringLiteral("LoadedPin")),
+              QStringList({"AIRTEL:A0:Latest", "MTNN:M0:Latest", "MTNN:M:Latest"}));
 }
 
 TEST_F(PinLoadTest, ReportsTheUnitsReadEveryFewThousandIncludingThoseRefused)
@@ -196,14 +208,19 @@ TEST_F(PinLoadTest, ReportsTheUnitsReadEveryFewThousandIncludingThoseRefused)
 // whether the load stored its file or nothing.
 TEST_F(PinLoadTest, TheConnectionsPageCacheIsGivenBack)
 {
-    const auto cacheSize = [&] { return db().query(QStringLiteral("PRAGMA cache_size")).integer(0, QStringLiteral("cache_size")); };
+    const auto cacheSize = [&] {
+        return db().query(QStringLiteral("PRAGMA cache_size")).integer(0, QStringLiteral("cache_size"));
+    };
     db().execScript(QStringLiteral("PRAGMA cache_size = -32768;"));
-    EXPECT_EQ(load(QStringLiteral("AIRTEL"), QStringLiteral("C1"), Lines(1, 3, [](int n) { return AirtelLine(n); })).stored, 3);
+    EXPECT_EQ(
+        load(QStringLiteral("AIRTEL"), QStringLiteral("C1"), Lines(1, 3, [](int n) { return AirtelLine(n); })).stored,
+        3);
     EXPECT_EQ(cacheSize(), -32768);
 
     printAll();
-    db().execScript(QStringLiteral("CREATE TRIGGER give_up BEFORE INSERT ON LoadedPin "
-                                   "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;"));
+    db().execScript(
+        QStringLiteral("CREATE TRIGGER give_up BEFORE INSERT ON LoadedPin "
+                       "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;"));
     EXPECT_FALSE(load(QStringLiteral("AIRTEL"), QStringLiteral("C2"), AirtelLine(4)).error.isEmpty());
     EXPECT_EQ(cacheSize(), -32768);
 }
@@ -238,10 +255,16 @@ TEST_F(PinLoadTest, MarkingOlderReachesEveryNewestBatchOfTheNetworkAlone)
         ASSERT_EQ(load(QStringLiteral("AIRTEL"), QLatin1String(index), three).stored, 3) << index;
         printAll();
     }
-    ASSERT_EQ(load(QStringLiteral("GLO"), QStringLiteral("G1"), QByteArray(
-        "X,end_date=\"31/12/2027\",pin=\"12345\",scnum=\"6789012345\",senum=\"000000000000001\",SCRPREF=\"200\",S=\"0\";\n")).stored, 1);
+    ASSERT_EQ(
+        load(QStringLiteral("GLO"), QStringLiteral("G1"),
+             QByteArray(
+                 "X,end_date=\"31/12/"
+                 "2027\",pin=\"12345\",scnum=\"6789012345\",senum=\"000000000000001\",SCRPREF=\"200\",S=\"0\";\n"))
+            .stored,
+        1);
     ASSERT_EQ(load(QStringLiteral("AIRTEL"), QStringLiteral("A3"), three).stored, 3);
-    db().exec(QStringLiteral("UPDATE LoadedPin SET lstatus = 'Latest', pstatus = 'Held', pstatus1 = 'Held' WHERE indexrt = 'A1'"));
+    db().exec(QStringLiteral(
+        "UPDATE LoadedPin SET lstatus = 'Latest', pstatus = 'Held', pstatus1 = 'Held' WHERE indexrt = 'A1'"));
     db().exec(QStringLiteral("UPDATE LoadedPin SET pstatus = 'Printed' WHERE indexrt = 'A3' AND counta = 1"));
     QStringList newest = NewestBatches(db(), QStringLiteral("AIRTEL"));
     newest.sort();
@@ -258,7 +281,7 @@ TEST_F(PinLoadTest, TheIndexCheckSeesEveryBatch)
 {
     for (const char* index : {"B2", " b1", "a3 ", "b10", "Z", "A"}) {
         const Outcome o = load(QStringLiteral("ETISALAT"), QString::fromLatin1(index),
-                                   "123456789012345,SN123456789,0000000200,00000,31/12/2027\n");
+                               "123456789012345,SN123456789,0000000200,00000,31/12/2027\n");
         ASSERT_EQ(o.stored, 1) << index;
         db().exec(QStringLiteral("UPDATE LoadedPin SET pstatus = 'Printed'"));
     }
@@ -270,7 +293,7 @@ TEST_F(PinLoadTest, TheIndexCheckSeesEveryBatch)
     const struct {
         const char* typed;
         bool inUse;
-    } cases[] = {{"b2", true}, {"B1", true}, {" A3", true}, {"B10 ", true}, {"z", true},
+    } cases[] = {{"b2", true},  {"B1", true}, {" A3", true}, {"B10 ", true}, {"z", true},
                  {" a ", true}, {"b", false}, {"B3", false}, {"a30", false}, {"", false}};
     for (const auto& c : cases) EXPECT_EQ(IndexInUse(db(), QString::fromLatin1(c.typed)), c.inUse) << c.typed;
 }
@@ -283,10 +306,14 @@ namespace {
 TEST_F(PinLoadTest, EveryDemoFileLoadsWhole)
 {
     const std::pair<const char*, const char*> files[] = {
-        {"mtn-10-digit.txt", "MTNN"},         {"mtn-16-digit-pin.txt", "MTN"},
-        {"mtn-17-digit-pin.txt", "MTN"},      {"mtn-17-digit-pin-long-serial.txt", "MTN"},
-        {"airtel.txt", "AIRTEL"},             {"9mobile.txt", "ETISALAT"},
-        {"glo.txt", "GLO"},                   {"visafone.txt", "VISAFONE"},
+        {"mtn-10-digit.txt", "MTNN"},
+        {"mtn-16-digit-pin.txt", "MTN"},
+        {"mtn-17-digit-pin.txt", "MTN"},
+        {"mtn-17-digit-pin-long-serial.txt", "MTN"},
+        {"airtel.txt", "AIRTEL"},
+        {"9mobile.txt", "ETISALAT"},
+        {"glo.txt", "GLO"},
+        {"visafone.txt", "VISAFONE"},
     };
     int batch = 0;
     for (const auto& [name, network] : files) {

@@ -32,10 +32,7 @@ struct StoredCase {
     const char* suppl2;
 };
 
-void PrintTo(const StoredCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
 
 class StoredRowsTest : public lv::test::ProgramFixture, public ::testing::WithParamInterface<StoredCase> {
 protected:
@@ -86,7 +83,8 @@ TEST_P(StoredRowsTest, LoadStoresTheSameBytes)
 {
     const StoredCase& c = GetParam();
     load(c, QStringLiteral("PREV"), true);
-    lv::test::LoadBesideUnprinted(db(), QLatin1String(c.network), [&] { load(c, QStringLiteral("DEMO"), c.from == 0); });
+    lv::test::LoadBesideUnprinted(db(), QLatin1String(c.network),
+                                  [&] { load(c, QStringLiteral("DEMO"), c.from == 0); });
     EXPECT_EQ(digest(QStringLiteral("LoadedPin")), std::string(c.pair));
     EXPECT_EQ(digest(QStringLiteral("LoadedPin_Suppl")), std::string(c.suppl));
     EXPECT_EQ(digest(QStringLiteral("LoadedPin_Suppl_2")), std::string(c.suppl2));

@@ -61,7 +61,8 @@ TEST_F(VoucherPackingTest, FiveVouchersFillRowsInPackingOrder)
         EXPECT_EQ(r.text(0, QStringLiteral("loadby1")), QStringLiteral("ZAV"));
         EXPECT_EQ(r.value(0, QStringLiteral("counta1")).typeId(), QMetaType::LongLong);
         EXPECT_EQ(r.text(0, QStringLiteral("pstatus1")), QStringLiteral("Unused"));
-        EXPECT_EQ(r.text(r.size() - 1, QStringLiteral("indexno")), QStringLiteral("B7-%1").arg(r.integer(r.size() - 1, QStringLiteral("counta"))));
+        EXPECT_EQ(r.text(r.size() - 1, QStringLiteral("indexno")),
+                  QStringLiteral("B7-%1").arg(r.integer(r.size() - 1, QStringLiteral("counta"))));
     }
 }
 
@@ -74,7 +75,10 @@ TEST_F(VoucherPackingTest, RowShapesForLoadsAndRanges)
         {1, 1, {"1 -"}, {"1 - -"}, {"1 - - -"}},
         {1, 6, {"1 2", "3 4", "5 6"}, {"1 2 3", "4 5 6"}, {"1 2 3 4", "5 6 - -"}},
         {2, 5, {"2 3", "4 5"}, {"2 3 4", "5 - -"}, {"2 3 4 5"}},
-        {11, 20, {"11 12", "13 14", "15 16", "17 18", "19 20"}, {"11 12 13", "14 15 16", "17 18 19", "20 - -"},
+        {11,
+         20,
+         {"11 12", "13 14", "15 16", "17 18", "19 20"},
+         {"11 12 13", "14 15 16", "17 18 19", "20 - -"},
          {"11 12 13 14", "15 16 17 18", "19 20 - -"}},
     };
     for (const auto& c : cases) {
@@ -116,8 +120,9 @@ TEST_F(VoucherPackingTest, ValuesAreStoredExactlyAsGiven)
 
 TEST_F(VoucherPackingTest, ARefusedRowIsMissingFromThatTableOnly)
 {
-    db().execScript(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON LoadedPin_Suppl WHEN NEW.counta = 4 "
-                                   "BEGIN SELECT RAISE(ABORT, 'row refused'); END;"));
+    db().execScript(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON LoadedPin_Suppl WHEN NEW.counta = 4 "
+                       "BEGIN SELECT RAISE(ABORT, 'row refused'); END;"));
     VoucherPacker p(db());
     p.BeginLoadBatch(batch());
     for (int n = 1; n <= 5; ++n) p.PackVoucher(voucher(n), n);
@@ -170,7 +175,8 @@ TEST_F(VoucherPackingTest, EverySlotHoldsItsOwnVouchersValues)
                 if (n > denoms.size()) break;
                 const ParsedVoucher v = voucherOf(n);
                 const QString at = QStringLiteral("%1 row %2 slot %3").arg(t.name).arg(row).arg(k);
-                EXPECT_EQ(r.text(row, SlotColumn(QStringLiteral("indexno"), k)), index + QStringLiteral("-%1").arg(n)) << at;
+                EXPECT_EQ(r.text(row, SlotColumn(QStringLiteral("indexno"), k)), index + QStringLiteral("-%1").arg(n))
+                    << at;
                 EXPECT_EQ(r.text(row, SlotColumn(QStringLiteral("RPin"), k)), v.pin) << at;
                 EXPECT_EQ(r.text(row, SlotColumn(QStringLiteral("serial"), k)), v.serial) << at;
                 EXPECT_EQ(r.text(row, SlotColumn(QStringLiteral("denom"), k)), v.denom) << at;

@@ -61,7 +61,10 @@ protected:
         w->TextF->setText(QLatin1String(from));
         w->TextT->setText(QLatin1String(to));
     }
-    qint64 voucherRows() { return data().query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin")).integer(0, QStringLiteral("n")); }
+    qint64 voucherRows()
+    {
+        return data().query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin")).integer(0, QStringLiteral("n"));
+    }
     // A click that starts a load returns once it has ended.
     void click(KvButton* b)
     {
@@ -87,14 +90,17 @@ TEST_F(frmcreateTest, OpensWithItsDesignValues)
     EXPECT_FALSE(w->Check2->isChecked());
     EXPECT_EQ(w->TextF->text(), QStringLiteral("1"));
     EXPECT_EQ(w->TextT->text(), QStringLiteral("10"));
-    for (QWidget* r : std::initializer_list<QWidget*>{w->TextF, w->TextT, w->UpDownF, w->UpDownT}) EXPECT_FALSE(r->isEnabled());
+    for (QWidget* r : std::initializer_list<QWidget*>{w->TextF, w->TextT, w->UpDownF, w->UpDownT})
+        EXPECT_FALSE(r->isEnabled());
     EXPECT_TRUE(w->fl->isVisibleTo(w.get()));
     EXPECT_FALSE(w->OptStar->isVisibleTo(w.get()));
     EXPECT_FALSE(w->Timer1->isActive());
     EXPECT_EQ(w->Timer1->interval(), 2500);
     EXPECT_TRUE(w->net->text().isEmpty());
-    for (const char* name : {"Text1", "Text2", "TextF", "TextT"}) EXPECT_NE(w->findChild<QLineEdit*>(QLatin1String(name)), nullptr) << name;
-    for (const char* name : {"kvbutton", "kvbutton1", "kvbutton2", "kvbutton3"}) EXPECT_NE(w->findChild<KvButton*>(QLatin1String(name)), nullptr) << name;
+    for (const char* name : {"Text1", "Text2", "TextF", "TextT"})
+        EXPECT_NE(w->findChild<QLineEdit*>(QLatin1String(name)), nullptr) << name;
+    for (const char* name : {"kvbutton", "kvbutton1", "kvbutton2", "kvbutton3"})
+        EXPECT_NE(w->findChild<KvButton*>(QLatin1String(name)), nullptr) << name;
     EXPECT_NE(w->findChild<AnimationView*>(QStringLiteral("fl")), nullptr);
     EXPECT_NE(w->findChild<UpDown*>(QStringLiteral("UpDownT")), nullptr);
     EXPECT_EQ(w->kvbutton1->Caption(), QStringLiteral("&Load PINs"));
@@ -106,8 +112,9 @@ TEST_F(frmcreateTest, OpensWithItsDesignValues)
 
 TEST_F(frmcreateTest, OptionsWriteTheNetworkCode)
 {
-    const std::pair<QRadioButton*, const char*> cases[] = {{w->OptAir, "AIRTEL"}, {w->OptEti, "9MOBILE"}, {w->OptGlo, "GLO"},
-                                                           {w->OptMtn, "MTN"},    {w->OptMT10, "MTNN"},  {w->OptVisa, "VISAFONE"}};
+    const std::pair<QRadioButton*, const char*> cases[] = {{w->OptAir, "AIRTEL"}, {w->OptEti, "9MOBILE"},
+                                                           {w->OptGlo, "GLO"},    {w->OptMtn, "MTN"},
+                                                           {w->OptMT10, "MTNN"},  {w->OptVisa, "VISAFONE"}};
     for (const auto& [opt, code] : cases) {
         opt->click();
         EXPECT_EQ(w->net->text(), QLatin1String(code));
@@ -249,8 +256,10 @@ TEST_F(frmcreateTest, InputChecksRefuseInOrderAndWriteNothing)
     const std::vector<Case> cases = {
         {"placeholder path", [&] { w->Text1->setText(QStringLiteral("Select destination path name...")); },
          QStringLiteral("Select Decrypted PIN file."), larkvane},
-        {"blank path", [&] { w->Text1->setText(QStringLiteral("   ")); }, QStringLiteral("Select Decrypted PIN file."), larkvane},
-        {"no network", [&] {
+        {"blank path", [&] { w->Text1->setText(QStringLiteral("   ")); }, QStringLiteral("Select Decrypted PIN file."),
+         larkvane},
+        {"no network",
+         [&] {
              w->Frame1->findChild<QRadioButton*>(QStringLiteral("OptAir"))->setAutoExclusive(false);
              w->OptAir->setChecked(false);
              w->OptAir->setAutoExclusive(true);
@@ -262,7 +271,8 @@ TEST_F(frmcreateTest, InputChecksRefuseInOrderAndWriteNothing)
          QStringLiteral("Invalid file format selected."), larkvane},
         {"pdf", [&] { w->Text1->setText(writeFile(QStringLiteral("pins.pdf"), AirtelLine(1))); },
          QStringLiteral("Invalid file format selected."), larkvane},
-        {"no mode", [&] { w->Check1->setChecked(false); }, QStringLiteral("Select Quantity to Load [LOAD ALL/LOAD RANGE]."), kCaption},
+        {"no mode", [&] { w->Check1->setChecked(false); },
+         QStringLiteral("Select Quantity to Load [LOAD ALL/LOAD RANGE]."), kCaption},
     };
     for (const Case& c : cases) {
         w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
@@ -339,7 +349,9 @@ TEST_F(frmcreateTest, FileThatCannotBeOpenedGivesTheSystemsDescription)
 TEST_F(frmcreateTest, LoadAllEndToEnd)
 {
     installSupportFiles();
-    fill(w->OptAir, Lines(1, 4, [](int n) { return AirtelLine(n); }, "\n") + "Total,4\n" + AirtelLine(5, "0001500"));
+    fill(w->OptAir, Lines(
+                        1, 4, [](int n) { return AirtelLine(n); }, "\n") +
+                        "Total,4\n" + AirtelLine(5, "0001500"));
     loadConfirmed();
     EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin"), 2), QStringList({"1 2", "3 4", "5 -"}));
     EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin_Suppl"), 3), QStringList({"1 2 3", "4 5 -"}));
@@ -349,14 +361,16 @@ TEST_F(frmcreateTest, LoadAllEndToEnd)
     EXPECT_EQ(r.text(0, QStringLiteral("indexno")), QStringLiteral("B1-1"));
     EXPECT_TRUE(ParseLoadDate(r.text(0, QStringLiteral("ldate"))).isValid());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^(0[1-9]|1[0-2]):[0-5]\\d:[0-5]\\d [AP]M$"))
-                    .match(r.text(0, QStringLiteral("ltime"))).hasMatch());
+                    .match(r.text(0, QStringLiteral("ltime")))
+                    .hasMatch());
     EXPECT_TRUE(w->Timer1->isActive());
     EXPECT_TRUE(w->fl->isPlaying());
 
     const auto before = ui.shown.size();
     w->Timer1_Timer();
     ASSERT_EQ(ui.shown.size(), before + 1);
-    EXPECT_EQ(ui.last().text, QStringLiteral("AIRTEL PINs loaded successfully.\r\n\r\nUnits Loaded: 5\r\nDenomination: N1500"));
+    EXPECT_EQ(ui.last().text,
+              QStringLiteral("AIRTEL PINs loaded successfully.\r\n\r\nUnits Loaded: 5\r\nDenomination: N1500"));
     EXPECT_EQ(ui.last().icon, MsgIcon::Information);
     EXPECT_EQ(ui.last().title, QStringLiteral("Larkvane"));
     EXPECT_FALSE(w->Timer1->isActive());
@@ -388,14 +402,22 @@ TEST_F(frmcreateTest, LoadRangeReportsTheVouchersStored)
     for (const auto& c : cases) {
         data().exec(QStringLiteral("DELETE FROM LoadedPin"));
         w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
-        fill(w->OptVisa, Lines(1, c.accepted, [](int n) {
-                 return QStringLiteral("%1,SN%2,0000000750").arg(n, 14, 10, QLatin1Char('3')).arg(n, 9, 10, QLatin1Char('0')).toLatin1();
-             }), QStringLiteral("V%1").arg(++batch));
+        fill(w->OptVisa,
+             Lines(1, c.accepted,
+                   [](int n) {
+                       return QStringLiteral("%1,SN%2,0000000750")
+                           .arg(n, 14, 10, QLatin1Char('3'))
+                           .arg(n, 9, 10, QLatin1Char('0'))
+                           .toLatin1();
+                   }),
+             QStringLiteral("V%1").arg(++batch));
         range(c.from, c.to);
         loadConfirmed();
         EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin"), 2), c.pairs) << c.from << "-" << c.to;
         w->Timer1_Timer();
-        EXPECT_EQ(ui.last().text, QStringLiteral("VISAFONE PINs loaded successfully.\r\n\r\nUnits Loaded: %1\r\nDenomination: N750").arg(c.units))
+        EXPECT_EQ(ui.last().text,
+                  QStringLiteral("VISAFONE PINs loaded successfully.\r\n\r\nUnits Loaded: %1\r\nDenomination: N750")
+                      .arg(c.units))
             << c.from << "-" << c.to;
         EXPECT_EQ(frmcreate::loadcount, c.units.toLongLong());
     }
@@ -415,20 +437,23 @@ TEST_F(frmcreateTest, CompletionNamesTheNetworkAsTheOperatorKnowsIt)
     fill(w->OptMT10, "ABCDEFGHIJ0123456789100\r\n\r\n", QStringLiteral("B2"));
     loadConfirmed();
     w->Timer1_Timer();
-    EXPECT_EQ(ui.last().text, QStringLiteral("MTNN PINs loaded successfully.\r\n\r\nUnits Loaded: 1\r\nDenomination: N100"));
+    EXPECT_EQ(ui.last().text,
+              QStringLiteral("MTNN PINs loaded successfully.\r\n\r\nUnits Loaded: 1\r\nDenomination: N100"));
 
     // A file of refused units only reports none loaded.
     w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
     fill(w->OptMtn, "header line\r\n", QStringLiteral("B3"));
     loadConfirmed();
     w->Timer1_Timer();
-    EXPECT_EQ(ui.last().text, QStringLiteral("MTN PINs loaded successfully.\r\n\r\nUnits Loaded: 0\r\nDenomination: N100"));
+    EXPECT_EQ(ui.last().text,
+              QStringLiteral("MTN PINs loaded successfully.\r\n\r\nUnits Loaded: 0\r\nDenomination: N100"));
 }
 
 TEST_F(frmcreateTest, StoppedMtnRangeLoadShowsTheErrorAndNoCompletion)
 {
-    data().execScript(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON LoadedPin WHEN NEW.counta = 3 "
-                                   "BEGIN SELECT RAISE(ABORT, 'row refused'); END;"));
+    data().execScript(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON LoadedPin WHEN NEW.counta = 3 "
+                       "BEGIN SELECT RAISE(ABORT, 'row refused'); END;"));
     fill(w->OptMtn, Lines(1, 6, [](int n) { return MtnRecord(n); }));
     range("1", "6");
     loadConfirmed();

@@ -34,7 +34,11 @@ TEST_F(DatabaseTest, MissingFileIsAnErrorAndNothingIsCreated)
 TEST_F(DatabaseTest, WrongKeyFailsAtOpenWithTheEngineText)
 {
     fresh().reset();
-    const QByteArray before = [&] { QFile f(path()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = [&] {
+        QFile f(path());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     try {
         Database::Open(path(), QStringLiteral("wrong"));
         FAIL() << "opened with a wrong key";
@@ -67,7 +71,8 @@ TEST_F(DatabaseTest, RoundTripsWithBoundParametersAndCaseFreeFieldNames)
     auto db = fresh();
     const QString tricky = QStringLiteral("O'Brien \"quoted\"; DROP TABLE t; --");
     db->exec(QStringLiteral("INSERT INTO t (Name, n) VALUES (?, ?)"), {tricky, 7});
-    const ResultSet rs = db->query(QStringLiteral("SELECT Name AS UserName, n FROM t WHERE name = ?"), {tricky.toUpper()});
+    const ResultSet rs =
+        db->query(QStringLiteral("SELECT Name AS UserName, n FROM t WHERE name = ?"), {tricky.toUpper()});
     ASSERT_EQ(rs.size(), 1);
     EXPECT_EQ(rs.text(0, QStringLiteral("USERNAME")), tricky);
     EXPECT_EQ(rs.integer(0, QStringLiteral("N")), 7);
@@ -81,9 +86,13 @@ TEST_F(DatabaseTest, BothWaysOfBindingStoreAValueAsTheSameType)
     auto db = fresh();
     db->execScript(QStringLiteral("CREATE TABLE v (x);"));
     const std::pair<QVariant, const char*> cases[] = {
-        {QVariant(), "null"},           {QVariant(7), "integer"},         {QVariant(true), "integer"},
-        {QVariant(2.5), "real"},        {QVariant(QByteArray("\x01\x02")), "blob"},
-        {QVariant(QStringLiteral("abc")), "text"}, {QVariant(QDate(2026, 12, 15)), "text"},
+        {QVariant(), "null"},
+        {QVariant(7), "integer"},
+        {QVariant(true), "integer"},
+        {QVariant(2.5), "real"},
+        {QVariant(QByteArray("\x01\x02")), "blob"},
+        {QVariant(QStringLiteral("abc")), "text"},
+        {QVariant(QDate(2026, 12, 15)), "text"},
     };
     Statement insert = db->prepare(QStringLiteral("INSERT INTO v (x) VALUES (?)"));
     for (const auto& [value, type] : cases) {

@@ -38,8 +38,7 @@ struct Owner {
     Owner(QString name, QStringList& log)
         : hooks([this, name, &log](HookCall& c) {
               log << QStringLiteral("%1.%2").arg(name, c.before ? "before" : QString("after:%1").arg(c.result));
-              if (onCall)
-                  onCall(c);
+              if (onCall) onCall(c);
           })
     {
     }

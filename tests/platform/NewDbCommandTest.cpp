@@ -19,11 +19,11 @@ struct CommandRun {
 
 struct CommandCase {
     const char* name;
-    const char* ini;       // larkvane.ini written beside it; nullptr for none
+    const char* ini;  // larkvane.ini written beside it; nullptr for none
     bool folderExists;
-    QByteArray typed;      // what the dealer types at the password prompts
+    QByteArray typed;  // what the dealer types at the password prompts
     int code;
-    const char* saying;    // a part of what it says on failure
+    const char* saying;  // a part of what it says on failure
     bool made;
 };
 
@@ -70,7 +70,7 @@ TEST_P(NewDbCommandTest, MakesTheDatabaseOnlyWhenEverythingIsRight)
     const QString db = folder + QStringLiteral("/Velmar.accdb");
     EXPECT_EQ(QFile::exists(db), c.made);
     if (!c.made) return;
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(db).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
@@ -88,7 +88,8 @@ TEST(NewDbCommand, AFolderThatCannotBeWrittenIsNamed)
     QTemporaryDir dir;
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     QProcess p;
-    p.start(lv::test::BuildProgramFolder() + QStringLiteral("/larkvane-newdb"), {QStringLiteral("--folder"), dir.path()});
+    p.start(lv::test::BuildProgramFolder() + QStringLiteral("/larkvane-newdb"),
+            {QStringLiteral("--folder"), dir.path()});
     p.closeWriteChannel();
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);

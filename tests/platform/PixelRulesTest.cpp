@@ -15,21 +15,17 @@ void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.name; }
 
 class RoundHalfEvenTest : public ::testing::TestWithParam<RoundCase> {};
 
-TEST_P(RoundHalfEvenTest, HalvesGoToTheEvenNeighbour)
-{
-    EXPECT_EQ(RoundHalfEven(GetParam().in), GetParam().out);
-}
+TEST_P(RoundHalfEvenTest, HalvesGoToTheEvenNeighbour) { EXPECT_EQ(RoundHalfEven(GetParam().in), GetParam().out); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RoundHalfEvenTest,
-                         ::testing::Values(RoundCase{"TwoAndAHalf", 2.5, 2}, RoundCase{"ThreeAndAHalf", 3.5, 4},
-                                           RoundCase{"TwelveAndAHalf", 12.5, 12}, RoundCase{"ThirteenAndAHalf", 13.5, 14},
-                                           RoundCase{"MinusTwoAndAHalf", -2.5, -2}, RoundCase{"MinusOneAndAHalf", -1.5, -2},
-                                           RoundCase{"BelowHalf", 7.49, 7}, RoundCase{"AboveHalf", 7.51, 8},
-                                           RoundCase{"Whole", 9.0, 9},
-                                           // A typed range can be far beyond any int.
-                                           RoundCase{"FarBeyondAnInt", 1e20, 1e20},
-                                           RoundCase{"HalfBeyondAnInt", 4294967297.5, 4294967298}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoundHalfEvenTest,
+    ::testing::Values(RoundCase{"TwoAndAHalf", 2.5, 2}, RoundCase{"ThreeAndAHalf", 3.5, 4},
+                      RoundCase{"TwelveAndAHalf", 12.5, 12}, RoundCase{"ThirteenAndAHalf", 13.5, 14},
+                      RoundCase{"MinusTwoAndAHalf", -2.5, -2}, RoundCase{"MinusOneAndAHalf", -1.5, -2},
+                      RoundCase{"BelowHalf", 7.49, 7}, RoundCase{"AboveHalf", 7.51, 8}, RoundCase{"Whole", 9.0, 9},
+                      // A typed range can be far beyond any int.
+                      RoundCase{"FarBeyondAnInt", 1e20, 1e20}, RoundCase{"HalfBeyondAnInt", 4294967297.5, 4294967298}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PixelRulesTest, IntegerDivisionTruncatesTowardZero)
 {
@@ -116,7 +112,8 @@ TEST(PixelRulesTest, FillsOfEveryWidthAndOffsetCoverExactlyTheirRectangle)
             for (int y = 0; y < img.height(); ++y)
                 for (int x = 0; x < img.width(); ++x) {
                     const bool inside = y == 1 && x >= left && x < left + w;
-                    ASSERT_EQ(s.pixel(x, y), inside ? white : Colorref(0)) << "left " << left << " width " << w << " at " << x << "," << y;
+                    ASSERT_EQ(s.pixel(x, y), inside ? white : Colorref(0))
+                        << "left " << left << " width " << w << " at " << x << "," << y;
                 }
         }
 }

@@ -92,7 +92,8 @@ protected:
     QStringList fullScans()
     {
         watched = nullptr;
-        static const QRegularExpression voucherTable(QStringLiteral("\\bLoadedPin"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression voucherTable(QStringLiteral("\\bLoadedPin"),
+                                                     QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression scan(
             QStringLiteral("^SCAN (TABLE )?LoadedPin\\w*(?: USING (?:COVERING )?INDEX (\\w+))?"));
         QStringList out;
@@ -158,9 +159,8 @@ TEST_F(QueryPlanTest, PrintingSelectionCountsAndMarkingUseIndexes)
             printing::SelectRunRows(db(), {table, QStringLiteral("MTN"), false, QStringLiteral("B2"), 2, 5});
         EXPECT_FALSE(range.empty());
     }
-    const auto run = printing::RunVouchers(
-        printing::SelectRunRows(db(), {VoucherTables().front(), QStringLiteral("MTN"), false,
-                                       QStringLiteral("B2"), 1, 4}));
+    const auto run = printing::RunVouchers(printing::SelectRunRows(
+        db(), {VoucherTables().front(), QStringLiteral("MTN"), false, QStringLiteral("B2"), 1, 4}));
     EXPECT_EQ(printing::MarkVouchersPrinted(db(), run, QStringLiteral("ZAV")), 12);
     EXPECT_EQ(fullScans(), QStringList());
 }
@@ -173,8 +173,8 @@ TEST_F(QueryPlanTest, ReprintingSelectionAndStampUseIndexes)
     reprint::BatchCounts(db(), QStringLiteral("MTN"), QStringLiteral("B1"));
     reprint::BatchLoadDate(db(), QStringLiteral("MTN"), QStringLiteral("B1"));
     for (const VoucherTable& table : VoucherTables()) {
-        const auto whole = reprint::SelectReprintVouchers(db(), table.name, QStringLiteral("MTN"), QStringLiteral("B1"),
-                                                          std::nullopt);
+        const auto whole =
+            reprint::SelectReprintVouchers(db(), table.name, QStringLiteral("MTN"), QStringLiteral("B1"), std::nullopt);
         EXPECT_EQ(whole.vouchers.size(), 7u) << table.name.toStdString();
         reprint::SelectReprintVouchers(db(), table.name, QStringLiteral("MTN"), QStringLiteral("B1"),
                                        reprint::RunningRange{2, 5});

@@ -17,9 +17,9 @@ ScriptedInteraction& Fresh()
 TEST(ScriptedInteractionTest, AQuestionNobodyScriptedFailsTheTest)
 {
     static ScriptedInteraction& ui = Fresh();
-    EXPECT_NONFATAL_FAILURE(ui.Message(QStringLiteral("Load now?"), MsgIcon::Question, MsgButtons::YesNo,
-                                       QStringLiteral("t"), nullptr),
-                            "Unscripted question: Load now?");
+    EXPECT_NONFATAL_FAILURE(
+        ui.Message(QStringLiteral("Load now?"), MsgIcon::Question, MsgButtons::YesNo, QStringLiteral("t"), nullptr),
+        "Unscripted question: Load now?");
 }
 
 TEST(ScriptedInteractionTest, AnOkBoxNeedsNoAnswerAndTakesNone)

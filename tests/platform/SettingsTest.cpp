@@ -150,15 +150,14 @@ TEST_P(LastPaper, ReadsAKnownPaperElseA4)
     EXPECT_EQ(Settings::LastPaper().id(), GetParam().paper);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, LastPaper,
-    ::testing::Values(PaperCase{"NoFile", QByteArray(), QPageSize::A4},
-                      PaperCase{"Letter", "[General]\nLastPaper=Letter\n", QPageSize::Letter},
-                      PaperCase{"LowerCase", "[General]\nLastPaper=letter\n", QPageSize::Letter},
-                      PaperCase{"Empty", "[General]\nLastPaper=\n", QPageSize::A4},
-                      PaperCase{"Unknown", "[General]\nLastPaper=Tabloid\n", QPageSize::A4},
-                      PaperCase{"Garbage", "[General]\nLastPaper=\x01\x02[[\n", QPageSize::A4}),
-    [](const ::testing::TestParamInfo<PaperCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, LastPaper,
+                         ::testing::Values(PaperCase{"NoFile", QByteArray(), QPageSize::A4},
+                                           PaperCase{"Letter", "[General]\nLastPaper=Letter\n", QPageSize::Letter},
+                                           PaperCase{"LowerCase", "[General]\nLastPaper=letter\n", QPageSize::Letter},
+                                           PaperCase{"Empty", "[General]\nLastPaper=\n", QPageSize::A4},
+                                           PaperCase{"Unknown", "[General]\nLastPaper=Tabloid\n", QPageSize::A4},
+                                           PaperCase{"Garbage", "[General]\nLastPaper=\x01\x02[[\n", QPageSize::A4}),
+                         [](const ::testing::TestParamInfo<PaperCase>& info) { return std::string(info.param.name); });
 
 // Remembering the printer and paper keeps every other setting as it was,
 // the database key above all.
@@ -572,8 +571,8 @@ std::vector<WriteStep> WriteSteps(const QString& folder, const QString& printer)
 TEST_F(SettingsTest, AKillOrAFailureAtAnyStepOfTheWriteLeavesAWholeFile)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) GTEST_SKIP() << "strace is not installed";
-    if (QProcess::execute(QStringLiteral("strace"), {QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                                                     QStringLiteral("true")}) != 0)
+    if (QProcess::execute(QStringLiteral("strace"),
+                          {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true")}) != 0)
         GTEST_SKIP() << "strace may not trace here";
     const QByteArray before =
         "; notes\r\n[General]\r\nDatabasePassword=\"  shop key \"\r\nLastPrinter=Old Printer\r\n"

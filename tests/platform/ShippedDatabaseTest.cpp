@@ -17,7 +17,8 @@ class ShippedDatabaseTest : public ProgramFixture {};
 
 TEST_F(ShippedDatabaseTest, ShipsTheAccountsHashedAndOneCompanyRowAndNoAgreement)
 {
-    const ResultSet users = db().query(QStringLiteral("SELECT username AS UserName, pasword, desig FROM tblusers ORDER BY id"));
+    const ResultSet users =
+        db().query(QStringLiteral("SELECT username AS UserName, pasword, desig FROM tblusers ORDER BY id"));
     ASSERT_EQ(users.size(), 2);
     EXPECT_EQ(users.text(0, QStringLiteral("UserName")), QStringLiteral("ZAV"));
     EXPECT_EQ(users.text(0, QStringLiteral("desig")), QStringLiteral("Admin"));
@@ -41,7 +42,7 @@ TEST_F(ShippedDatabaseTest, TheMadeFileIsReadableByItsOwnerOnly)
     rows.zavPassword = lv::test::kZavPassword;
     rows.koVrenPassword = lv::test::kKoVrenPassword;
     CreateShippedDatabase(path, QStringLiteral("k"), rows);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
@@ -56,7 +57,8 @@ TEST_F(ShippedDatabaseTest, VoucherTablesHaveTheirSlotColumnsAndNumericOrdinals)
         const ResultSet cols = db().query(QStringLiteral("PRAGMA table_info(%1)").arg(QString::fromLatin1(t.name)));
         auto typeOf = [&](const QString& col) -> QString {
             for (int i = 0; i < cols.size(); ++i)
-                if (cols.text(i, QStringLiteral("name")).compare(col, Qt::CaseInsensitive) == 0) return cols.text(i, QStringLiteral("type"));
+                if (cols.text(i, QStringLiteral("name")).compare(col, Qt::CaseInsensitive) == 0)
+                    return cols.text(i, QStringLiteral("type"));
             return QStringLiteral("<missing>");
         };
         for (const char* c : {"tnetwork", "indexrt", "lstatus", "printedby", "rprintedby", "printedby1"})
@@ -70,10 +72,13 @@ TEST_F(ShippedDatabaseTest, VoucherTablesHaveTheirSlotColumnsAndNumericOrdinals)
         EXPECT_EQ(typeOf(QStringLiteral("counta") + QString::number(t.slots)), QStringLiteral("<missing>"));
     }
     // Network and status compare without regard to case, as the program expects.
-    db().exec(QStringLiteral("INSERT INTO LoadedPin (tnetwork, indexrt, pstatus, counta) VALUES ('MTN', 'B1', 'Unused', 1)"));
-    EXPECT_EQ(db().query(QStringLiteral("SELECT * FROM LoadedPin WHERE tnetwork = 'mtn' AND pstatus = 'UNUSED'")).size(), 1);
+    db().exec(
+        QStringLiteral("INSERT INTO LoadedPin (tnetwork, indexrt, pstatus, counta) VALUES ('MTN', 'B1', 'Unused', 1)"));
+    EXPECT_EQ(
+        db().query(QStringLiteral("SELECT * FROM LoadedPin WHERE tnetwork = 'mtn' AND pstatus = 'UNUSED'")).size(), 1);
     // Ordinals order as numbers.
-    db().exec(QStringLiteral("INSERT INTO LoadedPin (tnetwork, indexrt, pstatus, counta) VALUES ('MTN', 'B1', 'Unused', '10')"));
+    db().exec(QStringLiteral(
+        "INSERT INTO LoadedPin (tnetwork, indexrt, pstatus, counta) VALUES ('MTN', 'B1', 'Unused', '10')"));
     const ResultSet max = db().query(QStringLiteral("SELECT max(counta) AS m FROM LoadedPin"));
     EXPECT_EQ(max.integer(0, QStringLiteral("m")), 10);
 }

@@ -32,7 +32,8 @@ class CutCases : public ::testing::TestWithParam<CutCase> {};
 TEST_P(CutCases, CutsAfterAWordNeverInsideANumber)
 {
     const CutCase& c = GetParam();
-    const QString kept = CutAtWord(QString::fromUtf8(c.text), [&](const QString& part) { return part.size() <= c.room; });
+    const QString kept =
+        CutAtWord(QString::fromUtf8(c.text), [&](const QString& part) { return part.size() <= c.room; });
     EXPECT_EQ(kept, QString::fromUtf8(c.kept));
 }
 
@@ -46,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"FirstWordCutBetweenLetters", "Oluwaseun-Adebayo-Okonkwo", 12, "Oluwaseun-Ad"},
         CutCase{"FirstWordStopsBeforeANumber", "Tel:07028000123", 9, "Tel:"},
         CutCase{"ADashedPinIsOneNumber", "7310-0000-0001-2345", 12, ""},
-        CutCase{"ADateIsOneNumber", "14/03/2024", 5, ""},
-        CutCase{"AccentStaysWithItsLetter", "Adébáyọ̀", 7, "Adébáy"},
+        CutCase{"ADateIsOneNumber", "14/03/2024", 5, ""}, CutCase{"AccentStaysWithItsLetter", "Adébáyọ̀", 7, "Adébáy"},
         CutCase{"NothingFits", "Send", 0, ""}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
@@ -72,7 +72,7 @@ TEST(TextFit, ShrinksToTheLargestSizeThatFits)
 TEST(TextFit, CutsAtTheSmallestSizeOnlyWhenShrinkingIsNotEnough)
 {
     const QString text = QStringLiteral("Customer care lines: 333 or 07025000000");  // 39 units
-    const auto fit = FitText(At(100), text, 18, 0.6, Width);  // 30 units at 60 pixels
+    const auto fit = FitText(At(100), text, 18, 0.6, Width);                         // 30 units at 60 pixels
     EXPECT_EQ(fit.font.pixelSize(), 60);
     EXPECT_EQ(fit.text, QStringLiteral("Customer care lines: 333 or"));
     EXPECT_LE(Width(fit.font, fit.text), 18);

@@ -61,10 +61,23 @@ TEST_F(TextLinesTest, AByteOrderMarkIsSkippedAndOtherTextStopsTheReading)
         Fault fault;
     };
     const Case cases[] = {
-        {"utf8 mark", "\xEF\xBB\xBF" "a\nb", {"a", "b"}, Fault::None},
+        {"utf8 mark",
+         "\xEF\xBB\xBF"
+         "a\nb",
+         {"a", "b"},
+         Fault::None},
         {"utf8 mark alone", "\xEF\xBB\xBF", {}, Fault::None},
-        {"mark-like bytes later", "a\n\xEF\xBB\xBF" "b", {"a", QStringLiteral("\u00ef\u00bb\u00bf" "b")}, Fault::None},
-        {"utf16 le", "\xFF\xFE" "a\0", {}, Fault::NotPlainText},
+        {"mark-like bytes later",
+         "a\n\xEF\xBB\xBF"
+         "b",
+         {"a", QStringLiteral("\u00ef\u00bb\u00bf"
+                              "b")},
+         Fault::None},
+        {"utf16 le",
+         "\xFF\xFE"
+         "a\0",
+         {},
+         Fault::NotPlainText},
         {"utf16 be", "\xFE\xFF\0a", {}, Fault::NotPlainText},
         {"utf32 le", QByteArray("\xFF\xFE\0\0a\0\0\0", 8), {}, Fault::NotPlainText},
         {"utf32 be", QByteArray("\0\0\xFE\xFF", 4), {}, Fault::NotPlainText},

@@ -14,9 +14,19 @@ TEST(TextValue, NumericValueOfTexts)
         double value;
     };
     const Case cases[] = {
-        {"", 0},        {"abc", 0},     {"12", 12},      {"  12  ", 12},  {"1 2 3", 123},
-        {"007", 7},     {"12abc", 12},  {"1500 naira", 1500}, {"-5", -5}, {"3.5x", 3.5},
-        {"N100", 0},    {".", 0},       {"99999999999999999999", 1e20},
+        {"", 0},
+        {"abc", 0},
+        {"12", 12},
+        {"  12  ", 12},
+        {"1 2 3", 123},
+        {"007", 7},
+        {"12abc", 12},
+        {"1500 naira", 1500},
+        {"-5", -5},
+        {"3.5x", 3.5},
+        {"N100", 0},
+        {".", 0},
+        {"99999999999999999999", 1e20},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(NumericValue(QString::fromLatin1(c.text)), c.value) << c.text;
 }

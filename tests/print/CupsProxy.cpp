@@ -24,8 +24,10 @@ void CupsProxy::accept()
         connect(pair->server, &QLocalSocket::readyRead, this, [this, p] { pass(*p); });
         // A side that goes closes the other once what may pass has passed.
         connect(program, &QLocalSocket::disconnected, pair->server, [p] {
-            if (p->requests.isEmpty()) p->server->disconnectFromServer();
-            else p->server->abort();
+            if (p->requests.isEmpty())
+                p->server->disconnectFromServer();
+            else
+                p->server->abort();
         });
         connect(pair->server, &QLocalSocket::disconnected, program, [p] {
             if (p->answers.isEmpty()) p->program->disconnectFromServer();

@@ -27,17 +27,14 @@ QString SystemGroup()
     return g ? QString::fromLocal8Bit(g->gr_name) : QStringLiteral("root");
 }
 
-QByteArray PrinterUri(const QString& printer)
-{
-    return "ipp://localhost/printers/" + printer.toUtf8();
-}
+QByteArray PrinterUri(const QString& printer) { return "ipp://localhost/printers/" + printer.toUtf8(); }
 
 }  // namespace
 
 CupsServer::CupsServer() : dir_(std::make_unique<QTemporaryDir>())
 {
-    const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"),
-                                                                                     QStringLiteral("/sbin")});
+    const QString cupsd =
+        QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
     if (cupsd.isEmpty()) {
         error_ = QStringLiteral("cupsd is not installed (scripts/deps installs cups-daemon)");
         return;
@@ -105,9 +102,9 @@ bool CupsServer::adminRequest(int operation, const QString& printer, const QStri
         ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
         ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
     }
-    ippDelete(ppdPath.isEmpty() ? cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/")
-                                : cupsDoFileRequest(CUPS_HTTP_DEFAULT, request, "/admin/",
-                                                    QFile::encodeName(ppdPath).constData()));
+    ippDelete(ppdPath.isEmpty()
+                  ? cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/")
+                  : cupsDoFileRequest(CUPS_HTTP_DEFAULT, request, "/admin/", QFile::encodeName(ppdPath).constData()));
     return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
 }
 

@@ -37,7 +37,8 @@ public:
     DriverInteraction(QString target, bool toFile) : target_(std::move(target)), toFile_(toFile) {}
     lv::MsgResult Message(const QString& text, lv::MsgIcon, lv::MsgButtons, const QString&, QWidget*) override
     {
-        std::fprintf(stderr, "message: %s\n", qPrintable(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+        std::fprintf(stderr, "message: %s\n",
+                     qPrintable(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
         std::fflush(stderr);
         return lv::MsgResult::Ok;
     }
@@ -49,8 +50,10 @@ public:
                                      QWidget* parent) override
     {
         lv::report::ReportPreview preview(run, parent, handoff);
-        if (toFile_) (void)preview.exportPdf(target_);
-        else preview.printOn({target_, QPageSize(QPageSize::A4)});
+        if (toFile_)
+            (void)preview.exportPdf(target_);
+        else
+            preview.printOn({target_, QPageSize(QPageSize::A4)});
         return preview.outcome();
     }
     std::optional<lv::PrintChoice> ChoosePrinter(const lv::PrintChoice&, const QStringList&, QWidget*) override
@@ -78,7 +81,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 6) return Fail(QStringLiteral("usage: <folder> <queue or file> print|reprint|export <user> <busy ms>"));
+    if (args.size() != 6)
+        return Fail(QStringLiteral("usage: <folder> <queue or file> print|reprint|export <user> <busy ms>"));
     const bool reprint = args[3] == QLatin1String("reprint");
     const QString user = args[4];
     lv::SetProgramFolder(args[1]);

@@ -77,7 +77,8 @@ protected:
             for (qint64 n = 1; n <= 30; ++n) all.push_back({QStringLiteral("MTN"), QStringLiteral("B1"), n});
             printing::MarkVouchersPrinted(db(), all, QStringLiteral("ZAV"));
         }
-        proxy_ = std::make_unique<CupsProxy>(file(QStringLiteral("cups.sock")), QString::fromLocal8Bit(qgetenv("CUPS_SERVER")));
+        proxy_ = std::make_unique<CupsProxy>(file(QStringLiteral("cups.sock")),
+                                             QString::fromLocal8Bit(qgetenv("CUPS_SERVER")));
         ASSERT_TRUE(proxy_->listening());
         probe_ = Database::Open(file(QStringLiteral("Velmar.accdb")), Settings::DatabasePassword());
         probe_->setBusyTimeout(0);
@@ -123,7 +124,10 @@ protected:
     {
         return QTest::qWaitFor([&] { return driver_.state() == QProcess::NotRunning; }, kWait);
     }
-    std::string driverSaid() { return (driver_.readAllStandardOutput() + driver_.readAllStandardError()).toStdString(); }
+    std::string driverSaid()
+    {
+        return (driver_.readAllStandardOutput() + driver_.readAllStandardError()).toStdString();
+    }
     void kill()
     {
         driver_.kill();
@@ -165,8 +169,10 @@ protected:
             reprint ? QStringLiteral("SELECT counta, counta1, rprintedby AS a, RPrintedby1 AS b FROM LoadedPin")
                     : QStringLiteral("SELECT counta, counta1, printedby AS a, printedby1 AS b FROM LoadedPin"));
         for (int r = 0; r < rows.size(); ++r) {
-            if (rows.text(r, QStringLiteral("a")) == QLatin1String("Ko-Vren")) numbers.insert(rows.integer(r, QStringLiteral("counta")));
-            if (rows.text(r, QStringLiteral("b")) == QLatin1String("Ko-Vren") && rows.integer(r, QStringLiteral("counta1")) > 0)
+            if (rows.text(r, QStringLiteral("a")) == QLatin1String("Ko-Vren"))
+                numbers.insert(rows.integer(r, QStringLiteral("counta")));
+            if (rows.text(r, QStringLiteral("b")) == QLatin1String("Ko-Vren") &&
+                rows.integer(r, QStringLiteral("counta1")) > 0)
                 numbers.insert(rows.integer(r, QStringLiteral("counta1")));
         }
         if (!reprint) {
@@ -185,7 +191,10 @@ protected:
         jobs = 0;
         QString text;
         for (const int id : TestPrintServer().jobs()) {
-            if (!TestPrintServer().jobAttributes(id).value(QStringLiteral("job-printer-uri")).endsWith(QLatin1Char('/') + queue_))
+            if (!TestPrintServer()
+                     .jobAttributes(id)
+                     .value(QStringLiteral("job-printer-uri"))
+                     .endsWith(QLatin1Char('/') + queue_))
                 continue;
             ++jobs;
             text += PdfText(TestPrintServer().jobDocument(id));
@@ -262,7 +271,8 @@ TEST_P(HandoffKill, LeavesEveryVoucherRecordedExactlyWhenItIsOnPaper)
             ASSERT_TRUE(waitFor([&] { return driver_.canReadLine(); })) << driverSaid();
             EXPECT_TRUE(driver_.readLine().startsWith("done 2 ")) << "not recorded";
             break;
-        case Step::WritingTheNote: break;
+        case Step::WritingTheNote:
+            break;
         }
         kill();
         if (c.step == Step::BeforeTheMarks) stopReading();
@@ -373,7 +383,8 @@ TEST_P(ExportKill, LeavesEveryVoucherRecordedExactlyWhenItIsInThePublishedFile)
     // Killed at the n-th call of `calls` (on `path` only, when one is given),
     // before it takes effect.
     const auto killedAt = [&](const QString& calls, const QString& path, int n) {
-        QStringList args{strace, QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null")};
+        QStringList args{strace, QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                         QStringLiteral("/dev/null")};
         if (!path.isEmpty()) args << QStringLiteral("-P") << path;
         return args << QStringLiteral("-e") << QStringLiteral("trace=") + calls << QStringLiteral("-e")
                     << QStringLiteral("inject=%1:error=EIO:signal=SIGKILL:when=%2").arg(calls).arg(n);
@@ -441,7 +452,8 @@ TEST_P(ExportKill, LeavesEveryVoucherRecordedExactlyWhenItIsInThePublishedFile)
     out.Proceed();
     SetInteraction(&ui);
     EXPECT_EQ(out.outcome(), FrmOut::Outcome::Recorded);
-    EXPECT_EQ(QDir(file(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("next.pdf")});
+    EXPECT_EQ(QDir(file(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("next.pdf")});
     EXPECT_EQ(recorded(), AllThirty());
 }
 

@@ -64,8 +64,8 @@ public:
         cups_option_t* list = nullptr;
         int count = 0;
         for (const auto& [name, value] : options) count = cupsAddOption(name, value, count, &list);
-        const int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue_.toUtf8().constData(), QFile::encodeName(pdf_).constData(),
-                                      jobName.toUtf8().constData(), count, list);
+        const int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue_.toUtf8().constData(),
+                                      QFile::encodeName(pdf_).constData(), jobName.toUtf8().constData(), count, list);
         cupsFreeOptions(count, list);
         return id;
     }
@@ -118,8 +118,9 @@ protected:
     std::set<qint64> by(const QString& user, bool reprinter = false)
     {
         std::set<qint64> n;
-        const ResultSet rows = db().query(reprinter ? QStringLiteral("SELECT counta, counta1, rprintedby AS a, RPrintedby1 AS b FROM LoadedPin")
-                                                    : QStringLiteral("SELECT counta, counta1, printedby AS a, printedby1 AS b FROM LoadedPin"));
+        const ResultSet rows = db().query(
+            reprinter ? QStringLiteral("SELECT counta, counta1, rprintedby AS a, RPrintedby1 AS b FROM LoadedPin")
+                      : QStringLiteral("SELECT counta, counta1, printedby AS a, printedby1 AS b FROM LoadedPin"));
         for (int r = 0; r < rows.size(); ++r) {
             if (rows.text(r, QStringLiteral("a")) == user) n.insert(rows.integer(r, QStringLiteral("counta")));
             if (rows.text(r, QStringLiteral("b")) == user) n.insert(rows.integer(r, QStringLiteral("counta1")));
@@ -261,8 +262,9 @@ TEST_P(PrintNotWrittenDown, SendsNothing)
     EXPECT_EQ(preview_.jobId, 0);
     EXPECT_TRUE(queueJobs().isEmpty());
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.last().text, QStringLiteral("The run could not be recorded before printing, so nothing was printed:\r\n") +
-                                  QString::fromUtf8(c.engine));
+    EXPECT_EQ(ui.last().text,
+              QStringLiteral("The run could not be recorded before printing, so nothing was printed:\r\n") +
+                  QString::fromUtf8(c.engine));
     EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
     EXPECT_EQ(notes(), 0);
     EXPECT_TRUE(by(QStringLiteral("Ko-Vren")).empty());

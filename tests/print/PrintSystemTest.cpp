@@ -120,7 +120,9 @@ TEST_F(PrintThroughCups, AnAcceptedJobMarksExactlyItsVouchersWhileThePreviewIsOp
     EXPECT_EQ(out->outcome(), FrmOut::Outcome::Recorded);
     for (const char* table : {"LoadedPin", "LoadedPin_Suppl", "LoadedPin_Suppl_2"})
         EXPECT_EQ(printed(QString::fromLatin1(table)), Numbers(5, 24)) << table;
-    EXPECT_EQ(db().query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin WHERE printedby = 'Ko-Vren'")).integer(0, "n"), 10);
+    EXPECT_EQ(
+        db().query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin WHERE printedby = 'Ko-Vren'")).integer(0, "n"),
+        10);
 
     // The job carried every page once, each PIN once, and nothing else.
     const QString text = PdfText(server().jobDocument(job));
@@ -152,7 +154,7 @@ struct QueueFault {
     const char* name;
     std::function<bool(CupsServer&, const QString&)> make;
     std::optional<MsgResult> answer;  // to the question, when one is asked
-    const char* message;   // %1: the queue
+    const char* message;              // %1: the queue
     bool printed;
 };
 
@@ -188,18 +190,21 @@ TEST_P(QueueFaults, AreNamedBeforeAnythingIsMarked)
 INSTANTIATE_TEST_SUITE_P(
     PrintThroughCups, QueueFaults,
     ::testing::Values(
-        QueueFault{"Rejecting", [](CupsServer& s, const QString& q) { return s.reject(q, QStringLiteral("out of paper")); },
+        QueueFault{"Rejecting",
+                   [](CupsServer& s, const QString& q) { return s.reject(q, QStringLiteral("out of paper")); },
                    std::nullopt, "The printer %1 does not accept jobs: out of paper. Nothing was printed.", false},
         QueueFault{"Removed", [](CupsServer& s, const QString& q) { return s.removeQueue(q); }, std::nullopt,
                    "The printer %1 is not set up on this computer any more. Nothing was printed.", false},
-        QueueFault{"StoppedNotPrinted", [](CupsServer& s, const QString& q) { return s.stop(q, QStringLiteral("paper jam")); },
-                   MsgResult::No,
-                   "The printer %1 is stopped: paper jam. Print anyway? The cards will come out when it is started again.",
-                   false},
-        QueueFault{"StoppedPrintedAnyway",
-                   [](CupsServer& s, const QString& q) { return s.stop(q, QStringLiteral("paper jam")); }, MsgResult::Yes,
-                   "The printer %1 is stopped: paper jam. Print anyway? The cards will come out when it is started again.",
-                   true}),
+        QueueFault{
+            "StoppedNotPrinted", [](CupsServer& s, const QString& q) { return s.stop(q, QStringLiteral("paper jam")); },
+            MsgResult::No,
+            "The printer %1 is stopped: paper jam. Print anyway? The cards will come out when it is started again.",
+            false},
+        QueueFault{
+            "StoppedPrintedAnyway",
+            [](CupsServer& s, const QString& q) { return s.stop(q, QStringLiteral("paper jam")); }, MsgResult::Yes,
+            "The printer %1 is stopped: paper jam. Print anyway? The cards will come out when it is started again.",
+            true}),
     [](const ::testing::TestParamInfo<QueueFault>& info) { return std::string(info.param.name); });
 
 // Through the output window: a refused job leaves every voucher unprinted.
@@ -208,7 +213,9 @@ TEST_F(PrintThroughCups, ARefusedJobMarksNothing)
     handOver(1, 30);
     ASSERT_TRUE(server().reject(queue_, QString()));
     ui.PrintOn({queue_, QPageSize(QPageSize::A4)});
-    preview_.whileOpen = [](report::ReportPreview& p) { p.findChild<QAction*>(QStringLiteral("printAction"))->trigger(); };
+    preview_.whileOpen = [](report::ReportPreview& p) {
+        p.findChild<QAction*>(QStringLiteral("printAction"))->trigger();
+    };
     const auto out = outputWindow();
     out->kvbutton1->click();
     EXPECT_EQ(out->outcome(), FrmOut::Outcome::NotPrinted);
@@ -228,8 +235,8 @@ TEST_F(PrintThroughCups, ASubmissionWithoutAJobIdIsAFailureWithItsReason)
     const print::JobOutcome refused = print::SubmitPdf(queue_, pdf, QStringLiteral("t"), QPageSize(QPageSize::A4));
     EXPECT_FALSE(refused.accepted());
     EXPECT_TRUE(refused.reason.contains(QStringLiteral("not accepting jobs"))) << refused.reason.toStdString();
-    const print::JobOutcome gone = print::SubmitPdf(QStringLiteral("NoSuchQueue"), pdf, QStringLiteral("t"),
-                                                    QPageSize(QPageSize::A4));
+    const print::JobOutcome gone =
+        print::SubmitPdf(QStringLiteral("NoSuchQueue"), pdf, QStringLiteral("t"), QPageSize(QPageSize::A4));
     EXPECT_FALSE(gone.accepted());
     EXPECT_FALSE(gone.reason.isEmpty());
 }
@@ -246,7 +253,8 @@ TEST_F(PrintThroughCups, CardsStayInsideAPrintersWideMargins)
 
     handOver(1, 20);
     report::ReportPreview preview(run_);
-    ASSERT_TRUE(preview.printOn({wide, QPageSize(QPageSize::A4)})) << ui.texts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(preview.printOn({wide, QPageSize(QPageSize::A4)}))
+        << ui.texts().join(QStringLiteral(" | ")).toStdString();
     const QString pdf = server().jobDocument(preview.jobId());
     const QStringList pages = PdfText(pdf).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     ASSERT_EQ(pages.size(), 2);
@@ -271,7 +279,8 @@ TEST_F(PrintThroughCups, PreprintedCardsPrintAtTheirOwnPositionsOrNotAtAll)
     const QString customized = QStringLiteral("Customized Paper (10/page)");
     handOver(1, 10, customized);
     report::ReportPreview preview(run_);
-    ASSERT_TRUE(preview.printOn({queue_, QPageSize(QPageSize::A4)})) << ui.texts().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_TRUE(preview.printOn({queue_, QPageSize(QPageSize::A4)}))
+        << ui.texts().join(QStringLiteral(" | ")).toStdString();
     const QImage page = PdfPageImage(server().jobDocument(preview.jobId()), 1, 144);
     ASSERT_FALSE(page.isNull());
     for (const QPointF& at : TenAPageOwnInk()) EXPECT_TRUE(InkAt(page, 144, at)) << at.x() << "," << at.y();
@@ -281,7 +290,9 @@ TEST_F(PrintThroughCups, PreprintedCardsPrintAtTheirOwnPositionsOrNotAtAll)
     handOver(11, 30, customized);
     const QList<int> jobsBefore = server().jobs();
     ui.PrintOn({wide, QPageSize(QPageSize::A4)});
-    preview_.whileOpen = [](report::ReportPreview& p) { p.findChild<QAction*>(QStringLiteral("printAction"))->trigger(); };
+    preview_.whileOpen = [](report::ReportPreview& p) {
+        p.findChild<QAction*>(QStringLiteral("printAction"))->trigger();
+    };
     const auto out = outputWindow();
     out->kvbutton1->click();
     EXPECT_EQ(out->outcome(), FrmOut::Outcome::NotPrinted);
@@ -296,7 +307,9 @@ TEST_F(PrintThroughCups, PreprintedCardsPrintAtTheirOwnPositionsOrNotAtAll)
 
     handOver(11, 30);
     ui.PrintOn({wide, QPageSize(QPageSize::A4)});
-    preview_.whileOpen = [](report::ReportPreview& p) { p.findChild<QAction*>(QStringLiteral("printAction"))->trigger(); };
+    preview_.whileOpen = [](report::ReportPreview& p) {
+        p.findChild<QAction*>(QStringLiteral("printAction"))->trigger();
+    };
     const auto plain = outputWindow();
     plain->kvbutton1->click();
     EXPECT_EQ(plain->outcome(), FrmOut::Outcome::Recorded);

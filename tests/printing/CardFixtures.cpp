@@ -27,13 +27,23 @@ std::vector<QVariant> slotValues(int n, bool filled)
         for (const QString& c : SlotColumnNames()) empty.push_back(EmptySlotValue(c));
         return empty;
     }
-    return {FixtureIndex(n), FixturePin(n), FixtureSerial(n), QStringLiteral("14/03/2024"),
-            QStringLiteral("09:15:02 AM"), QStringLiteral("100"), QStringLiteral("ZAV"), n, stored::kUnused};
+    return {FixtureIndex(n),
+            FixturePin(n),
+            FixtureSerial(n),
+            QStringLiteral("14/03/2024"),
+            QStringLiteral("09:15:02 AM"),
+            QStringLiteral("100"),
+            QStringLiteral("ZAV"),
+            n,
+            stored::kUnused};
 }
 
 }  // namespace
 
-QString FixturePin(int n) { return QStringLiteral("7310-%1-%2").arg(n / 10000, 4, 10, QLatin1Char('0')).arg(n % 10000, 4, 10, QLatin1Char('0')); }
+QString FixturePin(int n)
+{
+    return QStringLiteral("7310-%1-%2").arg(n / 10000, 4, 10, QLatin1Char('0')).arg(n % 10000, 4, 10, QLatin1Char('0'));
+}
 QString FixtureSerial(int n) { return QStringLiteral("SN%1").arg(n, 8, 10, QLatin1Char('0')); }
 QString FixtureIndex(int n) { return QStringLiteral("B77-%1").arg(n); }
 
@@ -61,7 +71,8 @@ void InsertVouchers(Database& db, const QString& table, int slots, int vouchers,
     columns.removeFirst();  // id is the table's own
     QStringList marks;
     for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(','), marks.join(','));
+    const QString sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(','), marks.join(','));
     Transaction tx(db);
     for (int r = 0; r < rows.size(); ++r) {
         Params params(rows.row(r).begin() + 1, rows.row(r).end());
@@ -104,10 +115,9 @@ QImage PdfPageImage(const QString& path, int page, double dpi)
 {
     const QString out = path + QStringLiteral(".page");
     QProcess pdftoppm;
-    pdftoppm.start(QStringLiteral("pdftoppm"),
-                   {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page),
-                    QStringLiteral("-l"), QString::number(page), QStringLiteral("-gray"), QStringLiteral("-singlefile"),
-                    path, out});
+    pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                                QString::number(page), QStringLiteral("-l"), QString::number(page),
+                                                QStringLiteral("-gray"), QStringLiteral("-singlefile"), path, out});
     if (!pdftoppm.waitForFinished(60000) || pdftoppm.exitCode() != 0) return {};
     return QImage(out + QStringLiteral(".pgm"));
 }

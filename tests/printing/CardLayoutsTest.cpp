@@ -96,10 +96,10 @@ TEST(CardLayouts, PageSettingsAsDesigned)
         double width, left, right, top, bottom, band;
     };
     const Row rows[] = {
-        {"DUser", 10218, 600, 0, 0, 0, 2883},       {"DUser2", 10218, 600, 0, 0, 500, 2883},
-        {"DUserRpt", 9960, 500, 0, 250, 50, 1495},  {"DUserRpt2", 9936, 500, 1440, 250, 50, 1495},
-        {"DUser40", 10335, 400, 0, 100, 20, 780},   {"DUser40R", 10350, 400, 0, 100, 20, 780},
-        {"DUser50", 11610, 0, 5, 0, 0, 1365},       {"DUser50R", 11910, 0, 5, 0, 0, 1152},
+        {"DUser", 10218, 600, 0, 0, 0, 2883},      {"DUser2", 10218, 600, 0, 0, 500, 2883},
+        {"DUserRpt", 9960, 500, 0, 250, 50, 1495}, {"DUserRpt2", 9936, 500, 1440, 250, 50, 1495},
+        {"DUser40", 10335, 400, 0, 100, 20, 780},  {"DUser40R", 10350, 400, 0, 100, 20, 780},
+        {"DUser50", 11610, 0, 5, 0, 0, 1365},      {"DUser50R", 11910, 0, 5, 0, 0, 1152},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -193,14 +193,16 @@ TEST(CardPages, ExactCardsAPageOnA4AndLetterInsideThePrintableArea)
         const Layout l = MakeCardLayout(name);
         for (const QSizeF& paper : {kA4, kLetter}) {
             for (double edge : {0.0, quarterInch}) {
-                SCOPED_TRACE(QStringLiteral("%1 on %2 with edge %3").arg(name).arg(paper.width()).arg(edge).toStdString());
+                SCOPED_TRACE(
+                    QStringLiteral("%1 on %2 with edge %3").arg(name).arg(paper.width()).arg(edge).toStdString());
                 const QRectF printable(edge, edge, paper.width() - 2 * edge, paper.height() - 2 * edge);
                 const report::PagePlacement p = report::PlacePage(l, paper, printable);
                 const double rowsHeight = l.rowsPerPage * l.detail.heightTwips * p.scale;
                 EXPECT_GE(p.origin.x(), printable.left());
                 EXPECT_LE(p.origin.x() + l.widthTwips * p.scale, printable.right() + 1e-6);
                 EXPECT_GE(p.origin.y(), printable.top());
-                EXPECT_LE(p.origin.y() + rowsHeight, std::min(printable.bottom(), paper.height() - l.bottomMarginTwips) + 1e-6);
+                EXPECT_LE(p.origin.y() + rowsHeight,
+                          std::min(printable.bottom(), paper.height() - l.bottomMarginTwips) + 1e-6);
                 // Shrinking is kept to what the sheet forces.
                 EXPECT_GT(p.scale, 0.9);
             }
@@ -238,7 +240,8 @@ TEST(CardPages, PreprintedPaperPrintsAtTheLayoutsOwnPositions)
 {
     for (const PaperType& type : PaperTypes()) {
         for (const bool range : {false, true}) {
-            const Layout l = printing::PrepareCards(type.name, range, QStringLiteral("MTN"), QStringLiteral("A, B")).layout;
+            const Layout l =
+                printing::PrepareCards(type.name, range, QStringLiteral("MTN"), QStringLiteral("A, B")).layout;
             EXPECT_EQ(l.preprinted, type.customized) << type.name.toStdString();
             for (const QSizeF& paper : {kA4, kLetter}) {
                 const QRectF narrow = QRectF(QPointF(), paper).adjusted(720, 720, -720, -720);
@@ -274,8 +277,9 @@ class PreprintedReach : public ::testing::TestWithParam<ReachCase> {};
 TEST_P(PreprintedReach, FitsOnlyWhereThePrinterReachesEveryText)
 {
     const ReachCase& c = GetParam();
-    const Layout l = printing::PrepareCards(QString::fromLatin1(c.paperType), false, QStringLiteral("MTN"),
-                                            QStringLiteral("A, B")).layout;
+    const Layout l =
+        printing::PrepareCards(QString::fromLatin1(c.paperType), false, QStringLiteral("MTN"), QStringLiteral("A, B"))
+            .layout;
     const QRectF reach = PageRenderer::ReachableTwips(c.paper, c.told);
     EXPECT_EQ(report::FitsOwnPositions(l, l.rowsPerPage, reach), c.fits);
     // A run of one row needs only the top of the sheet; no row needs nothing.
@@ -352,8 +356,10 @@ TEST(CardDrawList, ThreeAndFourCardRowsReadTheirLaterSlots)
 
     const ReportRun fiftyTwo{MakeCardLayout(QStringLiteral("DUser50R")), VoucherRows(4, 4)};
     const auto four = PageRenderer(fiftyTwo).drawList(0);
-    const std::pair<const char*, QString> card4[] = {{"Text14", FixturePin(4)},     {"Text13", FixtureSerial(4)},
-                                                     {"Text17", FixtureIndex(4)},   {"Text18", QStringLiteral("100")},
+    const std::pair<const char*, QString> card4[] = {{"Text14", FixturePin(4)},
+                                                     {"Text13", FixtureSerial(4)},
+                                                     {"Text17", FixtureIndex(4)},
+                                                     {"Text18", QStringLiteral("100")},
                                                      {"Text15", QStringLiteral("14/03/2024")},
                                                      {"Text16", QStringLiteral("09:15:02 AM")}};
     for (const auto& [name, text] : card4) EXPECT_EQ(find(four, QString::fromLatin1(name))->text, text) << name;
@@ -488,13 +494,13 @@ TEST_P(FontMapCases, DrawsANamedFace)
     for (const auto& [named, face] : map.substitutions())
         if (named.compare(QString::fromLatin1(c.named), Qt::CaseInsensitive) == 0) substituted = true;
     const QStringList standIns = FontMap::standIns(QString::fromLatin1(c.named));
-    const bool standInThere = std::any_of(standIns.begin(), standIns.end(),
-                                          [&](const QString& f) { return c.installed.contains(f); });
+    const bool standInThere =
+        std::any_of(standIns.begin(), standIns.end(), [&](const QString& f) { return c.installed.contains(f); });
     EXPECT_EQ(substituted, !c.installed.contains(QString::fromLatin1(c.named), Qt::CaseInsensitive) && standInThere);
 }
 
-const QStringList kDebian = {"Liberation Sans", "Liberation Serif", "Liberation Mono", "DejaVu Sans", "DejaVu Serif",
-                             "Roboto Slab"};
+const QStringList kDebian = {"Liberation Sans", "Liberation Serif", "Liberation Mono",
+                             "DejaVu Sans",     "DejaVu Serif",     "Roboto Slab"};
 
 INSTANTIATE_TEST_SUITE_P(
     CardFonts, FontMapCases,
@@ -503,8 +509,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaceCase{"TahomaMissing", kDebian, "Tahoma", "Liberation Sans"},
         FaceCase{"RockwellInstalled", kDebian + QStringList{"Rockwell"}, "Rockwell", "Rockwell"},
         FaceCase{"RockwellToSlab", kDebian, "Rockwell", "Roboto Slab"},
-        FaceCase{"RockwellWithoutSlabToSturdySerif", {"Liberation Sans", "Liberation Serif", "DejaVu Serif"},
-                 "Rockwell", "DejaVu Serif"},
+        FaceCase{"RockwellWithoutSlabToSturdySerif",
+                 {"Liberation Sans", "Liberation Serif", "DejaVu Serif"},
+                 "Rockwell",
+                 "DejaVu Serif"},
         FaceCase{"RockwellNeverTimesLike", {"Liberation Sans", "Liberation Serif"}, "Rockwell", "Liberation Sans"},
         FaceCase{"ArialMissing", kDebian, "Arial", "Liberation Sans"},
         FaceCase{"ArialInstalled", kDebian + QStringList{"Arial"}, "arial", "arial"},
@@ -519,20 +527,23 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CardFonts, StandInsResolveThroughFontconfig)
 {
     const std::pair<const char*, const char*> rows[] = {
-        {"Tahoma", "Liberation Sans"},      {"Arial", "Liberation Sans"},  {"Rockwell", "Roboto Slab"},
-        {"Verdana", "DejaVu Sans"},         {"Trebuchet MS", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"},
-        {"Courier New", "Liberation Mono"}, {"No Such Face", "Liberation Sans"},
+        {"Tahoma", "Liberation Sans"},       {"Arial", "Liberation Sans"},
+        {"Rockwell", "Roboto Slab"},         {"Verdana", "DejaVu Sans"},
+        {"Trebuchet MS", "Liberation Sans"}, {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},  {"No Such Face", "Liberation Sans"},
     };
     for (const auto& [named, installed] : rows) {
         EXPECT_EQ(report::InstalledFamily(QString::fromLatin1(named)), QString::fromLatin1(installed)) << named;
-        EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(installed))).family(), QString::fromLatin1(installed)) << installed;
+        EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(installed))).family(), QString::fromLatin1(installed))
+            << installed;
     }
     QFont slab(QStringLiteral("Roboto Slab"));
     slab.setBold(true);
     EXPECT_TRUE(QFontInfo(slab).bold());
     report::InstallFontSubstitutes();
     for (const char* named : {"Tahoma", "Trebuchet MS", "Verdana", "Rockwell"})
-        EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(named))).family(), report::InstalledFamily(QString::fromLatin1(named)))
+        EXPECT_EQ(QFontInfo(QFont(QString::fromLatin1(named))).family(),
+                  report::InstalledFamily(QString::fromLatin1(named)))
             << named;
 }
 

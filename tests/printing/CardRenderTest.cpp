@@ -91,8 +91,8 @@ private:
 
 int count(const QString& text, const QString& word)
 {
-    return static_cast<int>(text.count(QRegularExpression(QStringLiteral("(?<![\\w-])%1(?![\\w-])")
-                                                              .arg(QRegularExpression::escape(word)))));
+    return static_cast<int>(text.count(
+        QRegularExpression(QStringLiteral("(?<![\\w-])%1(?![\\w-])").arg(QRegularExpression::escape(word)))));
 }
 
 // Each PIN, serial and reference once and in running order; each page holds
@@ -151,7 +151,8 @@ TEST_F(CardRender, CompanyLinePrintsWholeOnEveryPaperType)
 // a line too long even then is cut after a word. Either way it stays in its box.
 TEST_F(CardRender, CompanyLineShrinksToFitThenIsCutAfterAWord)
 {
-    const QString lines[] = {kDemoCompany, QStringLiteral("Oluwaseun Adebayo-Okonkwo Telecoms Ltd, Ikorodu Road, Lagos"),
+    const QString lines[] = {kDemoCompany,
+                             QStringLiteral("Oluwaseun Adebayo-Okonkwo Telecoms Ltd, Ikorodu Road, Lagos"),
                              QStringLiteral("Ade & Sons Ltd, Ikeja, Lagos")};
     for (const PaperType& type : PaperTypes()) {
         for (bool range : {false, true}) {
@@ -168,7 +169,8 @@ TEST_F(CardRender, CompanyLineShrinksToFitThenIsCutAfterAWord)
                     const int designed = report::TwipsFont(item->control->font).pixelSize();
                     const int smallest = static_cast<int>(std::ceil(designed * 0.6));
                     const int drawn = item->font.pixelSize();
-                    EXPECT_LE(QFontMetricsF(item->font).horizontalAdvance(item->text), item->twips.width() + 1) << label;
+                    EXPECT_LE(QFontMetricsF(item->font).horizontalAdvance(item->text), item->twips.width() + 1)
+                        << label;
                     EXPECT_GE(drawn, smallest) << label;
                     EXPECT_LE(drawn, designed) << label;
                     if (item->text == line) {
@@ -228,7 +230,8 @@ void ExpectWholeOrCutAfterAWord(const QString& whole, const QString& drawn)
         EXPECT_FALSE(drawn.endsWith(QLatin1Char(' '))) << drawn.toStdString();
     }
     const QStringList drawnNumbers = NumbersIn(drawn);
-    for (const QString& n : drawnNumbers) EXPECT_TRUE(NumbersIn(whole).contains(n)) << "number cut: " << n.toStdString();
+    for (const QString& n : drawnNumbers)
+        EXPECT_TRUE(NumbersIn(whole).contains(n)) << "number cut: " << n.toStdString();
 }
 
 struct NetworkLine {
@@ -257,7 +260,8 @@ std::vector<NetworkLine> NetworkLines()
         for (const char* network : {"MTN", "MTNN", "AIRTEL", "ETISALAT", "GLO", "VISAFONE", "STARCOMMS"})
             for (const QString& label : labels) {
                 // VISAFONE and STARCOMMS leave the third card's dial line blank.
-                if (label == QLatin1String("Label17") && !FindNetworkCardTexts(QString::fromLatin1(network))->thirdDialLine)
+                if (label == QLatin1String("Label17") &&
+                    !FindNetworkCardTexts(QString::fromLatin1(network))->thirdDialLine)
                     continue;
                 for (CardTexts which : {CardTexts::Printing, CardTexts::Reprinting})
                     out.push_back({QString::fromLatin1(paper), QString::fromLatin1(network), label, which});
@@ -280,7 +284,8 @@ TEST_P(NetworkLineFit, PrintsWholeInsideItsBox)
     ASSERT_FALSE(control->caption.isEmpty());
     const ReportRun r{prep.layout, VoucherRows(type->cardsPerRow, type->cardsPerRow)};
     const std::vector<report::DrawItem> items = PageRenderer(r).drawList(0);
-    const auto item = std::find_if(items.begin(), items.end(), [&](const report::DrawItem& i) { return i.name == c.label; });
+    const auto item =
+        std::find_if(items.begin(), items.end(), [&](const report::DrawItem& i) { return i.name == c.label; });
     ASSERT_NE(item, items.end());
     QFont drawn = item->font;
     drawn.setKerning(false);
@@ -302,12 +307,14 @@ INSTANTIATE_TEST_SUITE_P(CardRender, NetworkLineFit, ::testing::ValuesIn(Network
 // never inside a number.
 TEST_F(CardRender, ATextTooLongEvenSmallerIsCutAfterAWord)
 {
-    CardPreparation prep = PrepareCards(QStringLiteral("Plain Paper (10/page)"), false, QStringLiteral("VISAFONE"), kDemoCompany);
+    CardPreparation prep =
+        PrepareCards(QStringLiteral("Plain Paper (10/page)"), false, QStringLiteral("VISAFONE"), kDemoCompany);
     const QString care = QStringLiteral("Customer care lines: 333 or 07025000000 or 07028000123 or 08099999999 daily");
     prep.layout.control(QStringLiteral("Label5"))->caption = care;
     const ReportRun r{prep.layout, VoucherRows(2, 2)};
     const std::vector<report::DrawItem> items = PageRenderer(r).drawList(0);
-    const auto item = std::find_if(items.begin(), items.end(), [](const report::DrawItem& i) { return i.name == QLatin1String("Label5"); });
+    const auto item = std::find_if(items.begin(), items.end(),
+                                   [](const report::DrawItem& i) { return i.name == QLatin1String("Label5"); });
     ASSERT_NE(item, items.end());
     EXPECT_LT(item->text.size(), care.size());
     EXPECT_GT(item->text.size(), 20);
@@ -329,7 +336,8 @@ TEST_F(CardRender, TheLongestPinPrintsWholeOnEveryLayout)
         const ReportRun run{l, ResultSet(rows.columns(), data)};
         int pins = 0;
         for (const report::DrawItem& i : PageRenderer(run).drawList(0)) {
-            if (i.kind != report::ControlKind::TextBox || !i.control->field.startsWith(QStringLiteral("RPIN"))) continue;
+            if (i.kind != report::ControlKind::TextBox || !i.control->field.startsWith(QStringLiteral("RPIN")))
+                continue;
             EXPECT_EQ(i.text, pin) << layout.toStdString() << " " << i.name.toStdString();
             ++pins;
         }
@@ -441,11 +449,11 @@ TEST_F(CardRender, PreprintedCardsExportAtTheirOwnPositions)
 TEST_F(CardRender, PdfOfRowsReadFromTheDatabase)
 {
     InsertVouchers(db(), QStringLiteral("LoadedPin_Suppl_2"), 4, 10);
-    const ResultSet rows = db().query(
-        QStringLiteral("SELECT * FROM LoadedPin_Suppl_2 WHERE TNetwork = ? AND pstatus = ? ORDER BY counta"),
-        {QStringLiteral("MTN"), QStringLiteral("Unused")});
-    CardPreparation prep = PrepareCards(QStringLiteral("Plain Paper (52/page)"), false, QStringLiteral("MTN"),
-                                        ReadCompanyLine(db()));
+    const ResultSet rows =
+        db().query(QStringLiteral("SELECT * FROM LoadedPin_Suppl_2 WHERE TNetwork = ? AND pstatus = ? ORDER BY counta"),
+                   {QStringLiteral("MTN"), QStringLiteral("Unused")});
+    CardPreparation prep =
+        PrepareCards(QStringLiteral("Plain Paper (52/page)"), false, QStringLiteral("MTN"), ReadCompanyLine(db()));
     const ReportRun r{std::move(prep.layout), rows};
     const QString pdf = file(QStringLiteral("db.pdf"));
     ASSERT_TRUE(report::ExportPdf(r, pdf));
@@ -472,8 +480,10 @@ TEST_F(CardRender, PagePixelsShowLogosAndCutLines)
     const auto isLogo = [](const QColor& c) {
         return std::abs(c.red() - kLogo.red()) < 40 && std::abs(c.green() - kLogo.green()) < 40 && c.blue() < 60;
     };
-    const std::pair<const char*, const char*> cutLines[] = {{"DUser", "Line12"}, {"DUserRpt", "Line13"},
-                                                            {"DUser50", "Line13"}, {"DUser40", "Line13"},
+    const std::pair<const char*, const char*> cutLines[] = {{"DUser", "Line12"},
+                                                            {"DUserRpt", "Line13"},
+                                                            {"DUser50", "Line13"},
+                                                            {"DUser40", "Line13"},
                                                             {"DUser50R", "Line1"}};
     for (const PaperType& type : PaperTypes()) {
         SCOPED_TRACE(type.name.toStdString());
@@ -542,7 +552,8 @@ QImage topRows(ReportRun r, int rows, double dpi, Keep keep)
     const QSizeF a4(11906, 16838);
     const report::PagePlacement place = report::PlacePage(r.layout, a4, PageRenderer::PrintableTwips(a4));
     const double height = place.origin.y() + rows * r.layout.detail.heightTwips * place.scale;
-    QImage image(static_cast<int>(a4.width() * dpi / 1440), static_cast<int>(height * dpi / 1440), QImage::Format_RGB32);
+    QImage image(static_cast<int>(a4.width() * dpi / 1440), static_cast<int>(height * dpi / 1440),
+                 QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.scale(dpi / 1440, dpi / 1440);
@@ -559,12 +570,14 @@ std::vector<char> nearInk(const QImage& image, int radius, bool (*ink)(QRgb))
         const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < w; ++x)
             if (ink(row[x]))
-                for (int u = std::max(0, x - radius); u <= std::min(w - 1, x + radius); ++u) across[size_t(y) * w + u] = 1;
+                for (int u = std::max(0, x - radius); u <= std::min(w - 1, x + radius); ++u)
+                    across[size_t(y) * w + u] = 1;
     }
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if (across[size_t(y) * w + x])
-                for (int v = std::max(0, y - radius); v <= std::min(h - 1, y + radius); ++v) near[size_t(v) * w + x] = 1;
+                for (int v = std::max(0, y - radius); v <= std::min(h - 1, y + radius); ++v)
+                    near[size_t(v) * w + x] = 1;
     return near;
 }
 
@@ -646,10 +659,12 @@ TEST_F(CardRender, PreviewFitsTheScreenAndNamesItsCommands)
     ASSERT_NE(bar, nullptr);
     EXPECT_NE(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
     const std::pair<const char*, const char*> commands[] = {
-        {"printAction", "Print..."}, {"exportAction", "Export to PDF..."}, {"firstPage", "First"},
-        {"previousPage", "Previous"}, {"nextPage", "Next"},               {"lastPage", "Last"},
-        {"zoomIn", "Zoom In"},       {"zoomOut", "Zoom Out"},             {"fitWidth", "Fit Width"},
-        {"fitPage", "Whole Page"},   {"closeAction", "Close"}};
+        {"printAction", "Print..."}, {"exportAction", "Export to PDF..."},
+        {"firstPage", "First"},      {"previousPage", "Previous"},
+        {"nextPage", "Next"},        {"lastPage", "Last"},
+        {"zoomIn", "Zoom In"},       {"zoomOut", "Zoom Out"},
+        {"fitWidth", "Fit Width"},   {"fitPage", "Whole Page"},
+        {"closeAction", "Close"}};
     std::vector<QAction*> actions;
     for (const auto& [name, text] : commands) {
         auto* a = preview.findChild<QAction*>(QString::fromLatin1(name));
@@ -704,18 +719,17 @@ TEST_P(PreviewKeys, CommandAnswersItsKey)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, PreviewKeys,
-    ::testing::Values(PreviewKey{"CtrlE", Qt::Key_E, Qt::ControlModifier, false, -1},
-                      PreviewKey{"AltE", Qt::Key_E, Qt::AltModifier, false, -1},
-                      PreviewKey{"CtrlEInPageBox", Qt::Key_E, Qt::ControlModifier, true, -1},
-                      PreviewKey{"Home", Qt::Key_Home, Qt::NoModifier, false, 0},
-                      PreviewKey{"End", Qt::Key_End, Qt::NoModifier, false, 9},
-                      PreviewKey{"HomeInPageBox", Qt::Key_Home, Qt::NoModifier, true, 0},
-                      PreviewKey{"EndInPageBox", Qt::Key_End, Qt::NoModifier, true, 9},
-                      PreviewKey{"PageDown", Qt::Key_PageDown, Qt::NoModifier, false, 5},
-                      PreviewKey{"PageUp", Qt::Key_PageUp, Qt::NoModifier, false, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, PreviewKeys,
+                         ::testing::Values(PreviewKey{"CtrlE", Qt::Key_E, Qt::ControlModifier, false, -1},
+                                           PreviewKey{"AltE", Qt::Key_E, Qt::AltModifier, false, -1},
+                                           PreviewKey{"CtrlEInPageBox", Qt::Key_E, Qt::ControlModifier, true, -1},
+                                           PreviewKey{"Home", Qt::Key_Home, Qt::NoModifier, false, 0},
+                                           PreviewKey{"End", Qt::Key_End, Qt::NoModifier, false, 9},
+                                           PreviewKey{"HomeInPageBox", Qt::Key_Home, Qt::NoModifier, true, 0},
+                                           PreviewKey{"EndInPageBox", Qt::Key_End, Qt::NoModifier, true, 9},
+                                           PreviewKey{"PageDown", Qt::Key_PageDown, Qt::NoModifier, false, 5},
+                                           PreviewKey{"PageUp", Qt::Key_PageUp, Qt::NoModifier, false, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A screen too narrow for every command in words keeps Print, Export and
 // Close on the toolbar, and Tab walks through the commands.

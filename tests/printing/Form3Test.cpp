@@ -377,7 +377,9 @@ TEST_F(Form3Test, BadRangesAreRefusedAndNothingRuns)
         {"letters after the number", "5", "12a", kTypeMismatch},
         {"start past the end", "300", "400", kInvalidRange},  // the end is held at 40
         {"printed inside", "3", "10", kRangePrinted},
-        {"odd", "5", "9", "Vouchers can only be printed in units of (2) to avoid paper wastage! Increase value by 1 to make 6 vouchers."},
+        {"odd", "5", "9",
+         "Vouchers can only be printed in units of (2) to avoid paper wastage! Increase value by 1 to make 6 "
+         "vouchers."},
     };
     auto f = open("MTN");
     for (const Case& c : cases) {
@@ -435,10 +437,12 @@ TEST_F(Form3Test, ARecordingFailureIsToldAndHoldsTheRunBack)
     auto f = open("MTN");
     choosePaper(*f, "Plain Paper (10/page)");
     setRange(*f, "1", "4");
-    db().execScript("CREATE TRIGGER fail_mark BEFORE UPDATE ON LoadedPin_Suppl BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+    db().execScript(
+        "CREATE TRIGGER fail_mark BEFORE UPDATE ON LoadedPin_Suppl BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
     printAndProceed(*f, PreviewOutcome::Printed);
     cupsSetServer(nullptr);
-    EXPECT_TRUE(ui.texts().join("\n").contains("could not be recorded yet:\r\ndisk I/O error")) << ui.texts().join("\n").toStdString();
+    EXPECT_TRUE(ui.texts().join("\n").contains("could not be recorded yet:\r\ndisk I/O error"))
+        << ui.texts().join("\n").toStdString();
     for (const VoucherTable& t : VoucherTables()) EXPECT_TRUE(PrintedNumbers(db(), t.name, "B1").isEmpty());
     EXPECT_EQ(f->Text3->text(), "6");
     EXPECT_EQ(f->TextF->text(), "5");

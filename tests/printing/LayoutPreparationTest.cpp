@@ -59,7 +59,8 @@ TEST_F(LayoutPreparation, EachPaperTypeAndModeGetsItsLayoutLogosAndHiding)
         QSet<QString> logos;   // Images that received the logo
         QSet<QString> hidden;  // controls that will not print
     };
-    const QSet<QString> tenLogos = set({"Image2", "Image3", "Image4", "Image5", "Image6", "Image7", "Image8", "Image9"});
+    const QSet<QString> tenLogos =
+        set({"Image2", "Image3", "Image4", "Image5", "Image6", "Image7", "Image8", "Image9"});
     const QSet<QString> tenDesignHidden = set({"Image2", "Image4", "Image5", "Image6", "Image8", "Image9"});
     const QSet<QString> tenCustomHidden =
         tenLogos + set({"Label4", "Label5", "Label18", "Label19", "Label6", "Label20"});
@@ -147,7 +148,8 @@ TEST_F(LayoutPreparation, SerialCaptionAndThirdDialLine)
 TEST_F(LayoutPreparation, UnknownNetworkLeavesTheDesignTextsAndNoLogo)
 {
     for (const char* network : {"", "mtn", "VODACOM"}) {
-        const CardPreparation prep = prepare(QStringLiteral("Plain Paper (10/page)"), false, QString::fromLatin1(network));
+        const CardPreparation prep =
+            prepare(QStringLiteral("Plain Paper (10/page)"), false, QString::fromLatin1(network));
         EXPECT_EQ(caption(prep, "Label4"), QString()) << network;
         EXPECT_EQ(caption(prep, "Label1"), kLine);
         EXPECT_TRUE(names(prep.layout, [](const auto& c) { return !c.picture.isNull(); }).isEmpty());
@@ -234,15 +236,20 @@ TEST_F(LayoutPreparation, EmptyCompanyTable)
 TEST(NetworkCardTextsTable, LogosAndExactCodes)
 {
     const std::pair<const char*, const char*> logos[] = {
-        {"MTN", "tools/mtnS.jpg"},        {"MTNN", "tools/mtnS.jpg"},         {"AIRTEL", "tools/airtelS.jpg"},
-        {"ETISALAT", "tools/etisalatS.jpg"}, {"GLO", "tools/gloS.jpg"},       {"VISAFONE", "tools/visafoneS.jpg"},
+        {"MTN", "tools/mtnS.jpg"},
+        {"MTNN", "tools/mtnS.jpg"},
+        {"AIRTEL", "tools/airtelS.jpg"},
+        {"ETISALAT", "tools/etisalatS.jpg"},
+        {"GLO", "tools/gloS.jpg"},
+        {"VISAFONE", "tools/visafoneS.jpg"},
         {"STARCOMMS", "tools/starcommsS.jpg"},
     };
     for (const auto& [code, logo] : logos) {
         const NetworkCardTexts* t = FindNetworkCardTexts(QString::fromLatin1(code));
         ASSERT_NE(t, nullptr) << code;
         EXPECT_EQ(t->logoFile, QString::fromLatin1(logo));
-        EXPECT_EQ(NetworkLogoPath(*t, QStringLiteral("/opt/lv")), QStringLiteral("/opt/lv/") + QString::fromLatin1(logo));
+        EXPECT_EQ(NetworkLogoPath(*t, QStringLiteral("/opt/lv")),
+                  QStringLiteral("/opt/lv/") + QString::fromLatin1(logo));
         EXPECT_EQ(t->thirdDialLine, QByteArray(code) != "VISAFONE" && QByteArray(code) != "STARCOMMS");
     }
     EXPECT_EQ(FindNetworkCardTexts(QStringLiteral("Mtn")), nullptr);

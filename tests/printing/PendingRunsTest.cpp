@@ -141,8 +141,8 @@ TEST_F(PendingRunsTest, ClosingMarksAndReleasingOffersAgain)
 
 struct FileCase {
     const char* name;
-    bool stagingLeft;    // the private file still has its own name
-    bool folderThere;    // its folder can be reached
+    bool stagingLeft;  // the private file still has its own name
+    bool folderThere;  // its folder can be reached
     bool recorded;
     bool stillOpen;
 };
@@ -164,7 +164,8 @@ TEST_P(FileRunSettling, FollowsThePrivateFile)
     if (c.stagingLeft) writeFile(QStringLiteral("out/.larkvane-AbCdEf.part"), "half a PDF with PINs");
     note(1, 10, exit);
     if (!c.folderThere) {
-        ASSERT_TRUE(QDir(file(QStringLiteral("out"))).rename(file(QStringLiteral("out")), file(QStringLiteral("away"))));
+        ASSERT_TRUE(
+            QDir(file(QStringLiteral("out"))).rename(file(QStringLiteral("out")), file(QStringLiteral("away"))));
     }
 
     const Settled settled = SettleOpenRuns(db());
@@ -260,8 +261,9 @@ TEST_P(RunNotWrittenDown, ExportsNothing)
     EXPECT_FALSE(exported);
     EXPECT_EQ(out.outcome(), FrmOut::Outcome::NotPrinted);
     ASSERT_EQ(preview.shown.size(), 1u);
-    EXPECT_EQ(preview.last().text, QStringLiteral("The run could not be recorded before exporting, so nothing was exported:\r\n") +
-                                       QString::fromUtf8(GetParam().engine));
+    EXPECT_EQ(preview.last().text,
+              QStringLiteral("The run could not be recorded before exporting, so nothing was exported:\r\n") +
+                  QString::fromUtf8(GetParam().engine));
     EXPECT_EQ(preview.last().icon, MsgIcon::Critical);
     EXPECT_EQ(preview.last().title, QStringLiteral("Output Option"));
     EXPECT_TRUE(QDir(file(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden).isEmpty());

@@ -16,10 +16,10 @@ struct CheckCase {
     bool range;
     QString from;
     QString to;
-    QString left;          // Text3
-    double paperLeft;      // on the paper's own table
+    QString left;      // Text3
+    double paperLeft;  // on the paper's own table
     bool rangePrinted;
-    QString expected;      // empty: the run goes on
+    QString expected;  // empty: the run goes on
     MsgIcon icon;
     PrintField focus;
 };
@@ -28,9 +28,12 @@ const QString p10 = QStringLiteral("Plain Paper (10/page)");
 const QString c40 = QStringLiteral("Customized Paper (40/page)");
 
 const CheckCase kCases[] = {
-    {"no paper", "", false, true, "1", "10", "120", 120, false, kSelectPaperType, MsgIcon::Exclamation, PrintField::PaperType},
-    {"no mode", p10, false, false, "1", "10", "120", 120, false, kSpecifyQuantity, MsgIcon::Exclamation, PrintField::None},
-    {"reversed", p10, false, true, "20", "11", "120", 120, false, kInvalidRange, MsgIcon::Exclamation, PrintField::RangeEnd},
+    {"no paper", "", false, true, "1", "10", "120", 120, false, kSelectPaperType, MsgIcon::Exclamation,
+     PrintField::PaperType},
+    {"no mode", p10, false, false, "1", "10", "120", 120, false, kSpecifyQuantity, MsgIcon::Exclamation,
+     PrintField::None},
+    {"reversed", p10, false, true, "20", "11", "120", 120, false, kInvalidRange, MsgIcon::Exclamation,
+     PrintField::RangeEnd},
     {"odd on 10", p10, false, true, "41", "49", "120", 120, false,
      "Vouchers can only be printed in units of (2) to avoid paper wastage! Increase value by 1 to make 10 vouchers.",
      MsgIcon::Exclamation, PrintField::RangeEnd},
@@ -38,7 +41,8 @@ const CheckCase kCases[] = {
      "Vouchers can only be printed in units of (2) to avoid paper wastage! Increase value by 1 to make 10 vouchers.",
      MsgIcon::Exclamation, PrintField::RangeEnd},
     {"52 unit", kPaper52, false, true, "1", "10", "120", 120, false,
-     "The 52 Pages option only allow vouchers to be printed in units of four (4)! Increase value to make it 12 vouchers.",
+     "The 52 Pages option only allow vouchers to be printed in units of four (4)! Increase value to make it 12 "
+     "vouchers.",
      MsgIcon::Exclamation, PrintField::RangeEnd},
     {"52 remainder", kPaper52, false, true, "103", "120", "18", 18, false, "", MsgIcon::None, PrintField::None},
     {"33 unit", kPaper33, false, true, "1", "10", "120", 120, false,
@@ -46,12 +50,17 @@ const CheckCase kCases[] = {
      MsgIcon::Exclamation, PrintField::RangeEnd},
     {"33 last two", kPaper33, false, true, "119", "120", "2", 2, false, "", MsgIcon::None, PrintField::None},
     {"33 one left", kPaper33, false, true, "120", "121", "1", 1, false, "", MsgIcon::None, PrintField::None},
-    {"unit rules skip print all", kPaper52, true, false, "1", "10", "120", 120, false, "", MsgIcon::None, PrintField::None},
-    {"all printed, range", p10, false, true, "1", "10", "0", 0, false, kAllPrinted, MsgIcon::Critical, PrintField::None},
+    {"unit rules skip print all", kPaper52, true, false, "1", "10", "120", 120, false, "", MsgIcon::None,
+     PrintField::None},
+    {"all printed, range", p10, false, true, "1", "10", "0", 0, false, kAllPrinted, MsgIcon::Critical,
+     PrintField::None},
     {"all printed, all", p10, true, false, "1", "10", "0", 0, false, kAllPrinted, MsgIcon::Critical, PrintField::None},
-    {"printed in range", p10, false, true, "39", "48", "80", 80, true, kRangePrinted, MsgIcon::Critical, PrintField::None},
-    {"printed in range, all", p10, true, false, "39", "48", "80", 80, true, kRangePrinted, MsgIcon::Critical, PrintField::None},
-    {"17-digit batch on 33", kPaper33, true, false, "1", "10", "120", 0, false, kNoneForPaper, MsgIcon::Critical, PrintField::None},
+    {"printed in range", p10, false, true, "39", "48", "80", 80, true, kRangePrinted, MsgIcon::Critical,
+     PrintField::None},
+    {"printed in range, all", p10, true, false, "39", "48", "80", 80, true, kRangePrinted, MsgIcon::Critical,
+     PrintField::None},
+    {"17-digit batch on 33", kPaper33, true, false, "1", "10", "120", 0, false, kNoneForPaper, MsgIcon::Critical,
+     PrintField::None},
     // The unit waiver counts the paper's own stock: none there, no unit rule.
     {"17-digit batch on 52 range", kPaper52, false, true, "1", "10", "120", 0, false, kNoneForPaper, MsgIcon::Critical,
      PrintField::None},

@@ -96,7 +96,8 @@ TEST_F(PrintSelectionTest, MarkingTouchesExactlyTheShownVouchersInAllTables)
         EXPECT_TRUE(PrintedNumbers(db(), t.name, "G1").isEmpty());
     }
     // Who printed: slot 0 and slot 1 carry the user; the rest stay as loaded.
-    const ResultSet row = db().query("SELECT printedby, printedby1, pstatus, pstatus1 FROM LoadedPin WHERE counta = 3 AND indexrt = 'B1'");
+    const ResultSet row = db().query(
+        "SELECT printedby, printedby1, pstatus, pstatus1 FROM LoadedPin WHERE counta = 3 AND indexrt = 'B1'");
     EXPECT_EQ(row.text(0, "printedby"), "Nil");
     EXPECT_EQ(row.text(0, "pstatus"), "Unused");
     EXPECT_EQ(row.text(0, "printedby1"), "ZAV");
@@ -116,8 +117,7 @@ TEST_F(PrintSelectionTest, EveryPaperTypeRunMarksWhatItShows)
         const auto keys = RunVouchers(rows);
         ASSERT_EQ(keys.size(), 9u) << t.name.toStdString();
         EXPECT_EQ(MarkVouchersPrinted(db(), keys, "ZAV"), 9 * 3);
-        for (const VoucherTable& other : VoucherTables())
-            EXPECT_EQ(PrintedNumbers(db(), other.name, batch).size(), 9);
+        for (const VoucherTable& other : VoucherTables()) EXPECT_EQ(PrintedNumbers(db(), other.name, batch).size(), 9);
         EXPECT_TRUE(SelectRunRows(db(), r).empty());
     }
 }
@@ -171,7 +171,8 @@ TEST_F(PrintSelectionTest, ASeventeenDigitLoadIsNotOnTheLargerPapers)
 TEST_F(PrintSelectionTest, FailedMarkingChangesNothing)
 {
     LoadBatch(db(), "MTN", "B1", 1, 10);
-    db().execScript("CREATE TRIGGER fail_mark BEFORE UPDATE ON LoadedPin_Suppl_2 BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+    db().execScript(
+        "CREATE TRIGGER fail_mark BEFORE UPDATE ON LoadedPin_Suppl_2 BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
     const auto keys = RunVouchers(SelectRunRows(db(), all(kPair)));
     EXPECT_THROW(MarkVouchersPrinted(db(), keys, "ZAV"), DbError);
     for (const VoucherTable& t : VoucherTables()) EXPECT_TRUE(PrintedNumbers(db(), t.name, "B1").isEmpty());
@@ -183,10 +184,10 @@ TEST_F(PrintSelectionTest, ReprintStampsOnlyTheShownPrintedVouchers)
     printRun(range(kPair, "B1", 1, 6));
     const std::vector<VoucherKey> shown{{"MTN", "B1", 2}, {"MTN", "B1", 3}, {"MTN", "B1", 8}};
     EXPECT_EQ(StampVouchersReprinted(db(), shown, "Ko-Vren"), 2);  // 8 is not printed
-    const ResultSet rows = db().query("SELECT counta, rprintedby, RPrintedby1, pstatus, pstatus1 FROM LoadedPin ORDER BY counta");
+    const ResultSet rows =
+        db().query("SELECT counta, rprintedby, RPrintedby1, pstatus, pstatus1 FROM LoadedPin ORDER BY counta");
     QStringList stamps;
-    for (int r = 0; r < rows.size(); ++r)
-        stamps << rows.text(r, "rprintedby") + "/" + rows.text(r, "RPrintedby1");
+    for (int r = 0; r < rows.size(); ++r) stamps << rows.text(r, "rprintedby") + "/" + rows.text(r, "RPrintedby1");
     EXPECT_EQ(stamps, QStringList({"Nil/Ko-Vren", "Ko-Vren/", "Nil/", "Nil/", "Nil/"}));
     EXPECT_EQ(PrintedNumbers(db(), "LoadedPin", "B1"), QList<qint64>({1, 2, 3, 4, 5, 6}));
 }

@@ -36,8 +36,16 @@ public:
     QString upperText() const override { return upper; }
 
     // Typing: the text changes, then the handling runs.
-    void typeStart(const QString& t) { start = t; inputs.StartChanged(); }
-    void typeEnd(const QString& t) { end = t; inputs.EndChanged(); }
+    void typeStart(const QString& t)
+    {
+        start = t;
+        inputs.StartChanged();
+    }
+    void typeEnd(const QString& t)
+    {
+        end = t;
+        inputs.EndChanged();
+    }
 
     QString start = "1", end = "10", lastPrinted = "0", upper = "500", label;
     bool whole = false, rangeTicked = false;
@@ -86,8 +94,10 @@ TEST(RangeInputsTest, PrintingWindowBounds)
         {"end huge", "0", "1", "10", [](FakeRange& f) { f.typeEnd(QString(30, '9')); }, "1", "500", true},
         // Past what a number can hold: read as no number, like letters.
         {"end beyond numbers", "0", "1", "10", [](FakeRange& f) { f.typeEnd(QString(400, '9')); }, "1", "2", true},
-        {"start down at first unprinted", "100", "101", "110", [](FakeRange& f) { f.inputs.StartDown(); }, "101", "110", false},
-        {"start down below first unprinted", "100", "5", "110", [](FakeRange& f) { f.inputs.StartDown(); }, "5", "110", false},
+        {"start down at first unprinted", "100", "101", "110", [](FakeRange& f) { f.inputs.StartDown(); }, "101", "110",
+         false},
+        {"start down below first unprinted", "100", "5", "110", [](FakeRange& f) { f.inputs.StartDown(); }, "5", "110",
+         false},
         {"start down", "100", "105", "110", [](FakeRange& f) { f.inputs.StartDown(); }, "104", "110", true},
         {"end down at bound", "100", "101", "102", [](FakeRange& f) { f.inputs.EndDown(); }, "101", "102", false},
         {"end down raises", "100", "101", "90", [](FakeRange& f) { f.inputs.EndDown(); }, "101", "102", true},

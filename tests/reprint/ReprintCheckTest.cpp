@@ -9,12 +9,15 @@ using namespace lv::reprint;
 const QString k10 = QStringLiteral("Plain Paper (10/page)");
 const QString k33 = QStringLiteral("Plain Paper (33/page)");
 const QString k52 = QStringLiteral("Plain Paper (52/page)");
-const QString kTwos = QStringLiteral("Vouchers can only be printed in units of (2) to avoid paper wastage! "
-                                     "Increase value by 1 to make ");
-const QString kFours = QStringLiteral("The 52 Pages option only allow vouchers to be printed in units of four (4)! "
-                                      "Increase value to make it ");
-const QString kThrees = QStringLiteral("The 33 Pages option only allows vouchers to be printed in units of (3)! "
-                                       "Increase value to make ");
+const QString kTwos = QStringLiteral(
+    "Vouchers can only be printed in units of (2) to avoid paper wastage! "
+    "Increase value by 1 to make ");
+const QString kFours = QStringLiteral(
+    "The 52 Pages option only allow vouchers to be printed in units of four (4)! "
+    "Increase value to make it ");
+const QString kThrees = QStringLiteral(
+    "The 33 Pages option only allows vouchers to be printed in units of (3)! "
+    "Increase value to make ");
 
 struct Case {
     const char* what;

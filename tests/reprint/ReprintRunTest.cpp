@@ -18,11 +18,13 @@ const QString kCaption = QStringLiteral("Recharge Cards Re-Print Window");
 QStringList Stamps(Database& db, const QString& batch)
 {
     QStringList out;
-    const ResultSet rs = db.query("SELECT counta, rprintedby, counta1, RPrintedby1 FROM LoadedPin WHERE indexrt = ? "
-                                  "ORDER BY counta",
-                                  {batch});
+    const ResultSet rs = db.query(
+        "SELECT counta, rprintedby, counta1, RPrintedby1 FROM LoadedPin WHERE indexrt = ? "
+        "ORDER BY counta",
+        {batch});
     for (int r = 0; r < rs.size(); ++r) {
-        if (rs.text(r, "rprintedby") != "Nil") out << QString::number(rs.integer(r, "counta")) + "=" + rs.text(r, "rprintedby");
+        if (rs.text(r, "rprintedby") != "Nil")
+            out << QString::number(rs.integer(r, "counta")) + "=" + rs.text(r, "rprintedby");
         if (!rs.text(r, "RPrintedby1").isEmpty())
             out << QString::number(rs.integer(r, "counta1")) + "=" + rs.text(r, "RPrintedby1");
     }
@@ -60,8 +62,7 @@ protected:
         w->Combo1_Click();
         return w;
     }
-    static void choose(RPrint& w, const QString& paper, bool whole, const QString& from = "1",
-                       const QString& to = "10")
+    static void choose(RPrint& w, const QString& paper, bool whole, const QString& from = "1", const QString& to = "10")
     {
         w.Combo2_GotFocus();
         w.Combo2->setCurrentIndex(w.Combo2->findText(paper));
@@ -77,9 +78,8 @@ protected:
 
 TEST_F(ReprintRunTest, EveryPaperShowsAndStampsExactlyThePrintedVouchersAskedFor)
 {
-    const QStringList papers = {"Plain Paper (10/page)",      "Plain Paper (20/page)",
-                                "Plain Paper (33/page)",      "Plain Paper (40/page)",
-                                "Plain Paper (52/page)",      "Customized Paper (10/page)",
+    const QStringList papers = {"Plain Paper (10/page)",      "Plain Paper (20/page)",     "Plain Paper (33/page)",
+                                "Plain Paper (40/page)",      "Plain Paper (52/page)",     "Customized Paper (10/page)",
                                 "Customized Paper (20/page)", "Customized Paper (40/page)"};
     const QStringList before = PrintStatusSnapshot(db());
     for (const QString& paper : papers) {
@@ -101,7 +101,8 @@ TEST_F(ReprintRunTest, EveryPaperShowsAndStampsExactlyThePrintedVouchersAskedFor
             ASSERT_FALSE(ui.previewed.empty());
             const report::ReportRun& run = ui.previewed.back();
             EXPECT_EQ(Numbers(run.rows), expected);
-            EXPECT_EQ(run.layout.caption, whole ? "MTN Vouchers @ N100.00 - 9 units." : "MTN Vouchers @ N100.00 - 12 units.");
+            EXPECT_EQ(run.layout.caption,
+                      whole ? "MTN Vouchers @ N100.00 - 9 units." : "MTN Vouchers @ N100.00 - 12 units.");
             QStringList stamps;
             for (qint64 n : expected) stamps << QString::number(n) + "=Ko-Vren";
             EXPECT_EQ(Stamps(db(), "B1"), stamps);
@@ -159,8 +160,9 @@ TEST_F(ReprintRunTest, ChecksStopTheCommandWithTheirMessage)
     EXPECT_EQ(ui.last().title, kCaption);
     choose(*w, "Plain Paper (52/page)", false, "1", "7");
     w->kvbutton1_Click();
-    EXPECT_EQ(ui.last().text, "The 52 Pages option only allow vouchers to be printed in units of four (4)! Increase "
-                              "value to make it 8 vouchers.");
+    EXPECT_EQ(ui.last().text,
+              "The 52 Pages option only allow vouchers to be printed in units of four (4)! Increase "
+              "value to make it 8 vouchers.");
     EXPECT_FALSE(w->outputWindow());
     // Entering the batch box and leaving it empty: a batch is asked for.
     choose(*w, "Plain Paper (10/page)", true);

@@ -72,10 +72,8 @@ TEST_F(ReprintSelectionTest, ShowsOnlyPrintedVouchersOfTheBatchOnEveryTable)
         {"LoadedPin", 2, RunningRange{7, 8}, {}, 0},
     };
     for (const auto& c : cases) {
-        const QString what = QStringLiteral("%1 %2..%3")
-                                 .arg(c.table)
-                                 .arg(c.range ? c.range->from : 0)
-                                 .arg(c.range ? c.range->to : 0);
+        const QString what =
+            QStringLiteral("%1 %2..%3").arg(c.table).arg(c.range ? c.range->from : 0).arg(c.range ? c.range->to : 0);
         const ReprintSelection sel = SelectReprintVouchers(db(), c.table, "MTN", "B1", c.range);
         const Shown shown = shownPins(sel.rows, c.slots);
         EXPECT_EQ(shown.pins, pins("B1", c.expected)) << what.toStdString();

@@ -44,7 +44,7 @@ TEST_F(ReprintStockTest, NothingPrintedGivesNoBatch)
     EXPECT_TRUE(PrintedBatches(db(), "AIRTEL").isEmpty());
     MarkVouchersPrinted(db(), "AIRTEL", "X1", {4});  // slot 1 of a row only
     EXPECT_TRUE(HasPrintedVouchers(db(), "AIRTEL"));
-    EXPECT_FALSE(HasPrintedVouchers(db(), "airtel ") );
+    EXPECT_FALSE(HasPrintedVouchers(db(), "airtel "));
 }
 
 TEST_F(ReprintStockTest, CountersOfABatch)

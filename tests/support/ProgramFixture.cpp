@@ -28,9 +28,11 @@ QString TemplateDatabase()
                                      rows.companyName + rows.companyLocation)
                                         .toUtf8();
         const QString name = QStringLiteral("template-%1.accdb")
-                                 .arg(QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(16)));
+                                 .arg(QString::fromLatin1(
+                                     QCryptographicHash::hash(identity, QCryptographicHash::Sha1).toHex().left(16)));
         // A test run as another user brings a cache of its own.
-        const QString cache = qEnvironmentVariable("LARKVANE_TEST_CACHE_DIR", QString::fromLatin1(LARKVANE_TEST_CACHE_DIR));
+        const QString cache =
+            qEnvironmentVariable("LARKVANE_TEST_CACHE_DIR", QString::fromLatin1(LARKVANE_TEST_CACHE_DIR));
         QDir().mkpath(cache);
         const QString p = cache + QLatin1Char('/') + name;
         if (QFile::exists(p)) return p;

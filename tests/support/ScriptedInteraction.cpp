@@ -9,12 +9,16 @@ namespace {
 MsgResult refusal(MsgButtons b)
 {
     switch (b) {
-    case MsgButtons::Ok: return MsgResult::Ok;
+    case MsgButtons::Ok:
+        return MsgResult::Ok;
     case MsgButtons::OkCancel:
     case MsgButtons::YesNoCancel:
-    case MsgButtons::RetryCancel: return MsgResult::Cancel;
-    case MsgButtons::YesNo: return MsgResult::No;
-    case MsgButtons::AbortRetryIgnore: return MsgResult::Abort;
+    case MsgButtons::RetryCancel:
+        return MsgResult::Cancel;
+    case MsgButtons::YesNo:
+        return MsgResult::No;
+    case MsgButtons::AbortRetryIgnore:
+        return MsgResult::Abort;
     }
     return MsgResult::Ok;
 }
@@ -40,7 +44,8 @@ void ScriptedInteraction::ExpectScriptUsed() const
     EXPECT_TRUE(files.empty()) << "file never asked for: " << files.front().toStdString();
     EXPECT_TRUE(folders.empty()) << "folder never asked for: " << folders.front().toStdString();
     EXPECT_TRUE(previewOutcomes.empty()) << previewOutcomes.size() << " preview outcome(s) never used";
-    EXPECT_TRUE(printChoices.empty()) << "printer choice never asked for: " << printChoices.front().printer.toStdString();
+    EXPECT_TRUE(printChoices.empty()) << "printer choice never asked for: "
+                                      << printChoices.front().printer.toStdString();
 }
 
 QString ScriptedInteraction::OpenFile(const QString&, const QString& filter, QWidget*, const QString& folder)

@@ -19,15 +19,24 @@ qint64 WriteVoucherRow(Database& db, const VoucherTable& table, const RowValues&
                 const SlotValues& s = slots[k];
                 if (c == QLatin1String("indexno"))
                     v = s.indexno.isEmpty() ? row.batch + QLatin1Char('-') + QString::number(s.number) : s.indexno;
-                else if (c == QLatin1String("RPin")) v = s.pin;
-                else if (c == QLatin1String("serial")) v = s.serial;
-                else if (c == QLatin1String("ldate")) v = s.ldate;
-                else if (c == QLatin1String("ltime")) v = s.ltime;
-                else if (c == QLatin1String("denom")) v = s.denom;
-                else if (c == QLatin1String("loadby")) v = s.loadby;
-                else if (c == QLatin1String("counta")) v = s.number;
-                else if (c == QLatin1String("pstatus")) v = s.status;
-                else continue;  // a slot column this writer does not know stays empty
+                else if (c == QLatin1String("RPin"))
+                    v = s.pin;
+                else if (c == QLatin1String("serial"))
+                    v = s.serial;
+                else if (c == QLatin1String("ldate"))
+                    v = s.ldate;
+                else if (c == QLatin1String("ltime"))
+                    v = s.ltime;
+                else if (c == QLatin1String("denom"))
+                    v = s.denom;
+                else if (c == QLatin1String("loadby"))
+                    v = s.loadby;
+                else if (c == QLatin1String("counta"))
+                    v = s.number;
+                else if (c == QLatin1String("pstatus"))
+                    v = s.status;
+                else
+                    continue;  // a slot column this writer does not know stays empty
             }
             columns << SlotColumn(c, k);
             values.push_back(v);

@@ -45,10 +45,13 @@ protected:
         QObject::connect(tb, &OvToolBar::MouseLeave, [this] { events << QStringLiteral("Leave"); });
         QObject::connect(tb, &OvToolBar::Hover, [this](int i) { events << QStringLiteral("Hover%1").arg(i); });
         QObject::connect(tb, &OvToolBar::Click, [this](int i) { events << QStringLiteral("Click%1").arg(i); });
-        QObject::connect(tb, &OvToolBar::MouseMove,
-                         [this](int i, short b, short, float, float) { events << QStringLiteral("Move%1/%2").arg(i).arg(b); });
-        QObject::connect(tb, &OvToolBar::MouseDown, [this](int i, short, short, float, float) { events << QStringLiteral("Down%1").arg(i); });
-        QObject::connect(tb, &OvToolBar::MouseUp, [this](int i, short, short, float, float) { events << QStringLiteral("Up%1").arg(i); });
+        QObject::connect(tb, &OvToolBar::MouseMove, [this](int i, short b, short, float, float) {
+            events << QStringLiteral("Move%1/%2").arg(i).arg(b);
+        });
+        QObject::connect(tb, &OvToolBar::MouseDown,
+                         [this](int i, short, short, float, float) { events << QStringLiteral("Down%1").arg(i); });
+        QObject::connect(tb, &OvToolBar::MouseUp,
+                         [this](int i, short, short, float, float) { events << QStringLiteral("Up%1").arg(i); });
     }
     QWidget* strip() const { return tb->picMain(); }
 
@@ -108,7 +111,8 @@ TEST_F(OvToolBarTest, OffTheButtonsPressingIsRememberedWithoutEvents)
     EXPECT_TRUE(tb->model().ButtonIsDown);
     QTest::mouseRelease(strip(), Qt::LeftButton, {}, QPoint(350, 12));
     EXPECT_FALSE(tb->model().ButtonIsDown);
-    EXPECT_TRUE(events.filter(QRegularExpression(QStringLiteral("Click|Down|Up"))).isEmpty()) << qPrintable(events.join(','));
+    EXPECT_TRUE(events.filter(QRegularExpression(QStringLiteral("Click|Down|Up"))).isEmpty())
+        << qPrintable(events.join(','));
 }
 
 TEST_F(OvToolBarTest, LeavingTheStripForgetsTheButtonOnce)

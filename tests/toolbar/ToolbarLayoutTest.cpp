@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MainToolbarHitTest,
                          ::testing::Values(Hit{"FirstButton", 50, 10, 1}, Hit{"Separator", 110, 10, 2},
                                            Hit{"ThirdItem", 150, 20, 3}, Hit{"LeftEdge", 2, 10, -1},
                                            Hit{"TopEdge", 50, 5, -1}, Hit{"BelowTheRow", 50, 31, -1},
-                                           Hit{"BetweenCells", 107, 10, -1}, Hit{"LastItem", 2 + 7 * 105 + 6 * 10 + 5, 10, 14},
+                                           Hit{"BetweenCells", 107, 10, -1},
+                                           Hit{"LastItem", 2 + 7 * 105 + 6 * 10 + 5, 10, 14},
                                            Hit{"BeyondTheItems", 1500, 10, -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -135,7 +135,8 @@ TEST_P(ReorderTest, ButtonsMoveAsTheOperationSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReorderTest,
-                         ::testing::Values(Reorder{"InsertDown", true, 4, 2, "ADBC"}, Reorder{"InsertUp", true, 1, 3, "BCAD"},
+                         ::testing::Values(Reorder{"InsertDown", true, 4, 2, "ADBC"},
+                                           Reorder{"InsertUp", true, 1, 3, "BCAD"},
                                            Reorder{"InsertInPlace", true, 2, 2, "ABCD"},
                                            Reorder{"MoveSwaps", false, 1, 3, "CBAD"},
                                            Reorder{"MoveInPlace", false, 3, 3, "ABCD"}),

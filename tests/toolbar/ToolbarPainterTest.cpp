@@ -289,15 +289,15 @@ TEST_P(WrapTest, CaptionsWrapAtTheLastBreakBeforeTheLimit)
     EXPECT_EQ(WrapCaption(QString::fromLatin1(GetParam().text), GetParam().limit, unit), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, WrapTest,
-    ::testing::Values(Wrap{"AtABlank", "Hello World", 7, {"Hello", "World"}},
-                      Wrap{"NoBreakCutsWhereItMust", "abcdefgh", 4, {"abc", "def", "gh"}},
-                      Wrap{"AHyphenBeginsTheNextLine", "Step-by-step", 9, {"Step-by", "-step"}},
-                      Wrap{"ShortStaysWhole", "Step 1", 10, {"Step 1"}},
-                      Wrap{"BlanksAreKeptOnAWholeLine", " ab ", 10, {" ab "}},
-                      Wrap{"LineBreaksAreRemoved", "ab\r\ncd", 10, {"abcd"}}, Wrap{"EmptyHasNoLines", "", 10, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, WrapTest,
+                         ::testing::Values(Wrap{"AtABlank", "Hello World", 7, {"Hello", "World"}},
+                                           Wrap{"NoBreakCutsWhereItMust", "abcdefgh", 4, {"abc", "def", "gh"}},
+                                           Wrap{"AHyphenBeginsTheNextLine", "Step-by-step", 9, {"Step-by", "-step"}},
+                                           Wrap{"ShortStaysWhole", "Step 1", 10, {"Step 1"}},
+                                           Wrap{"BlanksAreKeptOnAWholeLine", " ab ", 10, {" ab "}},
+                                           Wrap{"LineBreaksAreRemoved", "ab\r\ncd", 10, {"abcd"}},
+                                           Wrap{"EmptyHasNoLines", "", 10, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ToolbarCaptions, EverythingButLettersAndUnderscoreBreaks)
 {
@@ -333,7 +333,7 @@ TEST(ToolbarCaptions, AnAmpersandMarksTheAccessKeyAndTwoShowOne)
     EXPECT_EQ(Caption(QStringLiteral("A && B"), true), Caption(QStringLiteral("A & B"), false));
     const QImage file = Caption(QStringLiteral("&File"), true);
     const QImage plain = Caption(QStringLiteral("File"), false);
-    EXPECT_NE(file, plain);  // the F is underlined
+    EXPECT_NE(file, plain);                                    // the F is underlined
     EXPECT_NE(Caption(QStringLiteral("&File"), false), file);  // and the ampersand not shown
 }
 

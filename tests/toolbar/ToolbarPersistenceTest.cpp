@@ -66,7 +66,8 @@ TEST(ToolbarPersistence, KeysMatchWhateverTheirCaseAndOnlyButtonCountButtonsLoad
 {
     OvPropertyBag bag;
     bag.write(QStringLiteral("button_count"), 14);
-    for (int i = 1; i <= 15; ++i) bag.write(QStringLiteral("buttoncaption") + QString::number(i), QStringLiteral("c%1").arg(i));
+    for (int i = 1; i <= 15; ++i)
+        bag.write(QStringLiteral("buttoncaption") + QString::number(i), QStringLiteral("c%1").arg(i));
     bag.write(QStringLiteral("buttoncaption2"), QString());
     bag.write(QStringLiteral("tootipstyle"), 1);
     bag.write(QStringLiteral("button_index"), 7);

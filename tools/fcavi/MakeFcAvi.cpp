@@ -52,8 +52,10 @@ Bytes frame(int n)
         for (int x = 0; x < kSize; ++x) {
             std::uint8_t r = 255, g = 255, bl = 255;  // window background
             const bool border = x == 0 || y == 0 || x == kSize - 1 || y == kSize - 1;
-            if (border) r = g = bl = 128;
-            else if (x >= barLeft && x < barLeft + 4 && y >= 3 && y < kSize - 3) r = 0, g = 0, bl = 139;  // dark blue bar
+            if (border)
+                r = g = bl = 128;
+            else if (x >= barLeft && x < barLeft + 4 && y >= 3 && y < kSize - 3)
+                r = 0, g = 0, bl = 139;     // dark blue bar
             const int row = kSize - 1 - y;  // bottom-up
             std::uint8_t* p = &f.b[static_cast<std::size_t>(row) * stride + x * 3];
             p[0] = bl, p[1] = g, p[2] = r;

@@ -62,8 +62,7 @@ QImage Face(int style, const Column& c, bool themed)
     const QRegion shape = KvPainter::RegionFor(p.ButtonStyle, kW, kH);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
-            if (!shape.contains(QPoint(x, y)))
-                img.setPixel(x, y, qRgb(255, 255, 255));
+            if (!shape.contains(QPoint(x, y))) img.setPixel(x, y, qRgb(255, 255, 255));
     return img;
 }
 
@@ -79,11 +78,11 @@ int main(int argc, char** argv)
         bool themed;
         const char* name;
     };
-    const Row rows[] = {{0, false, "0 Raised3D"},        {1, false, "1 ThinEdge"},       {2, false, "2 RoundedGradient"},
-                        {3, false, "3 GlassHalves"},     {4, false, "4 FlatHighlight"},  {5, false, "5 AmberGradient"},
-                        {6, false, "6 SoftToolbar"},     {7, false, "7 PaleToolbar"},    {8, false, "8 SplitAmber"},
-                        {9, false, "9 WhiteTop"},        {10, false, "10 GlossBand"},    {11, false, "11 HoverRaised"},
-                        {12, false, "12 HoverThin"},     {13, true, "13 SystemTheme"},   {13, false, "13 unthemed (as 2)"}};
+    const Row rows[] = {{0, false, "0 Raised3D"},    {1, false, "1 ThinEdge"},      {2, false, "2 RoundedGradient"},
+                        {3, false, "3 GlassHalves"}, {4, false, "4 FlatHighlight"}, {5, false, "5 AmberGradient"},
+                        {6, false, "6 SoftToolbar"}, {7, false, "7 PaleToolbar"},   {8, false, "8 SplitAmber"},
+                        {9, false, "9 WhiteTop"},    {10, false, "10 GlossBand"},   {11, false, "11 HoverRaised"},
+                        {12, false, "12 HoverThin"}, {13, true, "13 SystemTheme"},  {13, false, "13 unthemed (as 2)"}};
     const int nRows = int(std::size(rows));
     QImage sheet(kLabelW + kCellW * int(std::size(kColumns)) + 10, kTop + kCellH * nRows + 10, QImage::Format_RGB32);
     sheet.fill(Qt::white);
@@ -93,7 +92,8 @@ int main(int argc, char** argv)
     painter.setFont(label);
     painter.setPen(Qt::black);
     for (int c = 0; c < int(std::size(kColumns)); ++c)
-        painter.drawText(QRect(kLabelW + c * kCellW, 5, kCellW, 20), Qt::AlignLeft | Qt::AlignVCenter, kColumns[c].title);
+        painter.drawText(QRect(kLabelW + c * kCellW, 5, kCellW, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                         kColumns[c].title);
     for (int r = 0; r < nRows; ++r) {
         const int y = kTop + r * kCellH;
         painter.drawText(QRect(10, y, kLabelW - 10, kH), Qt::AlignLeft | Qt::AlignVCenter, rows[r].name);

@@ -36,10 +36,8 @@ QString voucherTable(const VoucherTable& table)
     QStringList cols;
     cols << QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")
          << QStringLiteral("tnetwork TEXT COLLATE NOCASE NOT NULL")
-         << QStringLiteral("indexrt TEXT COLLATE NOCASE NOT NULL")
-         << QStringLiteral("lstatus TEXT COLLATE NOCASE")
-         << QStringLiteral("printedby TEXT COLLATE NOCASE")
-         << QStringLiteral("rprintedby TEXT COLLATE NOCASE")
+         << QStringLiteral("indexrt TEXT COLLATE NOCASE NOT NULL") << QStringLiteral("lstatus TEXT COLLATE NOCASE")
+         << QStringLiteral("printedby TEXT COLLATE NOCASE") << QStringLiteral("rprintedby TEXT COLLATE NOCASE")
          << QStringLiteral("printedby1 TEXT COLLATE NOCASE");
     const bool main = name == MainVoucherTable().name;
     if (main) cols << QStringLiteral("RPrintedby1 TEXT COLLATE NOCASE");
@@ -77,8 +75,9 @@ QString voucherTable(const VoucherTable& table)
                    .arg(name, NeitherStatusCondition());
         // The counters count each row as two vouchers of its slot-0 status and
         // correct from the few rows where slot 1 is empty or differs.
-        sql += QStringLiteral("CREATE INDEX %1_slot1_odd ON %1 (tnetwork) WHERE counta1 = 0 OR pstatus1 IS NOT pstatus;\n")
-                   .arg(name);
+        sql +=
+            QStringLiteral("CREATE INDEX %1_slot1_odd ON %1 (tnetwork) WHERE counta1 = 0 OR pstatus1 IS NOT pstatus;\n")
+                .arg(name);
     }
     return sql;
 }

@@ -4,8 +4,8 @@
 namespace lv {
 
 struct ShippedRows {
-    QString zavPassword;      // the firm's administrator account
-    QString koVrenPassword;   // the built-in account
+    QString zavPassword;     // the firm's administrator account
+    QString koVrenPassword;  // the built-in account
     QString koVrenDesig = QStringLiteral("User");
     QString companyName = QStringLiteral("Your Company Name");
     QString companyLocation = QStringLiteral("Your Location");

@@ -63,10 +63,11 @@ int main(int argc, char** argv)
         "Makes Velmar.accdb, the database Larkvane works on, keyed with the DatabasePassword of larkvane.ini "
         "beside it. Passwords not given as options are asked for."));
     cli.addHelpOption();
-    QCommandLineOption folderOpt(QStringLiteral("folder"), QStringLiteral("The program folder (default: this command's folder)."),
+    QCommandLineOption folderOpt(QStringLiteral("folder"),
+                                 QStringLiteral("The program folder (default: this command's folder)."),
                                  QStringLiteral("dir"));
-    QCommandLineOption zavOpt(QStringLiteral("zav-password"), QStringLiteral("Password of the ZAV administrator account."),
-                              QStringLiteral("password"));
+    QCommandLineOption zavOpt(QStringLiteral("zav-password"),
+                              QStringLiteral("Password of the ZAV administrator account."), QStringLiteral("password"));
     QCommandLineOption koOpt(QStringLiteral("kovren-password"), QStringLiteral("Password of the Ko-Vren account."),
                              QStringLiteral("password"));
     QCommandLineOption nameOpt(QStringLiteral("company"), QStringLiteral("Company name printed on the cards."),

@@ -22,20 +22,14 @@ using namespace kv;
 namespace {
 
 // The smallest side the control keeps, 220 twips.
-int MinimumSide()
-{
-    return TwipsToPixels(220);
-}
+int MinimumSide() { return TwipsToPixels(220); }
 
 int ShiftBits(Qt::KeyboardModifiers m)
 {
     int s = 0;
-    if (m & Qt::ShiftModifier)
-        s |= 1;
-    if (m & Qt::ControlModifier)
-        s |= 2;
-    if (m & Qt::AltModifier)
-        s |= 4;
+    if (m & Qt::ShiftModifier) s |= 1;
+    if (m & Qt::ControlModifier) s |= 2;
+    if (m & Qt::AltModifier) s |= 4;
     return s;
 }
 
@@ -57,8 +51,7 @@ int ButtonNumber(Qt::MouseButton b)
 int KeyCode(const QKeyEvent* e)
 {
     const int k = e->key();
-    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9) || k == Qt::Key_Space)
-        return k;
+    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9) || k == Qt::Key_Space) return k;
     switch (k) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -97,8 +90,7 @@ int KeyCode(const QKeyEvent* e)
     case Qt::Key_Delete:
         return 46;
     default:
-        if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
-            return 112 + (k - Qt::Key_F1);
+        if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 112 + (k - Qt::Key_F1);
         return k < 0x80 ? k : 0;
     }
 }
@@ -123,8 +115,7 @@ bool DesktopThemed(const QString& platformName, const QString& styleName)
 {
     static const QStringList kNoDesktop{QStringLiteral("offscreen"), QStringLiteral("minimal"),
                                         QStringLiteral("minimalegl"), QStringLiteral("vnc")};
-    if (platformName.isEmpty() || kNoDesktop.contains(platformName, Qt::CaseInsensitive))
-        return false;
+    if (platformName.isEmpty() || kNoDesktop.contains(platformName, Qt::CaseInsensitive)) return false;
     return styleName.compare(QLatin1String("windows"), Qt::CaseInsensitive) != 0;
 }
 
@@ -173,12 +164,14 @@ void KvButton::init()
 
 PropertyBag KvButton::SaveProperties() const
 {
-    return kv::SaveProperties(p_, Ambient{parentWidget() ? parentWidget()->font() : QApplication::font(), objectName()});
+    return kv::SaveProperties(p_,
+                              Ambient{parentWidget() ? parentWidget()->font() : QApplication::font(), objectName()});
 }
 
 void KvButton::LoadProperties(const PropertyBag& stored)
 {
-    p_ = kv::LoadProperties(stored, Ambient{parentWidget() ? parentWidget()->font() : QApplication::font(), objectName()});
+    p_ = kv::LoadProperties(stored,
+                            Ambient{parentWidget() ? parentWidget()->font() : QApplication::font(), objectName()});
     afterLoad();
 }
 
@@ -207,9 +200,9 @@ std::optional<Qt::CursorShape> PointerShape(int mousePointer)
     // 11 hourglass, 12 no drop, 13 arrow and hourglass, 14 arrow and
     // question mark, 15 size all.
     static constexpr Qt::CursorShape kShapes[] = {
-        Qt::ArrowCursor,     Qt::CrossCursor,   Qt::IBeamCursor,    Qt::ArrowCursor,     Qt::SizeAllCursor,
-        Qt::SizeBDiagCursor, Qt::SizeVerCursor, Qt::SizeFDiagCursor, Qt::SizeHorCursor,  Qt::UpArrowCursor,
-        Qt::WaitCursor,      Qt::ForbiddenCursor, Qt::BusyCursor,   Qt::WhatsThisCursor, Qt::SizeAllCursor};
+        Qt::ArrowCursor,     Qt::CrossCursor,     Qt::IBeamCursor,     Qt::ArrowCursor,     Qt::SizeAllCursor,
+        Qt::SizeBDiagCursor, Qt::SizeVerCursor,   Qt::SizeFDiagCursor, Qt::SizeHorCursor,   Qt::UpArrowCursor,
+        Qt::WaitCursor,      Qt::ForbiddenCursor, Qt::BusyCursor,      Qt::WhatsThisCursor, Qt::SizeAllCursor};
     if (mousePointer < 1 || mousePointer > int(std::size(kShapes))) return std::nullopt;
     return kShapes[mousePointer - 1];
 }
@@ -228,10 +221,7 @@ void KvButton::applyCursor()
 
 // ---- setters ----
 
-void KvButton::changed(const char* name)
-{
-    Q_EMIT PropertyChanged(QString::fromLatin1(name));
-}
+void KvButton::changed(const char* name) { Q_EMIT PropertyChanged(QString::fromLatin1(name)); }
 
 void KvButton::setAndRedraw(const char* name)
 {
@@ -242,8 +232,7 @@ void KvButton::setAndRedraw(const char* name)
 void KvButton::setBackColor(std::uint32_t ole)
 {
     p_.BackColor = ole;
-    if (p_.ButtonStyle != StyleFlatHighlight)
-        p_.ColorScheme = SchemeCustom;
+    if (p_.ButtonStyle != StyleFlatHighlight) p_.ColorScheme = SchemeCustom;
     setAndRedraw("BackColor");
 }
 
@@ -263,11 +252,11 @@ void KvButton::setCaption(const QString& caption)
     setAndRedraw("Caption");
 }
 
-#define KV_SIMPLE_SETTER(Setter, Field, Type)                                                                          \
-    void KvButton::Setter(Type v)                                                                                      \
-    {                                                                                                                  \
-        p_.Field = v;                                                                                                  \
-        setAndRedraw(#Field);                                                                                          \
+#define KV_SIMPLE_SETTER(Setter, Field, Type) \
+    void KvButton::Setter(Type v)             \
+    {                                         \
+        p_.Field = v;                         \
+        setAndRedraw(#Field);                 \
     }
 KV_SIMPLE_SETTER(setCaptionAlign, CaptionAlign, int)
 KV_SIMPLE_SETTER(setDropDownSymbol, DropDownSymbol, int)
@@ -315,8 +304,7 @@ void KvButton::setToolTipType(int v)
 void KvButton::setHandPointer(bool v)
 {
     p_.HandPointer = v;
-    if (v)
-        p_.MousePointer = 0;
+    if (v) p_.MousePointer = 0;
     applyCursor();
     setAndRedraw("HandPointer");
 }
@@ -345,8 +333,7 @@ void KvButton::setMousePointer(int v)
 void KvButton::setMode(int v)
 {
     p_.Mode = v;
-    if (v == ModePush)
-        f_.state = StateNormal;
+    if (v == ModePush) f_.state = StateNormal;
     requestRedraw();
     changed("Value");
     changed("Mode");
@@ -392,16 +379,14 @@ void KvButton::setPictureDown(const Picture& pic)
 void KvButton::setPictureAlign(int v)
 {
     p_.PictureAlign = v;
-    if (!p_.PictureNormal.isNone())
-        requestRedraw();
+    if (!p_.PictureNormal.isNone()) requestRedraw();
     changed("PictureAlign");
 }
 
 void KvButton::setUseMaskColor(bool v)
 {
     p_.UseMaskColor = v;
-    if (!p_.PictureNormal.isNone())
-        requestRedraw();
+    if (!p_.PictureNormal.isNone()) requestRedraw();
     changed("UseMaskColor");
 }
 
@@ -428,8 +413,7 @@ void KvButton::setValue(bool v)
         return;
     }
     p_.Value = v;
-    if (!v)
-        f_.state = StateNormal;
+    if (!v) f_.state = StateNormal;
     setAndRedraw("Value");
 }
 
@@ -458,24 +442,21 @@ void KvButton::requestRedraw()
 {
     // The pixels wait for the next paint (several requests paint once); the
     // pressed state of a toggled button is settled now, as painting would.
-    if (p_.Mode != ModePush && p_.ButtonStyle != 0 && p_.ButtonStyle != 6 && p_.Value)
-        f_.state = StateDown;
+    if (p_.Mode != ModePush && p_.ButtonStyle != 0 && p_.ButtonStyle != 6 && p_.Value) f_.state = StateDown;
     faceDirty_ = true;
     update();
 }
 
 const QImage& KvButton::faceImage()
 {
-    if (faceDirty_ || face_.size() != size())
-        renderFace();
+    if (faceDirty_ || face_.size() != size()) renderFace();
     return face_;
 }
 
 void KvButton::renderFace()
 {
     painter_.Redraw(face_, size());
-    if (auto region = painter_.takeRegion())
-        applyShape(*region);
+    if (auto region = painter_.takeRegion()) applyShape(*region);
     faceDirty_ = false;
 }
 
@@ -485,8 +466,7 @@ void KvButton::applyShape(const QRegion& region)
     // over the whole button needs no mask: clipping to one costs every repaint.
     const bool whole = region.rectCount() == 1 && region.boundingRect() == rect();
     if (whole) {
-        if (!mask().isEmpty())
-            clearMask();
+        if (!mask().isEmpty()) clearMask();
     } else if (region != mask()) {
         setMask(region);
     }
@@ -494,8 +474,7 @@ void KvButton::applyShape(const QRegion& region)
 
 void KvButton::paintEvent(QPaintEvent*)
 {
-    if (faceDirty_ || face_.size() != size())
-        renderFace();
+    if (faceDirty_ || face_.size() != size()) renderFace();
     QPainter(this).drawImage(0, 0, face_);
 }
 
@@ -511,29 +490,22 @@ void KvButton::resizeEvent(QResizeEvent* e)
     requestRedraw();
 }
 
-QSize KvButton::sizeHint() const
-{
-    return QSize(TwipsToPixels(1215), TwipsToPixels(375));
-}
+QSize KvButton::sizeHint() const { return QSize(TwipsToPixels(1215), TwipsToPixels(375)); }
 
-bool KvButton::IsThemed() const
-{
-    return DesktopThemed(QGuiApplication::platformName(), style()->name());
-}
+bool KvButton::IsThemed() const { return DesktopThemed(QGuiApplication::platformName(), style()->name()); }
 
 void KvButton::DrawThemeBevel(QImage& image, const QRect& rc, int state, const QWidget* widget)
 {
     QStyleOptionButton opt;
-    if (widget) opt.initFrom(widget);
-    else opt.palette = QApplication::palette();
+    if (widget)
+        opt.initFrom(widget);
+    else
+        opt.palette = QApplication::palette();
     opt.rect = rc;
     opt.state = QStyle::State_Raised;
-    if (state != ThemeDisabled)
-        opt.state |= QStyle::State_Enabled;
-    if (state == ThemeHot)
-        opt.state |= QStyle::State_MouseOver;
-    if (state == ThemePressed)
-        opt.state |= QStyle::State_Sunken;
+    if (state != ThemeDisabled) opt.state |= QStyle::State_Enabled;
+    if (state == ThemeHot) opt.state |= QStyle::State_MouseOver;
+    if (state == ThemePressed) opt.state |= QStyle::State_Sunken;
     if (state == ThemeDefaulted) {
         opt.state |= QStyle::State_HasFocus;
         opt.features |= QStyleOptionButton::DefaultButton;
@@ -555,12 +527,10 @@ bool KvButton::drawThemePart(QImage& image, const QRect& rc, int state, QRegion&
 void KvButton::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (loading_)
-        return;
+    if (loading_) return;
     if (e->type() == QEvent::EnabledChange) {
         p_.Enabled = isEnabled();
-        if (!p_.Enabled)
-            f_.state = StateNormal;
+        if (!p_.Enabled) f_.state = StateNormal;
         setAndRedraw("Enabled");
     } else if (e->type() == QEvent::FontChange) {
         p_.Font = font();
@@ -572,17 +542,14 @@ void KvButton::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     // The container shows no tooltip of its own over the control.
-    if (!QWidget::toolTip().isEmpty())
-        QWidget::setToolTip(QString());
-    if (window() != parentForm_)
-        AttachHooks();
+    if (!QWidget::toolTip().isEmpty()) QWidget::setToolTip(QString());
+    if (window() != parentForm_) AttachHooks();
 }
 
 void KvButton::hideEvent(QHideEvent* e)
 {
     QWidget::hideEvent(e);
-    if (QWidget::toolTip() != p_.ToolTip)
-        QWidget::setToolTip(p_.ToolTip);
+    if (QWidget::toolTip() != p_.ToolTip) QWidget::setToolTip(p_.ToolTip);
 }
 
 bool KvButton::event(QEvent* e)
@@ -617,8 +584,7 @@ void KvButton::AttachHooks()
     (void)hooks_.AddMessages(this, QEvent::Leave, HookAfter);
     (void)hooks_.AddMessages(this, QEvent::ThemeChange, HookAfter);
     (void)hooks_.AddMessages(this, QEvent::StyleChange, HookAfter);
-    if (IsThemed())
-        (void)hooks_.AddMessages(this, QEvent::PaletteChange, HookAfter);
+    if (IsThemed()) (void)hooks_.AddMessages(this, QEvent::PaletteChange, HookAfter);
     if (parentForm_ && parentForm_ != this) {
         hooks_.SubclassAttach(parentForm_);
         (void)hooks_.AddMessages(parentForm_, QEvent::WindowActivate, HookAfter);
@@ -629,8 +595,7 @@ void KvButton::AttachHooks()
 
 void KvButton::Subclass_WndProc(HookCall& call)
 {
-    if (call.before)
-        return;
+    if (call.before) return;
     const int type = call.event->type();
     if (call.window == this) {
         if (type == QEvent::Leave) {
@@ -643,8 +608,7 @@ void KvButton::Subclass_WndProc(HookCall& call)
                 }
                 f_.popupShown = false;
             }
-            if (f_.spaceDown)
-                return;
+            if (f_.spaceDown) return;
             setState(StateNormal);
             Q_EMIT MouseLeave();
         } else {
@@ -694,33 +658,27 @@ void KvButton::focusOutEvent(QFocusEvent* e)
     f_.hasFocus = f_.mouseDown = f_.spaceDown = false;
     f_.state = f_.parentActive && f_.mouseInside ? StateHot : StateNormal;
     requestRedraw();
-    if (f_.displayAsDefault)
-        requestRedraw();
+    if (f_.displayAsDefault) requestRedraw();
 }
 
 // ---- mouse ----
 
 void KvButton::mouseMoveEvent(QMouseEvent* e)
 {
-    if (p_.HandPointer)
-        applyCursor();
+    if (p_.HandPointer) applyCursor();
     const QPoint pos = e->position().toPoint();
     f_.mouseInside = rect().contains(pos) && (mask().isEmpty() || mask().contains(pos));
     if (f_.mouseInside) {
         QPointer<KvButton> alive(this);
         Q_EMIT MouseEnter();
-        if (!alive)
-            return;
+        if (!alive) return;
     }
-    if (f_.spaceDown)
-        return;
+    if (f_.spaceDown) return;
     if (f_.mouseInside && !f_.mouseDown) {
-        if (f_.state == StateHot)
-            return;
+        if (f_.state == StateHot) return;
         f_.state = StateHot;
         requestRedraw();
-        if (f_.state != StateDown)
-            ShowToolTip();
+        if (f_.state != StateDown) ShowToolTip();
         return;
     }
     setState(f_.mouseInside ? StateDown : StateNormal);
@@ -728,8 +686,7 @@ void KvButton::mouseMoveEvent(QMouseEvent* e)
 
 void KvButton::mousePressEvent(QMouseEvent* e)
 {
-    if (p_.HandPointer)
-        applyCursor();
+    if (p_.HandPointer) applyCursor();
     const QPointF pos = e->position();
     MouseDownHandling(ButtonNumber(e->button()), ShiftBits(e->modifiers()), float(pos.x()), float(pos.y()));
 }
@@ -740,13 +697,11 @@ void KvButton::MouseDownHandling(int button, int shift, float x, float y)
     lastMouseShift_ = shift;
     lastMouseX_ = x;
     lastMouseY_ = y;
-    if (button != 1 && !f_.popupShown)
-        return;
+    if (button != 1 && !f_.popupShown) return;
     f_.hasFocus = true;
     f_.mouseDown = true;
     setFocus(Qt::MouseFocusReason);
-    if (!f_.spaceDown)
-        setState(StateDown);
+    if (!f_.spaceDown) setState(StateDown);
     if (!f_.popupSet)
         Q_EMIT MouseDown(button, shift, x, y);
     else if (!f_.popupShown)
@@ -755,8 +710,7 @@ void KvButton::MouseDownHandling(int button, int shift, float x, float y)
 
 void KvButton::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (p_.HandPointer)
-        applyCursor();
+    if (p_.HandPointer) applyCursor();
     const int button = ButtonNumber(e->button());
     const int shift = ShiftBits(e->modifiers());
     const QPointF pos = e->position();
@@ -782,8 +736,7 @@ void KvButton::mouseReleaseEvent(QMouseEvent* e)
             f_.state = StateNormal;
             requestRedraw();
             Q_EMIT Click();
-            if (!alive)
-                return;
+            if (!alive) return;
         }
     }
     Q_EMIT MouseUp(button, shift, float(pos.x()), float(pos.y()));
@@ -791,15 +744,13 @@ void KvButton::mouseReleaseEvent(QMouseEvent* e)
 
 void KvButton::mouseDoubleClickEvent(QMouseEvent*)
 {
-    if (lastMouseButton_ != 1)
-        return;
+    if (lastMouseButton_ != 1) return;
     // The press of the double click already holds the mouse until its release.
     f_.state = StateDown;
     requestRedraw();
     QPointer<KvButton> alive(this);
     MouseDownHandling(lastMouseButton_, lastMouseShift_, lastMouseX_, lastMouseY_);
-    if (!alive)
-        return;
+    if (!alive) return;
     if (!f_.popupSet)
         Q_EMIT DblClick();
     else if (!f_.popupShown)
@@ -817,11 +768,9 @@ void KvButton::keyPressEvent(QKeyEvent* e)
     e->setAccepted(code == 13 || !IsFocusOrDialogKey(*e));
     if (code == 13) {
         Q_EMIT Click();
-        if (!alive)
-            return;
+        if (!alive) return;
     } else if (code == 32) {
-        if (shift & 4)
-            return;  // Alt+Space belongs to the window menu: no KeyDown either
+        if (shift & 4) return;  // Alt+Space belongs to the window menu: no KeyDown either
         // A held Space repeats its press: only the first one presses the button.
         if (!e->isAutoRepeat()) {
             if (!f_.mouseDown) {
@@ -837,8 +786,7 @@ void KvButton::keyPressEvent(QKeyEvent* e)
             } else {
                 setState(f_.mouseInside ? StateDown : StateNormal);
             }
-            if (isVisible() && QWidget::mouseGrabber() != this)
-                grabMouse();
+            if (isVisible() && QWidget::mouseGrabber() != this) grabMouse();
         }
     } else if (code == 37 || code == 38) {
         focusNextPrevChild(false);
@@ -847,15 +795,12 @@ void KvButton::keyPressEvent(QKeyEvent* e)
     } else if (f_.spaceDown) {
         f_.spaceDown = false;
         f_.state = StateNormal;
-        if (QWidget::mouseGrabber() == this)
-            releaseMouse();
+        if (QWidget::mouseGrabber() == this) releaseMouse();
         requestRedraw();
     }
-    if (!alive)
-        return;
+    if (!alive) return;
     Q_EMIT KeyDown(code, shift);
-    if (!alive)
-        return;
+    if (!alive) return;
     const QString text = e->text();
     if (!text.isEmpty() && text.at(0).unicode() < 0x100 && !(code == 32 && (shift & 4)))
         Q_EMIT KeyPress(text.at(0).unicode());
@@ -869,14 +814,12 @@ void KvButton::keyReleaseEvent(QKeyEvent* e)
     }
     e->accept();
     const int shift = ShiftBits(e->modifiers());
-    if (QWidget::mouseGrabber() == this)
-        releaseMouse();
+    if (QWidget::mouseGrabber() == this) releaseMouse();
     QPointer<KvButton> alive(this);
     if (f_.mouseInside && f_.mouseDown) {
         setState(StateDown);
         Q_EMIT KeyUp(32, shift);
-        if (!alive)
-            return;
+        if (!alive) return;
         f_.spaceDown = f_.mouseDown = false;
         return;
     }
@@ -884,34 +827,28 @@ void KvButton::keyReleaseEvent(QKeyEvent* e)
     if (!f_.mouseDown && f_.spaceDown) {
         f_.spaceDown = false;  // settled before the host runs, which may close the window
         Q_EMIT Click();
-        if (!alive)
-            return;
+        if (!alive) return;
     }
     Q_EMIT KeyUp(32, shift);
-    if (!alive)
-        return;
+    if (!alive) return;
     f_.spaceDown = f_.mouseDown = false;
 }
 
 void KvButton::AccessKey(int keyAscii)
 {
-    if (!p_.Enabled || !isEnabled())
-        return;
+    if (!p_.Enabled || !isEnabled()) return;
     if (f_.spaceDown) {
         f_.spaceDown = false;
         f_.mouseDown = false;
     }
     const bool enterOrEscape = keyAscii == 27 || keyAscii == 13;
     if (p_.Mode == ModeToggle) {
-        if (enterOrEscape)
-            return;
+        if (enterOrEscape) return;
         p_.Value = !p_.Value;
-        if (!p_.Value)
-            f_.state = StateNormal;
+        if (!p_.Value) f_.state = StateNormal;
         requestRedraw();
     } else if (p_.Mode == ModeOption) {
-        if (enterOrEscape)
-            return;
+        if (enterOrEscape) return;
         ResetOptionGroup();
         p_.Value = true;
         requestRedraw();
@@ -923,21 +860,17 @@ void KvButton::AccessKey(int keyAscii)
 void KvButton::ResetOptionGroup()
 {
     QWidget* container = parentWidget();
-    if (!container)
-        return;
+    if (!container) return;
     for (KvButton* other : container->findChildren<KvButton*>(Qt::FindDirectChildrenOnly))
-        if (other != this && other->Mode() == ModeOption)
-            other->setValue(false);
+        if (other != this && other->Mode() == ModeOption) other->setValue(false);
 }
 
 // ---- tooltip and drop-down ----
 
 void KvButton::ShowToolTip()
 {
-    if (!p_.Enabled || f_.popupShown || f_.state == StateDown)
-        return;
-    if (toolTip_)
-        delete toolTip_.data();
+    if (!p_.Enabled || f_.popupShown || f_.state == StateDown) return;
+    if (toolTip_) delete toolTip_.data();
     ToolTipLook look;
     look.text = p_.ToolTip;
     look.title = p_.TooltipTitle;
@@ -951,15 +884,11 @@ void KvButton::ShowToolTip()
     toolTip_ = new KvToolTip(look, this);
 }
 
-QWidget* KvButton::toolTipWindow() const
-{
-    return toolTip_.data();
-}
+QWidget* KvButton::toolTipWindow() const { return toolTip_.data(); }
 
 void KvButton::SetPopupMenu(QMenu* menu, int align, int flags, QAction* defaultItem)
 {
-    if (!menu)
-        return;
+    if (!menu) return;
     dropDownMenu_ = menu;
     dropDownAlign_ = align;
     dropDownFlags_ = flags;
@@ -1017,18 +946,14 @@ void KvButton::ShowDropDownMenu()
         return;
     }
     QMenu* menu = dropDownMenu_;
-    if (dropDownDefault_)
-        menu->setDefaultAction(dropDownDefault_);
+    if (dropDownDefault_) menu->setDefaultAction(dropDownDefault_);
     QPoint at = mapToGlobal(QPoint(x, y));
     const QSize size = menu->sizeHint();
-    if (dropDownFlags_ & 8)
-        at.rx() -= size.width();
-    if (dropDownFlags_ & 32)
-        at.ry() -= size.height();
+    if (dropDownFlags_ & 8) at.rx() -= size.width();
+    if (dropDownFlags_ & 32) at.ry() -= size.height();
     QPointer<KvButton> alive(this);
     menu->exec(at);
-    if (!alive)
-        return;
+    if (!alive) return;
     if (cursorOver()) {
         f_.popupShown = true;
     } else {
@@ -1043,14 +968,10 @@ void KvButton::ShowDropDownMenu()
 
 void KvButton::click()
 {
-    if (isEnabled())
-        Q_EMIT Click();
+    if (isEnabled()) Q_EMIT Click();
 }
 
-void KvButton::OpenWebsite(const QString& address)
-{
-    Ui().OpenInShell(address);
-}
+void KvButton::OpenWebsite(const QString& address) { Ui().OpenInShell(address); }
 
 void KvButton::About()
 {

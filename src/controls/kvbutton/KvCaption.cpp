@@ -17,7 +17,9 @@ void KvPainter::Caption()
     const int state = f_.state;
     const bool pressedLook = state == StateDown || toggled();
     if (pressedLook)
-        current_ = !p_.PictureDown.isNone() ? &p_.PictureDown : !p_.PictureHot.isNone() ? &p_.PictureHot : &p_.PictureNormal;
+        current_ = !p_.PictureDown.isNone()  ? &p_.PictureDown
+                   : !p_.PictureHot.isNone() ? &p_.PictureHot
+                                             : &p_.PictureNormal;
     else if (state == StateHot)
         current_ = !p_.PictureHot.isNone() ? &p_.PictureHot : &p_.PictureNormal;
     else
@@ -57,18 +59,15 @@ void KvPainter::Caption()
     } else {
         DrawPicture(layout_.picture, std::nullopt);
     }
-    if (p_.PictureShadow && !lifted)
-        DrawPictureShadow();
-    if (p_.CaptionEffects != 0)
-        DrawCaptionEffects();
+    if (p_.PictureShadow && !lifted) DrawPictureShadow();
+    if (p_.CaptionEffects != 0) DrawCaptionEffects();
     const Colorref grey = TranslateColor(kOleGrayText);
     const Colorref colour = !p_.Enabled ? grey : TranslateColor(state == StateHot ? p_.ForeColorHover : p_.ForeColor);
     DrawCaptionText(layout_.caption, colour, 0, 0);
     if (p_.DropDownSymbol != 0) {
         Box sym = layout_.symbol;
         const int st = p_.ButtonStyle;
-        if (state == StateDown && (st == 0 || st == 1 || st == 6 || st == 7 || st == 11 || st == 12))
-            sym.move(1, 1);
+        if (state == StateDown && (st == 0 || st == 1 || st == 6 || st == 7 || st == 11 || st == 12)) sym.move(1, 1);
         layout_.symbol = sym;
         DrawDropDownSymbol(p_.DropDownSymbol, p_.Enabled ? TranslateColor(p_.ForeColor) : grey);
     }
@@ -105,16 +104,14 @@ void KvPainter::DrawCaptionEffects()
 
 void KvPainter::DrawCaptionText(const Box& r, Colorref colour, int dx, int dy)
 {
-    if (p_.Caption.isEmpty() || r.width() <= 0 || r.height() <= 0)
-        return;
+    if (p_.Caption.isEmpty() || r.width() <= 0 || r.height() <= 0) return;
     QPainter painter(img_);
     painter.setClipRect(surf_->clip());
     painter.setFont(p_.Font);
     painter.setPen(QColor::fromRgb(colour.toQRgb()));
-    if (p_.RightToLeft)
-        painter.setLayoutDirection(Qt::RightToLeft);
-    painter.drawText(r.moved(dx, dy).toQRect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic,
-                     p_.Caption);
+    if (p_.RightToLeft) painter.setLayoutDirection(Qt::RightToLeft);
+    painter.drawText(r.moved(dx, dy).toQRect(),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic, p_.Caption);
 }
 
 void KvPainter::DrawDropDownSymbol(int glyph, Colorref colour)

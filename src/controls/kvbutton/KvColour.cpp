@@ -33,9 +33,6 @@ EffectTables::EffectTables()
     }
 }
 
-int GreyOf(int r, int g, int b)
-{
-    return RoundHalfEven(g * 0.59 + RoundHalfEven(r * 0.3) + b * 0.11);
-}
+int GreyOf(int r, int g, int b) { return RoundHalfEven(g * 0.59 + RoundHalfEven(r * 0.3) + b * 0.11); }
 
 }  // namespace lv::kv

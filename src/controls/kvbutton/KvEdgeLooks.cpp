@@ -10,8 +10,7 @@ void KvPainter::DrawEdge(Edge kind, int l, int t, int r, int b)
 {
     // One ring: top and left in the first colour, then bottom and right in the second.
     auto ring = [&](int l0, int t0, int r0, int b0, Colorref tl, Colorref br) {
-        if (r0 - l0 < 1 || b0 - t0 < 1)
-            return;
+        if (r0 - l0 < 1 || b0 - t0 < 1) return;
         surf_->fill(l0, t0, r0 - 1, t0 + 1, tl);
         surf_->fill(l0, t0, l0 + 1, b0 - 1, tl);
         surf_->fill(l0, b0 - 1, r0, b0, br);
@@ -49,8 +48,7 @@ void KvPainter::PaintSystemTheme(int state)
         part = ThemeDefaulted;
     if (themeDrawer) {
         QRegion shape;
-        if (themeDrawer(*img_, QRect(0, 0, W, H), part, shape))
-            region_ = shape.isEmpty() ? QRegion(0, 0, W, H) : shape;
+        if (themeDrawer(*img_, QRect(0, 0, W, H), part, shape)) region_ = shape.isEmpty() ? QRegion(0, 0, W, H) : shape;
     }
     Caption();
 }
@@ -72,10 +70,8 @@ void KvPainter::PaintEdgeStyles(int state)
     if (toggled()) {
         Fill(S(0.02));
         Caption();
-        if (style != 12)
-            DrawEdge(Edge::Sunken, 0, 0, W, H);
-        if (style == 0 && p_.ShowFocusRect && f_.hasFocus)
-            Frame(4, 4, W - 7, H - 7, TranslateColor(kOleAppWorkspace));
+        if (style != 12) DrawEdge(Edge::Sunken, 0, 0, W, H);
+        if (style == 0 && p_.ShowFocusRect && f_.hasFocus) Frame(4, 4, W - 7, H - 7, TranslateColor(kOleAppWorkspace));
         return;
     }
     if (state == StateNormal) {

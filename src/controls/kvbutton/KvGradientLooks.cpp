@@ -77,12 +77,12 @@ void KvPainter::PaintRoundedGradient(int state)
         struct Rim {
             std::uint32_t c[8];
         };
-        static constexpr Rim kBlue{{0x00F6D4BC, 0x00FFE7CE, 0x00E6AF8E, 0x00E6AF8E, 0x00F4D1B8, 0x00F4D1B8, 0x00E4AD89,
-                                    0x00EE8269}};
-        static constexpr Rim kGreen{{0x008FD1C2, 0x0080CBB1, 0x0068C8A0, 0x0068C8A0, 0x0068C8A0, 0x0068C8A0, 0x0068C8A0,
-                                     0x0066A7A8}};
-        static constexpr Rim kGrey{{0x00F6D4BC, 0x00FFE7CE, 0x00E6AF8E, 0x00E6AF8E, 0x00FFFFFF, 0x00FFFFFF, 0x00E4AD89,
-                                    0x00EE8269}};
+        static constexpr Rim kBlue{
+            {0x00F6D4BC, 0x00FFE7CE, 0x00E6AF8E, 0x00E6AF8E, 0x00F4D1B8, 0x00F4D1B8, 0x00E4AD89, 0x00EE8269}};
+        static constexpr Rim kGreen{
+            {0x008FD1C2, 0x0080CBB1, 0x0068C8A0, 0x0068C8A0, 0x0068C8A0, 0x0068C8A0, 0x0068C8A0, 0x0066A7A8}};
+        static constexpr Rim kGrey{
+            {0x00F6D4BC, 0x00FFE7CE, 0x00E6AF8E, 0x00E6AF8E, 0x00FFFFFF, 0x00FFFFFF, 0x00E4AD89, 0x00EE8269}};
         const Rim& rim = scheme == 1 ? kGreen : scheme == 2 ? kGrey : kBlue;
         Line(1, 2, W - 2, 2, C(rim.c[0]));
         Line(1, 1, W - 2, 1, C(rim.c[1]));
@@ -93,8 +93,7 @@ void KvPainter::PaintRoundedGradient(int state)
         Line(2, H - 3, W - 2, H - 3, C(rim.c[6]));
         Line(2, H - 2, W - 2, H - 2, C(rim.c[7]));
     }
-    if (f_.parentActive && p_.ShowFocusRect && focusOrDefault)
-        FocusRect(2, 2, W - 2, H - 2);
+    if (f_.parentActive && p_.ShowFocusRect && focusOrDefault) FocusRect(2, 2, W - 2, H - 2);
     const Colorref border = scheme == 1 ? C(0x00066237) : C(0x00743C00);
     Frame(0, 0, W, H, border);
     Corners(Sh(border, 0.3));
@@ -153,8 +152,7 @@ void KvPainter::PaintGlassHalves(int state)
             Frame(0, 0, W, H, C(0x00A77532));
             Frame(1, 1, W - 2, H - 2, C(0x00FBD848));
         }
-        if (p_.ShowFocusRect && f_.hasFocus)
-            FocusRect(2, 2, W - 2, H - 2);
+        if (p_.ShowFocusRect && f_.hasFocus) FocusRect(2, 2, W - 2, H - 2);
     }
     Corners(C(0x00BE965F));
 }
@@ -200,8 +198,7 @@ void KvPainter::PaintFlatHighlight(int state)
     else if (state == StateDown)
         Fill(Sh(fill, -0.08));
     Caption();
-    if (state == StateHot || state == StateDown)
-        Frame(0, 0, W, H, border);
+    if (state == StateHot || state == StateDown) Frame(0, 0, W, H, border);
 }
 
 // ---- Style 5 ----
@@ -229,8 +226,7 @@ void KvPainter::PaintAmberGradient(int state)
         Grad(0, 0, W, H, C(0x004E91FE), C(0x008ED3FF), 1);
     }
     Caption();
-    if (f_.state != StateNormal)
-        Frame(0, 0, W, H, C(0x00800000));
+    if (f_.state != StateNormal) Frame(0, 0, W, H, C(0x00800000));
 }
 
 // ---- Style 6 ----
@@ -356,11 +352,9 @@ void KvPainter::PaintSplitAmber(int state)
 void KvPainter::PaintWhiteTop(int state)
 {
     Measure();
-    if (!p_.Enabled)
-        state = StateNormal;
+    if (!p_.Enabled) state = StateNormal;
     const int half = RoundHalfEven(H / 2.0);
-    if (state == StateNormal)
-        ApplyRegion();
+    if (state == StateNormal) ApplyRegion();
     if (state == StateNormal || state == StateHot) {
         Grad(0, 0, W, half, kWhite, base(), 1);
         Grad(0, half, W, H, base(), base(), 1);
@@ -377,8 +371,7 @@ void KvPainter::PaintWhiteTop(int state)
         Line(2, H - 1, W - 2, H - 1, S(-0.4));
     }
     Corners(S(0.05));
-    if (f_.parentActive && p_.ShowFocusRect && (f_.hasFocus || f_.displayAsDefault))
-        FocusRect(3, 3, W - 3, H - 3);
+    if (f_.parentActive && p_.ShowFocusRect && (f_.hasFocus || f_.displayAsDefault)) FocusRect(3, 3, W - 3, H - 3);
 }
 
 // ---- Style 10 ----
@@ -399,8 +392,7 @@ void KvPainter::PaintGlossBand(int state)
         else
             look = {false, -0.03, 0.1, -0.08, 0.05, -0.36, -0.36};
     }
-    if (look.region)
-        ApplyRegion();
+    if (look.region) ApplyRegion();
     Fill(p_.Enabled ? S(look.fill) : base());
     Grad(0, 0, W, 5, Sh(Avg(base(), kWhite), look.k), base(), 1);
     Grad(0, 6, W, H - 1, S(look.b1), Avg(kWhite, S(look.k2)), 1);

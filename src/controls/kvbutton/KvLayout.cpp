@@ -8,15 +8,11 @@ namespace lv::kv {
 
 namespace {
 
-bool HasDropDown(const LayoutInput& in)
-{
-    return in.DropDownSymbol != 0 || in.DropDownSeparator;
-}
+bool HasDropDown(const LayoutInput& in) { return in.DropDownSymbol != 0 || in.DropDownSeparator; }
 
 Box PlacePicture(const LayoutInput& in, const Box& cap)
 {
-    if (!in.hasPicture)
-        return in.lastPicture;
+    if (!in.hasPicture) return in.lastPicture;
     const int pw = in.pictureWidth, ph = in.pictureHeight;
     const int v = DivTrunc(in.H - ph, 2);
     const int centre = DivTrunc(in.W - pw, 2);
@@ -72,8 +68,7 @@ Box PlacePicture(const LayoutInput& in, const Box& cap)
 
 int CaptionWidthLimit(const LayoutInput& in)
 {
-    if (!HasDropDown(in))
-        return in.W - 8;
+    if (!HasDropDown(in)) return in.W - 8;
     return (in.PictureAlign == PicRightEdge || in.PictureAlign == PicRightOfCaption) ? in.W - 24 : in.W - 16;
 }
 
@@ -90,10 +85,8 @@ LayoutResult LayOut(const LayoutInput& in)
         break;
     case CaptionCentre:
         cap.move(DivTrunc(in.W - tw + pw, 2), DivTrunc(in.H - th, 2));
-        if (dd)
-            cap.move(-8, 0);
-        if (in.PictureAlign >= PicTopEdge && in.PictureAlign <= PicBelowCaption)
-            cap.move(-DivTrunc(pw, 2), 0);
+        if (dd) cap.move(-8, 0);
+        if (in.PictureAlign >= PicTopEdge && in.PictureAlign <= PicBelowCaption) cap.move(-DivTrunc(pw, 2), 0);
         break;
     case CaptionRight:
         cap.move(in.W - tw - 4, DivTrunc(in.H - th, 2));
@@ -117,12 +110,10 @@ LayoutResult LayOut(const LayoutInput& in)
                 cap.r = in.W - pw - 4;
                 cap.l -= pw + 4;
             }
-            if (in.CaptionAlign == CaptionCentre)
-                cap.move(-12, 0);
+            if (in.CaptionAlign == CaptionCentre) cap.move(-12, 0);
             break;
         case PicCentre:
-            if (in.CaptionAlign == CaptionCentre)
-                cap.move(-16, 0);
+            if (in.CaptionAlign == CaptionCentre) cap.move(-16, 0);
             break;
         case PicTopEdge:
         case PicAboveCaption:
@@ -136,8 +127,7 @@ LayoutResult LayOut(const LayoutInput& in)
             break;
         }
     }
-    if (in.CaptionAlign == CaptionRight && dd)
-        cap.move(-16, 0);
+    if (in.CaptionAlign == CaptionRight && dd) cap.move(-16, 0);
     if (in.ButtonStyle == StyleSystemTheme) {
         cap.l = std::max(cap.l, 4);
         cap.t = std::max(cap.t, 4);

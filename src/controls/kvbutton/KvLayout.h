@@ -30,7 +30,7 @@ struct Box {
 
 struct LayoutInput {
     int W = 0, H = 0;
-    int textWidth = 0, textHeight = 0;       // of the word-wrapped caption, measured at captionWidthLimit()
+    int textWidth = 0, textHeight = 0;        // of the word-wrapped caption, measured at captionWidthLimit()
     int pictureWidth = 0, pictureHeight = 0;  // of the current picture (0 for none)
     bool hasPicture = false;                  // PictureNormal is set
     bool captionBlank = false;                // the caption is empty once its outer spaces are gone

@@ -15,8 +15,7 @@ const QVariant* PropertyBag::find(QAnyStringView key) const
         using View = decltype(view);
         for (const auto& [k, v] : entries_) {
             if constexpr (std::is_same_v<View, QLatin1StringView> || std::is_same_v<View, QStringView>) {
-                if (k.size() == view.size() && k == view)
-                    return &v;
+                if (k.size() == view.size() && k == view) return &v;
             } else if (QAnyStringView(k) == QAnyStringView(view)) {
                 return &v;
             }
@@ -52,30 +51,15 @@ void PropertyBag::write(const QString& key, const QVariant& value, const QVarian
     set(key, value);
 }
 
-bool PropertyBag::contains(QAnyStringView key) const
-{
-    return find(key) != nullptr;
-}
+bool PropertyBag::contains(QAnyStringView key) const { return find(key) != nullptr; }
 
-Colorref TranslateColor(std::uint32_t ole)
-{
-    return TranslateOle(ole).value_or(Colorref::Invalid());
-}
+Colorref TranslateColor(std::uint32_t ole) { return TranslateOle(ole).value_or(Colorref::Invalid()); }
 
-std::uint32_t SystemButtonFaceRgb()
-{
-    return SystemColor(syscolor::kButtonFace).value_or(Colorref(0)).value();
-}
+std::uint32_t SystemButtonFaceRgb() { return SystemColor(syscolor::kButtonFace).value_or(Colorref(0)).value(); }
 
-std::uint32_t SystemButtonTextRgb()
-{
-    return TranslateColor(kOleButtonText).value();
-}
+std::uint32_t SystemButtonTextRgb() { return TranslateColor(kOleButtonText).value(); }
 
-std::uint32_t SystemInfoBackgroundRgb()
-{
-    return TranslateColor(kOleInfoBackground).value();
-}
+std::uint32_t SystemInfoBackgroundRgb() { return TranslateColor(kOleInfoBackground).value(); }
 
 namespace {
 
@@ -83,8 +67,7 @@ namespace {
 // a picture's kind rides along so an icon stays an icon.
 QVariant PictureValue(const Picture& p)
 {
-    if (p.isNone())
-        return QVariant();
+    if (p.isNone()) return QVariant();
     QVariantMap m;
     m.insert(QStringLiteral("type"), p.type);
     m.insert(QStringLiteral("image"), p.image);
@@ -100,16 +83,10 @@ Picture PictureFrom(const QVariant& v)
     return p;
 }
 
-std::uint32_t U32(const QVariant& v)
-{
-    return static_cast<std::uint32_t>(v.toLongLong());
-}
+std::uint32_t U32(const QVariant& v) { return static_cast<std::uint32_t>(v.toLongLong()); }
 
 // Colours are stored as 32-bit integers, as the OLE colour values they are.
-QVariant ColourValue(std::uint32_t c)
-{
-    return QVariant(static_cast<qint32>(c));
-}
+QVariant ColourValue(std::uint32_t c) { return QVariant(static_cast<qint32>(c)); }
 
 }  // namespace
 
@@ -196,8 +173,7 @@ PropertyBag SaveProperties(const Properties& p, const Ambient& ambient)
     auto s = [&](const char* k, const QString& v, const QString& d) { bag.write(QLatin1String(k), v, d); };
     // A picture is stored when there is one; "none" is its write default.
     auto pic = [&](const char* k, const Picture& v) {
-        if (!v.isNone())
-            bag.set(QLatin1String(k), PictureValue(v));
+        if (!v.isNone()) bag.set(QLatin1String(k), PictureValue(v));
     };
     // Opacities are bytes whose default is given as the 16-bit 255: stored as numbers either way.
     auto byte = [&](const char* k, int v) { bag.write(QLatin1String(k), v & 0xFF, 255); };
@@ -333,23 +309,18 @@ void ApplyStyleDefaults(Properties& p)
     }
     p.ForeColor = SystemButtonTextRgb();
     p.ShowFocusRect = style == 0 || style == 1 || style == 9;
-    if (style == 4)
-        p.PicturePushOnHover = true;
+    if (style == 4) p.PicturePushOnHover = true;
 }
 
 QChar AccessKeyOf(const QString& caption)
 {
-    if (caption.size() < 2)
-        return {};
+    if (caption.size() < 2) return {};
     const qsizetype p = caption.indexOf(QLatin1Char('&'));
-    if (p < 0 || p == caption.size() - 1)
-        return {};
-    if (caption.at(p + 1) != QLatin1Char('&'))
-        return caption.at(p + 1).toLower();
+    if (p < 0 || p == caption.size() - 1) return {};
+    if (caption.at(p + 1) != QLatin1Char('&')) return caption.at(p + 1).toLower();
     // "&&" shows an ampersand: the key is behind the next single one.
     const qsizetype q = caption.indexOf(QLatin1Char('&'), p + 2);
-    if (q < 0 || q + 1 >= caption.size() || caption.at(q + 1) == QLatin1Char('&'))
-        return {};
+    if (q < 0 || q + 1 >= caption.size() || caption.at(q + 1) == QLatin1Char('&')) return {};
     return caption.at(q + 1).toLower();
 }
 

@@ -30,8 +30,7 @@ QSize MeasureNow(const QFontMetrics& fm, const QString& caption, int limit, int 
 KvPaintCaches* KvPaintCaches::Get()
 {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app || QThread::currentThread() != app->thread())
-        return nullptr;
+    if (!app || QThread::currentThread() != app->thread()) return nullptr;
     if (!gCaches && gReleasedFor != app) {
         gCaches = new KvPaintCaches(app);
         qAddPostRoutine(&KvPaintCaches::Release);
@@ -52,10 +51,7 @@ KvPaintCaches::KvPaintCaches(QGuiApplication* app)
     fontWatch_ = QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [this] { ++generation_; });
 }
 
-KvPaintCaches::~KvPaintCaches()
-{
-    QObject::disconnect(fontWatch_);
-}
+KvPaintCaches::~KvPaintCaches() { QObject::disconnect(fontWatch_); }
 
 // Laying a caption out to measure it costs as much as drawing it, and a window's
 // buttons are measured at every paint and every time the window opens.
@@ -66,8 +62,7 @@ QSize KvPaintCaches::measureCaption(const QFont& font, const QImage& device, con
         return k.generation == generation_ && k.limit == limit && k.H == H && k.dpiX == dpiX && k.dpiY == dpiY &&
                k.caption == caption && k.font == font;
     });
-    if (kept)
-        return kept->size;
+    if (kept) return kept->size;
     if (!resolved_ || resolved_->generation != generation_ || resolved_->dpiY != dpiY || !(resolved_->font == font))
         resolved_.emplace(ResolvedFont{font, dpiY, generation_, QFont(font, &device)});
     const QSize size = MeasureNow(QFontMetrics(resolved_->forDevice), caption, limit, H);
@@ -81,10 +76,7 @@ const SharedFace* KvPaintCaches::face(const FaceKey& key) const
     return kept ? &kept->face : nullptr;
 }
 
-void KvPaintCaches::keepFace(FaceKey key, SharedFace face)
-{
-    faces_.keep(KeptFace{std::move(key), std::move(face)});
-}
+void KvPaintCaches::keepFace(FaceKey key, SharedFace face) { faces_.keep(KeptFace{std::move(key), std::move(face)}); }
 
 const QRegion* KvPaintCaches::shape(int cut, int W, int H) const
 {
@@ -92,10 +84,7 @@ const QRegion* KvPaintCaches::shape(int cut, int W, int H) const
     return kept ? &kept->region : nullptr;
 }
 
-void KvPaintCaches::keepShape(int cut, int W, int H, const QRegion& region)
-{
-    shapes_.keep(Shape{cut, W, H, region});
-}
+void KvPaintCaches::keepShape(int cut, int W, int H, const QRegion& region) { shapes_.keep(Shape{cut, W, H, region}); }
 
 void KvPaintCaches::forget()
 {
@@ -105,8 +94,7 @@ void KvPaintCaches::forget()
 
 QSize MeasureCaption(const QFont& font, const QImage& device, const QString& caption, int limit, int H)
 {
-    if (KvPaintCaches* caches = KvPaintCaches::Get())
-        return caches->measureCaption(font, device, caption, limit, H);
+    if (KvPaintCaches* caches = KvPaintCaches::Get()) return caches->measureCaption(font, device, caption, limit, H);
     return MeasureNow(QFontMetrics(font, &device), caption, limit, H);
 }
 

@@ -59,8 +59,7 @@ public:
     const Entry* find(const Match& match) const
     {
         for (const auto& e : entries_)
-            if (e && match(*e))
-                return &*e;
+            if (e && match(*e)) return &*e;
         return nullptr;
     }
     void keep(Entry e)
@@ -70,8 +69,7 @@ public:
     }
     void clear()
     {
-        for (auto& e : entries_)
-            e.reset();
+        for (auto& e : entries_) e.reset();
     }
 
 private:

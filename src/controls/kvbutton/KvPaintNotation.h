@@ -12,26 +12,11 @@ inline constexpr Colorref kWhite(0x00FFFFFF);
 inline constexpr Colorref kBlack(0);
 
 // A system colour as the looks use it; one the desktop lacks draws as the invalid colour.
-inline Colorref Sys(int index)
-{
-    return SystemColor(index).value_or(Colorref::Invalid());
-}
+inline Colorref Sys(int index) { return SystemColor(index).value_or(Colorref::Invalid()); }
 
-inline Colorref Sh(Colorref c, double f)
-{
-    return ShiftColor(c, f);
-}
-inline Colorref Sh(std::uint32_t c, double f)
-{
-    return ShiftColor(Colorref(c), f);
-}
-inline Colorref Avg(Colorref a, Colorref b)
-{
-    return AverageColor(a, b);
-}
-constexpr Colorref C(std::uint32_t v)
-{
-    return Colorref(v);
-}
+inline Colorref Sh(Colorref c, double f) { return ShiftColor(c, f); }
+inline Colorref Sh(std::uint32_t c, double f) { return ShiftColor(Colorref(c), f); }
+inline Colorref Avg(Colorref a, Colorref b) { return AverageColor(a, b); }
+constexpr Colorref C(std::uint32_t v) { return Colorref(v); }
 
 }  // namespace lv::kv::notation

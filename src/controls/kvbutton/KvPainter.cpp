@@ -25,10 +25,7 @@ const EffectTables& SharedTables()
 
 KvPainter::KvPainter(Properties& props, Flags& flags) : p_(props), f_(flags), tables_(SharedTables()) {}
 
-Colorref KvPainter::base() const
-{
-    return TranslateColor(p_.BackColor);
-}
+Colorref KvPainter::base() const { return TranslateColor(p_.BackColor); }
 
 void KvPainter::Measure()
 {
@@ -36,10 +33,7 @@ void KvPainter::Measure()
     H = img_->height();
 }
 
-void KvPainter::Fill(Colorref c)
-{
-    surf_->fill(0, 0, W, H, c);
-}
+void KvPainter::Fill(Colorref c) { surf_->fill(0, 0, W, H, c); }
 
 void KvPainter::Corners(Colorref c)
 {
@@ -53,8 +47,7 @@ void KvPainter::Corners(Colorref c)
 void KvPainter::FocusRect(int l, int t, int r, int b)
 {
     // The platform's dotted focus rectangle: every other pixel of the outline inverted.
-    if (r - l < 1 || b - t < 1)
-        return;
+    if (r - l < 1 || b - t < 1) return;
     auto dot = [&](int x, int y) {
         if (((x + y) & 1) == 0) {
             const Colorref c = surf_->pixel(x, y);
@@ -63,36 +56,30 @@ void KvPainter::FocusRect(int l, int t, int r, int b)
     };
     for (int x = l; x < r; ++x) {
         dot(x, t);
-        if (b - 1 != t)
-            dot(x, b - 1);
+        if (b - 1 != t) dot(x, b - 1);
     }
     for (int y = t + 1; y < b - 1; ++y) {
         dot(l, y);
-        if (r - 1 != l)
-            dot(r - 1, y);
+        if (r - 1 != l) dot(r - 1, y);
     }
 }
 
 int KvPainter::CornerCut(int style)
 {
-    if (style == 2 || style == 3 || style == 7 || style == 9)
-        return 1;  // 3 x 3 corner ellipses: the corner pixel
-    if (style == 6 || style == 10)
-        return 2;  // 4 x 4: the corner pixel and its two neighbours
+    if (style == 2 || style == 3 || style == 7 || style == 9) return 1;  // 3 x 3 corner ellipses: the corner pixel
+    if (style == 6 || style == 10) return 2;  // 4 x 4: the corner pixel and its two neighbours
     return 0;
 }
 
 QRegion KvPainter::RegionFor(int style, int W, int H)
 {
     const int cut = CornerCut(style);
-    if (cut == 0 || W < 2 || H < 2)
-        return QRegion(0, 0, W, H);
+    if (cut == 0 || W < 2 || H < 2) return QRegion(0, 0, W, H);
     // Every button of a window asks for the same few shapes, at every paint: the
     // shapes are kept (a shared region compares equal to the mask at once).
     KvPaintCaches* caches = KvPaintCaches::Get();
     if (caches)
-        if (const QRegion* kept = caches->shape(cut, W, H))
-            return *kept;
+        if (const QRegion* kept = caches->shape(cut, W, H)) return *kept;
     QRegion r;
     if (cut == 1 && H >= 3) {
         // Rows from top to bottom: the outer two lose their end pixels.
@@ -117,15 +104,11 @@ QRegion KvPainter::RegionFor(int style, int W, int H)
         corner(0, H - 1, 1, -1);
         corner(W - 1, H - 1, -1, -1);
     }
-    if (caches)
-        caches->keepShape(cut, W, H, r);
+    if (caches) caches->keepShape(cut, W, H, r);
     return r;
 }
 
-void KvPainter::ApplyRegion()
-{
-    region_ = RegionFor(p_.ButtonStyle, W, H);
-}
+void KvPainter::ApplyRegion() { region_ = RegionFor(p_.ButtonStyle, W, H); }
 
 std::optional<QRegion> KvPainter::takeRegion()
 {
@@ -138,15 +121,13 @@ std::optional<QRegion> KvPainter::takeRegion()
 
 void KvPainter::ForgetSharedFaces()
 {
-    if (KvPaintCaches* caches = KvPaintCaches::Get())
-        caches->forget();  // the kept caption measures too
+    if (KvPaintCaches* caches = KvPaintCaches::Get()) caches->forget();  // the kept caption measures too
 }
 
 bool KvPainter::faceKey(const KvPaintCaches& caches, const QImage& image, QSize size, FaceKey& key) const
 {
     // The desktop's own look (style 13) draws with the widget's style and palette.
-    if (!shareFaces || p_.ButtonStyle == StyleSystemTheme)
-        return false;
+    if (!shareFaces || p_.ButtonStyle == StyleSystemTheme) return false;
     key.p = p_;
     key.f = f_;
     key.size = size;
@@ -177,8 +158,7 @@ void KvPainter::Redraw(QImage& image, QSize size)
         p_ = face->p;
         f_ = face->f;
         layout_ = face->layout;
-        if (face->region)
-            region_ = face->region;
+        if (face->region) region_ = face->region;
         return;
     }
     // A shape asked for before this drawing stays asked for when the drawing asks for none.
@@ -186,8 +166,7 @@ void KvPainter::Redraw(QImage& image, QSize size)
     region_.reset();
     Draw(image);
     caches->keepFace(std::move(key), SharedFace{image, p_, f_, layout_, region_});
-    if (!region_)
-        region_ = std::move(earlier);
+    if (!region_) region_ = std::move(earlier);
 }
 
 void KvPainter::Draw(QImage& image)
@@ -197,8 +176,7 @@ void KvPainter::Draw(QImage& image)
     surf_ = &surface;
     Measure();
     surface.fill(0, 0, W, H, Sys(syscolor::kButtonFace));
-    if (p_.Mode != ModePush && p_.ButtonStyle != 0 && p_.ButtonStyle != 6 && p_.Value)
-        f_.state = StateDown;
+    if (p_.Mode != ModePush && p_.ButtonStyle != 0 && p_.ButtonStyle != 6 && p_.Value) f_.state = StateDown;
     const int state = f_.state;
     switch (p_.ButtonStyle) {
     case 0:
@@ -261,8 +239,7 @@ void KvPainter::Draw(QImage& image)
 
 void KvPainter::FillGradient(PixelSurface& s, int x, int y, int w, int h, Colorref c1, Colorref c2, int d)
 {
-    if (w < 1 || h < 1)
-        return;
+    if (w < 1 || h < 1) return;
     c1 = Colorref(c1.value() & 0xFFFFFF);
     c2 = Colorref(c2.value() & 0xFFFFFF);
     int n = 0;
@@ -279,8 +256,7 @@ void KvPainter::FillGradient(PixelSurface& s, int x, int y, int w, int h, Colorr
     }
     // Only what falls inside the surface is painted; callers rely on it.
     const QRect area = QRect(x, y, w, h).intersected(s.clip());
-    if (area.isEmpty())
-        return;
+    if (area.isEmpty()) return;
     // Written straight into the rows: the area is already clipped.
     uchar* bits = s.image().bits();
     const qsizetype stride = s.image().bytesPerLine();

@@ -75,7 +75,10 @@ private:
     Colorref base() const;
     Colorref S(double f) const { return ShiftColor(base(), f); }
     void Fill(Colorref c);
-    void Grad(int x, int y, int w, int h, Colorref c1, Colorref c2, int d) { FillGradient(*surf_, x, y, w, h, c1, c2, d); }
+    void Grad(int x, int y, int w, int h, Colorref c1, Colorref c2, int d)
+    {
+        FillGradient(*surf_, x, y, w, h, c1, c2, d);
+    }
     void Line(int x1, int y1, int x2, int y2, Colorref c) { surf_->line(x1, y1, x2, y2, c); }
     void Frame(int x, int y, int w, int h, Colorref c) { surf_->frame(x, y, w, h, c); }
     void Corners(Colorref c);

@@ -10,8 +10,7 @@ using namespace notation;
 
 void KvPainter::DrawPicture(const Box& r, std::optional<Colorref> silhouette)
 {
-    if (!current_ || current_->isNone())
-        return;
+    if (!current_ || current_->isNone()) return;
     const Colorref mask = current_->type == Picture::Icon ? TranslateColor(0xC0C0C0) : TranslateColor(p_.MaskColor);
     if (current_->isAlphaBitmap())
         BlitAlphaPicture(*surf_, r.l, r.t, current_->width(), current_->height(), *current_, silhouette);
@@ -29,22 +28,17 @@ void KvPainter::DrawPictureShadow()
 
 int KvPainter::BlitEffect() const
 {
-    if (f_.state == StateHot)
-        return p_.PictureEffectOnOver;
-    if (f_.state == StateDown)
-        return p_.PictureEffectOnDown;
+    if (f_.state == StateHot) return p_.PictureEffectOnOver;
+    if (f_.state == StateDown) return p_.PictureEffectOnDown;
     return PictureEffectNone;
 }
 
 int KvPainter::BlitOpacity(bool& greyscale) const
 {
     greyscale = false;
-    if (f_.state == StateHot)
-        return p_.PictureOpacityOnOver & 0xFF;
-    if (p_.Enabled)
-        return p_.PictureOpacity & 0xFF;
-    if (p_.DisabledPictureMode == DisabledFaded)
-        return 52;
+    if (f_.state == StateHot) return p_.PictureOpacityOnOver & 0xFF;
+    if (p_.Enabled) return p_.PictureOpacity & 0xFF;
+    if (p_.DisabledPictureMode == DisabledFaded) return 52;
     if (p_.DisabledPictureMode == DisabledGreyscale) {
         greyscale = true;
         return RoundHalfEven((p_.PictureOpacity & 0xFF) * 0.75);
@@ -68,8 +62,7 @@ void KvPainter::BlitAlphaPicture(PixelSurface& s, int x, int y, int w, int h, co
 // its lightened or darkened form.
 Colorref KvPainter::pictureColour(Colorref P, std::optional<Colorref> silhouette, bool grey, int effect) const
 {
-    if (silhouette)
-        return *silhouette;
+    if (silhouette) return *silhouette;
     if (grey) {
         const int l = GreyOf(P.r(), P.g(), P.b());
         return Colorref::Rgb(l, l, l);
@@ -84,15 +77,12 @@ Colorref KvPainter::pictureColour(Colorref P, std::optional<Colorref> silhouette
 void KvPainter::Blit(PixelSurface& s, int x, int y, int w, int h, const Picture& pic, Weigh weigh, Colorref mask,
                      std::optional<Colorref> silhouette) const
 {
-    if (w == 0 || h == 0 || pic.isNone())
-        return;
+    if (w == 0 || h == 0 || pic.isNone()) return;
     const int effect = BlitEffect();
     bool grey = false;
     const int d = BlitOpacity(grey);
-    if (w < 0)
-        w = pic.width();
-    if (h < 0)
-        h = pic.height();
+    if (w < 0) w = pic.width();
+    if (h < 0) h = pic.height();
     QImage src;
     if (weigh == Weigh::ByAlpha) {
         src = pic.image.convertToFormat(QImage::Format_ARGB32);
@@ -111,11 +101,9 @@ void KvPainter::Blit(PixelSurface& s, int x, int y, int w, int h, const Picture&
         const QRgb* row = reinterpret_cast<const QRgb*>(src.constScanLine(j));
         for (int i = 0; i < w && i < src.width(); ++i) {
             const Colorref P = Colorref::FromQRgb(row[i]);
-            if (leaveMasked && P == masked)
-                continue;
+            if (leaveMasked && P == masked) continue;
             const int a = weigh == Weigh::ByAlpha ? DivTrunc(qAlpha(row[i]) * d, 255) : d;
-            if (a <= 0)
-                continue;
+            if (a <= 0) continue;
             const Colorref T = pictureColour(P, silhouette, grey, effect);
             if (a == 255) {
                 s.setPixel(x + i, y + j, T);

@@ -21,8 +21,7 @@ KvToolTip::KvToolTip(const ToolTipLook& look, QWidget* tool)
     setBackgroundRole(QPalette::ToolTipBase);
     setAutoFillBackground(true);
     QPalette pal = QToolTipPalette();
-    if (look.hasBackground)
-        pal.setColor(QPalette::ToolTipBase, QColor::fromRgb(look.background));
+    if (look.hasBackground) pal.setColor(QPalette::ToolTipBase, QColor::fromRgb(look.background));
     setPalette(pal);
     setMargin(4);
     setWordWrap(true);
@@ -33,7 +32,7 @@ KvToolTip::KvToolTip(const ToolTipLook& look, QWidget* tool)
     if (!look.title.isEmpty()) {
         QString icon;
         static const QStyle::StandardPixmap kIcons[] = {QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxWarning,
-                                                         QStyle::SP_MessageBoxCritical};
+                                                        QStyle::SP_MessageBoxCritical};
         if (look.icon >= 1 && look.icon <= 3) {
             // The icon is named in the text so a reader (and a test) sees which one.
             const QStringList names{QStringLiteral("information"), QStringLiteral("warning"), QStringLiteral("error")};
@@ -54,22 +53,17 @@ KvToolTip::KvToolTip(const ToolTipLook& look, QWidget* tool)
     wait_.setInterval(kInitialDelayMs);
     connect(&wait_, &QTimer::timeout, this, &KvToolTip::popUp);
     tool_->installEventFilter(this);
-    if (tool_->underMouse())
-        wait_.start();
+    if (tool_->underMouse()) wait_.start();
 }
 
-QPalette KvToolTip::QToolTipPalette()
-{
-    return QApplication::palette("QTipLabel");
-}
+QPalette KvToolTip::QToolTipPalette() { return QApplication::palette("QTipLabel"); }
 
 bool KvToolTip::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == tool_) {
         switch (e->type()) {
         case QEvent::MouseMove:
-            if (!isVisible())
-                wait_.start();
+            if (!isVisible()) wait_.start();
             break;
         case QEvent::Leave:
         case QEvent::MouseButtonPress:
@@ -89,8 +83,7 @@ bool KvToolTip::eventFilter(QObject* watched, QEvent* e)
 
 void KvToolTip::popUp()
 {
-    if (look_.text.isEmpty() || !tool_->isVisible())
-        return;
+    if (look_.text.isEmpty() || !tool_->isVisible()) return;
     move(QCursor::pos() + QPoint(2, 20));
     show();
 }

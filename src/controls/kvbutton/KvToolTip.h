@@ -12,10 +12,10 @@ namespace lv {
 struct ToolTipLook {
     QString text;
     QString title;
-    int icon = 0;          // 0 none, 1 information, 2 warning, 3 error; shown only with a title
+    int icon = 0;  // 0 none, 1 information, 2 warning, 3 error; shown only with a title
     bool balloon = false;
     bool rightToLeft = false;
-    QRgb background = 0;   // 0 keeps the tooltip's own colour
+    QRgb background = 0;  // 0 keeps the tooltip's own colour
     bool hasBackground = false;
 };
 

@@ -72,9 +72,12 @@ void UpDown::focusOutEvent(QFocusEvent* e)
 
 void UpDown::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Up) Q_EMIT UpClick();
-    else if (e->key() == Qt::Key_Down) Q_EMIT DownClick();
-    else QWidget::keyPressEvent(e);
+    if (e->key() == Qt::Key_Up)
+        Q_EMIT UpClick();
+    else if (e->key() == Qt::Key_Down)
+        Q_EMIT DownClick();
+    else
+        QWidget::keyPressEvent(e);
 }
 
 }  // namespace lv

@@ -96,11 +96,16 @@ QueueState StateOf(const QString& printer)
 QByteArray MediaName(const QPageSize& paper)
 {
     switch (paper.id()) {
-    case QPageSize::A4: return "iso_a4_210x297mm";
-    case QPageSize::Letter: return "na_letter_8.5x11in";
-    case QPageSize::Legal: return "na_legal_8.5x14in";
-    case QPageSize::A5: return "iso_a5_148x210mm";
-    default: break;
+    case QPageSize::A4:
+        return "iso_a4_210x297mm";
+    case QPageSize::Letter:
+        return "na_letter_8.5x11in";
+    case QPageSize::Legal:
+        return "na_legal_8.5x14in";
+    case QPageSize::A5:
+        return "iso_a5_148x210mm";
+    default:
+        break;
     }
     const QSizeF mm = paper.size(QPageSize::Millimeter);
     return QStringLiteral("custom_%1x%2mm_%1x%2mm").arg(qRound(mm.width())).arg(qRound(mm.height())).toLatin1();
@@ -159,8 +164,8 @@ JobOutcome SubmitPdf(const QString& printer, const QString& pdfPath, const QStri
     cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
     cupsFreeOptions(count, options);
     const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(printer);
-    const Ipp response(cupsDoFileRequest(CUPS_HTTP_DEFAULT, request, resource.constData(),
-                                         QFile::encodeName(pdfPath).constData()));
+    const Ipp response(
+        cupsDoFileRequest(CUPS_HTTP_DEFAULT, request, resource.constData(), QFile::encodeName(pdfPath).constData()));
     if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
         if (ipp_attribute_t* a = ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER))
             outcome.jobId = std::max(0, ippGetInteger(a, 0));
@@ -209,8 +214,10 @@ JobSearch FindJobs(const QString& title)
             continue;
         }
         if (ippGetGroupTag(a) != IPP_TAG_JOB) continue;
-        if (qstrcmp(attribute, "job-id") == 0) id = ippGetInteger(a, 0);
-        else if (qstrcmp(attribute, "job-name") == 0) name = QString::fromUtf8(ippGetString(a, 0, nullptr));
+        if (qstrcmp(attribute, "job-id") == 0)
+            id = ippGetInteger(a, 0);
+        else if (qstrcmp(attribute, "job-name") == 0)
+            name = QString::fromUtf8(ippGetString(a, 0, nullptr));
     }
     endOfJob();
     // A job that has just finished can be listed without its name for a

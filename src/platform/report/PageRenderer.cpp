@@ -150,7 +150,6 @@ bool FitsOwnPositions(const Layout& layout, int rows, const QRectF& reachable)
     return area.isNull() || reachable.contains(area);
 }
 
-
 PageRenderer::PageRenderer(const ReportRun& run) : run_(run)
 {
     const Layout& layout = run.layout;
@@ -179,7 +178,8 @@ PageRenderer::PageRenderer(const ReportRun& run) : run_(run)
 std::shared_ptr<const PageRenderer::Sized> PageRenderer::sized(const QFont& font) const
 {
     auto& s = sizes_[font.key()];
-    if (!s) s = std::make_shared<const Sized>(Sized{font, QFontMetricsF(font), std::make_shared<const AsciiFace>(font)});
+    if (!s)
+        s = std::make_shared<const Sized>(Sized{font, QFontMetricsF(font), std::make_shared<const AsciiFace>(font)});
     return s;
 }
 
@@ -228,7 +228,8 @@ PageRenderer::Shown PageRenderer::textOf(const Prepared& p, int row) const
 {
     const Control& c = *p.control;
     if (c.kind == ControlKind::Label) return {p.caption, p.sized.get()};
-    if (c.kind != ControlKind::TextBox || p.column < 0 || row < 0 || row >= run_.rows.size()) return {{}, p.sized.get()};
+    if (c.kind != ControlKind::TextBox || p.column < 0 || row < 0 || row >= run_.rows.size())
+        return {{}, p.sized.get()};
     const QVariant& v = run_.rows.value(row, p.column);
     return v.isNull() ? Shown{{}, p.sized.get()} : fitted(p, oneLine(v.toString()));
 }
@@ -342,8 +343,8 @@ QRectF PageRenderer::PrintableTwips(const QPagedPaintDevice& device)
     const QRectF full = layout.fullRect(QPageLayout::Point);
     const QRectF inUnits = layout.fullRect();
     const double pointsPerUnit = inUnits.width() > 0 ? full.width() / inUnits.width() : 1.0;
-    QRectF printable = PrintableTwips(full.size() * kTwipsPerPoint,
-                                      layout.minimumMargins() * (pointsPerUnit * kTwipsPerPoint));
+    QRectF printable =
+        PrintableTwips(full.size() * kTwipsPerPoint, layout.minimumMargins() * (pointsPerUnit * kTwipsPerPoint));
     if (layout.mode() != QPageLayout::FullPageMode) {
         const QRectF paint = layout.paintRect(QPageLayout::Point);
         printable &= QRectF(paint.topLeft() * kTwipsPerPoint, paint.size() * kTwipsPerPoint);
@@ -413,8 +414,8 @@ bool WritePdf(const ReportRun& run, QIODevice& device, const QPageSize& paper, c
     QPdfWriter writer(&device);
     // One device unit per twip: the layouts' own unit.
     writer.setResolution(static_cast<int>(kTwipsPerInch));
-    const QRectF printable = PageRenderer::PrintableTwips(paper.size(QPageSize::Point) * kTwipsPerPoint,
-                                                          printerMarginsTwips);
+    const QRectF printable =
+        PageRenderer::PrintableTwips(paper.size(QPageSize::Point) * kTwipsPerPoint, printerMarginsTwips);
     const QSizeF sheet = paper.size(QPageSize::Point) * kTwipsPerPoint;
     const QMarginsF margins(printable.left(), printable.top(), sheet.width() - printable.right(),
                             sheet.height() - printable.bottom());

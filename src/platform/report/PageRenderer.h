@@ -103,10 +103,10 @@ private:
     struct Prepared {
         const Control* control;
         std::shared_ptr<const Sized> sized;  // as designed; a label's as drawn
-        double baseline;     // below the box's top, at the designed size
-        int column;          // field's column in the rows, -1 when unbound
-        QRectF pictureRect;  // the picture fitted to its box
-        QString caption;     // a label's caption as drawn: the same on every row
+        double baseline;                     // below the box's top, at the designed size
+        int column;                          // field's column in the rows, -1 when unbound
+        QRectF pictureRect;                  // the picture fitted to its box
+        QString caption;                     // a label's caption as drawn: the same on every row
     };
     // A text as drawn on one row, and the size it is drawn at.
     struct Shown {
@@ -119,7 +119,10 @@ private:
     Shown textOf(const Prepared& p, int row) const;
     // Bit k set: card k of the row has no voucher.
     quint64 blankCards(int row) const;
-    static bool shown(const Prepared& p, quint64 blank) { return p.control->card < 0 || !((blank >> p.control->card) & 1); }
+    static bool shown(const Prepared& p, quint64 blank)
+    {
+        return p.control->card < 0 || !((blank >> p.control->card) & 1);
+    }
     void drawText(QPainter& painter, const Prepared& p, const Shown& shown) const;
     void drawRow(QPainter& painter, int row) const;
 
@@ -141,6 +144,7 @@ private:
 // is written under a temporary name in the same folder and renamed when
 // whole: on failure (false) nothing is left under `path`, and a file that
 // was there stays as it was.
-[[nodiscard]] bool ExportPdf(const ReportRun& run, const QString& path, const QPageSize& paper = QPageSize(QPageSize::A4));
+[[nodiscard]] bool ExportPdf(const ReportRun& run, const QString& path,
+                             const QPageSize& paper = QPageSize(QPageSize::A4));
 
 }  // namespace lv::report

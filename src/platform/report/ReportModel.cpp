@@ -33,7 +33,9 @@ QString ExportFileName(const ReportRun& run, const QDate& day)
     const QString network = first("tnetwork");
     const QString batch = first("indexrt");
     if (network.isEmpty() && batch.isEmpty()) parts << run.layout.name;
-    if (!network.isEmpty()) parts << (network.compare(QLatin1String("ETISALAT"), Qt::CaseInsensitive) == 0 ? QStringLiteral("9MOBILE") : network);
+    if (!network.isEmpty())
+        parts << (network.compare(QLatin1String("ETISALAT"), Qt::CaseInsensitive) == 0 ? QStringLiteral("9MOBILE")
+                                                                                       : network);
     if (!batch.isEmpty()) parts << batch;
     parts << day.toString(QStringLiteral("yyyy-MM-dd"));
     QString name = parts.join(QLatin1Char(' '));

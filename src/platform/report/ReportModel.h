@@ -79,12 +79,12 @@ struct Layout {
     double bottomMarginTwips = 0;
     double widthTwips = 0;  // the report's width
     bool landscape = false;
-    int rowsPerPage = 0;    // whole card rows a page holds; 0 = as many as fit
+    int rowsPerPage = 0;  // whole card rows a page holds; 0 = as many as fit
     // Printed on stock made for the layout's own positions (pre-printed
     // paper): it prints exactly there, never moved or shrunk to fit a printer.
     bool preprinted = false;
     Band pageHeader;
-    Band detail;            // one card row per voucher-table row
+    Band detail;  // one card row per voucher-table row
     Band pageFooter;
 
     // Every control of every band, found without regard to case; nullptr when absent.

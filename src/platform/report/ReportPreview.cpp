@@ -37,8 +37,8 @@ namespace {
 bool PublishFile(const QString& from, const QString& to)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return false;
-    const int folder = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder =
+        ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
@@ -59,11 +59,11 @@ QIcon DrawnPrinterIcon()
         const double u = size / 16.0;
         p.setPen(QPen(QColor(60, 60, 60), u));
         p.setBrush(Qt::white);
-        p.drawRect(QRectF(4 * u, 1.5 * u, 8 * u, 5 * u));     // sheet going in
+        p.drawRect(QRectF(4 * u, 1.5 * u, 8 * u, 5 * u));  // sheet going in
         p.setBrush(QColor(120, 125, 130));
         p.drawRoundedRect(QRectF(1.5 * u, 6 * u, 13 * u, 6 * u), u, u);  // body
         p.setBrush(Qt::white);
-        p.drawRect(QRectF(4 * u, 10 * u, 8 * u, 4.5 * u));    // sheet coming out
+        p.drawRect(QRectF(4 * u, 10 * u, 8 * u, 4.5 * u));  // sheet coming out
         p.setPen(QPen(QColor(60, 60, 60), u * 0.7));
         p.drawLine(QPointF(5.5 * u, 12 * u), QPointF(10.5 * u, 12 * u));
         p.setPen(Qt::NoPen);
@@ -78,7 +78,11 @@ QIcon DrawnPrinterIcon()
 }  // namespace
 
 ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent, RunHandoff handoff)
-    : QDialog(parent), run_(run), renderer_(run), handoff_(std::move(handoff)), paper_(Settings::LastPaper()),
+    : QDialog(parent),
+      run_(run),
+      renderer_(run),
+      handoff_(std::move(handoff)),
+      paper_(Settings::LastPaper()),
       sheet_(QPrinter::ScreenResolution)
 {
     setObjectName(QStringLiteral("ReportPreview"));
@@ -96,24 +100,27 @@ ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent, RunHandoff h
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("toolbar"));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    const auto action = [&](const char* name, const QString& text, const QIcon& icon,
-                            const QList<QKeySequence>& keys) {
+    const auto action = [&](const char* name, const QString& text, const QIcon& icon, const QList<QKeySequence>& keys) {
         QAction* a = bar->addAction(icon, text);
         a->setObjectName(QString::fromLatin1(name));
         a->setShortcuts(keys);
-        a->setToolTip(keys.isEmpty() ? text : text + QStringLiteral(" (") + keys.front().toString(QKeySequence::NativeText) + QStringLiteral(")"));
+        a->setToolTip(keys.isEmpty() ? text
+                                     : text + QStringLiteral(" (") + keys.front().toString(QKeySequence::NativeText) +
+                                           QStringLiteral(")"));
         return a;
     };
     const auto themed = [&](const char* theme, std::optional<QStyle::StandardPixmap> fallback = std::nullopt) {
         const QIcon standard = fallback ? style()->standardIcon(*fallback) : QIcon();
         return QIcon::fromTheme(QString::fromLatin1(theme), standard);
     };
-    print_ = action("printAction", tr("Print..."), QIcon::fromTheme(QStringLiteral("document-print"), DrawnPrinterIcon()),
-                    {QKeySequence(QKeySequence::Print), QKeySequence(Qt::ALT | Qt::Key_P)});
+    print_ =
+        action("printAction", tr("Print..."), QIcon::fromTheme(QStringLiteral("document-print"), DrawnPrinterIcon()),
+               {QKeySequence(QKeySequence::Print), QKeySequence(Qt::ALT | Qt::Key_P)});
     export_ = action("exportAction", tr("Export to PDF..."), themed("document-save-as", QStyle::SP_DialogSaveButton),
                      {QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::ALT | Qt::Key_E)});
     bar->addSeparator();
-    first_ = action("firstPage", tr("First"), themed("go-first", QStyle::SP_MediaSkipBackward), {QKeySequence(Qt::Key_Home)});
+    first_ = action("firstPage", tr("First"), themed("go-first", QStyle::SP_MediaSkipBackward),
+                    {QKeySequence(Qt::Key_Home)});
     previous_ = action("previousPage", tr("Previous"), themed("go-previous", QStyle::SP_MediaSeekBackward),
                        {QKeySequence(Qt::Key_PageUp)});
     pageBox_ = new QSpinBox(bar);
@@ -127,19 +134,23 @@ ReportPreview::ReportPreview(const ReportRun& run, QWidget* parent, RunHandoff h
     pageOf_ = new QLabel(tr(" of %1 ").arg(pageCount()), bar);
     pageOf_->setObjectName(QStringLiteral("pageOf"));
     bar->addWidget(pageOf_);
-    next_ = action("nextPage", tr("Next"), themed("go-next", QStyle::SP_MediaSeekForward), {QKeySequence(Qt::Key_PageDown)});
+    next_ = action("nextPage", tr("Next"), themed("go-next", QStyle::SP_MediaSeekForward),
+                   {QKeySequence(Qt::Key_PageDown)});
     last_ = action("lastPage", tr("Last"), themed("go-last", QStyle::SP_MediaSkipForward), {QKeySequence(Qt::Key_End)});
     bar->addSeparator();
     QAction* zoomIn = action("zoomIn", tr("Zoom In"), themed("zoom-in"), {QKeySequence(QKeySequence::ZoomIn)});
     QAction* zoomOut = action("zoomOut", tr("Zoom Out"), themed("zoom-out"), {QKeySequence(QKeySequence::ZoomOut)});
-    QAction* fitWidth = action("fitWidth", tr("Fit Width"), themed("zoom-fit-width"), {QKeySequence(Qt::ALT | Qt::Key_W)});
-    QAction* fitPage = action("fitPage", tr("Whole Page"), themed("zoom-fit-best"), {QKeySequence(Qt::ALT | Qt::Key_G)});
+    QAction* fitWidth =
+        action("fitWidth", tr("Fit Width"), themed("zoom-fit-width"), {QKeySequence(Qt::ALT | Qt::Key_W)});
+    QAction* fitPage =
+        action("fitPage", tr("Whole Page"), themed("zoom-fit-best"), {QKeySequence(Qt::ALT | Qt::Key_G)});
     bar->addSeparator();
     QAction* close = action("closeAction", tr("Close"), themed("window-close", QStyle::SP_DialogCloseButton),
                             {QKeySequence(Qt::ALT | Qt::Key_C)});
     // The mouse is not the only way in: Tab reaches every command.
     for (QAction* a : bar->actions())
-        if (QWidget* button = bar->widgetForAction(a); button && !a->isSeparator()) button->setFocusPolicy(Qt::TabFocus);
+        if (QWidget* button = bar->widgetForAction(a); button && !a->isSeparator())
+            button->setFocusPolicy(Qt::TabFocus);
     bar_ = bar;
     fullBarWidth_ = bar->sizeHint().width();
     // Where the run went, under the page: on the toolbar a long path pushed commands off it.
@@ -231,10 +242,7 @@ void ReportPreview::showPage(int page)
     preview_->updatePreview();
 }
 
-void ReportPreview::paintCurrent(QPrinter* printer)
-{
-    renderer_.render(*printer, current_, current_);
-}
+void ReportPreview::paintCurrent(QPrinter* printer) { renderer_.render(*printer, current_, current_); }
 
 void ReportPreview::updateControls()
 {
@@ -254,10 +262,7 @@ void ReportPreview::setPaper(const QPageSize& paper)
     preview_->updatePreview();
 }
 
-void ReportPreview::tell(const QString& text, MsgIcon icon)
-{
-    Msg(text, icon, windowTitle(), MsgButtons::Ok, this);
-}
+void ReportPreview::tell(const QString& text, MsgIcon icon) { Msg(text, icon, windowTitle(), MsgButtons::Ok, this); }
 
 void ReportPreview::runLeft(PreviewOutcome how)
 {
@@ -319,8 +324,7 @@ bool ReportPreview::printOn(const PrintChoice& choice)
     // The job's document holds PINs in clear: a private temporary file,
     // gone as soon as the print system has its own copy.
     QTemporaryFile pdf(QDir::tempPath() + QStringLiteral("/larkvane-XXXXXX.pdf"));
-    const bool ready = pdf.open() && WritePdf(run_, pdf, choice.paper, told) &&
-                       pdf.flush();
+    const bool ready = pdf.open() && WritePdf(run_, pdf, choice.paper, told) && pdf.flush();
     if (!ready) {
         tell(tr("The cards could not be made ready for the printer %1: %2. Nothing was printed.")
                  .arg(name, pdf.errorString()));

@@ -72,8 +72,7 @@ QString CutAtWord(const QString& text, const std::function<bool(const QString&)>
     return {};
 }
 
-FittedText FitText(const QFont& designed, const QString& text, double room, double shrinkLimit,
-                   const TextWidth& width)
+FittedText FitText(const QFont& designed, const QString& text, double room, double shrinkLimit, const TextWidth& width)
 {
     FittedText out{designed, text};
     if (text.isEmpty() || width(designed, text) <= room) return out;

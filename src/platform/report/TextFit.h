@@ -19,8 +19,7 @@ struct FittedText {
 // fits; else at the largest size, down to `shrinkLimit` of the designed one,
 // at which it fits; a text too wide even then is drawn at that smallest size
 // and cut as CutAtWord cuts it. Never returns a text wider than `room`.
-FittedText FitText(const QFont& designed, const QString& text, double room, double shrinkLimit,
-                   const TextWidth& width);
+FittedText FitText(const QFont& designed, const QString& text, double room, double shrinkLimit, const TextWidth& width);
 
 // The longest beginning of `text` that `fits`, cut after a whole word
 // (trailing blanks dropped). Only a first word too wide on its own is cut
