@@ -169,12 +169,42 @@ std::optional<ParsedVoucher> ParseMtnLine(const QString& item, QString& loaddeno
     return v;
 }
 
+namespace {
+
+// The first fields of a comma-separated line as views into it, and how many
+// fields it has (empty ones included; none for an empty line). No layout
+// reads past the sixth, and a line is cut without allocating.
+struct Fields {
+    std::array<QStringView, 6> at;
+    qsizetype count = 0;
+    qsizetype size() const { return count; }
+    bool isEmpty() const { return count == 0; }
+    QStringView operator[](qsizetype i) const { return at[static_cast<size_t>(i)]; }
+};
+
+Fields SplitFields(QStringView s)
+{
+    Fields out;
+    if (s.isEmpty()) return out;
+    for (qsizetype from = 0;;) {
+        const qsizetype comma = s.indexOf(u',', from);
+        const qsizetype end = comma < 0 ? s.size() : comma;
+        if (out.count < static_cast<qsizetype>(out.at.size()))
+            out.at[static_cast<size_t>(out.count)] = s.sliced(from, end - from);
+        ++out.count;
+        if (comma < 0) return out;
+        from = comma + 1;
+    }
+}
+
+}  // namespace
+
 std::optional<ParsedVoucher> ParseDelimitedLine(const QString& network, const QString& line, QString& loaddenom)
 {
     QString storage;
     const QStringView s = CleanView(line, storage);
     if (HasControlCharacters(s)) return std::nullopt;
-    const QList<QStringView> f = s.isEmpty() ? QList<QStringView>() : s.split(QLatin1Char(','));
+    const Fields f = SplitFields(s);
 
     ParsedVoucher v;
     bool complete = true;  // every field the layout reads is there
