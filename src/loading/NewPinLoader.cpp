@@ -71,7 +71,7 @@ NewPinRecordSource NewPinSource(const QString& network, PinFile& file)
         // Items are cut from their bytes: no text is made of a usual record.
         record.isLatin1 = byItem;
         if (byItem)
-            record.latin1 = file.ReadMtnItemBytes();
+            record.latin1 = file.ReadMtnItemView();
         else
             record.text = file.ReadPinLine();
         return true;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QStringList>
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 namespace lv {
@@ -125,7 +126,18 @@ NewPinParser::Quick CutMtnQuick(const Ch* u, qsizetype size, QByteArray& serial,
     // Tabs, control characters and wider characters are rare: parse() has
     // their rules. Bitwise, without an early return, like HasControlCharacters.
     unsigned odd = 0;
-    for (qsizetype i = b; i < e; ++i) {
+    qsizetype i = b;
+    if constexpr (sizeof(Ch) == 1) {
+        // Eight bytes at a time: a byte below 0x20, or 0x7F and above, sets
+        // the top bit of its lane (a false alarm only sends the record to parse()).
+        constexpr quint64 kOnes = 0x0101010101010101ULL, kTops = 0x8080808080808080ULL;
+        for (; i + 8 <= e; i += 8) {
+            quint64 x;
+            std::memcpy(&x, u + i, 8);
+            odd |= unsigned(((x | ((x - 0x20 * kOnes) & ~x) | (x + kOnes)) & kTops) != 0);
+        }
+    }
+    for (; i < e; ++i) {
         const auto c = static_cast<std::make_unsigned_t<Ch>>(u[i]);
         odd |= unsigned(c < 0x20) | unsigned(c >= 0x7F);
     }
@@ -139,18 +151,19 @@ NewPinParser::Quick CutMtnQuick(const Ch* u, qsizetype size, QByteArray& serial,
     while (first < kAmountWidth && amount[first] == Ch('0')) ++first;
     for (int i = first; i < kAmountWidth; ++i)
         if (amount[i] < Ch('0') || amount[i] > Ch('9')) return Quick::General;
+    // The buffers mostly keep their size from record to record.
+    const auto sized = [](QByteArray& out, qsizetype n) {
+        if (out.size() != n) out.resize(n);
+        return out.data();
+    };
     if (first == kAmountWidth) {
-        denom.resize(1);
-        denom.data()[0] = '0';
+        sized(denom, 1)[0] = '0';
     } else {
-        denom.resize(kAmountWidth - first);
-        std::copy(amount + first, amount + kAmountWidth, denom.data());
+        std::copy(amount + first, amount + kAmountWidth, sized(denom, kAmountWidth - first));
     }
-    serial.resize(16);
-    std::copy(s, s + 16, serial.data());
+    std::copy(s, s + 16, sized(serial, 16));
     // Characters 17..33 in groups of 4, 4, 4 and 5.
-    pin.resize(17 + 3);
-    char* d = pin.data();
+    char* d = sized(pin, 17 + 3);
     d = std::copy(s + 16, s + 20, d);
     *d++ = '-';
     d = std::copy(s + 20, s + 24, d);

@@ -1,5 +1,8 @@
 #include "loading/PinReading.h"
 
+#include <array>
+#include <string_view>
+
 namespace lv {
 
 PinFile::PinFile(const QString& path) : reader_(path) {}
@@ -53,6 +56,32 @@ void PinFile::ReadMtnItem(QString& out)
     // Widened in place: a load reads every record into one string.
     // Latin-1, into the storage `out` already has when it is large enough.
     out = QLatin1StringView(ReadMtnItemBytes());
+}
+
+QByteArrayView PinFile::ReadMtnItemView()
+{
+    static constexpr std::array<bool, 256> kItemEnds = [] {
+        std::array<bool, 256> t{};
+        for (const unsigned char c : {',', '\n', '\r'}) t[c] = true;
+        return t;
+    }();
+    // An item that starts plainly (not with a blank, a quote or its end) and
+    // ends in the bytes read already is viewed where it lies; any other is
+    // read byte by byte from where it starts.
+    const int first = isOpen() ? reader_.peekByte() : -1;
+    if (first >= 0 && !kItemEnds[static_cast<size_t>(first)] && first != ' ' && first != '\t' && first != '"') {
+        std::string_view view;
+        const int c = reader_.viewUntil(kItemEnds, view);
+        if (c >= 0) {
+            itemPending_ = c == ',';
+            if (c == '\r') {
+                const int n = reader_.getByte();
+                if (n >= 0 && n != '\n') reader_.ungetByte(n);
+            }
+            return QByteArrayView(view.data(), static_cast<qsizetype>(view.size()));
+        }
+    }
+    return ReadMtnItemBytes();
 }
 
 const QByteArray& PinFile::ReadMtnItemBytes()

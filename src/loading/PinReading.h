@@ -3,6 +3,7 @@
 // that end at a comma or at the line end. Lines end at LF, CRLF or CR.
 #include "platform/TextLines.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <stdexcept>
 
@@ -49,6 +50,9 @@ public:
     // The same as the bytes read, each byte one Latin-1 character; valid until
     // the next read.
     const QByteArray& ReadMtnItemBytes();
+    // The same as a view: straight into the bytes read when the item lies
+    // there whole (the usual case), into the kept item otherwise.
+    QByteArrayView ReadMtnItemView();
 
     // Bytes of the file read so far.
     qint64 position() const { return reader_.position(); }

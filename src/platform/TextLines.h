@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <array>
 #include <string_view>
 
 namespace lv {
@@ -52,11 +53,40 @@ public:
         if (pushed_ < 0 && pos_ < usable_) return static_cast<unsigned char>(buffer_[pos_++]);
         return getByteSlow();
     }
-    void ungetByte(int byte) { pushed_ = byte; }
+    void ungetByte(int byte)
+    {
+        // The byte just read from the block is read again from there, so the
+        // block can still be viewed (viewUntil).
+        if (pushed_ < 0 && pos_ > 0 && byte >= 0 && static_cast<unsigned char>(buffer_[pos_ - 1]) == byte) {
+            --pos_;
+            return;
+        }
+        pushed_ = byte;
+    }
     // Appends the bytes before the next one of `stops` to `out` and returns
     // that byte, read; -1 at the end of the file or at a fault. The same as
     // getByte() byte by byte, without the call per byte.
     int appendUntil(QByteArray& out, std::string_view stops);
+    // The next byte without reading it, when it lies in the bytes read already
+    // and nothing was pushed back; -2 otherwise.
+    int peekByte() const { return pushed_ < 0 && pos_ < usable_ ? static_cast<unsigned char>(buffer_[pos_]) : -2; }
+    // When nothing was pushed back and the next of `stops` (a table by byte)
+    // lies in the bytes read already: `view` gets the bytes before it (valid
+    // until the next read) and that byte is read and returned. Otherwise
+    // nothing is read and -2 is returned.
+    int viewUntil(const std::array<bool, 256>& stops, std::string_view& view)
+    {
+        if (pushed_ >= 0) return -2;
+        const char* from = buffer_.get() + pos_;
+        const char* end = buffer_.get() + usable_;
+        for (const char* at = from; at < end; ++at) {
+            if (!stops[static_cast<unsigned char>(*at)]) continue;
+            view = std::string_view(from, static_cast<size_t>(at - from));
+            pos_ = static_cast<size_t>(at - buffer_.get()) + 1;
+            return static_cast<unsigned char>(*at);
+        }
+        return -2;
+    }
     // How far into the file the reading is, in bytes; 0 when it is not open.
     qint64 position() const;
 

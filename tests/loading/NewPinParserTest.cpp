@@ -209,6 +209,9 @@ const QuickCase kQuickCases[] = {
     {"tabShortens", "\t" + kMtn + "X", Quick::General},
     {"control", kMtn + "X\x01", Quick::General},
     {"delete", kMtn + "X\x7f", Quick::General},
+    {"controlInTheFirstEightBytes", QString(kMtn).replace(3, 1, QChar(0x01)), Quick::General},
+    {"deleteInTheMiddle", QString(kMtn).replace(20, 1, QChar(0x7f)), Quick::General},
+    {"latin1InTheAmount", QString(kMtn).replace(36, 1, QChar(0xa0)), Quick::General},
     {"latin1Serial",
      QString::fromLatin1("12345678901234\xe9"
                          "6"
@@ -236,6 +239,15 @@ TEST_P(NewPinQuickTable, GivesTheBytesOfTheGeneralPath)
         QByteArray serial("previous serial that was longer"), pin("previous-pin-that-was-longer"), denom("123456789");
         const Quick quick = parser.parseQuick(c.record, serial, pin, denom);
         ASSERT_EQ(quick, c.expected);
+        // A record read as bytes is cut the same.
+        const QByteArray bytes = c.record.toLatin1();
+        if (QString::fromLatin1(bytes) == c.record) {
+            QByteArray serialB("previous serial that was longer"), pinB("p"), denomB("123456789");
+            EXPECT_EQ(parser.parseQuick(QLatin1StringView(bytes), serialB, pinB, denomB), c.expected);
+            if (quick == Quick::Accepted) {
+                EXPECT_EQ(std::tie(serialB, pinB, denomB), std::tie(serial, pin, denom));
+            }
+        }
         const NewPinRecord general = parser.parse(c.record);
         if (quick == Quick::Accepted) {
             ASSERT_TRUE(general.accepted);

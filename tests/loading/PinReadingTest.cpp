@@ -26,6 +26,15 @@ protected:
         while (!f.AtEnd()) out << f.ReadMtnItem();
         return out;
     }
+    // The same items as views, where they lie in the reader's block or not.
+    QStringList itemViews(const QByteArray& bytes)
+    {
+        PinFile f(writeFile(QStringLiteral("v.txt"), bytes));
+        EXPECT_TRUE(f.isOpen());
+        QStringList out;
+        while (!f.AtEnd()) out << QString::fromLatin1(f.ReadMtnItemView());
+        return out;
+    }
 };
 
 TEST_F(PinReadingTest, LinesEndAtLfCrlfOrCr)
@@ -65,10 +74,15 @@ TEST_F(PinReadingTest, ItemsEndAtCommasAndLineEnds)
         {"\"never closed\nnext", {"never closed", "next"}},
         {"\"open at the end", {"open at the end"}},
         {"x\ry\r\n", {"x", "y"}},
+        {"  x ,y", {"  x ", "y"}},
+        {"a b\"c,\td\n", {"a b\"c", "\td"}},
         // Bytes past ASCII read as Latin-1.
         {"caf\xe9,x\xff\x80\n", {QString::fromLatin1("caf\xe9"), QString::fromLatin1("x\xff\x80")}},
     };
-    for (const auto& c : cases) EXPECT_EQ(items(c.bytes), c.expected) << c.bytes.toStdString();
+    for (const auto& c : cases) {
+        EXPECT_EQ(items(c.bytes), c.expected) << c.bytes.toStdString();
+        EXPECT_EQ(itemViews(c.bytes), c.expected) << c.bytes.toStdString();
+    }
 }
 
 TEST_F(PinReadingTest, PathsThatCannotBeReadDoNotOpen)
@@ -103,6 +117,7 @@ TEST_F(PinReadingTest, UnitsAcrossTheReadersBlocksComeWhole)
     }
     EXPECT_EQ(lines(bytes), expectedLines);
     EXPECT_EQ(items(bytes), expectedItems);
+    EXPECT_EQ(itemViews(bytes), expectedItems);
 
     QByteArray withNul = bytes;
     const qsizetype at = withNul.indexOf('\n', 200000) + 1;  // a line that begins with the NUL
