@@ -125,27 +125,18 @@ void syncFile(const QString& path)
 
 // ---- the children ----------------------------------------------------------
 
-double threadCpu()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 // Says Yes to the confirmation and notes when; notes any other message, which
 // means the load did not go as a shop's would.
 class AnsweringYes : public lv::bench::QuietInteraction {
 public:
     std::optional<Clock::time_point> yesAt;
     double cpuAtYes = 0;
-    double mainCpuAtYes = 0;
     QString unexpected;
     lv::MsgResult Message(const QString& text, lv::MsgIcon icon, lv::MsgButtons buttons, const QString&,
                           QWidget*) override
     {
         if (icon == lv::MsgIcon::Question && buttons == lv::MsgButtons::YesNo && !yesAt) {
             cpuAtYes = lv::bench::ProcessCpuSeconds();
-            mainCpuAtYes = threadCpu();
             yesAt = Clock::now();
             return lv::MsgResult::Yes;
         }
@@ -165,8 +156,6 @@ int windowLoad(Window& w, QRadioButton* network, AnsweringYes& ui, const QString
     w.waitForLoad();
     const auto end = Clock::now();
     const double cpu = lv::bench::ProcessCpuSeconds();
-    if (qEnvironmentVariableIsSet("LARKVANE_BENCH_MAIN_CPU"))
-        std::fprintf(stderr, "main thread cpu %.3f\n", threadCpu() - ui.mainCpuAtYes);
     if (!ui.yesAt || !ui.unexpected.isEmpty()) {
         std::fprintf(stderr, "the load was not confirmed or went wrong: %s\n", qPrintable(ui.unexpected));
         return 1;
@@ -358,39 +347,63 @@ double median(std::vector<double> v)
     return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
+// Rounds of a load beside its reference, each pair timed back to back and
+// taking turns at going first (so that neither always meets the disk still
+// busy with the other); reported as medians and the worst round.
+struct Rounds {
+    std::vector<double> measured, reference, ratios, cpuRatios;
+
+    template <typename Measured, typename Reference>
+    void run(Measured&& m, Reference&& r)
+    {
+        if (measured.size() % 2 == 0) {
+            m();
+            r();
+        } else {
+            r();
+            m();
+        }
+    }
+    void add(benchmark::State& state, const ChildTime& m, const ChildTime& r)
+    {
+        state.SetIterationTime(m.seconds);
+        measured.push_back(m.seconds);
+        reference.push_back(r.seconds);
+        ratios.push_back(m.seconds / r.seconds);
+        cpuRatios.push_back(r.cpu > 0 ? m.cpu / r.cpu : 0);
+    }
+    void report(benchmark::State& state, const char* measuredName, const char* referenceName) const
+    {
+        state.counters[measuredName] = median(measured);
+        state.counters[referenceName] = median(reference);
+        state.counters["ratio"] = median(ratios);
+        state.counters["worst_ratio"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+        state.counters["cpu_ratio"] = median(cpuRatios);
+    }
+};
+
 void BM_WindowLoad(benchmark::State& state)
 {
     const auto kind = static_cast<Kind>(state.range(0));
     const int count = static_cast<int>(state.range(1));
     Files& f = filesFor(kind, count);
     const QString folder = f.folder->path();
-    std::vector<double> loads, bares, ratios, cpuRatios;
+    Rounds rounds;
     const long long rows = (count + 1) / 2;
     for (auto _ : state) {
         installDatabase(folder, f.shipped);
         ChildTime load, bare;
-        if (loads.size() % 2 == 0) {
-            load = windowRun(folder, kind, f.pins, QStringLiteral("BENCH1"));
-            bare = runChild({"bare", folder.toStdString(), kindName(kind), f.pins.toStdString()});
-        } else {
-            bare = runChild({"bare", folder.toStdString(), kindName(kind), f.pins.toStdString()});
-            load = windowRun(folder, kind, f.pins, QStringLiteral("BENCH1"));
-        }
+        rounds.run([&] { load = windowRun(folder, kind, f.pins, QStringLiteral("BENCH1")); },
+                   [&] {
+                       bare = runChild({"bare", folder.toStdString(), kindName(kind), f.pins.toStdString()});
+                   });
         if (load.seconds < 0 || load.rows != rows || bare.seconds <= 0 || bare.rows != rows) {
             state.SkipWithError("a load did not store every voucher");
             break;
         }
-        state.SetIterationTime(load.seconds);
-        loads.push_back(load.seconds);
-        bares.push_back(bare.seconds);
-        ratios.push_back(load.seconds / bare.seconds);
-        cpuRatios.push_back(bare.cpu > 0 ? load.cpu / bare.cpu : 0);
+        rounds.add(state, load, bare);
     }
-    state.counters["load_s"] = median(loads);
-    state.counters["bare_s"] = median(bares);
-    state.counters["ratio"] = median(ratios);
-    state.counters["worst_ratio"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
-    state.counters["cpu_ratio"] = median(cpuRatios);
+    rounds.report(state, "load_s", "bare_s");
     state.SetItemsProcessed(state.iterations() * count);
     state.SetLabel(kindName(kind));
 }
@@ -432,38 +445,26 @@ void BM_WindowLoadBesideOlderStock(benchmark::State& state)
         }
         QFile::rename(loaded, older);
     }
-    std::vector<double> besides, empties, ratios;
+    Rounds rounds;
     const long long rows = (count + 1) / 2;
     for (auto _ : state) {
         ChildTime beside, empty;
-        auto runBeside = [&] {
-            installDatabase(folder, older);
-            beside = windowRun(folder, Kind::Airtel, f.pins, QStringLiteral("BENCH2"));
-        };
-        auto runEmpty = [&] {
-            installDatabase(folder, f.shipped);
-            empty = windowRun(folder, Kind::Airtel, f.pins, QStringLiteral("BENCH2"));
-        };
-        if (besides.size() % 2 == 0) {
-            runBeside();
-            runEmpty();
-        } else {
-            runEmpty();
-            runBeside();
-        }
-        if (beside.seconds < 0 || empty.seconds < 0 || empty.rows != rows || beside.rows != rows + 250000) {
+        rounds.run(
+            [&] {
+                installDatabase(folder, older);
+                beside = windowRun(folder, Kind::Airtel, f.pins, QStringLiteral("BENCH2"));
+            },
+            [&] {
+                installDatabase(folder, f.shipped);
+                empty = windowRun(folder, Kind::Airtel, f.pins, QStringLiteral("BENCH2"));
+            });
+        if (beside.seconds < 0 || empty.seconds <= 0 || empty.rows != rows || beside.rows != rows + 250000) {
             state.SkipWithError("a load did not store every voucher");
             break;
         }
-        state.SetIterationTime(beside.seconds);
-        besides.push_back(beside.seconds);
-        empties.push_back(empty.seconds);
-        ratios.push_back(beside.seconds / empty.seconds);
+        rounds.add(state, beside, empty);
     }
-    state.counters["beside_s"] = median(besides);
-    state.counters["empty_s"] = median(empties);
-    state.counters["ratio"] = median(ratios);
-    state.counters["worst_ratio"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+    rounds.report(state, "beside_s", "empty_s");
 }
 BENCHMARK(BM_WindowLoadBesideOlderStock)
     ->Args({50000, 0})

@@ -47,17 +47,18 @@ public:
     QString ReadMtnItem();
     // The same into `item`, whose storage is kept from item to item.
     void ReadMtnItem(QString& item);
-    // The same as the bytes read, each byte one Latin-1 character; valid until
-    // the next read.
-    const QByteArray& ReadMtnItemBytes();
-    // The same as a view: straight into the bytes read when the item lies
-    // there whole (the usual case), into the kept item otherwise.
+    // The same as the bytes read, each byte one Latin-1 character, valid until
+    // the next read: straight into the block read when the item lies there
+    // whole (the usual case), into the kept item otherwise.
     QByteArrayView ReadMtnItemView();
 
     // Bytes of the file read so far.
     qint64 position() const { return reader_.position(); }
 
 private:
+    // The item read byte by byte into item_.
+    const QByteArray& ReadMtnItemBytes();
+
     TextLineReader reader_;
     // A comma was read: one more item follows, even at the end of the file.
     bool itemPending_ = false;
