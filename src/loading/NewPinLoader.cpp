@@ -33,14 +33,6 @@ const QByteArray kUnused = stored::kUnused.toUtf8();
 const QByteArray kNil = stored::kNil.toUtf8();
 const QByteArray kLatest = stored::kLatest.toUtf8();
 
-// A copy into `out`'s own storage, which is kept when large enough: no
-// sharing, so the next write to either side allocates nothing.
-void AssignBytes(QByteArray& out, const QByteArray& in)
-{
-    out.resize(in.size());
-    std::copy(in.begin(), in.end(), out.data());
-}
-
 // Where a network starts to pass failures over instead of ending the run.
 enum class PassOver { FromLoopStart, FromFirstRead, FromFirstCleaning, Never };
 
@@ -73,7 +65,7 @@ NewPinRecordSource NewPinSource(const QString& network, PinFile& file)
         if (byItem)
             record.latin1 = file.ReadMtnItemView();
         else
-            record.text = file.ReadPinLine();
+            file.ReadPinLine(record.text);
         return true;
     };
 }
@@ -128,16 +120,12 @@ void NewPinLoader::bindPairSlot(PairSlot& slot, int first, qint64 ordinal)
     Statement& s = *pairRow_;
     const VoucherTexts& t = slot.texts;
     AssignNumbered(slot.indexno, indexPrefix_, ordinal);
-    s.bindText(first, slot.indexno);
-    s.bindText(first + 1, t.pin);
-    s.bindText(first + 2, t.serial);
-    // A file mostly holds one denomination: bound again only when it changes,
-    // from a buffer of its own that the next record's cut leaves alone.
-    if (!slot.denomBound || t.denom != slot.boundDenom) {
-        AssignBytes(slot.boundDenom, t.denom);
-        s.bindText(first + 5, slot.boundDenom);
-        slot.denomBound = true;
-    }
+    // The records of a file mostly have one shape: the texts, cut in place,
+    // keep their buffers and lengths, and need no new binding.
+    slot.boundIndexno.bind(s, first, slot.indexno);
+    slot.boundPin.bind(s, first + 1, t.pin);
+    slot.boundSerial.bind(s, first + 2, t.serial);
+    slot.boundDenom.bind(s, first + 5, t.denom);
     s.bind(first + 7, ordinal);
 }
 
@@ -225,7 +213,7 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
     ltime_ = batch.ltime.toUtf8();
     loadby_ = batch.loadby.toUtf8();
     pairRow_.reset();
-    for (PairSlot& slot : pairSlots_) slot.denomBound = false;
+    for (PairSlot& slot : pairSlots_) slot.forget();
     // No statement keeps pointers to this load's texts once it ends.
     struct Release {
         std::optional<Statement>& row;
@@ -252,10 +240,11 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
     if (result.conflict != LoadConflict::None) return result;
     try {
         attempt([&] { MarkNetworkOlder(db_, batch.network); });
-        // An odd ordinal waits in slot 0 for the next one to share its row;
-        // records are cut into `cut` and only an accepted one is swapped in.
+        // An odd ordinal waits in slot 0 for the next one to share its row.
+        // A record is cut straight into the slot its ordinal would take;
+        // one that cannot be stored is cut aside.
         qint64 pending = 0;
-        VoucherTexts cut;
+        VoucherTexts aside;
         // The denomination last handed to the window, as the quick cut gives it.
         QByteArray shownDenom;
         bool shownKnown = false;
@@ -266,6 +255,9 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
             if (!next(record)) break;
             if (++recordsRead % kProgressEvery == 0 && progress_) progress_(recordsRead);
             if (regime == PassOver::FromFirstCleaning) passing_ = true;
+            const qint64 coming = result.loadcount + 1;
+            const bool inRange = mode != NewPinMode::LoadRange || (coming >= from && coming <= to);
+            VoucherTexts& cut = inRange ? pairSlots_[coming % 2 == 1 ? 0 : 1].texts : aside;
             const NewPinParser::Quick quick =
                 record.isLatin1 ? parser.parseQuick(QLatin1StringView(record.latin1), cut.serial, cut.pin, cut.denom)
                                 : parser.parseQuick(record.text, cut.serial, cut.pin, cut.denom);
@@ -288,12 +280,10 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
                 AssignUtf8(cut.denom, parsed.voucher.denom);
             }
             const qint64 ordinal = ++result.loadcount;
-            if (mode == NewPinMode::LoadRange && (ordinal < from || ordinal > to)) continue;
+            if (!inRange) continue;
             if (ordinal % 2 == 1) {
-                std::swap(cut, pairSlots_[0].texts);
                 pending = ordinal;
             } else if (pending) {
-                std::swap(cut, pairSlots_[1].texts);
                 storePair(ordinal);
                 pending = 0;
             } else {

@@ -89,13 +89,16 @@ private:
     // The nine columns of a slot in the order indexno, RPin, serial, ldate,
     // ltime, denom, loadby, counta, pstatus, from parameter `first` on.
     void bindSlot(Statement& s, int first, const QByteArray& indexno, const VoucherTexts& v, qint64 ordinal) const;
-    // A slot of pairRow_: the voucher cut into it, the reference made for it,
-    // and the denomination the statement is bound to.
+    // A slot of pairRow_: the voucher cut into it and the reference made for
+    // it, each in its own buffer from row to row, and how they are bound.
     struct PairSlot {
         VoucherTexts texts;
         QByteArray indexno;
-        QByteArray boundDenom;
-        bool denomBound = false;
+        BoundText boundIndexno, boundPin, boundSerial, boundDenom;
+        void forget()
+        {
+            for (BoundText* b : {&boundIndexno, &boundPin, &boundSerial, &boundDenom}) b->forget();
+        }
     };
     // Binds a voucher's own values (indexno, RPin, serial, denom, counta) to
     // the slot whose columns start at parameter `first`.

@@ -143,8 +143,12 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
     packer.BeginLoadBatch(request.batch, request.tables);
     std::optional<DbError> stop;
     qint64 unitsRead = 0;
+    QString unit;  // its storage kept from unit to unit
     while (!stop && !file.AtEnd()) {
-        const QString unit = byItem ? file.ReadMtnItem() : file.ReadPinLine();
+        if (byItem)
+            file.ReadMtnItem(unit);
+        else
+            file.ReadPinLine(unit);
         if (++unitsRead % kProgressEvery == 0 && request.progress) request.progress(unitsRead);
         const auto voucher = ParseUnit(network, unit, loaddenom);
         if (!voucher) continue;

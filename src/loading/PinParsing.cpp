@@ -53,13 +53,12 @@ QStringView CleanView(const QString& unit, QString& storage)
 
 bool HasControlCharacters(QStringView s)
 {
-    // Bitwise, without an early return: the loop has no branch to mispredict
-    // and the compiler can widen it, over units that nearly all have none.
-    const char16_t* u = s.utf16();
-    unsigned found = 0;
-    for (qsizetype i = 0; i < s.size(); ++i)
-        found |= (unsigned(u[i] < 0x20) & unsigned(u[i] != u'\t')) | unsigned(u[i] == 0x7F);
-    return found != 0;
+    // One well-predicted test per character: nearly every unit has none.
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 ? u != u'\t' : u == 0x7F) return true;
+    }
+    return false;
 }
 
 QString AmountText(QStringView cut)
@@ -113,8 +112,9 @@ QString PaddedAmount(QStringView field, int from, int to)
         if (!c.isDigit() || c.unicode() > 0x7F) return tail.toString();
     qsizetype zeros = 0;
     while (zeros < head.size() && head[zeros] == QLatin1Char('0')) ++zeros;
-    QString amount = head.mid(zeros).toString();
-    amount += tail;
+    const QStringView digits = head.mid(zeros);
+    QString amount(digits.size() + tail.size(), Qt::Uninitialized);
+    std::copy(tail.begin(), tail.end(), std::copy(digits.begin(), digits.end(), amount.data()));
     return amount;
 }
 
@@ -186,14 +186,16 @@ Fields SplitFields(QStringView s)
 {
     Fields out;
     if (s.isEmpty()) return out;
+    const char16_t* u = s.utf16();
     for (qsizetype from = 0;;) {
-        const qsizetype comma = s.indexOf(u',', from);
-        const qsizetype end = comma < 0 ? s.size() : comma;
+        // A plain scan: fields are short, and a general search costs more to set up.
+        qsizetype end = from;
+        while (end < s.size() && u[end] != u',') ++end;
         if (out.count < static_cast<qsizetype>(out.at.size()))
             out.at[static_cast<size_t>(out.count)] = s.sliced(from, end - from);
         ++out.count;
-        if (comma < 0) return out;
-        from = comma + 1;
+        if (end == s.size()) return out;
+        from = end + 1;
     }
 }
 

@@ -40,8 +40,13 @@ bool PinFile::AtEnd()
 QString PinFile::ReadPinLine()
 {
     QString line;
-    if (isOpen()) reader_.nextLine(line);
+    ReadPinLine(line);
     return line;
+}
+
+void PinFile::ReadPinLine(QString& line)
+{
+    if (!isOpen() || !reader_.nextLine(line)) line.resize(0);
 }
 
 QString PinFile::ReadMtnItem()

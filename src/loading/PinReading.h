@@ -40,6 +40,8 @@ public:
     bool AtEnd();
     // The next line without its end ("AIRTEL", "ETISALAT", "GLO", "VISAFONE").
     QString ReadPinLine();
+    // The same into `line`, whose storage is kept from line to line.
+    void ReadPinLine(QString& line);
     // The next item of an "MTN" or "MTNN" file. An item ends at a comma or at
     // the line end; one that begins with a double quote runs to the next
     // double quote (commas included), and what follows the closing quote up

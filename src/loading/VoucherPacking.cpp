@@ -39,6 +39,7 @@ void VoucherPacker::releaseStatements()
         if (t.insert) t.insert->clearValues();
         t.sharedBound = false;
         std::fill(t.boundDenom.begin(), t.boundDenom.end(), QByteArray());
+        for (Table::SlotTexts& texts : t.texts) texts.forget();
     }
 }
 
@@ -56,6 +57,7 @@ void VoucherPacker::BeginLoadBatch(const LoadBatch& batch, Tables tables)
         table.insertSql = insertSql(t.name, t.slots);
         table.slots = t.slots;
         table.boundDenom.resize(static_cast<size_t>(t.slots));
+        table.texts.resize(static_cast<size_t>(t.slots));
         tables_.push_back(std::move(table));
         widest = std::max(widest, t.slots);
         if (tables == Tables::LoadedPinOnly) break;
@@ -156,11 +158,15 @@ void VoucherPacker::writeRow(Table& t)
         for (int k = 0; k < t.slots; ++k) {
             const int p = 6 + 9 * k;
             QByteArray& boundDenom = t.boundDenom[static_cast<size_t>(k)];
+            Table::SlotTexts& texts = t.texts[static_cast<size_t>(k)];
             if (k < t.open) {
                 const Slot& s = slotOf(t.openFrom + k);
-                insert.bindText(p, s.indexno);
-                insert.bindText(p + 1, s.pin);
-                insert.bindText(p + 2, s.serial);
+                AssignBytes(texts.indexno, s.indexno);
+                AssignBytes(texts.pin, s.pin);
+                AssignBytes(texts.serial, s.serial);
+                texts.boundIndexno.bind(insert, p, texts.indexno);
+                texts.boundPin.bind(insert, p + 1, texts.pin);
+                texts.boundSerial.bind(insert, p + 2, texts.serial);
                 // The same bytes, kept alive by boundDenom, need no new binding.
                 if (boundDenom.isNull() || boundDenom.constData() != s.denom.constData()) {
                     insert.bindText(p + 5, s.denom);
@@ -171,6 +177,7 @@ void VoucherPacker::writeRow(Table& t)
                 // An empty slot replaces the shared values of its columns.
                 t.sharedBound = false;
                 boundDenom = QByteArray();
+                texts.forget();
                 const QStringList& columns = SlotColumnNames();
                 for (int c = 0; c < columns.size(); ++c) insert.bindValue(p + c, EmptySlotValue(columns[c]));
             }

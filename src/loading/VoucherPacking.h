@@ -74,6 +74,17 @@ private:
         // The denomination bound in each slot, kept so it is bound again
         // only when it changes.
         std::vector<QByteArray> boundDenom;
+        // Each slot's own texts, copied in for every row: they keep their
+        // buffers, so the statement mostly needs no new binding.
+        struct SlotTexts {
+            QByteArray indexno, pin, serial;
+            BoundText boundIndexno, boundPin, boundSerial;
+            void forget()
+            {
+                for (BoundText* b : {&boundIndexno, &boundPin, &boundSerial}) b->forget();
+            }
+        };
+        std::vector<SlotTexts> texts;
     };
     // The batch's values, bound to every row.
     struct BatchText {

@@ -319,6 +319,12 @@ void AssignUtf8(QByteArray& out, QStringView text)
     }
 }
 
+void AssignBytes(QByteArray& out, QByteArrayView bytes)
+{
+    out.resize(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), out.data());
+}
+
 void AssignNumbered(QByteArray& out, QByteArrayView prefix, qint64 number)
 {
     char digits[24];

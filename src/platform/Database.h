@@ -58,7 +58,9 @@ public:
     int run();
     // The same, but the bound values stay for the next run: a caller that
     // writes many rows binds what they share once. The texts bound must then
-    // stay unchanged until clearValues().
+    // stay where they are until clearValues(); each run reads their bytes
+    // anew, so a text changed in place between runs, at the same length,
+    // needs no new binding (see BoundText).
     int runKeepingValues();
     void clearValues();
 
@@ -71,12 +73,40 @@ private:
     sqlite3_stmt* stmt_;
 };
 
+// A text parameter of a statement run row after row (runKeepingValues) that
+// is filled in place for each row: bound again only when its buffer has moved
+// or its length changed, a binding costing far more than the bytes it
+// binds.
+class BoundText {
+public:
+    void bind(Statement& s, int index, const QByteArray& utf8)
+    {
+        if (utf8.constData() == data_ && utf8.size() == size_) return;
+        s.bindText(index, utf8);
+        data_ = utf8.constData();
+        size_ = utf8.size();
+    }
+    // The parameter was bound otherwise, cleared, or the statement is new.
+    void forget()
+    {
+        data_ = nullptr;
+        size_ = -1;
+    }
+
+private:
+    const char* data_ = nullptr;
+    qsizetype size_ = -1;
+};
+
 // Writes `text` as UTF-8 into `out`, reusing the storage `out` already has,
 // so values bound row after row cost no allocation. A statement bound to
-// `out` must be bound to it again before it runs with the new text.
+// `out` reads the new text while `out` keeps its storage and length (see
+// BoundText); otherwise it must be bound to it again.
 void AssignUtf8(QByteArray& out, QStringView text);
 // The same for `prefix` followed by the decimal digits of `number`.
 void AssignNumbered(QByteArray& out, QByteArrayView prefix, qint64 number);
+// The same for a copy of `bytes`; `out` shares nothing afterwards.
+void AssignBytes(QByteArray& out, QByteArrayView bytes);
 
 // A result read whole into memory; the statement behind it is already reset.
 class ResultSet {

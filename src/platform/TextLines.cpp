@@ -156,7 +156,7 @@ int TextLineReader::appendUntil(QByteArray& out, std::string_view stops)
 
 bool TextLineReader::nextLine(QByteArray& line)
 {
-    line.clear();
+    line.resize(0);  // keeps the storage for the next line
     if (pushed_ >= 0) {
         const int c = pushed_;
         pushed_ = -1;
@@ -207,9 +207,8 @@ bool TextLineReader::nextLine(QByteArray& line)
 
 bool TextLineReader::nextLine(QString& line)
 {
-    QByteArray bytes;
-    if (!nextLine(bytes)) return false;
-    line = QString::fromLatin1(bytes);
+    if (!nextLine(lineBytes_)) return false;
+    line = QLatin1StringView(lineBytes_);
     return true;
 }
 

@@ -44,7 +44,8 @@ public:
     // The next line without its end, as bytes; false at the end of the file
     // (or at a fault).
     bool nextLine(QByteArray& line);
-    // The same, decoded as Latin-1 so every byte stays one character.
+    // The same, decoded as Latin-1 so every byte stays one character, into
+    // the storage `line` already has when it is large enough.
     bool nextLine(QString& line);
     // The next byte, or -1 at the end of the file or at a fault (for readers
     // that cut items at other characters too).
@@ -113,6 +114,7 @@ private:
     size_t end_ = 0;
     size_t lineFeed_ = 0;    // the next LF at or after pos_ in the block, or usable_
     qint64 blocksRead_ = 0;  // bytes of the file read into blocks so far
+    QByteArray lineBytes_;   // the line being read as text, its storage kept
 };
 
 }  // namespace lv

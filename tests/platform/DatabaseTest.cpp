@@ -108,6 +108,33 @@ TEST_F(DatabaseTest, BothWaysOfBindingStoreAValueAsTheSameType)
     }
 }
 
+// A text filled in place row after row is stored as each row left it: the
+// same length is read anew, a longer one (a new buffer) and a shorter one
+// are bound again, and so is a statement whose values were cleared.
+TEST_F(DatabaseTest, ATextFilledInPlaceIsStoredAsEachRowLeftIt)
+{
+    auto db = fresh();
+    Statement insert = db->prepare(QStringLiteral("INSERT INTO t (Name, n) VALUES (?, ?)"));
+    BoundText name;
+    QByteArray text;
+    const char* rows[] = {"PIN-0001", "PIN-0002", "PIN-0002", "PIN-12345678901234567890", "P"};
+    for (int i = 0; i < 5; ++i) {
+        AssignBytes(text, rows[i]);
+        name.bind(insert, 1, text);
+        insert.bind(2, i);
+        if (i == 2) {
+            insert.clearValues();
+            name.forget();
+            name.bind(insert, 1, text);
+            insert.bind(2, i);
+        }
+        insert.runKeepingValues();
+    }
+    const ResultSet rs = db->query(QStringLiteral("SELECT Name FROM t ORDER BY n"));
+    ASSERT_EQ(rs.size(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(rs.text(i, QStringLiteral("Name")), QLatin1String(rows[i])) << i;
+}
+
 TEST_F(DatabaseTest, ReopensWithTheRightKeyAndKeepsData)
 {
     {
