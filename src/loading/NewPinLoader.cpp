@@ -119,7 +119,8 @@ void NewPinLoader::bindPairSlot(PairSlot& slot, int first, qint64 ordinal)
 {
     Statement& s = *pairRow_;
     const VoucherTexts& t = slot.texts;
-    AssignNumbered(slot.indexno, indexPrefix_, ordinal);
+    AdvanceNumbered(slot.indexno, indexPrefix_, slot.numbered, ordinal);
+    slot.numbered = ordinal;
     // The records of a file mostly have one shape: the texts, cut in place,
     // keep their buffers and lengths, and need no new binding.
     slot.boundIndexno.bind(s, first, slot.indexno);

@@ -94,9 +94,11 @@ private:
     struct PairSlot {
         VoucherTexts texts;
         QByteArray indexno;
+        qint64 numbered = 0;  // the ordinal indexno holds
         BoundText boundIndexno, boundPin, boundSerial, boundDenom;
         void forget()
         {
+            numbered = 0;
             for (BoundText* b : {&boundIndexno, &boundPin, &boundSerial, &boundDenom}) b->forget();
         }
     };

@@ -80,19 +80,23 @@ QString AmountText(QStringView cut)
 QString GroupPin(QStringView raw, std::span<const int> widths)
 {
     // Sized first and written in place: every voucher's PIN is made here.
+    // Group i takes what the raw text holds of its `widths[i]` characters.
+    const auto taken = [&raw](qsizetype at, int width) {
+        return std::max<qsizetype>(0, std::min<qsizetype>(raw.size() - at, width));
+    };
     qsizetype size = widths.empty() ? 0 : static_cast<qsizetype>(widths.size()) - 1;
-    int at = 1;
+    qsizetype at = 0;
     for (int w : widths) {
-        size += CutView(raw, at, at + w - 1).size();
+        size += taken(at, w);
         at += w;
     }
     QString out(size, Qt::Uninitialized);
     QChar* d = out.data();
-    at = 1;
+    at = 0;
     for (size_t i = 0; i < widths.size(); ++i) {
         if (i) *d++ = QLatin1Char('-');
-        const QStringView part = CutView(raw, at, at + widths[i] - 1);
-        d = std::copy(part.begin(), part.end(), d);
+        const qsizetype n = taken(at, widths[i]);
+        if (n > 0) d = std::copy_n(raw.data() + at, n, d);
         at += widths[i];
     }
     return out;

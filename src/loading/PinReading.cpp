@@ -60,7 +60,7 @@ void PinFile::ReadMtnItem(QString& out)
 {
     // Widened in place: a load reads every record into one string.
     // Latin-1, into the storage `out` already has when it is large enough.
-    out = QLatin1StringView(ReadMtnItemBytes());
+    out = QLatin1StringView(ReadMtnItemView());
 }
 
 QByteArrayView PinFile::ReadMtnItemView()

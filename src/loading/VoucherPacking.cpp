@@ -77,7 +77,8 @@ void VoucherPacker::PackVoucher(const ParsedVoucher& voucher, qint64 loadcount)
     // The slot's previous voucher is in no open row: the widest row is written
     // (or refused) once its last slot is packed.
     Slot& slot = slotOf(seq);
-    AssignNumbered(slot.indexno, indexPrefix_, loadcount);
+    // The slot held the voucher that many before, its number a little smaller.
+    AdvanceNumbered(slot.indexno, indexPrefix_, slot.loadcount, loadcount);
     AssignUtf8(slot.pin, voucher.pin);
     AssignUtf8(slot.serial, voucher.serial);
     slot.denom = denomBytes(voucher.denom);

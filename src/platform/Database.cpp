@@ -336,6 +336,25 @@ void AssignNumbered(QByteArray& out, QByteArrayView prefix, qint64 number)
     std::copy(digits, end, d + prefix.size());
 }
 
+void AdvanceNumbered(QByteArray& out, QByteArrayView prefix, qint64 previous, qint64 number)
+{
+    const qint64 add = number - previous;
+    if (previous <= 0 || add <= 0 || add > 9 || out.size() <= prefix.size()) {
+        AssignNumbered(out, prefix, number);
+        return;
+    }
+    // Rows number their vouchers one or a few apart: only the last digits change.
+    char* d = out.data();
+    int carry = static_cast<int>(add);
+    for (qsizetype i = out.size(); carry && i > prefix.size();) {
+        --i;
+        const int digit = d[i] - '0' + carry;
+        d[i] = static_cast<char>('0' + digit % 10);
+        carry = digit / 10;
+    }
+    if (carry) AssignNumbered(out, prefix, number);  // one digit more
+}
+
 ResultSet Database::query(const QString& sql, const Params& params)
 {
     sqlite3_stmt* stmt = prepared(sql);

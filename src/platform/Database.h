@@ -105,6 +105,9 @@ private:
 void AssignUtf8(QByteArray& out, QStringView text);
 // The same for `prefix` followed by the decimal digits of `number`.
 void AssignNumbered(QByteArray& out, QByteArrayView prefix, qint64 number);
+// The same for `out` already holding `prefix` and the digits of `previous`
+// (0: anything else): counted up in place when `number` is a little larger.
+void AdvanceNumbered(QByteArray& out, QByteArrayView prefix, qint64 previous, qint64 number);
 // The same for a copy of `bytes`; `out` shares nothing afterwards.
 void AssignBytes(QByteArray& out, QByteArrayView bytes);
 

@@ -135,6 +135,28 @@ TEST_F(DatabaseTest, ATextFilledInPlaceIsStoredAsEachRowLeftIt)
     for (int i = 0; i < 5; ++i) EXPECT_EQ(rs.text(i, QStringLiteral("Name")), QLatin1String(rows[i])) << i;
 }
 
+// Counting a reference up in place gives the same text as writing it anew,
+// carries and an added digit included.
+TEST(NumberedTextTest, CountingUpInPlaceMatchesWritingAnew)
+{
+    const std::pair<qint64, qint64> cases[] = {{1, 3},      {8, 10},    {9, 11},  {98, 100},  {99, 101},
+                                               {999, 1000}, {5, 9},     {12, 30}, {0, 5},     {7, 7},
+                                               {9, 4},      {199, 200}, {1, 10},  {909, 910}, {99998, 100000}};
+    for (const auto& [previous, number] : cases) {
+        QByteArray kept;
+        AssignNumbered(kept, "B1-", previous);
+        const char* before = kept.constData();
+        AdvanceNumbered(kept, "B1-", previous, number);
+        QByteArray anew;
+        AssignNumbered(anew, "B1-", number);
+        EXPECT_EQ(kept, anew) << previous << " -> " << number;
+        const bool sameLength = QByteArray::number(previous).size() == QByteArray::number(number).size();
+        if (previous > 0 && number > previous && number - previous < 10 && sameLength) {
+            EXPECT_EQ(kept.constData(), before) << "counted in place: " << previous << " -> " << number;
+        }
+    }
+}
+
 TEST_F(DatabaseTest, ReopensWithTheRightKeyAndKeepsData)
 {
     {
