@@ -124,7 +124,7 @@ NewPinParser::Quick CutMtnQuick(const Ch* u, qsizetype size, QByteArray& serial,
     while (b < e && u[b] == Ch(' ')) ++b;
     while (e > b && u[e - 1] == Ch(' ')) --e;
     // Tabs, control characters and wider characters are rare: parse() has
-    // their rules. Bitwise, without an early return, like HasControlCharacters.
+    // their rules. Bitwise, without an early return.
     unsigned odd = 0;
     qsizetype i = b;
     if constexpr (sizeof(Ch) == 1) {

@@ -38,7 +38,6 @@ void VoucherPacker::releaseStatements()
     for (Table& t : tables_) {
         if (t.insert) t.insert->clearValues();
         t.sharedBound = false;
-        std::fill(t.boundDenom.begin(), t.boundDenom.end(), QByteArray());
         for (Table::SlotTexts& texts : t.texts) texts.forget();
     }
 }
@@ -56,7 +55,6 @@ void VoucherPacker::BeginLoadBatch(const LoadBatch& batch, Tables tables)
         Table table;
         table.insertSql = insertSql(t.name, t.slots);
         table.slots = t.slots;
-        table.boundDenom.resize(static_cast<size_t>(t.slots));
         table.texts.resize(static_cast<size_t>(t.slots));
         tables_.push_back(std::move(table));
         widest = std::max(widest, t.slots);
@@ -104,8 +102,7 @@ void VoucherPacker::PackVoucher(const ParsedVoucher& voucher, qint64 loadcount)
 
 const QByteArray& VoucherPacker::denomBytes(const QString& denom)
 {
-    // A file holds a few denominations: each is made UTF-8 once, and a slot
-    // whose denomination keeps its bytes is not bound again (see writeRow).
+    // A file holds a few denominations: each is made UTF-8 once.
     constexpr size_t kKept = 16;
     for (const auto& [text, bytes] : denoms_)
         if (text == denom) return bytes;
@@ -158,26 +155,21 @@ void VoucherPacker::writeRow(Table& t)
         Statement& insert = *t.insert;
         for (int k = 0; k < t.slots; ++k) {
             const int p = 6 + 9 * k;
-            QByteArray& boundDenom = t.boundDenom[static_cast<size_t>(k)];
             Table::SlotTexts& texts = t.texts[static_cast<size_t>(k)];
             if (k < t.open) {
                 const Slot& s = slotOf(t.openFrom + k);
                 AssignBytes(texts.indexno, s.indexno);
                 AssignBytes(texts.pin, s.pin);
                 AssignBytes(texts.serial, s.serial);
+                AssignBytes(texts.denom, s.denom);
                 texts.boundIndexno.bind(insert, p, texts.indexno);
                 texts.boundPin.bind(insert, p + 1, texts.pin);
                 texts.boundSerial.bind(insert, p + 2, texts.serial);
-                // The same bytes, kept alive by boundDenom, need no new binding.
-                if (boundDenom.isNull() || boundDenom.constData() != s.denom.constData()) {
-                    insert.bindText(p + 5, s.denom);
-                    boundDenom = s.denom;
-                }
+                texts.boundDenom.bind(insert, p + 5, texts.denom);
                 insert.bind(p + 7, s.loadcount);
             } else {
                 // An empty slot replaces the shared values of its columns.
                 t.sharedBound = false;
-                boundDenom = QByteArray();
                 texts.forget();
                 const QStringList& columns = SlotColumnNames();
                 for (int c = 0; c < columns.size(); ++c) insert.bindValue(p + c, EmptySlotValue(columns[c]));

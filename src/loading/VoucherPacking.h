@@ -71,17 +71,14 @@ private:
         // The values every full row shares (the batch's, the slots' load
         // words) are bound: only each voucher's own are bound per row.
         bool sharedBound = false;
-        // The denomination bound in each slot, kept so it is bound again
-        // only when it changes.
-        std::vector<QByteArray> boundDenom;
         // Each slot's own texts, copied in for every row: they keep their
         // buffers, so the statement mostly needs no new binding.
         struct SlotTexts {
-            QByteArray indexno, pin, serial;
-            BoundText boundIndexno, boundPin, boundSerial;
+            QByteArray indexno, pin, serial, denom;
+            BoundText boundIndexno, boundPin, boundSerial, boundDenom;
             void forget()
             {
-                for (BoundText* b : {&boundIndexno, &boundPin, &boundSerial}) b->forget();
+                for (BoundText* b : {&boundIndexno, &boundPin, &boundSerial, &boundDenom}) b->forget();
             }
         };
         std::vector<SlotTexts> texts;
