@@ -69,9 +69,11 @@ void BM_ConvertBulkFile(benchmark::State& state)
         copyFile(source, bulk);
         QFile::remove(staging);
         state.ResumeTiming();
-        const auto r =
-            lv::extract::ConvertBulkFile({lv::extract::BulkLayout::Csv, bulk, QStringLiteral("bench%1").arg(++n),
-                                          staging, scratch().filePath(QStringLiteral("aPins.extracted"))});
+        lv::extract::ExtractorPlaces places;
+        places.staging = staging;
+        places.extracted = scratch().filePath(QStringLiteral("aPins.extracted"));
+        const auto r = lv::extract::ConvertBulkFile(
+            {lv::extract::BulkLayout::Csv, bulk, QStringLiteral("bench%1").arg(++n), places});
         if (r.refusal || r.records != lines) state.SkipWithError("the conversion did not take every line");
         state.PauseTiming();
         QFile::remove(r.renamedTo);

@@ -100,7 +100,7 @@ protected:
     ConversionResult convert(const QString& bulk, BulkLayout layout = BulkLayout::Csv,
                              const QString& business = QStringLiteral("Corner Shop"))
     {
-        return ConvertBulkFile({layout, bulk, business, places.staging, places.extracted}, when);
+        return ConvertBulkFile({layout, bulk, business, places}, when);
     }
 };
 
@@ -300,7 +300,7 @@ TEST_P(ConvertRepeatTest, RefusesTheFileNamingTheLineOrTakesItWhole)
     for (Voucher v : c.stock) stock << line(v);
     if (!stock.isEmpty()) writeStaging(stock);
     QByteArray record;
-    for (Voucher v : c.extracted) record += RecordLine(SerialFor("MTN", v.serial), PinFor("MTN", v.pin));
+    for (Voucher v : c.extracted) record += RecordLine("MTN", SerialFor("MTN", v.serial), PinFor("MTN", v.pin));
     for (int s : c.extractedBare) record += SerialFor("MTN", s) + '\n';
     if (!record.isEmpty()) writeFile(QStringLiteral("aPins.extracted"), record);
     QByteArray text = "Batch No.,Network,Denomination,Serial No.,PIN,\r\n";

@@ -302,8 +302,12 @@ TEST_F(ExtractTest, APinAlreadyExtractedIsNeverWrittenAgain)
     const auto records = Lines(r.file);
     ASSERT_EQ(records.size(), 5);
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(records[i].startsWith(SerialFor("MTN", 6 + i))) << i;
-    // Copies of what was sold before or just now leave the stock.
-    EXPECT_EQ(r.droppedExtracted, 10);
+    // Copies of what was sold before or just now leave the stock, each
+    // counted for what it is.
+    EXPECT_EQ(r.droppedExtracted, 5);
+    EXPECT_EQ(r.droppedRepeated, 5);
+    EXPECT_TRUE(r.message().contains(QStringLiteral("5 line(s) of PINs extracted before")));
+    EXPECT_TRUE(r.message().contains(QStringLiteral("5 line(s) repeating a PIN just extracted")));
     EXPECT_FALSE(QFile::exists(places.staging));
     // A third copy finds every PIN sold.
     writeStaging(again);
@@ -375,7 +379,7 @@ TEST_F(ExtractTest, APinUnderTwoSerialsGoesIntoOneExtractFileOnly)
     }());
     ASSERT_FALSE(two.refusal) << two.refusal->text.toStdString();
     // The second line of the PIN leaves the stock as soon as the first is sold.
-    EXPECT_EQ(one.droppedRepeatedPin, 1);
+    EXPECT_EQ(one.droppedClashing, 1);
     EXPECT_TRUE(one.message().contains(QStringLiteral("1 line(s) held a PIN already extracted under another serial")));
     int copies = 0;
     for (const QString& f : {one.file, two.file})
@@ -396,7 +400,7 @@ TEST_F(ExtractTest, AnExtractFileNeverHoldsOnePinTwice)
         EXPECT_FALSE(seen.contains(record.mid(16, 17))) << record.constData();
     for (const QByteArray& record : Lines(r.file)) seen.insert(record.mid(16, 17));
     EXPECT_EQ(seen.size(), 10);
-    EXPECT_EQ(r.droppedRepeatedPin, 1);
+    EXPECT_EQ(r.droppedClashing, 1);
     EXPECT_TRUE(Lines(r.file).back().startsWith(SerialFor("MTN", 11)));
 }
 
@@ -431,7 +435,7 @@ TEST_F(ExtractTest, EveryPinOfTheBulkFileEndsInExactlyOnePlace)
         }
     const QString path = writeFile(QStringLiteral("bulk.csv"), bulk);
     ASSERT_FALSE(
-        ConvertBulkFile({BulkLayout::Csv, path, QStringLiteral("shop"), places.staging, places.extracted}).refusal);
+        ConvertBulkFile({BulkLayout::Csv, path, QStringLiteral("shop"), places}).refusal);
 
     auto req = [&](ExtractNetwork net, int amount, int qty, int start) {
         auto r = request(net, amount, qty, start);

@@ -50,7 +50,7 @@ protected:
     }
     QByteArray stock(const QByteArray& network, int amount, int n)
     {
-        pins[SerialFor(network, n)] = PinFor(network, n);
+        pins[SerialFor(network, n)] = {network, PinFor(network, n)};
         return StagingLine(network, amount, SerialFor(network, n), PinFor(network, n));
     }
     ExtractRequest mtn(qint64 quantity, qint64 start, const char* business)
@@ -77,16 +77,18 @@ protected:
         ASSERT_TRUE(extracted.load(places.extracted, problem)) << problem.toStdString();
         for (const QByteArray& line : Lines(places.staging))
             if (const auto f = SplitRecord(CleanLine(line));
-                f && !extracted.serials.count(f->serial) && !extracted.pins.count(DigestOfPin(f->pin)))
+                f && extracted.find(f->network, f->serial, DigestOfPin(f->pin)) == ExtractedSet::Seen::No)
                 ++inStock[f->pin];
         for (auto it = pins.cbegin(); it != pins.cend(); ++it) {
             SCOPED_TRACE(it.key().toStdString());
-            EXPECT_EQ(inFiles.value(it.value()) + inStock.value(it.value()), 1);
-            EXPECT_EQ(extracted.serials.count(it.key()) == 1, inFiles.value(it.value()) == 1);
+            const auto& [network, pin] = it.value();
+            EXPECT_EQ(inFiles.value(pin) + inStock.value(pin), 1);
+            EXPECT_EQ(extracted.find(network, it.key(), DigestOfPin(pin)) == ExtractedSet::Seen::Same,
+                      inFiles.value(pin) == 1);
         }
     }
 
-    QMap<QByteArray, QByteArray> pins;  // serial -> PIN of everything in the stock or sold
+    QMap<QByteArray, QPair<QByteArray, QByteArray>> pins;  // serial -> network and PIN of everything in stock or sold
 };
 
 // ---- Killed or failing at the n-th call of one system call ----
@@ -190,7 +192,7 @@ TEST_P(StepFaultTest, LeavesEveryPinInOnePlaceOnceTheNextStartHasSettled)
             EXPECT_EQ(renamed.size(), converted ? 1 : 0);
             EXPECT_EQ(QFile::exists(bulkFile), !converted);
             if (converted)
-                for (int i = 41; i <= 60; ++i) pins[SerialFor("MTN", i)] = PinFor("MTN", i);
+                for (int i = 41; i <= 60; ++i) pins[SerialFor("MTN", i)] = {"MTN", PinFor("MTN", i)};
             else
                 EXPECT_EQ(ReadAll(places.staging), stockBefore);
         }
@@ -246,7 +248,7 @@ protected:
         QByteArray records;
         for (int i = 1; i <= count; ++i) {
             records += SerialFor("MTN", i) + PinFor("MTN", i) + "000000100DP\r\n";
-            w.lines += RecordLine(SerialFor("MTN", i), PinFor("MTN", i));
+            w.lines += RecordLine("MTN", SerialFor("MTN", i), PinFor("MTN", i));
         }
         PrivateFileWriter temp(w.temp, PrivateFileWriter::AtPath{});
         temp.write(records);
@@ -347,7 +349,7 @@ TEST_F(SettleTest, AnotherCopyWorkingOnTheStockIsWaitedFor)
         EXPECT_TRUE(r.refusal->text.startsWith(QStringLiteral("Another copy of the extractor")))
             << r.refusal->text.toStdString();
         const auto c =
-            ConvertBulkFile({BulkLayout::Csv, bulk, QStringLiteral("shop"), places.staging, places.extracted});
+            ConvertBulkFile({BulkLayout::Csv, bulk, QStringLiteral("shop"), places});
         ASSERT_TRUE(c.refusal);
         EXPECT_TRUE(c.refusal->text.startsWith(QStringLiteral("Another copy of the extractor")));
         EXPECT_EQ(ReadAll(places.staging), stockBefore);
