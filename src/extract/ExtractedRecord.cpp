@@ -254,13 +254,14 @@ bool EndRecordsLastLine(const QString& path, QString& told, QString& error)
         // Whatever follows the serial may be cut; a serial without a tab may
         // be cut too, and is kept all the same: a PIN sold twice costs more
         // than a serial that matches nothing.
-        const QByteArray serial = tail.left(tail.indexOf('\t'));
+        const qsizetype tab = tail.indexOf('\t');
+        const QByteArray serial = tab < 0 ? tail : tail.left(tab);
         ended = serial + '\n';
         told = QStringLiteral(
                    "The last line of the record of extracted PINs %1 was cut short (by a stop or a copy). Its "
                    "serial %2%3 stays recorded as extracted, for every network.")
                    .arg(QDir::toNativeSeparators(path), QString::fromLatin1(serial),
-                        tail.contains('\t') ? QString() : QStringLiteral(" (perhaps cut short too)"));
+                        tab < 0 ? QStringLiteral(" (perhaps cut short too)") : QString());
     }
     PrivateFileWriter out(QFileInfo(path).absolutePath());
     out.write(all.constData(), start);

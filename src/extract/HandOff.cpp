@@ -202,10 +202,15 @@ bool unlinkSynced(const QString& path, QString& error)
 
 // ---- Settling from the files themselves ----
 
-// The serial and PIN an extract record carries, read back by the loading
-// window's parser of the layout it has; nothing for a line of no layout (a
-// line cut by a stop).
-std::optional<std::pair<QByteArray, QByteArray>> serialAndPin(const QByteArray& record)
+// What an extract record carries, read back by the loading window's parser
+// of the layout it has; nothing for a line of no layout (a line cut by a
+// stop).
+struct ExtractRecord {
+    QByteArray serial, pin;
+    QString network, amount;  // as the extract file's name gives them
+};
+
+std::optional<ExtractRecord> readExtractRecord(const QByteArray& record)
 {
     QString network;
     if (record.startsWith("VORNAS2.scratch1.create,"))
@@ -220,7 +225,8 @@ std::optional<std::pair<QByteArray, QByteArray>> serialAndPin(const QByteArray& 
     QString denom;
     const auto v = ParseUnit(network, QString::fromLatin1(record), denom);
     if (!v || v->serial.isEmpty()) return std::nullopt;
-    return std::pair{v->serial.toLatin1(), QString(v->pin).remove(QLatin1Char('-')).toLatin1()};
+    return ExtractRecord{v->serial.toLatin1(), QString(v->pin).remove(QLatin1Char('-')).toLatin1(),
+                         network == QStringLiteral("ETISALAT") ? QStringLiteral("9MOBILE") : network, v->denom};
 }
 
 // The record as it stands on disk, for settling: each whole line's serial
@@ -249,9 +255,27 @@ struct RecordOnDisk {
     }
 };
 
-QString recoveredName(const QString& folder, const QList<std::pair<QByteArray, QByteArray>>& pins)
+// A file beside the hidden extract file `temp` that holds its bytes; empty
+// when there is none.
+QString publishedCopy(const QString& temp)
 {
-    return QStringLiteral("%1/Recovered extract_%2PCS.txt").arg(folder).arg(pins.size());
+    const QFileInfo hidden(temp);
+    const QDir folder = hidden.absoluteDir();
+    for (const QFileInfo& f : folder.entryInfoList(QDir::Files)) {
+        if (f.size() == hidden.size() && f.absoluteFilePath() != hidden.absoluteFilePath() &&
+            sameBytes(f.absoluteFilePath(), temp))
+            return f.absoluteFilePath();
+    }
+    return {};
+}
+
+// The name of an extract file whose note is lost: "Recovered" in place of
+// the business, and what its records say.
+QString recoveredName(const QString& folder, const QList<ExtractRecord>& records)
+{
+    return folder + QLatin1Char('/') +
+           ExtractFileName(QStringLiteral("Recovered"), records.front().network, records.front().amount,
+                           records.size());
 }
 
 // An extract file left under its hidden name with nothing (readable) to say
@@ -264,10 +288,10 @@ void settleHiddenExtract(const ExtractorPlaces& places, const QString& temp, con
     QString error;
     QFile f(temp);
     if (!f.open(QIODevice::ReadOnly)) return;
-    QList<std::pair<QByteArray, QByteArray>> pins;
+    QList<ExtractRecord> pins;
     for (QByteArray line : f.readAll().split('\n')) {
         if (line.endsWith('\r')) line.chop(1);
-        if (const auto p = serialAndPin(line)) pins << *p;
+        if (const auto r = readExtractRecord(line)) pins << *r;
     }
     f.close();
     RecordOnDisk record;
@@ -278,9 +302,9 @@ void settleHiddenExtract(const ExtractorPlaces& places, const QString& temp, con
     }
     QList<qint64> recordedAt;
     QByteArray missing;
-    for (const auto& [serial, pin] : pins) {
-        const QByteArray line = RecordLine(QByteArray(), serial, pin);
-        const auto it = record.lineAt.constFind(line.left(serial.size() + 33));
+    for (const ExtractRecord& r : pins) {
+        const QByteArray line = RecordLine(r.network.toLatin1(), r.serial, r.pin);
+        const auto it = record.lineAt.constFind(line.left(r.serial.size() + 33));
         if (it != record.lineAt.cend())
             recordedAt << *it;
         else
@@ -306,19 +330,29 @@ void settleHiddenExtract(const ExtractorPlaces& places, const QString& temp, con
                                         .arg(shown(places.extracted), error));
                 return;
             }
-            const auto name = PublishExtract(temp, target.isEmpty() ? recoveredName(QFileInfo(temp).absolutePath(), pins)
-                                                                    : target,
-                                             error);
-            if (!name) {
-                s.failure = Failure(QStringLiteral("The extract file of a stopped extraction %1 cannot be put in "
-                                                   "place: %2")
+            const QString folder = QFileInfo(temp).absolutePath();
+            // Published before the stop and copied since, perhaps under a
+            // name no note tells any more: its bytes do.
+            QString name = publishedCopy(temp);
+            if (name.isEmpty()) {
+                const auto published =
+                    PublishExtract(temp, target.isEmpty() ? recoveredName(folder, pins) : target, error);
+                if (!published) {
+                    s.failure = Failure(QStringLiteral("The extract file of a stopped extraction %1 cannot be put in "
+                                                       "place: %2")
+                                            .arg(shownTemp, error));
+                    return;
+                }
+                name = *published;
+            } else if (!unlinkSynced(temp, error)) {
+                s.failure = Failure(QStringLiteral("A temporary file of a stopped extraction cannot be removed: %1: %2")
                                         .arg(shownTemp, error));
                 return;
             }
             s.told << QStringLiteral("An extraction that was stopped before it had finished has been completed: "
                                      "%1 Pins in %2")
                           .arg(pins.size())
-                          .arg(shown(*name));
+                          .arg(shown(name));
             return;
         }
     }

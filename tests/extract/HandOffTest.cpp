@@ -310,17 +310,145 @@ TEST_F(SettleTest, AnExtractFilePublishedJustBeforeTheStopIsNamedToTheOperator)
     expectEveryPinInOnePlace();
 }
 
-TEST_F(SettleTest, ANoteTheExtractorCannotReadStopsTheWorkAndChangesNothing)
+// ---- A note that cannot be read ----
+
+enum class Damage { CutInHalf, Deleted, NotANote, HugeCount, HugeLines, HugeRecordSize };
+enum class Recorded { None, CutShort, All };
+
+struct DamageCase {
+    const char* name;
+    Damage damage;
+    Recorded recorded;
+    const char* published;  // the extract file's name; "" when the extraction is taken back
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedNoteTest : public SettleTest, public ::testing::WithParamInterface<DamageCase> {};
+
+// Killed once an extraction of 15 had written its note (and perhaps its
+// record), then the note damaged: the files themselves settle it, every PIN
+// ends in the stock or in one published extract file, and the operator is
+// told what was done.
+TEST_P(DamagedNoteTest, IsSettledFromTheFilesAndSaysWhatWasDone)
 {
+    const DamageCase& c = GetParam();
     const QByteArray stockBefore = ReadAll(places.staging);
-    writeFile(QStringLiteral("aPins.pending"), "not a note\n");
-    const auto r = ExtractPins(places, mtn(10, 0, "shop"));
-    ASSERT_TRUE(r.refusal);
-    EXPECT_EQ(r.refusal->icon, MsgIcon::Critical);
-    EXPECT_TRUE(r.refusal->text.contains(QStringLiteral("aPins.pending"))) << r.refusal->text.toStdString();
-    EXPECT_EQ(ReadAll(places.staging), stockBefore);
-    EXPECT_TRUE(QFile::exists(file(QStringLiteral("aPins.pending"))));
-    EXPECT_TRUE(extractFiles().isEmpty());
+    const PendingExtraction w = stoppedExtraction(15, QStringLiteral("Shop_MTN100_15PCS.txt"));
+    if (c.recorded == Recorded::All) writeFile(QStringLiteral("aPins.extracted"), w.lines);
+    if (c.recorded == Recorded::CutShort) writeFile(QStringLiteral("aPins.extracted"), w.lines.left(w.lines.size() / 2));
+    const QString note = PendingFile(places);
+    QByteArray text = ReadAll(note);
+    switch (c.damage) {
+    case Damage::CutInHalf: text = text.left(text.size() / 2); break;
+    case Damage::Deleted: break;
+    case Damage::NotANote: text = "not a note\n"; break;
+    case Damage::HugeCount: text.replace("count 15\n", "count 9223372036854775807\n"); break;
+    case Damage::HugeLines: text.replace("\nlines ", "\nlines 9223372036854775800\nx "); break;
+    case Damage::HugeRecordSize: text.replace("record-size 0\n", "record-size 9223372036854775800\n"); break;
+    }
+    if (c.damage == Damage::Deleted)
+        ASSERT_TRUE(QFile::remove(note));
+    else
+        writeFile(QStringLiteral("aPins.pending"), text);
+
+    const Settlement s = SettleStoppedWork(places);
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    EXPECT_FALSE(QFile::exists(note));
+    const QString said = s.note();
+    if (c.damage != Damage::Deleted) EXPECT_TRUE(said.contains(QStringLiteral("could not be read"))) << said.toStdString();
+    if (*c.published) {
+        const QString published = places.baseFolder + QStringLiteral("/Extract-14.12.2026/") + c.published;
+        EXPECT_EQ(extractFiles(), QStringList{published});
+        EXPECT_EQ(Lines(published).size(), 15);
+        EXPECT_TRUE(said.contains(QStringLiteral("completed: 15 Pins in"))) << said.toStdString();
+    } else {
+        EXPECT_TRUE(extractFiles().isEmpty());
+        EXPECT_EQ(RecordSize(places.extracted), 0);
+        EXPECT_EQ(ReadAll(places.staging), stockBefore);
+        EXPECT_TRUE(said.contains(QStringLiteral("taken back: its 15 PINs stay in the stock"))) << said.toStdString();
+    }
+    expectEveryPinInOnePlace();
+
+    // The stock is sold on, and the counts told are true.
+    const auto next = ExtractPins(places, mtn(5, 0, "next"));
+    ASSERT_FALSE(next.refusal) << next.refusal->text.toStdString();
+    EXPECT_EQ(next.droppedExtracted, *c.published ? 15 : 0);
+    EXPECT_TRUE(Lines(next.file).front().startsWith(SerialFor("MTN", *c.published ? 16 : 1)));
+    expectEveryPinInOnePlace();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, DamagedNoteTest,
+    ::testing::Values(
+        DamageCase{"CutInHalfAfterTheRecord", Damage::CutInHalf, Recorded::All, "Shop_MTN100_15PCS.txt"},
+        DamageCase{"CutInHalfBeforeTheRecord", Damage::CutInHalf, Recorded::None, ""},
+        DamageCase{"CutInHalfWithTheRecordCutShort", Damage::CutInHalf, Recorded::CutShort, ""},
+        DamageCase{"DeletedAfterTheRecord", Damage::Deleted, Recorded::All, "Recovered_MTN100_15PCS.txt"},
+        DamageCase{"DeletedBeforeTheRecord", Damage::Deleted, Recorded::None, ""},
+        DamageCase{"NotANoteAfterTheRecord", Damage::NotANote, Recorded::All, "Recovered_MTN100_15PCS.txt"},
+        DamageCase{"NotANoteWithTheRecordCutShort", Damage::NotANote, Recorded::CutShort, ""},
+        DamageCase{"ACountNear2To63", Damage::HugeCount, Recorded::All, "Shop_MTN100_15PCS.txt"},
+        DamageCase{"ALineBlockNear2To63", Damage::HugeLines, Recorded::None, ""},
+        DamageCase{"ARecordSizeNear2To63", Damage::HugeRecordSize, Recorded::All, "Shop_MTN100_15PCS.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Two names split by a copy ----
+
+// Stopped between giving the extract file its name and taking away its
+// hidden one, then the folder copied without its hard links: the two names
+// are two files with the same bytes, and the next start keeps one.
+TEST_F(SettleTest, AnExtractFileWhoseHardLinkACopySplitIsPublishedOnce)
+{
+    const PendingExtraction w = stoppedExtraction(15, QStringLiteral("Shop_MTN100_15PCS.txt"));
+    writeFile(QStringLiteral("aPins.extracted"), w.lines);
+    const QByteArray bytes = ReadAll(w.temp);
+    ASSERT_TRUE(QFile::copy(w.temp, w.target));  // a copy, not a second name
+    const Settlement s = SettleStoppedWork(places);
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    EXPECT_EQ(extractFiles(), QStringList{w.target});
+    EXPECT_EQ(ReadAll(w.target), bytes);
+    EXPECT_EQ(s.finishedFile, w.target);
+    expectEveryPinInOnePlace();
+}
+
+// The same once the note is gone: the hidden file finds its copy by its bytes.
+TEST_F(SettleTest, AHiddenExtractWithoutItsNoteFindsItsCopyByItsBytes)
+{
+    const PendingExtraction w = stoppedExtraction(15, QStringLiteral("Shop_MTN100_15PCS.txt"));
+    writeFile(QStringLiteral("aPins.extracted"), w.lines);
+    ASSERT_TRUE(QFile::copy(w.temp, w.target));
+    ASSERT_TRUE(QFile::remove(PendingFile(places)));
+    const Settlement s = SettleStoppedWork(places);
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    EXPECT_EQ(extractFiles(), QStringList{w.target});
+    EXPECT_TRUE(s.note().contains(QStringLiteral("15 Pins in"))) << s.note().toStdString();
+    expectEveryPinInOnePlace();
+}
+
+// A bulk file left under two names by a stopped conversion, split by a copy,
+// and a stock restored from a copy (its inode changed): the stock's lines
+// tell which name stays.
+TEST_F(SettleTest, ABulkFileSplitByACopyKeepsTheNameItsStockTells)
+{
+    for (const bool converted : {true, false}) {
+        SCOPED_TRACE(converted ? "converted" : "not converted");
+        const QByteArray line = StagingLine("MTN", 100, SerialFor("MTN", 41), PinFor("MTN", 41));
+        const QString bulk = writeFile(QStringLiteral("in/bulk.csv"), line + ",\r\n");
+        const QString renamed = writeFile(QStringLiteral("in/shop_12.14.26_1.2.3.csv"), line + ",\r\n");
+        const QByteArray stock = ReadAll(places.staging);
+        if (converted) writeFile(QStringLiteral("aPins.txt"), stock + line + "\r\n");
+        QString error;
+        ASSERT_TRUE(WritePending(PendingFile(places), PendingConversion{bulk, renamed, 0, 0}, error));
+        const Settlement s = SettleStoppedWork(places);
+        ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+        EXPECT_EQ(QFile::exists(bulk), !converted);
+        EXPECT_EQ(QFile::exists(renamed), converted);
+        EXPECT_FALSE(QFile::exists(PendingFile(places)));
+        QFile::remove(bulk);
+        QFile::remove(renamed);
+        writeFile(QStringLiteral("aPins.txt"), stock);
+    }
 }
 
 TEST_F(SettleTest, OnlyTheProgramsOwnTemporaryFilesGo)
