@@ -88,12 +88,46 @@ protected:
         }
     }
 
+    // An extraction stopped once its note is written: the records of the
+    // MTN PINs `from` to `from + count - 1` wait in a hidden file in the
+    // dated folder.
+    PendingExtraction stoppedExtraction(int from, int count, const QString& target)
+    {
+        const QString folder = places.baseFolder + QStringLiteral("/Extract-14.12.2026");
+        QString error;
+        EXPECT_TRUE(MakeFolder(folder, error));
+        PendingExtraction w;
+        w.temp = NewTempName(folder);
+        w.target = folder + QLatin1Char('/') + target;
+        w.recordSize = RecordSize(places.extracted);
+        w.count = count;
+        QByteArray records;
+        for (int i = from; i < from + count; ++i) {
+            records += SerialFor("MTN", i) + PinFor("MTN", i) + "000000100DP\r\n";
+            w.lines += RecordLine("MTN", SerialFor("MTN", i), PinFor("MTN", i));
+        }
+        PrivateFileWriter temp(w.temp, PrivateFileWriter::AtPath{});
+        temp.write(records);
+        EXPECT_TRUE(temp.close());
+        temp.keep();
+        EXPECT_TRUE(WritePending(PendingFile(places), w, error)) << error.toStdString();
+        return w;
+    }
+    PendingExtraction stoppedExtraction(int count, const QString& target) { return stoppedExtraction(1, count, target); }
+
     QMap<QByteArray, QPair<QByteArray, QByteArray>> pins;  // serial -> network and PIN of everything in stock or sold
 };
 
 // ---- Killed or failing at the n-th call of one system call ----
 
-enum class Work { Extraction, Conversion };
+enum class Work {
+    Extraction,
+    Conversion,
+    ConversionSettingAside,   // a bulk file repeating PINs sold and in stock, with new ones
+    SettleDamagedNote,        // a start after an extraction recorded its PINs and its note was cut in half
+    SettleLostNoteCutRecord,  // a start after an extraction's append was cut short and its note deleted
+    SettleCutRecord,          // a start after the record's last line was cut
+};
 
 struct FaultCase {
     const char* name;
@@ -161,31 +195,48 @@ TEST_P(StepFaultTest, LeavesEveryPinInOnePlaceOnceTheNextStartHasSettled)
                      firstFile = ReadAll(first.file);
     const auto basePins = pins;
     QByteArray bulk = kPinsHeader;
+    if (c.work == Work::ConversionSettingAside)
+        for (int i = 1; i <= 10; ++i) bulk += StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i)) + ",\r\n";
     for (int i = 41; i <= 60; ++i) bulk += StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i)) + ",\r\n";
     const QString bulkFile = file(QStringLiteral("in/bulk.csv"));
+    const bool converts = c.work == Work::Conversion || c.work == Work::ConversionSettingAside;
     const QStringList step =
         c.work == Work::Extraction
             ? QStringList{QStringLiteral("extract"), QStringLiteral("MTN"), QStringLiteral("100"),
                           QStringLiteral("10"),      QStringLiteral("4"),   QStringLiteral("second")}
-            : QStringList{QStringLiteral("convert"), bulkFile, QStringLiteral("kiosk")};
+        : converts ? QStringList{QStringLiteral("convert"), bulkFile, QStringLiteral("kiosk")}
+                   : QStringList{QStringLiteral("start")};
     int landed = 0;
     for (int n = 1; n < 100; ++n) {
         SCOPED_TRACE("fault at call " + std::to_string(n) + " of " + c.syscall);
         // Each run starts from the same files.
         QDir(places.baseFolder).removeRecursively();
         QDir(file(QStringLiteral("in"))).removeRecursively();
+        QFile::remove(PendingFile(places));
         writeFile(QStringLiteral("aPins.txt"), stockBefore);
         writeFile(QStringLiteral("aPins.extracted"), recordBefore);
         writeFile(QDir(folder()).relativeFilePath(first.file), firstFile);
         writeFile(QStringLiteral("in/bulk.csv"), bulk);
         pins = basePins;
+        if (c.work == Work::SettleDamagedNote || c.work == Work::SettleLostNoteCutRecord) {
+            const PendingExtraction w = stoppedExtraction(6, 15, QStringLiteral("Second_MTN100_15PCS.txt"));
+            const QByteArray note = ReadAll(PendingFile(places));
+            if (c.work == Work::SettleDamagedNote) {
+                writeFile(QStringLiteral("aPins.extracted"), recordBefore + w.lines);
+                writeFile(QStringLiteral("aPins.pending"), note.left(note.size() / 2));
+            } else {
+                writeFile(QStringLiteral("aPins.extracted"), recordBefore + w.lines.left(w.lines.size() / 2));
+                QFile::remove(PendingFile(places));
+            }
+        }
+        if (c.work == Work::SettleCutRecord) writeFile(QStringLiteral("aPins.extracted"), recordBefore.chopped(20));
 
         const bool hit = runChild(step, n);
         QString said;
         runChild({QStringLiteral("start")}, 0, &said);  // the next start
         EXPECT_FALSE(said.contains(QStringLiteral("cannot"))) << said.toStdString();
-        if (c.work == Work::Conversion) {
-            // The bulk file's lines are stock exactly when it was renamed.
+        if (converts) {
+            // The bulk file's new lines are stock exactly when it was renamed.
             const QStringList renamed =
                 QDir(file(QStringLiteral("in"))).entryList({QStringLiteral("kiosk_*.csv")}, QDir::Files);
             const bool converted = ReadAll(places.staging).contains(PinFor("MTN", 41));
@@ -210,6 +261,27 @@ TEST_P(StepFaultTest, LeavesEveryPinInOnePlaceOnceTheNextStartHasSettled)
 INSTANTIATE_TEST_SUITE_P(
     Steps, StepFaultTest,
     ::testing::Values(FaultCase{"ExtractionKilledAtEachFsync", Work::Extraction, "fsync", "signal=SIGKILL"},
+                      FaultCase{"SettlingADamagedNoteKilledAtEachLink", Work::SettleDamagedNote, "link",
+                                "signal=SIGKILL"},
+                      FaultCase{"SettlingADamagedNoteKilledAtEachUnlink", Work::SettleDamagedNote, "unlink",
+                                "signal=SIGKILL"},
+                      FaultCase{"SettlingADamagedNoteKilledAtEachFsync", Work::SettleDamagedNote, "fsync",
+                                "signal=SIGKILL"},
+                      FaultCase{"SettlingALostNoteKilledAtEachFtruncate", Work::SettleLostNoteCutRecord, "ftruncate",
+                                "signal=SIGKILL"},
+                      FaultCase{"SettlingALostNoteKilledAtEachUnlink", Work::SettleLostNoteCutRecord, "unlink",
+                                "signal=SIGKILL"},
+                      FaultCase{"EndingACutRecordKilledAtEachRename", Work::SettleCutRecord, "rename",
+                                "signal=SIGKILL"},
+                      FaultCase{"EndingACutRecordKilledAtEachWrite", Work::SettleCutRecord, "write", "signal=SIGKILL"},
+                      FaultCase{"EndingACutRecordFindingTheDiskFullAtEachWrite", Work::SettleCutRecord, "write",
+                                "error=ENOSPC"},
+                      FaultCase{"ConversionSettingAsideKilledAtEachRename", Work::ConversionSettingAside, "rename",
+                                "signal=SIGKILL"},
+                      FaultCase{"ConversionSettingAsideKilledAtEachWrite", Work::ConversionSettingAside, "write",
+                                "signal=SIGKILL"},
+                      FaultCase{"ConversionSettingAsideFindingTheDiskFullAtEachWrite", Work::ConversionSettingAside,
+                                "write", "error=ENOSPC"},
                       FaultCase{"ExtractionKilledAtEachLink", Work::Extraction, "link", "signal=SIGKILL"},
                       FaultCase{"ExtractionKilledAtEachRename", Work::Extraction, "rename", "signal=SIGKILL"},
                       FaultCase{"ExtractionKilledAtEachUnlink", Work::Extraction, "unlink", "signal=SIGKILL"},
@@ -231,33 +303,7 @@ namespace {
 
 // ---- What the next start finds ----
 
-class SettleTest : public HandOffFixture {
-protected:
-    // An extraction stopped once its note is written: the records of the
-    // first `count` MTN PINs wait in a hidden file in the dated folder.
-    PendingExtraction stoppedExtraction(int count, const QString& target)
-    {
-        const QString folder = places.baseFolder + QStringLiteral("/Extract-14.12.2026");
-        QString error;
-        EXPECT_TRUE(MakeFolder(folder, error));
-        PendingExtraction w;
-        w.temp = NewTempName(folder);
-        w.target = folder + QLatin1Char('/') + target;
-        w.recordSize = RecordSize(places.extracted);
-        w.count = count;
-        QByteArray records;
-        for (int i = 1; i <= count; ++i) {
-            records += SerialFor("MTN", i) + PinFor("MTN", i) + "000000100DP\r\n";
-            w.lines += RecordLine("MTN", SerialFor("MTN", i), PinFor("MTN", i));
-        }
-        PrivateFileWriter temp(w.temp, PrivateFileWriter::AtPath{});
-        temp.write(records);
-        EXPECT_TRUE(temp.close());
-        temp.keep();
-        EXPECT_TRUE(WritePending(PendingFile(places), w, error)) << error.toStdString();
-        return w;
-    }
-};
+using SettleTest = HandOffFixture;
 
 TEST_F(SettleTest, ARecordCutShortIsTakenBackAndItsPinsStayInStock)
 {
@@ -356,7 +402,9 @@ TEST_P(DamagedNoteTest, IsSettledFromTheFilesAndSaysWhatWasDone)
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_FALSE(QFile::exists(note));
     const QString said = s.note();
-    if (c.damage != Damage::Deleted) EXPECT_TRUE(said.contains(QStringLiteral("could not be read"))) << said.toStdString();
+    if (c.damage != Damage::Deleted) {
+        EXPECT_TRUE(said.contains(QStringLiteral("could not be read"))) << said.toStdString();
+    }
     if (*c.published) {
         const QString published = places.baseFolder + QStringLiteral("/Extract-14.12.2026/") + c.published;
         EXPECT_EQ(extractFiles(), QStringList{published});
