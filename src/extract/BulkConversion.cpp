@@ -235,8 +235,7 @@ QString lineList(std::vector<qint64> lines)
         size_t j = i + 1;
         while (j < lines.size() && lines[j] == lines[j - 1] + 1) ++j;
         if (runs.size() < 10)
-            runs << (j - i == 1 ? QString::number(lines[i])
-                                : QStringLiteral("%1-%2").arg(lines[i]).arg(lines[j - 1]));
+            runs << (j - i == 1 ? QString::number(lines[i]) : QStringLiteral("%1-%2").arg(lines[i]).arg(lines[j - 1]));
         else
             more += qint64(j - i);
         i = j;
@@ -255,7 +254,9 @@ QString setAsideText(const std::vector<SetAside>& aside, const QString& bulk)
 {
     std::vector<qint64> stocked, extracted, repeated;
     for (const SetAside& a : aside)
-        (a.other == PinSource::Stock ? stocked : a.other == PinSource::Extracted ? extracted : repeated)
+        (a.other == PinSource::Stock       ? stocked
+         : a.other == PinSource::Extracted ? extracted
+                                           : repeated)
             .push_back(a.line);
     QStringList why;
     if (!stocked.empty()) why << QStringLiteral("already in the stock (%1)").arg(lineList(stocked));
@@ -268,8 +269,8 @@ QString setAsideText(const std::vector<SetAside>& aside, const QString& bulk)
 
 // The new staging file without the records set aside: the stock's `stockLines`
 // lines, then the file's lines less those records.
-bool dropSetAside(PrivateFileWriter& from, qint64 stockLines, const std::vector<SetAside>& aside,
-                  PrivateFileWriter& to, QString& problem)
+bool dropSetAside(PrivateFileWriter& from, qint64 stockLines, const std::vector<SetAside>& aside, PrivateFileWriter& to,
+                  QString& problem)
 {
     if (!from.close()) {
         problem = from.error();

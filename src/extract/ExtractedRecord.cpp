@@ -155,7 +155,8 @@ bool ReadRecord(const QString& path, const std::function<void(const RecordEntry&
 
 bool ExtractedSet::load(const QString& path, QString& problem)
 {
-    return ReadRecord(path, [this](const RecordEntry& e) { add(e); }, problem);
+    return ReadRecord(
+        path, [this](const RecordEntry& e) { add(e); }, problem);
 }
 
 void ExtractedSet::add(const RecordEntry& e)
@@ -247,8 +248,8 @@ bool EndRecordsLastLine(const QString& path, QString& told, QString& error)
     if (parseRecordLine(tail, e) && e.pin) {
         // Only the end was lost, or part of the network: a network the
         // extractor does not write may be cut, and then stands for every one.
-        const bool whole = e.network.isEmpty() || e.network == "MTN" || e.network == "AIRTEL" ||
-                           e.network == "GLO" || e.network == "9MOBILE";
+        const bool whole = e.network.isEmpty() || e.network == "MTN" || e.network == "AIRTEL" || e.network == "GLO" ||
+                           e.network == "9MOBILE";
         ended = whole ? tail + '\n' : e.serial + '\t' + DigestText(*e.pin) + '\n';
     } else {
         // Whatever follows the serial may be cut; a serial without a tab may

@@ -296,8 +296,8 @@ void settleHiddenExtract(const ExtractorPlaces& places, const QString& temp, con
     f.close();
     RecordOnDisk record;
     if (!record.load(places.extracted, error)) {
-        s.failure = Failure(QStringLiteral("The record of extracted PINs %1 cannot be read: %2")
-                                .arg(shown(places.extracted), error));
+        s.failure = Failure(
+            QStringLiteral("The record of extracted PINs %1 cannot be read: %2").arg(shown(places.extracted), error));
         return;
     }
     QList<qint64> recordedAt;
@@ -319,8 +319,9 @@ void settleHiddenExtract(const ExtractorPlaces& places, const QString& temp, con
             !missing.isEmpty() && recordedAt.size() == record.bytes.left(wholeEnd).mid(first).count('\n');
         if (cutShort) {
             if (!CutRecord(places.extracted, first, error)) {
-                s.failure = Failure(QStringLiteral("A stopped extraction cannot be taken back: %1 cannot be changed: %2")
-                                        .arg(shown(places.extracted), error));
+                s.failure =
+                    Failure(QStringLiteral("A stopped extraction cannot be taken back: %1 cannot be changed: %2")
+                                .arg(shown(places.extracted), error));
                 return;
             }
         } else {
@@ -349,21 +350,23 @@ void settleHiddenExtract(const ExtractorPlaces& places, const QString& temp, con
                                         .arg(shownTemp, error));
                 return;
             }
-            s.told << QStringLiteral("An extraction that was stopped before it had finished has been completed: "
-                                     "%1 Pins in %2")
+            s.told << QStringLiteral(
+                          "An extraction that was stopped before it had finished has been completed: "
+                          "%1 Pins in %2")
                           .arg(pins.size())
                           .arg(shown(name));
             return;
         }
     }
     if (!unlinkSynced(temp, error)) {
-        s.failure = Failure(QStringLiteral("A temporary file of a stopped extraction cannot be removed: %1: %2")
-                                .arg(shownTemp, error));
+        s.failure = Failure(
+            QStringLiteral("A temporary file of a stopped extraction cannot be removed: %1: %2").arg(shownTemp, error));
         return;
     }
     if (!pins.isEmpty())
-        s.told << QStringLiteral("An extraction that was stopped before it had finished has been taken back: its %1 "
-                                 "PINs stay in the stock.")
+        s.told << QStringLiteral(
+                      "An extraction that was stopped before it had finished has been taken back: its %1 "
+                      "PINs stay in the stock.")
                       .arg(pins.size());
 }
 
@@ -516,8 +519,9 @@ QString Settlement::note() const
 {
     QStringList parts;
     if (!finishedFile.isEmpty())
-        parts << QStringLiteral("An extraction that was stopped before it had finished has been completed: %1 Pins "
-                                "in %2")
+        parts << QStringLiteral(
+                     "An extraction that was stopped before it had finished has been completed: %1 Pins "
+                     "in %2")
                      .arg(finishedCount)
                      .arg(shown(finishedFile));
     parts << told;
@@ -563,11 +567,12 @@ void settleNote(const ExtractorPlaces& places, const Pending& work, Settlement& 
 }
 
 // A note that cannot be read: what it still names, and the files, settle it.
-void settleDamagedNote(const ExtractorPlaces& places, const QString& note, const QString& why,
-                       const Salvaged& salvaged, Settlement& s)
+void settleDamagedNote(const ExtractorPlaces& places, const QString& note, const QString& why, const Salvaged& salvaged,
+                       Settlement& s)
 {
-    s.told << QStringLiteral("The note of a stopped run %1 could not be read (%2); the run was settled from the "
-                             "files themselves.")
+    s.told << QStringLiteral(
+                  "The note of a stopped run %1 could not be read (%2); the run was settled from the "
+                  "files themselves.")
                   .arg(shown(note), why);
     struct stat st {};
     if (!salvaged.bulk.isEmpty() && !salvaged.renamed.isEmpty() &&
@@ -583,8 +588,9 @@ void settleDamagedNote(const ExtractorPlaces& places, const QString& note, const
                              : QStringLiteral("The bulk file %1 was not converted: convert it again."))
                       .arg(shown(converted ? salvaged.renamed : salvaged.bulk));
     } else if (salvaged.temp.isEmpty()) {
-        s.told << QStringLiteral("Should a bulk file have been converted just then, convert it again: lines "
-                                 "already in the stock are set aside.");
+        s.told << QStringLiteral(
+            "Should a bulk file have been converted just then, convert it again: lines "
+            "already in the stock are set aside.");
     }
 }
 

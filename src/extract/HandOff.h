@@ -66,7 +66,7 @@ struct Settlement {
     std::optional<Refusal> failure;  // the stock cannot be used until this is put right
     QString finishedFile;            // an extraction stopped after its PINs were recorded, now published
     qint64 finishedCount = 0;
-    QStringList told;                // what else was settled, in sentences for the operator
+    QStringList told;  // what else was settled, in sentences for the operator
     // "An extraction stopped before it had finished...", and what was told;
     // empty when nothing was settled.
     QString note() const;

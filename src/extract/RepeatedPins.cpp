@@ -75,8 +75,7 @@ RepeatedPins::Findings RepeatedPins::find()
     // much quicker than sorting the lines.
     const bool pinTwice =
         anyTwice(entries_, [](const Entry& e) { return e.hasPin ? std::optional<quint64>(e.pin.low) : std::nullopt; });
-    if (!pinTwice && !anyTwice(entries_, [](const Entry& e) { return std::optional<quint64>(e.serial); }))
-        return found;
+    if (!pinTwice && !anyTwice(entries_, [](const Entry& e) { return std::optional<quint64>(e.serial); })) return found;
 
     const auto lineOf = [this](const Entry& e) -> qint64 {
         return e.source == PinSource::Bulk ? bulkLines_[e.line] : e.line;

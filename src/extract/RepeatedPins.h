@@ -57,7 +57,7 @@ public:
     struct Entry {
         PinDigest pin;
         quint64 serial;
-        quint32 line;  // a line number; for the bulk file, its record's number
+        quint32 line;     // a line number; for the bulk file, its record's number
         quint16 network;  // 0: every network
         PinSource source;
         bool hasPin;

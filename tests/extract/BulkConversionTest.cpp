@@ -489,8 +489,9 @@ TEST_F(SeenBeforeTest, TheSameFileConvertedAgainIsRefusedNamingItsLines)
     EXPECT_EQ(n200.refusal->text, QStringLiteral("No PIN of the chosen network and amount was found."));
     const auto n100 = extract(100, 40);
     ASSERT_FALSE(n100.refusal) << n100.refusal->text.toStdString();
-    EXPECT_EQ(n100.message(), QStringLiteral("40 Pins extracted successfully.\r\n\r\nSaved as %1")
-                                  .arg(QDir::toNativeSeparators(n100.file)));
+    EXPECT_EQ(
+        n100.message(),
+        QStringLiteral("40 Pins extracted successfully.\r\n\r\nSaved as %1").arg(QDir::toNativeSeparators(n100.file)));
     const auto seen = census();
     EXPECT_EQ(seen.size(), 100);
     for (auto it = seen.cbegin(); it != seen.cend(); ++it) EXPECT_EQ(it.value(), 1) << it.key().constData();
@@ -501,13 +502,14 @@ TEST_F(SeenBeforeTest, OnlyTheNewLinesOfAFileSeenBeforeJoinTheStock)
     ASSERT_FALSE(convert(writeFile(QStringLiteral("in/bulk.csv"), bulkOf(1, 20))).refusal);
     ASSERT_FALSE(extract(100, 10).refusal);
     // The dealer's next file repeats the first 20 and brings 10 more.
-    const auto r = convert(writeFile(QStringLiteral("in/next.csv"), bulkOf(1, 30)), BulkLayout::Csv,
-                           QStringLiteral("next"));
+    const auto r =
+        convert(writeFile(QStringLiteral("in/next.csv"), bulkOf(1, 30)), BulkLayout::Csv, QStringLiteral("next"));
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     EXPECT_EQ(r.records, 10);
     EXPECT_EQ(r.setAside, 20);
-    EXPECT_TRUE(r.setAsideText.contains(QStringLiteral("already in the stock (lines 12-21); extracted before "
-                                                       "(lines 2-11).")))
+    EXPECT_TRUE(
+        r.setAsideText.contains(QStringLiteral("already in the stock (lines 12-21); extracted before "
+                                               "(lines 2-11).")))
         << r.setAsideText.toStdString();
     const auto all = extract(100, 20);
     ASSERT_FALSE(all.refusal) << all.refusal->text.toStdString();
@@ -534,10 +536,10 @@ TEST_P(ConvertNetworkTest, KeysTheSerialByNetworkAndThePinByNothing)
 {
     const NetworkCase& c = GetParam();
     writeFile(QStringLiteral("aPins.extracted"), RecordLine(c.extracted, SerialFor("MTN", 7), PinFor("MTN", 7)));
-    const QString bulk = writeFile(
-        QStringLiteral("bulk.csv"),
-        StagingLine(c.network, 100, SerialFor("MTN", c.serial), PinFor("MTN", c.pin)) + ",\r\n" +
-            StagingLine(c.network, 100, SerialFor("MTN", 30), PinFor("MTN", 30)) + ",\r\n");
+    const QString bulk =
+        writeFile(QStringLiteral("bulk.csv"),
+                  StagingLine(c.network, 100, SerialFor("MTN", c.serial), PinFor("MTN", c.pin)) + ",\r\n" +
+                      StagingLine(c.network, 100, SerialFor("MTN", 30), PinFor("MTN", 30)) + ",\r\n");
     const auto r = convert(bulk);
     if (!*c.says) {
         ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
@@ -548,26 +550,27 @@ TEST_P(ConvertNetworkTest, KeysTheSerialByNetworkAndThePinByNothing)
     EXPECT_TRUE(r.refusal->text.contains(QString::fromLatin1(c.says))) << r.refusal->text.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Networks, ConvertNetworkTest,
-    ::testing::Values(NetworkCase{"AnotherNetworksSerialIsNoClash", "MTN", "AIRTEL", 7, 8, ""},
-                      NetworkCase{"TheSameNetworksSerialWithAnotherPinIsRefused", "MTN", "MTN", 7, 8,
-                                  "which was extracted before with another PIN"},
-                      NetworkCase{"ANetworkNamedOtherwiseIsTheSameNetwork", "9MOBILE", "ETISALAT", 7, 8,
-                                  "which was extracted before with another PIN"},
-                      NetworkCase{"APinUnderAnotherSerialIsRefusedWhateverTheNetwork", "MTN", "AIRTEL", 8, 7,
-                                  "holds a PIN that was extracted before under serial"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Networks, ConvertNetworkTest,
+                         ::testing::Values(NetworkCase{"AnotherNetworksSerialIsNoClash", "MTN", "AIRTEL", 7, 8, ""},
+                                           NetworkCase{"TheSameNetworksSerialWithAnotherPinIsRefused", "MTN", "MTN", 7,
+                                                       8, "which was extracted before with another PIN"},
+                                           NetworkCase{"ANetworkNamedOtherwiseIsTheSameNetwork", "9MOBILE", "ETISALAT",
+                                                       7, 8, "which was extracted before with another PIN"},
+                                           NetworkCase{"APinUnderAnotherSerialIsRefusedWhateverTheNetwork", "MTN",
+                                                       "AIRTEL", 8, 7,
+                                                       "holds a PIN that was extracted before under serial"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConvertTest, ATxtFileWithoutItsLineNumbersIsToldWhatTheLayoutNeeds)
 {
-    const QString bulk = writeFile(QStringLiteral("bulk.txt"),
-                                   "0000012345\tMTN\t100.00\t1111222233334444\t98765432109876543\r\n");
+    const QString bulk =
+        writeFile(QStringLiteral("bulk.txt"), "0000012345\tMTN\t100.00\t1111222233334444\t98765432109876543\r\n");
     const auto r = convert(bulk, BulkLayout::Txt);
     ASSERT_TRUE(r.refusal);
-    EXPECT_TRUE(r.refusal->text.contains(QStringLiteral("no line has the six fields of one (a line number, then "
-                                                        "batch, network, denomination, serial, PIN), separated by "
-                                                        "tabs")))
+    EXPECT_TRUE(
+        r.refusal->text.contains(QStringLiteral("no line has the six fields of one (a line number, then "
+                                                "batch, network, denomination, serial, PIN), separated by "
+                                                "tabs")))
         << r.refusal->text.toStdString();
 }
 

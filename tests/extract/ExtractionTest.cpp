@@ -437,8 +437,7 @@ TEST_F(ExtractTest, EveryPinOfTheBulkFileEndsInExactlyOnePlace)
             all.insert(SerialFor(network, n));
         }
     const QString path = writeFile(QStringLiteral("bulk.csv"), bulk);
-    ASSERT_FALSE(
-        ConvertBulkFile({BulkLayout::Csv, path, QStringLiteral("shop"), places}).refusal);
+    ASSERT_FALSE(ConvertBulkFile({BulkLayout::Csv, path, QStringLiteral("shop"), places}).refusal);
 
     auto req = [&](ExtractNetwork net, int amount, int qty, int start) {
         auto r = request(net, amount, qty, start);
@@ -532,8 +531,8 @@ TEST_F(PlacesTest, TheStockStaysWhereItWasFirstKept)
     const auto e = ExtractPins(p, request());
     ASSERT_TRUE(e.refusal);
     EXPECT_EQ(e.refusal->text, p.problem);
-    const QString bulk = writeFile(QStringLiteral("bulk.csv"),
-                                   StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2)) + ",\r\n");
+    const QString bulk =
+        writeFile(QStringLiteral("bulk.csv"), StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2)) + ",\r\n");
     const auto c = ConvertBulkFile({BulkLayout::Csv, bulk, QStringLiteral("shop"), p});
     ASSERT_TRUE(c.refusal);
     EXPECT_EQ(c.refusal->text, p.problem);
@@ -614,7 +613,8 @@ TEST_P(OwnFilesTest, TheRecordsFirstSerialIsReadAsWritten)
               RecordLine("MTN", serial, PinFor("MTN", 1)) + RecordLine("MTN", SerialFor("MTN", 2), PinFor("MTN", 2)));
     QList<QByteArray> serials;
     QString problem;
-    ASSERT_TRUE(ReadRecord(places.extracted, [&](const RecordEntry& e) { serials << e.serial; }, problem))
+    ASSERT_TRUE(ReadRecord(
+        places.extracted, [&](const RecordEntry& e) { serials << e.serial; }, problem))
         << problem.toStdString();
     EXPECT_EQ(serials, (QList<QByteArray>{serial, SerialFor("MTN", 2)}));
     writeStaging({StagingLine("MTN", 100, serial, PinFor("MTN", 1)),
@@ -636,8 +636,8 @@ enum class Keeps { TheLine, SerialAndDigest, Serial, WhatIsLeft };
 
 struct CutCase {
     const char* name;
-    int keep;     // bytes of the last line kept; -1: all but its end
-    Keeps keeps;  // the last line once ended
+    int keep;          // bytes of the last line kept; -1: all but its end
+    Keeps keeps;       // the last line once ended
     const char* says;  // "" when nothing is told; S2 stands for what is left of the serial
 };
 
@@ -670,7 +670,9 @@ TEST_P(RecordCutTest, IsEndedBeforeTheNextAppendAndSaysWhatWasCut)
     EXPECT_TRUE(record.endsWith(RecordLine("MTN", SerialFor("MTN", 5), PinFor("MTN", 5))));
     int read = 0;
     QString problem;
-    EXPECT_TRUE(ReadRecord(places.extracted, [&](const RecordEntry&) { ++read; }, problem)) << problem.toStdString();
+    EXPECT_TRUE(ReadRecord(
+        places.extracted, [&](const RecordEntry&) { ++read; }, problem))
+        << problem.toStdString();
     EXPECT_EQ(read, 5);
     if (*c.says) {
         EXPECT_TRUE(r.message().contains(QString::fromLatin1(c.says).replace(
@@ -681,13 +683,14 @@ TEST_P(RecordCutTest, IsEndedBeforeTheNextAppendAndSaysWhatWasCut)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cuts, RecordCutTest,
-    ::testing::Values(CutCase{"OnlyItsEndLost", -1, Keeps::TheLine, ""},
-                      CutCase{"CutInTheNetwork", 16 + 1 + 32 + 2, Keeps::SerialAndDigest, ""},
-                      CutCase{"CutInTheDigest", 16 + 1 + 10, Keeps::Serial, "Its serial S2 stays recorded as extracted"},
-                      CutCase{"CutInTheSerial", 9, Keeps::WhatIsLeft, "Its serial S2 (perhaps cut short too)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cuts, RecordCutTest,
+                         ::testing::Values(CutCase{"OnlyItsEndLost", -1, Keeps::TheLine, ""},
+                                           CutCase{"CutInTheNetwork", 16 + 1 + 32 + 2, Keeps::SerialAndDigest, ""},
+                                           CutCase{"CutInTheDigest", 16 + 1 + 10, Keeps::Serial,
+                                                   "Its serial S2 stays recorded as extracted"},
+                                           CutCase{"CutInTheSerial", 9, Keeps::WhatIsLeft,
+                                                   "Its serial S2 (perhaps cut short too)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The serial of a PIN extracted in one network does not keep another
 // network's PIN from being sold.

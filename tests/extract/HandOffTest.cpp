@@ -113,7 +113,10 @@ protected:
         EXPECT_TRUE(WritePending(PendingFile(places), w, error)) << error.toStdString();
         return w;
     }
-    PendingExtraction stoppedExtraction(int count, const QString& target) { return stoppedExtraction(1, count, target); }
+    PendingExtraction stoppedExtraction(int count, const QString& target)
+    {
+        return stoppedExtraction(1, count, target);
+    }
 
     QMap<QByteArray, QPair<QByteArray, QByteArray>> pins;  // serial -> network and PIN of everything in stock or sold
 };
@@ -260,41 +263,34 @@ TEST_P(StepFaultTest, LeavesEveryPinInOnePlaceOnceTheNextStartHasSettled)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, StepFaultTest,
-    ::testing::Values(FaultCase{"ExtractionKilledAtEachFsync", Work::Extraction, "fsync", "signal=SIGKILL"},
-                      FaultCase{"SettlingADamagedNoteKilledAtEachLink", Work::SettleDamagedNote, "link",
-                                "signal=SIGKILL"},
-                      FaultCase{"SettlingADamagedNoteKilledAtEachUnlink", Work::SettleDamagedNote, "unlink",
-                                "signal=SIGKILL"},
-                      FaultCase{"SettlingADamagedNoteKilledAtEachFsync", Work::SettleDamagedNote, "fsync",
-                                "signal=SIGKILL"},
-                      FaultCase{"SettlingALostNoteKilledAtEachFtruncate", Work::SettleLostNoteCutRecord, "ftruncate",
-                                "signal=SIGKILL"},
-                      FaultCase{"SettlingALostNoteKilledAtEachUnlink", Work::SettleLostNoteCutRecord, "unlink",
-                                "signal=SIGKILL"},
-                      FaultCase{"EndingACutRecordKilledAtEachRename", Work::SettleCutRecord, "rename",
-                                "signal=SIGKILL"},
-                      FaultCase{"EndingACutRecordKilledAtEachWrite", Work::SettleCutRecord, "write", "signal=SIGKILL"},
-                      FaultCase{"EndingACutRecordFindingTheDiskFullAtEachWrite", Work::SettleCutRecord, "write",
-                                "error=ENOSPC"},
-                      FaultCase{"ConversionSettingAsideKilledAtEachRename", Work::ConversionSettingAside, "rename",
-                                "signal=SIGKILL"},
-                      FaultCase{"ConversionSettingAsideKilledAtEachWrite", Work::ConversionSettingAside, "write",
-                                "signal=SIGKILL"},
-                      FaultCase{"ConversionSettingAsideFindingTheDiskFullAtEachWrite", Work::ConversionSettingAside,
-                                "write", "error=ENOSPC"},
-                      FaultCase{"ExtractionKilledAtEachLink", Work::Extraction, "link", "signal=SIGKILL"},
-                      FaultCase{"ExtractionKilledAtEachRename", Work::Extraction, "rename", "signal=SIGKILL"},
-                      FaultCase{"ExtractionKilledAtEachUnlink", Work::Extraction, "unlink", "signal=SIGKILL"},
-                      FaultCase{"ExtractionKilledAtEachWrite", Work::Extraction, "write", "signal=SIGKILL"},
-                      FaultCase{"ExtractionFindingTheDiskFullAtEachWrite", Work::Extraction, "write", "error=ENOSPC"},
-                      FaultCase{"ExtractionFindingTheDiskFullAtEachFsync", Work::Extraction, "fsync", "error=ENOSPC"},
-                      FaultCase{"ExtractionWithoutHardLinks", Work::Extraction, "link", "error=EPERM"},
-                      FaultCase{"ConversionKilledAtEachFsync", Work::Conversion, "fsync", "signal=SIGKILL"},
-                      FaultCase{"ConversionKilledAtEachLink", Work::Conversion, "link", "signal=SIGKILL"},
-                      FaultCase{"ConversionKilledAtEachRename", Work::Conversion, "rename", "signal=SIGKILL"},
-                      FaultCase{"ConversionKilledAtEachUnlink", Work::Conversion, "unlink", "signal=SIGKILL"},
-                      FaultCase{"ConversionFindingTheDiskFullAtEachFsync", Work::Conversion, "fsync", "error=ENOSPC"},
-                      FaultCase{"ConversionWithoutHardLinks", Work::Conversion, "link", "error=EPERM"}),
+    ::testing::Values(
+        FaultCase{"ExtractionKilledAtEachFsync", Work::Extraction, "fsync", "signal=SIGKILL"},
+        FaultCase{"SettlingADamagedNoteKilledAtEachLink", Work::SettleDamagedNote, "link", "signal=SIGKILL"},
+        FaultCase{"SettlingADamagedNoteKilledAtEachUnlink", Work::SettleDamagedNote, "unlink", "signal=SIGKILL"},
+        FaultCase{"SettlingADamagedNoteKilledAtEachFsync", Work::SettleDamagedNote, "fsync", "signal=SIGKILL"},
+        FaultCase{"SettlingALostNoteKilledAtEachFtruncate", Work::SettleLostNoteCutRecord, "ftruncate",
+                  "signal=SIGKILL"},
+        FaultCase{"SettlingALostNoteKilledAtEachUnlink", Work::SettleLostNoteCutRecord, "unlink", "signal=SIGKILL"},
+        FaultCase{"EndingACutRecordKilledAtEachRename", Work::SettleCutRecord, "rename", "signal=SIGKILL"},
+        FaultCase{"EndingACutRecordKilledAtEachWrite", Work::SettleCutRecord, "write", "signal=SIGKILL"},
+        FaultCase{"EndingACutRecordFindingTheDiskFullAtEachWrite", Work::SettleCutRecord, "write", "error=ENOSPC"},
+        FaultCase{"ConversionSettingAsideKilledAtEachRename", Work::ConversionSettingAside, "rename", "signal=SIGKILL"},
+        FaultCase{"ConversionSettingAsideKilledAtEachWrite", Work::ConversionSettingAside, "write", "signal=SIGKILL"},
+        FaultCase{"ConversionSettingAsideFindingTheDiskFullAtEachWrite", Work::ConversionSettingAside, "write",
+                  "error=ENOSPC"},
+        FaultCase{"ExtractionKilledAtEachLink", Work::Extraction, "link", "signal=SIGKILL"},
+        FaultCase{"ExtractionKilledAtEachRename", Work::Extraction, "rename", "signal=SIGKILL"},
+        FaultCase{"ExtractionKilledAtEachUnlink", Work::Extraction, "unlink", "signal=SIGKILL"},
+        FaultCase{"ExtractionKilledAtEachWrite", Work::Extraction, "write", "signal=SIGKILL"},
+        FaultCase{"ExtractionFindingTheDiskFullAtEachWrite", Work::Extraction, "write", "error=ENOSPC"},
+        FaultCase{"ExtractionFindingTheDiskFullAtEachFsync", Work::Extraction, "fsync", "error=ENOSPC"},
+        FaultCase{"ExtractionWithoutHardLinks", Work::Extraction, "link", "error=EPERM"},
+        FaultCase{"ConversionKilledAtEachFsync", Work::Conversion, "fsync", "signal=SIGKILL"},
+        FaultCase{"ConversionKilledAtEachLink", Work::Conversion, "link", "signal=SIGKILL"},
+        FaultCase{"ConversionKilledAtEachRename", Work::Conversion, "rename", "signal=SIGKILL"},
+        FaultCase{"ConversionKilledAtEachUnlink", Work::Conversion, "unlink", "signal=SIGKILL"},
+        FaultCase{"ConversionFindingTheDiskFullAtEachFsync", Work::Conversion, "fsync", "error=ENOSPC"},
+        FaultCase{"ConversionWithoutHardLinks", Work::Conversion, "link", "error=EPERM"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -382,16 +378,28 @@ TEST_P(DamagedNoteTest, IsSettledFromTheFilesAndSaysWhatWasDone)
     const QByteArray stockBefore = ReadAll(places.staging);
     const PendingExtraction w = stoppedExtraction(15, QStringLiteral("Shop_MTN100_15PCS.txt"));
     if (c.recorded == Recorded::All) writeFile(QStringLiteral("aPins.extracted"), w.lines);
-    if (c.recorded == Recorded::CutShort) writeFile(QStringLiteral("aPins.extracted"), w.lines.left(w.lines.size() / 2));
+    if (c.recorded == Recorded::CutShort)
+        writeFile(QStringLiteral("aPins.extracted"), w.lines.left(w.lines.size() / 2));
     const QString note = PendingFile(places);
     QByteArray text = ReadAll(note);
     switch (c.damage) {
-    case Damage::CutInHalf: text = text.left(text.size() / 2); break;
-    case Damage::Deleted: break;
-    case Damage::NotANote: text = "not a note\n"; break;
-    case Damage::HugeCount: text.replace("count 15\n", "count 9223372036854775807\n"); break;
-    case Damage::HugeLines: text.replace("\nlines ", "\nlines 9223372036854775800\nx "); break;
-    case Damage::HugeRecordSize: text.replace("record-size 0\n", "record-size 9223372036854775800\n"); break;
+    case Damage::CutInHalf:
+        text = text.left(text.size() / 2);
+        break;
+    case Damage::Deleted:
+        break;
+    case Damage::NotANote:
+        text = "not a note\n";
+        break;
+    case Damage::HugeCount:
+        text.replace("count 15\n", "count 9223372036854775807\n");
+        break;
+    case Damage::HugeLines:
+        text.replace("\nlines ", "\nlines 9223372036854775800\nx ");
+        break;
+    case Damage::HugeRecordSize:
+        text.replace("record-size 0\n", "record-size 9223372036854775800\n");
+        break;
     }
     if (c.damage == Damage::Deleted)
         ASSERT_TRUE(QFile::remove(note));
@@ -524,8 +532,7 @@ TEST_F(SettleTest, AnotherCopyWorkingOnTheStockIsWaitedFor)
         ASSERT_TRUE(r.refusal);
         EXPECT_TRUE(r.refusal->text.startsWith(QStringLiteral("Another copy of the extractor")))
             << r.refusal->text.toStdString();
-        const auto c =
-            ConvertBulkFile({BulkLayout::Csv, bulk, QStringLiteral("shop"), places});
+        const auto c = ConvertBulkFile({BulkLayout::Csv, bulk, QStringLiteral("shop"), places});
         ASSERT_TRUE(c.refusal);
         EXPECT_TRUE(c.refusal->text.startsWith(QStringLiteral("Another copy of the extractor")));
         EXPECT_EQ(ReadAll(places.staging), stockBefore);
