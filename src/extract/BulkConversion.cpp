@@ -1,6 +1,7 @@
 #include "extract/BulkConversion.h"
 
 #include "extract/ExtractedRecord.h"
+#include "extract/Extraction.h"
 #include "extract/HandOff.h"
 #include "extract/PrivateFiles.h"
 #include "extract/RepeatedPins.h"
@@ -360,7 +361,7 @@ ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional
         return result;
     };
     ExtractorPlaces places = request.places;
-    if (!places.problem.isEmpty()) return refuse(Failure(places.problem));
+    if (auto r = PlacesProblem(places)) return refuse(*r);
     if (auto problem = NameProblem(request.business, QStringLiteral("business name")))
         return refuse(Refusal{*problem, MsgIcon::Exclamation, ExtractField::Business});
     const QString stagingFolder = QFileInfo(places.staging).absolutePath();

@@ -60,7 +60,7 @@ struct ConversionResult {
 // file is rewritten whole under a temporary name (owner-only) and put in
 // place, and the bulk file renamed, under a note that the next start settles.
 // A bulk file that cannot be renamed (its new name exists) leaves the
-// staging file as it was. Refuses a stock whose places carry a problem, an
+// staging file as it was. Refuses while PlacesProblem says the stock cannot be used, an
 // empty or binary file, one without a PIN record, one whose record has fewer
 // than five fields, and one with a line that puts a PIN under a serial other
 // than the one it has in the file, in the stock or among the PINs extracted

@@ -210,13 +210,20 @@ ExtractorPlaces DefaultPlaces()
     p.staging = folder + QStringLiteral("/aPins.txt");
     p.work = folder + QStringLiteral("/mPins.txt");
     p.extracted = folder + QStringLiteral("/aPins.extracted");
-    // A folder not made yet is made at start; one that is there must take new files.
-    if (p.problem.isEmpty() && QFileInfo::exists(folder) && !FolderWritable(folder))
-        p.problem = QStringLiteral(
-                        "The extractor keeps its stock in %1, which cannot be written. Nothing is converted or "
-                        "extracted until it can be (the stock is never started again elsewhere).")
-                        .arg(QDir::toNativeSeparators(folder));
     return p;
+}
+
+std::optional<Refusal> PlacesProblem(const ExtractorPlaces& places)
+{
+    if (!places.problem.isEmpty()) return Failure(places.problem);
+    // A folder not made yet is made at start; one that is there must take new files.
+    const QString folder = QFileInfo(places.staging).absolutePath();
+    if (QFileInfo(folder).isDir() && !FolderWritable(folder))
+        return Failure(QStringLiteral("The extractor keeps its stock in %1, which cannot be written. Nothing is "
+                                      "converted or extracted until it can be (the stock is never started again "
+                                      "elsewhere).")
+                           .arg(QDir::toNativeSeparators(folder)));
+    return std::nullopt;
 }
 
 std::optional<Refusal> CheckExtractInputs(const ExtractInputs& in)
@@ -479,7 +486,7 @@ ExtractResult ExtractPins(const ExtractorPlaces& places, const ExtractRequest& r
         result.settled = settledText;
         return result;
     };
-    if (!places.problem.isEmpty()) return refused(Failure(places.problem));
+    if (auto r = PlacesProblem(places)) return refused(*r);
     if (auto r = checkRequest(places, request)) return refused(*r);
     FolderLock lock(QFileInfo(places.staging).absolutePath());
     if (!lock.held()) return refused(Failure(lock.error()));

@@ -51,10 +51,13 @@ QString ExtractFolderName(QDate day);
 // folder the extractor first used, known by its files (the program's folder
 // before the extract folder); else, on the first use, the program's folder
 // when it can be written and the extract folder when it cannot. The places
-// carry a problem, naming the folder, when that folder cannot be written or
-// when both folders hold the extractor's files: the stock is never moved or
-// started again elsewhere.
+// carry a problem, naming both folders, when both hold the extractor's
+// files: the stock is never moved or started again elsewhere.
 ExtractorPlaces DefaultPlaces();
+// Why nothing can be converted or extracted now: the places' problem, or a
+// stock folder that is there but cannot be written (named); nothing when the
+// stock can be used.
+std::optional<Refusal> PlacesProblem(const ExtractorPlaces& places);
 
 // The window's inputs as typed; see CheckExtractInputs.
 struct ExtractInputs {

@@ -571,9 +571,9 @@ void settleDamagedNote(const ExtractorPlaces& places, const QString& note, const
                        Settlement& s)
 {
     s.told << QStringLiteral(
-                  "The note of a stopped run %1 could not be read (%2); the run was settled from the "
+                  "The note of a stopped run %1 could not be read: %2%3 The run was settled from the "
                   "files themselves.")
-                  .arg(shown(note), why);
+                  .arg(shown(note), why, why.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
     struct stat st {};
     if (!salvaged.bulk.isEmpty() && !salvaged.renamed.isEmpty() &&
         (statOf(salvaged.bulk, st) || statOf(salvaged.renamed, st))) {

@@ -559,14 +559,20 @@ TEST_F(PlacesTest, AStockFolderThatCannotBeWrittenIsNamedAndNoSecondStockStarts)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2)) + ",\r\n");
     }
+    const auto problem = PlacesProblem(p);
     const auto e = ExtractPins(p, request());
     const auto c = ConvertBulkFile({BulkLayout::Csv, bulk, QStringLiteral("shop"), p});
     ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0700), 0);
     EXPECT_EQ(p.staging, file(QStringLiteral("aPins.txt")));
-    EXPECT_TRUE(p.problem.contains(QDir::toNativeSeparators(folder()))) << p.problem.toStdString();
+    ASSERT_TRUE(problem);
+    EXPECT_TRUE(problem->text.contains(QDir::toNativeSeparators(folder()))) << problem->text.toStdString();
     ASSERT_TRUE(e.refusal);
     ASSERT_TRUE(c.refusal);
-    EXPECT_EQ(c.refusal->text, p.problem);
+    EXPECT_EQ(e.refusal->text, problem->text);
+    EXPECT_EQ(c.refusal->text, problem->text);
+    // Once it can be written again, the same stock is used.
+    EXPECT_FALSE(PlacesProblem(p));
+    EXPECT_FALSE(ExtractPins(p, request()).refusal);
     EXPECT_EQ(ReadAll(file(QStringLiteral("aPins.txt"))), before);
     EXPECT_FALSE(QFileInfo::exists(base() + QStringLiteral("/aPins.txt")));
     EXPECT_TRUE(QFile::exists(bulk));

@@ -22,9 +22,9 @@ int main(int argc, char** argv)
     const lv::extract::ExtractorPlaces places = lv::extract::DefaultPlaces();
     QString error;
     const QString folder = QFileInfo(places.staging).absolutePath();
-    if (!places.problem.isEmpty()) {
+    if (const auto problem = lv::extract::PlacesProblem(places)) {
         // The window still opens: its buttons say the same until it is put right.
-        lv::Msg(places.problem, lv::MsgIcon::Critical, QStringLiteral("Larkvane"));
+        lv::Msg(problem->text, lv::MsgIcon::Critical, QStringLiteral("Larkvane"));
     } else if (!lv::extract::MakeFolder(folder, error)) {
         lv::Msg(QStringLiteral("The extractor's folder %1 cannot be made: %2").arg(folder, error),
                 lv::MsgIcon::Critical, QStringLiteral("Larkvane"));
