@@ -570,12 +570,12 @@ TEST_F(PlacesTest, AStockFolderThatCannotBeWrittenIsNamedAndNoSecondStockStarts)
     ASSERT_TRUE(c.refusal);
     EXPECT_EQ(e.refusal->text, problem->text);
     EXPECT_EQ(c.refusal->text, problem->text);
-    // Once it can be written again, the same stock is used.
-    EXPECT_FALSE(PlacesProblem(p));
-    EXPECT_FALSE(ExtractPins(p, request()).refusal);
     EXPECT_EQ(ReadAll(file(QStringLiteral("aPins.txt"))), before);
     EXPECT_FALSE(QFileInfo::exists(base() + QStringLiteral("/aPins.txt")));
     EXPECT_TRUE(QFile::exists(bulk));
+    // Once it can be written again, the same stock is used.
+    EXPECT_FALSE(PlacesProblem(p));
+    EXPECT_FALSE(ExtractPins(p, request()).refusal);
 }
 
 }  // namespace
