@@ -86,7 +86,8 @@ private:
 
 using Pending = std::variant<PendingExtraction, PendingConversion>;
 
-// What a note that cannot be read whole still names, line by line.
+// What a note that cannot be read whole still names, in lines it holds
+// whole (a line cut short would name another file).
 struct Salvaged {
     QString temp, target, bulk, renamed;
 };
@@ -94,7 +95,9 @@ struct Salvaged {
 Salvaged salvage(const QByteArray& text)
 {
     Salvaged s;
-    for (const QByteArray& l : text.split('\n')) {
+    QList<QByteArray> lines = text.split('\n');
+    lines.removeLast();  // what follows the last line end
+    for (const QByteArray& l : lines) {
         const qsizetype space = l.indexOf(' ');
         if (space <= 0) continue;
         const QByteArray name = l.left(space);
@@ -389,12 +392,15 @@ QStringList hiddenExtracts(const ExtractorPlaces& places)
     return out;
 }
 
-// Whether every PIN record of the bulk file stands in the stock; nothing
-// when the bulk file cannot be read.
-std::optional<bool> stockHoldsBulk(const QString& bulk, BulkLayout layout, const QString& staging)
+// Whether every PIN record of the bulk file stands in the stock (or was
+// extracted before, and so was set aside); nothing when the bulk file or the
+// record cannot be read.
+std::optional<bool> stockHoldsBulk(const QString& bulk, BulkLayout layout, const ExtractorPlaces& places)
 {
+    ExtractedSet extracted;
+    QString problem;
     TextSource source(bulk);
-    if (!source.isOpen()) return std::nullopt;
+    if (!source.isOpen() || !extracted.load(places.extracted, problem)) return std::nullopt;
     QSet<QByteArray> wanted;
     QByteArray line;
     while (source.next(line)) {
@@ -402,12 +408,13 @@ std::optional<bool> stockHoldsBulk(const QString& bulk, BulkLayout layout, const
         if (!t) continue;
         for (const QByteArray& piece : t->split('\n')) {
             const QByteArray cleaned = CleanLine(piece.endsWith('\r') ? piece.chopped(1) : piece);
-            if (const auto f = IsRecord(cleaned) ? SplitRecord(cleaned) : std::nullopt)
+            const auto f = IsRecord(cleaned) ? SplitRecord(cleaned) : std::nullopt;
+            if (f && extracted.find(f->network, f->serial, DigestOfPin(f->pin)) != ExtractedSet::Seen::Same)
                 wanted.insert(f->serial + '\t' + f->pin.trimmed());
         }
     }
     if (!source.problem().isEmpty()) return std::nullopt;
-    TextSource stock(staging, TextSource::Origin::Own);
+    TextSource stock(places.staging, TextSource::Origin::Own);
     while (!wanted.isEmpty() && stock.next(line)) {
         const QByteArray cleaned = CleanLine(line);
         if (const auto f = IsRecord(cleaned) ? SplitRecord(cleaned) : std::nullopt)
@@ -428,7 +435,7 @@ bool settleConversion(const ExtractorPlaces& places, const QString& bulk, const 
         // A stock restored from a copy has another inode: its lines tell.
         const QString file = statOf(bulk, st) ? bulk : renamed;
         const BulkLayout layout = renamed.endsWith(QStringLiteral(".txt")) ? BulkLayout::Txt : BulkLayout::Csv;
-        converted = stockHoldsBulk(file, layout, places.staging).value_or(false);
+        converted = stockHoldsBulk(file, layout, places).value_or(false);
     }
     return converted ? KeepOnlyUnder(bulk, renamed, error) : KeepOnlyUnder(renamed, bulk, error);
 }
@@ -613,7 +620,7 @@ Settlement SettleStoppedWork(const ExtractorPlaces& places)
     // Extract files that no note answers for any more.
     QStringList temps = hiddenExtracts(places);
     if (IsTempName(QFileInfo(salvaged.temp).fileName()) && !temps.contains(salvaged.temp) &&
-        statOf(salvaged.temp, st) && S_ISREG(st.st_mode))
+        statOf(salvaged.temp, st) && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
         temps.prepend(salvaged.temp);
     for (const QString& temp : temps) {
         settleHiddenExtract(places, temp, temp == salvaged.temp ? salvaged.target : QString(), s);

@@ -265,19 +265,6 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, StepFaultTest,
     ::testing::Values(
         FaultCase{"ExtractionKilledAtEachFsync", Work::Extraction, "fsync", "signal=SIGKILL"},
-        FaultCase{"SettlingADamagedNoteKilledAtEachLink", Work::SettleDamagedNote, "link", "signal=SIGKILL"},
-        FaultCase{"SettlingADamagedNoteKilledAtEachUnlink", Work::SettleDamagedNote, "unlink", "signal=SIGKILL"},
-        FaultCase{"SettlingADamagedNoteKilledAtEachFsync", Work::SettleDamagedNote, "fsync", "signal=SIGKILL"},
-        FaultCase{"SettlingALostNoteKilledAtEachFtruncate", Work::SettleLostNoteCutRecord, "ftruncate",
-                  "signal=SIGKILL"},
-        FaultCase{"SettlingALostNoteKilledAtEachUnlink", Work::SettleLostNoteCutRecord, "unlink", "signal=SIGKILL"},
-        FaultCase{"EndingACutRecordKilledAtEachRename", Work::SettleCutRecord, "rename", "signal=SIGKILL"},
-        FaultCase{"EndingACutRecordKilledAtEachWrite", Work::SettleCutRecord, "write", "signal=SIGKILL"},
-        FaultCase{"EndingACutRecordFindingTheDiskFullAtEachWrite", Work::SettleCutRecord, "write", "error=ENOSPC"},
-        FaultCase{"ConversionSettingAsideKilledAtEachRename", Work::ConversionSettingAside, "rename", "signal=SIGKILL"},
-        FaultCase{"ConversionSettingAsideKilledAtEachWrite", Work::ConversionSettingAside, "write", "signal=SIGKILL"},
-        FaultCase{"ConversionSettingAsideFindingTheDiskFullAtEachWrite", Work::ConversionSettingAside, "write",
-                  "error=ENOSPC"},
         FaultCase{"ExtractionKilledAtEachLink", Work::Extraction, "link", "signal=SIGKILL"},
         FaultCase{"ExtractionKilledAtEachRename", Work::Extraction, "rename", "signal=SIGKILL"},
         FaultCase{"ExtractionKilledAtEachUnlink", Work::Extraction, "unlink", "signal=SIGKILL"},
@@ -290,7 +277,20 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ConversionKilledAtEachRename", Work::Conversion, "rename", "signal=SIGKILL"},
         FaultCase{"ConversionKilledAtEachUnlink", Work::Conversion, "unlink", "signal=SIGKILL"},
         FaultCase{"ConversionFindingTheDiskFullAtEachFsync", Work::Conversion, "fsync", "error=ENOSPC"},
-        FaultCase{"ConversionWithoutHardLinks", Work::Conversion, "link", "error=EPERM"}),
+        FaultCase{"ConversionWithoutHardLinks", Work::Conversion, "link", "error=EPERM"},
+        FaultCase{"SettlingADamagedNoteKilledAtEachLink", Work::SettleDamagedNote, "link", "signal=SIGKILL"},
+        FaultCase{"SettlingADamagedNoteKilledAtEachUnlink", Work::SettleDamagedNote, "unlink", "signal=SIGKILL"},
+        FaultCase{"SettlingADamagedNoteKilledAtEachFsync", Work::SettleDamagedNote, "fsync", "signal=SIGKILL"},
+        FaultCase{"SettlingALostNoteKilledAtEachFtruncate", Work::SettleLostNoteCutRecord, "ftruncate",
+                  "signal=SIGKILL"},
+        FaultCase{"SettlingALostNoteKilledAtEachUnlink", Work::SettleLostNoteCutRecord, "unlink", "signal=SIGKILL"},
+        FaultCase{"EndingACutRecordKilledAtEachRename", Work::SettleCutRecord, "rename", "signal=SIGKILL"},
+        FaultCase{"EndingACutRecordKilledAtEachWrite", Work::SettleCutRecord, "write", "signal=SIGKILL"},
+        FaultCase{"EndingACutRecordFindingTheDiskFullAtEachWrite", Work::SettleCutRecord, "write", "error=ENOSPC"},
+        FaultCase{"ConversionSettingAsideKilledAtEachRename", Work::ConversionSettingAside, "rename", "signal=SIGKILL"},
+        FaultCase{"ConversionSettingAsideKilledAtEachWrite", Work::ConversionSettingAside, "write", "signal=SIGKILL"},
+        FaultCase{"ConversionSettingAsideFindingTheDiskFullAtEachWrite", Work::ConversionSettingAside, "write",
+                  "error=ENOSPC"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -490,8 +490,12 @@ TEST_F(SettleTest, ABulkFileSplitByACopyKeepsTheNameItsStockTells)
     for (const bool converted : {true, false}) {
         SCOPED_TRACE(converted ? "converted" : "not converted");
         const QByteArray line = StagingLine("MTN", 100, SerialFor("MTN", 41), PinFor("MTN", 41));
-        const QString bulk = writeFile(QStringLiteral("in/bulk.csv"), line + ",\r\n");
-        const QString renamed = writeFile(QStringLiteral("in/shop_12.14.26_1.2.3.csv"), line + ",\r\n");
+        // A line of a PIN extracted before was set aside: only the new line tells.
+        writeFile(QStringLiteral("aPins.extracted"), RecordLine("MTN", SerialFor("MTN", 42), PinFor("MTN", 42)));
+        const QByteArray text =
+            line + ",\r\n" + StagingLine("MTN", 100, SerialFor("MTN", 42), PinFor("MTN", 42)) + ",\r\n";
+        const QString bulk = writeFile(QStringLiteral("in/bulk.csv"), text);
+        const QString renamed = writeFile(QStringLiteral("in/shop_12.14.26_1.2.3.csv"), text);
         const QByteArray stock = ReadAll(places.staging);
         if (converted) writeFile(QStringLiteral("aPins.txt"), stock + line + "\r\n");
         QString error;
