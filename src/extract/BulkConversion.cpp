@@ -158,7 +158,7 @@ bool addRecord(RepeatedPins& repeats, PinSource source, qint64 number, QByteArra
 {
     RecordFields f;
     if (!recordFields(cleaned, f)) return false;
-    repeats.add(source, number, NetworkKey(f.network), false, f.serial, DigestOfPin(f.pin));
+    repeats.add(source, number, f.network, false, f.serial, DigestOfPin(f.pin));
     return true;
 }
 

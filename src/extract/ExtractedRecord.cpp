@@ -117,16 +117,6 @@ bool parseRecordLine(const QByteArray& line, RecordEntry& e)
     return true;
 }
 
-QByteArray serialKey(QByteArrayView network, QByteArrayView serial)
-{
-    QByteArray key;
-    key.reserve(network.size() + serial.size() + 1);
-    key += network;
-    key += '\t';
-    key += serial;
-    return key;
-}
-
 }  // namespace
 
 bool ReadRecord(const QString& path, const std::function<void(const RecordEntry&)>& each, QString& problem)
@@ -161,17 +151,19 @@ bool ExtractedSet::load(const QString& path, QString& problem)
 
 void ExtractedSet::add(const RecordEntry& e)
 {
-    serials_.emplace(serialKey(e.network, e.serial), e.pin);
+    serials_.emplace(e.serial, Recorded{e.network, e.pin});
     if (e.pin) pins_.emplace(*e.pin, e.serial);
 }
 
-ExtractedSet::Seen ExtractedSet::find(QByteArrayView network, QByteArrayView serial, const PinDigest& pin) const
+ExtractedSet::Seen ExtractedSet::find(QByteArrayView network, const QByteArray& serial, const PinDigest& pin) const
 {
     Seen seen = Seen::No;
-    for (const QByteArray& key : {serialKey(NetworkKey(network), serial), serialKey({}, serial)}) {
-        const auto [from, to] = serials_.equal_range(key);
+    const auto [from, to] = serials_.equal_range(serial);
+    if (from != to) {
+        const QByteArray key = NetworkKey(network);
         for (auto it = from; it != to; ++it) {
-            if (!it->second || *it->second == pin) return Seen::Same;
+            if (!it->second.network.isEmpty() && it->second.network != key) continue;
+            if (!it->second.pin || *it->second.pin == pin) return Seen::Same;
             seen = Seen::Clash;
         }
     }

@@ -72,11 +72,15 @@ public:
         Same,   // this PIN under this serial, or this serial recorded alone
         Clash,  // this PIN under another serial, or this serial with another PIN
     };
-    Seen find(QByteArrayView network, QByteArrayView serial, const PinDigest& pin) const;
+    Seen find(QByteArrayView network, const QByteArray& serial, const PinDigest& pin) const;
 
 private:
-    // Keyed by network, tab, serial; an empty network stands for every one.
-    std::unordered_multimap<QByteArray, std::optional<PinDigest>, ByteArrayHash> serials_;
+    struct Recorded {
+        QByteArray network;  // empty: every network
+        std::optional<PinDigest> pin;
+    };
+    // By serial, so that a lookup builds no key: most lines find nothing.
+    std::unordered_multimap<QByteArray, Recorded, ByteArrayHash> serials_;
     std::unordered_map<PinDigest, QByteArray, PinDigestHash> pins_;  // the serial it was recorded under
 };
 

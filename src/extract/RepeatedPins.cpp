@@ -9,10 +9,11 @@ namespace lv::extract {
 quint16 RepeatedPins::networkId(QByteArrayView network, bool any)
 {
     if (any) return 0;
-    // Lines of one network mostly follow each other.
+    // Lines of one network mostly follow each other: the name as it stands
+    // is looked up only when it changes.
     if (lastId_ && network == QByteArrayView(lastNetwork_)) return lastId_;
-    const QByteArray key = network.toByteArray();
-    lastNetwork_ = key;
+    lastNetwork_ = network.toByteArray();
+    const QByteArray key = NetworkKey(network);
     const auto it = networks_.find(key);
     if (it != networks_.end()) return lastId_ = it->second;
     const auto id = static_cast<quint16>(std::min<size_t>(networks_.size() + 1, std::numeric_limits<quint16>::max()));

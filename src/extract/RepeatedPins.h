@@ -35,8 +35,9 @@ struct SetAside {
 
 class RepeatedPins {
 public:
-    // Adds one line of a source: its network key (empty with `anyNetwork`
-    // for record lines written before networks were kept), its serial and its
+    // Adds one line of a source: its network as the line names it (ignored
+    // with `anyNetwork`, for record lines written before networks were
+    // kept), its serial and its
     // PIN's digest (nothing for a record line that only kept the serial).
     // Lines of one source come in their order; the sources in the order of
     // the enum. The bulk file's records are numbered as they are added.
