@@ -1,8 +1,9 @@
 // Converting a 1,000,000-line bulk file and extracting 1,000 PINs from a
 // 1,000,000-line staging file must each take under 3 seconds, streamed: the
 // lines are never held in memory. The conversion keeps 32 bytes a PIN (its
-// digest, its serial's hash and its line) to find a PIN under two serials,
-// so its peak memory grows by about 32 MiB a million lines; the extraction's
+// digest, its serial's hash, its network and its line), and 4 more for a
+// line of the bulk file, to find a PIN under two serials or seen before, so
+// its peak memory grows by about 36 MiB a million lines; the extraction's
 // does not grow with the file. The yardstick is a bare copy of the same file
 // line by line.
 #include "extract/BulkConversion.h"
@@ -69,9 +70,11 @@ void BM_ConvertBulkFile(benchmark::State& state)
         copyFile(source, bulk);
         QFile::remove(staging);
         state.ResumeTiming();
-        const auto r =
-            lv::extract::ConvertBulkFile({lv::extract::BulkLayout::Csv, bulk, QStringLiteral("bench%1").arg(++n),
-                                          staging, scratch().filePath(QStringLiteral("aPins.extracted"))});
+        lv::extract::ExtractorPlaces places;
+        places.staging = staging;
+        places.extracted = scratch().filePath(QStringLiteral("aPins.extracted"));
+        const auto r = lv::extract::ConvertBulkFile(
+            {lv::extract::BulkLayout::Csv, bulk, QStringLiteral("bench%1").arg(++n), places});
         if (r.refusal || r.records != lines) state.SkipWithError("the conversion did not take every line");
         state.PauseTiming();
         QFile::remove(r.renamedTo);

@@ -1,6 +1,7 @@
 #include "extract/BulkConversion.h"
 
 #include "extract/ExtractedRecord.h"
+#include "extract/Extraction.h"
 #include "extract/HandOff.h"
 #include "extract/PrivateFiles.h"
 #include "extract/RepeatedPins.h"
@@ -10,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+#include <memory>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -126,37 +130,45 @@ QString ConvertedBulkName(const QString& business, const QDateTime& when, BulkLa
 
 namespace {
 
-// The serial and PIN fields of a cleaned record line, without copying them.
-bool serialAndPin(QByteArrayView cleaned, QByteArrayView& serial, QByteArrayView& pin)
+// The network, serial and PIN fields of a cleaned record line, without
+// copying them.
+struct RecordFields {
+    QByteArrayView network, serial, pin;
+};
+
+bool recordFields(QByteArrayView cleaned, RecordFields& f)
 {
-    qsizetype at = -1, third = -1;
-    for (int i = 0; i < 4; ++i) {
-        third = at;
+    qsizetype commas[4];
+    qsizetype at = -1;
+    for (auto& c : commas) {
         at = cleaned.indexOf(',', at + 1);
         if (at < 0) return false;
+        c = at;
     }
-    qsizetype pinEnd = cleaned.indexOf(',', at + 1);
+    qsizetype pinEnd = cleaned.indexOf(',', commas[3] + 1);
     if (pinEnd < 0) pinEnd = cleaned.size();
-    serial = cleaned.sliced(third + 1, at - third - 1);
-    pin = cleaned.sliced(at + 1, pinEnd - at - 1);
+    f.network = cleaned.sliced(commas[0] + 1, commas[1] - commas[0] - 1);
+    f.serial = cleaned.sliced(commas[2] + 1, commas[3] - commas[2] - 1);
+    f.pin = cleaned.sliced(commas[3] + 1, pinEnd - commas[3] - 1);
     return true;
 }
 
 // Adds a cleaned record line's PIN; false when it has fewer than five fields.
 bool addRecord(RepeatedPins& repeats, PinSource source, qint64 number, QByteArrayView cleaned)
 {
-    QByteArrayView serial, pin;
-    if (!serialAndPin(cleaned, serial, pin)) return false;
-    repeats.add(source, number, serial, DigestOfPin(pin));
+    RecordFields f;
+    if (!recordFields(cleaned, f)) return false;
+    repeats.add(source, number, f.network, false, f.serial, DigestOfPin(f.pin));
     return true;
 }
 
 // The stock's lines go into the new staging file as they are, and their PINs
-// into `repeats`.
-bool copyStock(const QString& path, PrivateFileWriter& out, RepeatedPins& repeats, QString& problem)
+// into `repeats`; the number of lines copied in `lines`.
+bool copyStock(const QString& path, PrivateFileWriter& out, RepeatedPins& repeats, qint64& lines, QString& problem)
 {
+    lines = 0;
     if (!QFileInfo::exists(path)) return true;
-    TextSource stock(path);
+    TextSource stock(path, TextSource::Origin::Own);
     QByteArray line;
     while (stock.next(line)) {
         out.write(line);
@@ -164,6 +176,7 @@ bool copyStock(const QString& path, PrivateFileWriter& out, RepeatedPins& repeat
         if (const QByteArray cleaned = CleanLine(line); IsRecord(cleaned))
             addRecord(repeats, PinSource::Stock, stock.lineNumber(), cleaned);
     }
+    lines = stock.lineNumber();
     problem = stock.problem();
     return problem.isEmpty();
 }
@@ -176,17 +189,17 @@ QString serialOnLine(PinSource source, const QString& path, qint64 number)
         QString ignored;
         (void)ReadRecord(
             path,
-            [&](qint64 line, const QByteArray& s, std::optional<PinDigest>) {
-                if (line == number) serial = s;
+            [&](const RecordEntry& e) {
+                if (e.line == number) serial = e.serial;
             },
             ignored);
     } else {
-        TextSource stock(path);
+        TextSource stock(path, TextSource::Origin::Own);
         QByteArray line;
         while (stock.next(line))
             if (stock.lineNumber() == number) {
-                QByteArrayView s, pin;
-                if (serialAndPin(CleanLine(line), s, pin)) serial = s.toByteArray();
+                RecordFields f;
+                if (recordFields(CleanLine(line), f)) serial = f.serial.toByteArray();
                 break;
             }
     }
@@ -212,13 +225,86 @@ QString clashText(const PinClash& c, const QString& bulk, const QString& stock, 
            QStringLiteral(". A PIN is sold under one serial only. Nothing was converted.");
 }
 
+// "line 7", "lines 2-41, 50 and 60-62"; past ten runs, how many more.
+QString lineList(std::vector<qint64> lines)
+{
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    QStringList runs;
+    qint64 more = 0;
+    for (size_t i = 0; i < lines.size();) {
+        size_t j = i + 1;
+        while (j < lines.size() && lines[j] == lines[j - 1] + 1) ++j;
+        if (runs.size() < 10)
+            runs << (j - i == 1 ? QString::number(lines[i]) : QStringLiteral("%1-%2").arg(lines[i]).arg(lines[j - 1]));
+        else
+            more += qint64(j - i);
+        i = j;
+    }
+    QString text = lines.size() == 1 ? QStringLiteral("line ") : QStringLiteral("lines ");
+    if (runs.size() == 1)
+        text += runs.front();
+    else
+        text += runs.mid(0, runs.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + runs.back();
+    if (more) text += QStringLiteral(" (and %1 more)").arg(more);
+    return text;
+}
+
+// Which lines were set aside, by what they repeat.
+QString setAsideText(const std::vector<SetAside>& aside, const QString& bulk)
+{
+    std::vector<qint64> stocked, extracted, repeated;
+    for (const SetAside& a : aside)
+        (a.other == PinSource::Stock       ? stocked
+         : a.other == PinSource::Extracted ? extracted
+                                           : repeated)
+            .push_back(a.line);
+    QStringList why;
+    if (!stocked.empty()) why << QStringLiteral("already in the stock (%1)").arg(lineList(stocked));
+    if (!extracted.empty()) why << QStringLiteral("extracted before (%1)").arg(lineList(extracted));
+    if (!repeated.empty()) why << QStringLiteral("repeated within the file (%1)").arg(lineList(repeated));
+    return QStringLiteral("%1 PIN(s) of %2 were set aside: %3.")
+        .arg(aside.size())
+        .arg(QDir::toNativeSeparators(bulk), why.join(QStringLiteral("; ")));
+}
+
+// The new staging file without the records set aside: the stock's `stockLines`
+// lines, then the file's lines less those records.
+bool dropSetAside(PrivateFileWriter& from, qint64 stockLines, const std::vector<SetAside>& aside, PrivateFileWriter& to,
+                  QString& problem)
+{
+    if (!from.close()) {
+        problem = from.error();
+        return false;
+    }
+    TextSource written(from.tempPath(), TextSource::Origin::Own);
+    QByteArray line;
+    qint64 record = 0;
+    auto next = aside.cbegin();
+    while (written.next(line)) {
+        if (written.lineNumber() > stockLines && IsRecord(CleanLine(line))) {
+            const bool drop = next != aside.cend() && next->record == record;
+            ++record;
+            if (drop) {
+                ++next;
+                continue;
+            }
+        }
+        to.write(line);
+        to.write(kCrLf, 2);
+    }
+    problem = !written.problem().isEmpty() ? written.problem() : to.error();
+    return problem.isEmpty() && to.isOpen();
+}
+
 // Puts the new staging file in place and gives the bulk file its new name
 // under a note the next start settles, so that a stop at any step leaves the
 // file's lines either in the stock (the file renamed) or only in the bulk
 // file under its old name.
-ConversionResult handOver(const ConversionRequest& request, const ExtractorPlaces& places, PrivateFileWriter& staging,
-                          const QDateTime& when, ConversionResult& result)
+ConversionResult handOver(const ConversionRequest& request, PrivateFileWriter& staging, const QDateTime& when,
+                          ConversionResult& result)
 {
+    const ExtractorPlaces& places = request.places;
     auto refuse = [](const QString& text) {
         ConversionResult r;
         r.refusal = Failure(text);
@@ -231,7 +317,7 @@ ConversionResult handOver(const ConversionRequest& request, const ExtractorPlace
     const QString stagingFailed = QStringLiteral("The staging file %1 could not be written: %2 Nothing was converted.");
     struct stat st {};
     if (!staging.close() || ::stat(QFile::encodeName(staging.tempPath()).constData(), &st) != 0)
-        return refuse(stagingFailed.arg(QDir::toNativeSeparators(request.stagingFile),
+        return refuse(stagingFailed.arg(QDir::toNativeSeparators(places.staging),
                                         staging.failed() ? staging.error() : QString::fromLocal8Bit(strerror(errno))));
     const QString note = PendingFile(places);
     QString error, ignored;
@@ -250,9 +336,9 @@ ConversionResult handOver(const ConversionRequest& request, const ExtractorPlace
                                    existed ? QStringLiteral("a file of that name exists.") : error + '.'));
         }
     }
-    if (!staging.replace(request.stagingFile)) {
+    if (!staging.replace(places.staging)) {
         if (KeepOnlyUnder(renamed, from, ignored)) (void)RemovePending(note, ignored);
-        return refuse(stagingFailed.arg(QDir::toNativeSeparators(request.stagingFile), staging.error()));
+        return refuse(stagingFailed.arg(QDir::toNativeSeparators(places.staging), staging.error()));
     }
     // The lines are stock now: the old name goes. Should that fail, the
     // note stays and the next start takes the old name away.
@@ -266,40 +352,45 @@ ConversionResult handOver(const ConversionRequest& request, const ExtractorPlace
 ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional<QDateTime> when)
 {
     ConversionResult result;
+    QString settledText;
+    // What was settled before a refusal is told all the same.
     auto refuse = [&](Refusal r) {
         result = ConversionResult{};
         result.refusal = std::move(r);
+        result.settled = settledText;
         return result;
     };
+    ExtractorPlaces places = request.places;
+    if (auto r = PlacesProblem(places)) return refuse(*r);
     if (auto problem = NameProblem(request.business, QStringLiteral("business name")))
         return refuse(Refusal{*problem, MsgIcon::Exclamation, ExtractField::Business});
-    const QString stagingFolder = QFileInfo(request.stagingFile).absolutePath();
-    ExtractorPlaces places;
-    places.staging = request.stagingFile;
-    places.extracted =
-        request.extractedFile.isEmpty() ? stagingFolder + QStringLiteral("/aPins.extracted") : request.extractedFile;
+    const QString stagingFolder = QFileInfo(places.staging).absolutePath();
+    if (places.extracted.isEmpty()) places.extracted = stagingFolder + QStringLiteral("/aPins.extracted");
     FolderLock lock(stagingFolder);
     if (!lock.held()) return refuse(Failure(lock.error()));
-    if (const Settlement settled = SettleStoppedWork(places); settled.failure) return refuse(*settled.failure);
+    const Settlement settled = SettleStoppedWork(places);
+    settledText = settled.note();
+    if (settled.failure) return refuse(*settled.failure);
 
     TextSource source(request.bulkFile);
     if (!source.isOpen()) return refuse(Failure(source.problem()));
-    PrivateFileWriter staging(stagingFolder);
+    auto staging = std::make_unique<PrivateFileWriter>(stagingFolder);
     RepeatedPins repeats;
     // A record line has 45 characters and its end at least; a line of the
     // record of extracted PINs a serial and its end.
-    repeats.reserve((QFileInfo(request.stagingFile).size() + QFileInfo(request.bulkFile).size()) / 46 +
+    repeats.reserve((QFileInfo(places.staging).size() + QFileInfo(request.bulkFile).size()) / 46 +
                     QFileInfo(places.extracted).size() / 17 + 16);
     QString problem;
     if (!ReadRecord(
             places.extracted,
-            [&](qint64 line, const QByteArray& serial, std::optional<PinDigest> pin) {
-                repeats.add(PinSource::Extracted, line, serial, pin);
+            [&](const RecordEntry& e) {
+                repeats.add(PinSource::Extracted, e.line, e.network, e.network.isEmpty(), e.serial, e.pin);
             },
             problem))
         return refuse(Failure(QStringLiteral("The record of PINs already extracted cannot be read: %1").arg(problem)));
     // The new staging file is the old one with this file's lines after it.
-    if (!copyStock(request.stagingFile, staging, repeats, problem))
+    qint64 stockLines = 0;
+    if (!copyStock(places.staging, *staging, repeats, stockLines, problem))
         return refuse(Failure(problem + QStringLiteral(" Nothing was converted.")));
 
     QByteArray line;
@@ -333,24 +424,43 @@ ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional
             }
             from = end + 2;
         }
-        staging.write(text);
-        if (staging.failed()) break;
+        staging->write(text);
+        if (staging->failed()) break;
     }
     if (!source.problem().isEmpty())
         return refuse(Failure(source.problem() + QStringLiteral(" Nothing was converted.")));
-    if (staging.failed() || !staging.isOpen())
+    if (staging->failed() || !staging->isOpen())
         return refuse(Failure(QStringLiteral("The staging file could not be written in %1: %2")
-                                  .arg(QDir::toNativeSeparators(stagingFolder), staging.error())));
+                                  .arg(QDir::toNativeSeparators(stagingFolder), staging->error())));
     if (!anyText)
         return refuse(Failure(QStringLiteral("%1 is empty.").arg(QDir::toNativeSeparators(request.bulkFile))));
     if (result.records == 0)
-        return refuse(
-            Failure(QStringLiteral("%1 holds no PIN record: no line has the %2 fields of one, separated by %3.")
-                        .arg(QDir::toNativeSeparators(request.bulkFile), QStringLiteral("five"),
-                             request.layout == BulkLayout::Csv ? QStringLiteral("commas") : QStringLiteral("tabs"))));
-    if (const auto clash = repeats.firstClash())
-        return refuse(Failure(clashText(*clash, request.bulkFile, request.stagingFile, places.extracted)));
-    return handOver(request, places, staging, when.value_or(QDateTime::currentDateTime()), result);
+        return refuse(Failure(
+            request.layout == BulkLayout::Csv
+                ? QStringLiteral("%1 holds no PIN record: no line has the five fields of one (batch, network, "
+                                 "denomination, serial, PIN), separated by commas.")
+                      .arg(QDir::toNativeSeparators(request.bulkFile))
+                : QStringLiteral("%1 holds no PIN record: no line has the six fields of one (a line number, then "
+                                 "batch, network, denomination, serial, PIN), separated by tabs.")
+                      .arg(QDir::toNativeSeparators(request.bulkFile))));
+    const RepeatedPins::Findings found = repeats.find();
+    if (found.clash)
+        return refuse(Failure(clashText(*found.clash, request.bulkFile, places.staging, places.extracted)));
+    if (!found.setAside.empty()) {
+        const QString text = setAsideText(found.setAside, request.bulkFile);
+        if (qint64(found.setAside.size()) == result.records)
+            return refuse(Failure(text + QStringLiteral(" The file holds no other PIN: nothing was converted.")));
+        auto kept = std::make_unique<PrivateFileWriter>(stagingFolder);
+        if (!dropSetAside(*staging, stockLines, found.setAside, *kept, problem))
+            return refuse(Failure(QStringLiteral("The staging file could not be written in %1: %2")
+                                      .arg(QDir::toNativeSeparators(stagingFolder), problem)));
+        staging = std::move(kept);
+        result.setAside = qint64(found.setAside.size());
+        result.records -= result.setAside;
+        result.setAsideText = text + QStringLiteral(" They stay in the bulk file.");
+    }
+    result.settled = settledText;
+    return handOver(request, *staging, when.value_or(QDateTime::currentDateTime()), result);
 }
 
 }  // namespace lv::extract

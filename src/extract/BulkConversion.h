@@ -40,16 +40,18 @@ QString ConvertedBulkName(const QString& business, const QDateTime& when, BulkLa
 
 struct ConversionRequest {
     BulkLayout layout = BulkLayout::Csv;
-    QString bulkFile;       // the picked file
-    QString business;       // as typed; names the converted bulk file
-    QString stagingFile;    // appended to only when the whole file converted
-    QString extractedFile;  // the record of extracted PINs; empty: aPins.extracted beside the staging file
+    QString bulkFile;        // the picked file
+    QString business;        // as typed; names the converted bulk file
+    ExtractorPlaces places;  // the stock (appended to only when the whole file converted), the record, the note
 };
 
 struct ConversionResult {
     std::optional<Refusal> refusal;  // set when nothing was appended
     qint64 records = 0;              // PIN records appended to the staging file
     QString renamedTo;               // the bulk file's new path
+    qint64 setAside = 0;             // records of PINs that stood already, not appended
+    QString setAsideText;            // which lines those were and why; empty when none
+    QString settled;                 // an earlier run, stopped half-way, that this one settled
 };
 
 // Converts the bulk file by its layout's rules, appends the lines to the
@@ -58,13 +60,15 @@ struct ConversionResult {
 // file is rewritten whole under a temporary name (owner-only) and put in
 // place, and the bulk file renamed, under a note that the next start settles.
 // A bulk file that cannot be renamed (its new name exists) leaves the
-// staging file as it was. Refuses an empty or binary file, one without a PIN
-// record, one whose record has fewer than five fields, and one with a line
-// that puts a PIN under a serial other than the one it has in the file, in
-// the stock or among the PINs extracted before (or a serial over another
-// PIN); the refusal names the line. A line repeated exactly is taken: the
-// extraction writes its PIN once. The converted file is named by the time its
-// lines were written, or by `when` when given.
+// staging file as it was. Refuses while PlacesProblem says the stock cannot be used, an
+// empty or binary file, one without a PIN record, one whose record has fewer
+// than five fields, and one with a line that puts a PIN under a serial other
+// than the one it has in the file, in the stock or among the PINs extracted
+// before (or a serial of a network over another PIN); the refusal names the
+// line. A record whose PIN stands already under its serial (in the stock,
+// extracted before, or earlier in the file) is set aside and named in
+// setAsideText; a file of nothing else is refused. The converted file is
+// named by the time its lines were written, or by `when` when given.
 ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional<QDateTime> when = std::nullopt);
 
 }  // namespace lv::extract

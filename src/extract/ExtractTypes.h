@@ -19,6 +19,7 @@ struct ExtractorPlaces {
     QString work;        // mPins.txt: the records of the last extraction
     QString extracted;   // aPins.extracted: the PINs already written to an extract file
     QString baseFolder;  // the dated extract folders are made in here
+    QString problem;     // why the stock cannot be used here; empty when it can
 };
 
 inline Refusal Failure(const QString& text) { return Refusal{text, MsgIcon::Critical}; }

@@ -3,6 +3,7 @@
 #include "extract/PrivateFiles.h"
 #include "extract/TextSource.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -71,41 +72,72 @@ std::optional<PinDigest> DigestFromText(QByteArrayView text)
     return PinDigest{load64(p), load64(p + 8)};
 }
 
-QByteArray RecordLine(QByteArrayView serial, QByteArrayView pin)
+QByteArray NetworkKey(QByteArrayView field)
+{
+    QByteArray name;
+    name.reserve(field.size());
+    for (char c : field)
+        if (static_cast<unsigned char>(c) > ' ') name += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    for (const char* known : {"MTN", "AIRTEL", "GLO"})
+        if (name.startsWith(known)) return known;
+    if (name.startsWith("9MOBILE") || name.startsWith("ETISALAT") || name.startsWith("EMTS")) return "9MOBILE";
+    return name;
+}
+
+QByteArray RecordLine(QByteArrayView network, QByteArrayView serial, QByteArrayView pin)
 {
     QByteArray line;
-    line.reserve(serial.size() + 34);
+    line.reserve(serial.size() + 44);
     line += serial;
     line += '\t';
     line += DigestText(DigestOfPin(pin));
+    line += '\t';
+    line += NetworkKey(network);
     line += '\n';
     return line;
 }
 
-bool ReadRecord(const QString& path,
-                const std::function<void(qint64, const QByteArray&, std::optional<PinDigest>)>& each, QString& problem)
+namespace {
+
+// One line of the record without its end; false when it is none.
+bool parseRecordLine(const QByteArray& line, RecordEntry& e)
+{
+    const QList<QByteArray> parts = line.split('\t');
+    if (parts.size() > 3) return false;
+    e.serial = parts[0];
+    e.pin.reset();
+    e.network.clear();
+    if (parts.size() == 1) return true;
+    e.pin = DigestFromText(parts[1]);
+    if (!e.pin) return false;
+    if (parts.size() == 3) {
+        e.network = parts[2];
+        if (e.network.isEmpty()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadRecord(const QString& path, const std::function<void(const RecordEntry&)>& each, QString& problem)
 {
     problem.clear();
     if (!QFileInfo::exists(path)) return true;
-    TextSource source(path);
+    TextSource source(path, TextSource::Origin::Own);
     if (!source.isOpen()) {
         problem = source.problem();
         return false;
     }
     QByteArray line;
+    RecordEntry e;
     while (source.next(line)) {
         if (line.isEmpty()) continue;
-        const qsizetype tab = line.indexOf('\t');
-        if (tab < 0) {
-            each(source.lineNumber(), line, std::nullopt);
-            continue;
-        }
-        const auto digest = DigestFromText(QByteArrayView(line).sliced(tab + 1));
-        if (!digest) {
-            problem = QStringLiteral("Line %1 of %2 is not a line of the record.").arg(source.lineNumber()).arg(path);
+        e.line = source.lineNumber();
+        if (!parseRecordLine(line, e)) {
+            problem = QStringLiteral("Line %1 of %2 is not a line of the record.").arg(e.line).arg(path);
             return false;
         }
-        each(source.lineNumber(), line.left(tab), digest);
+        each(e);
     }
     problem = source.problem();
     return problem.isEmpty();
@@ -114,27 +146,49 @@ bool ReadRecord(const QString& path,
 bool ExtractedSet::load(const QString& path, QString& problem)
 {
     return ReadRecord(
-        path,
-        [this](qint64, const QByteArray& serial, std::optional<PinDigest> pin) {
-            serials.insert(serial);
-            if (pin) pins.insert(*pin);
-        },
-        problem);
+        path, [this](const RecordEntry& e) { add(e); }, problem);
+}
+
+void ExtractedSet::add(const RecordEntry& e)
+{
+    serials_.emplace(e.serial, Recorded{e.network, e.pin});
+    if (e.pin) pins_.emplace(*e.pin, e.serial);
+}
+
+ExtractedSet::Seen ExtractedSet::find(QByteArrayView network, const QByteArray& serial, const PinDigest& pin) const
+{
+    Seen seen = Seen::No;
+    const auto [from, to] = serials_.equal_range(serial);
+    if (from != to) {
+        const QByteArray key = NetworkKey(network);
+        for (auto it = from; it != to; ++it) {
+            if (!it->second.network.isEmpty() && it->second.network != key) continue;
+            if (!it->second.pin || *it->second.pin == pin) return Seen::Same;
+            seen = Seen::Clash;
+        }
+    }
+    if (const auto it = pins_.find(pin); it != pins_.end()) return it->second == serial ? Seen::Same : Seen::Clash;
+    return seen;
 }
 
 bool AppendToRecord(const QString& path, const QByteArray& lines, qint64& sizeBefore, QString& error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = systemText(errno);
         return false;
     }
     sizeBefore = ::lseek(fd, 0, SEEK_END);
-    qsizetype done = 0;
     bool ok = sizeBefore >= 0;
     int err = ok ? 0 : errno;
-    while (ok && done < lines.size()) {
-        const ssize_t n = ::write(fd, lines.constData() + done, static_cast<size_t>(lines.size() - done));
+    // An append starts on a line of its own, also after a record cut short.
+    char last = '\n';
+    QByteArray text;
+    if (ok && sizeBefore > 0 && ::pread(fd, &last, 1, sizeBefore - 1) == 1 && last != '\n') text = "\n";
+    text += lines;
+    qsizetype done = 0;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.constData() + done, static_cast<size_t>(text.size() - done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             err = n < 0 ? errno : EIO;
@@ -160,8 +214,57 @@ bool AppendToRecord(const QString& path, const QByteArray& lines, qint64& sizeBe
 bool RecordEndsWith(const QString& path, qint64 at, const QByteArray& lines)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() != at + lines.size() || !f.seek(at)) return false;
+    // Compared without adding: `at` may come from a damaged note.
+    if (at < 0 || !f.open(QIODevice::ReadOnly) || f.size() < lines.size() || f.size() - lines.size() != at ||
+        !f.seek(at))
+        return false;
     return f.read(lines.size()) == lines;
+}
+
+bool EndRecordsLastLine(const QString& path, QString& told, QString& error)
+{
+    told.clear();
+    QFile f(path);
+    if (!f.exists() || f.size() == 0) return true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = f.errorString();
+        return false;
+    }
+    const QByteArray all = f.readAll();
+    f.close();
+    if (all.isEmpty() || all.endsWith('\n')) return true;
+    const qsizetype start = all.lastIndexOf('\n') + 1;
+    const QByteArray tail = all.mid(start);
+    RecordEntry e;
+    QByteArray ended;
+    if (parseRecordLine(tail, e) && e.pin) {
+        // Only the end was lost, or part of the network: a network the
+        // extractor does not write may be cut, and then stands for every one.
+        const bool whole = e.network.isEmpty() || e.network == "MTN" || e.network == "AIRTEL" || e.network == "GLO" ||
+                           e.network == "9MOBILE";
+        ended = whole ? tail + '\n' : e.serial + '\t' + DigestText(*e.pin) + '\n';
+    } else {
+        // Whatever follows the serial may be cut; a serial without a tab may
+        // be cut too, and is kept all the same: a PIN sold twice costs more
+        // than a serial that matches nothing.
+        const qsizetype tab = tail.indexOf('\t');
+        const QByteArray serial = tab < 0 ? tail : tail.left(tab);
+        ended = serial + '\n';
+        told = QStringLiteral(
+                   "The last line of the record of extracted PINs %1 was cut short (by a stop or a copy). Its "
+                   "serial %2%3 stays recorded as extracted, for every network.")
+                   .arg(QDir::toNativeSeparators(path), QString::fromLatin1(serial),
+                        tab < 0 ? QStringLiteral(" (perhaps cut short too)") : QString());
+    }
+    PrivateFileWriter out(QFileInfo(path).absolutePath());
+    out.write(all.constData(), start);
+    out.write(ended);
+    if (!out.replace(path)) {
+        error = out.error();
+        told.clear();
+        return false;
+    }
+    return true;
 }
 
 qint64 RecordSize(const QString& path)

@@ -1,15 +1,16 @@
 #pragma once
 // The record of PINs already written to an extract file (aPins.extracted):
-// one line a PIN, its serial, a tab and a digest of the PIN. The PIN itself is
-// never kept there. Lines written before digests were kept hold the serial
-// alone.
+// one line a PIN, its serial, a tab, a digest of the PIN, a tab and the
+// network, ended by LF. The PIN itself is never kept there. Lines written
+// before networks were kept end after the digest, and lines written before
+// digests were kept hold the serial alone; both stand for every network.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHashFunctions>
 #include <QString>
 #include <functional>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace lv::extract {
 
@@ -24,6 +25,10 @@ struct PinDigestHash {
     size_t operator()(const PinDigest& d) const noexcept { return static_cast<size_t>(d.low); }
 };
 
+struct ByteArrayHash {
+    size_t operator()(const QByteArray& b) const noexcept { return qHash(b); }
+};
+
 // The digest of a PIN field, blanks at its ends trimmed.
 PinDigest DigestOfPin(QByteArrayView pin);
 // A 64-bit hash of a serial, for grouping within one run; equal serials give
@@ -33,25 +38,50 @@ quint64 SerialHash(QByteArrayView serial);
 QByteArray DigestText(const PinDigest& digest);
 std::optional<PinDigest> DigestFromText(QByteArrayView text);
 
-// The line the record keeps for one PIN written: serial, tab, digest, LF.
-QByteArray RecordLine(QByteArrayView serial, QByteArrayView pin);
+// The network a line's network field names, as the record keys serials by
+// it: "MTN", "AIRTEL", "GLO", "9MOBILE" (also for ETISALAT and EMTS), any
+// other name in capitals without blanks.
+QByteArray NetworkKey(QByteArrayView field);
 
-// Calls `each` for every line of the record: its number (from 1), its serial
-// and its PIN's digest (nothing for a line of a serial alone). A missing
-// record is an empty one. False with `problem` when it cannot be read whole.
-bool ReadRecord(const QString& path,
-                const std::function<void(qint64 line, const QByteArray& serial, std::optional<PinDigest> pin)>& each,
-                QString& problem);
+// The line the record keeps for one PIN written: serial, tab, digest, tab,
+// network key, LF.
+QByteArray RecordLine(QByteArrayView network, QByteArrayView serial, QByteArrayView pin);
 
-// The record held in memory, for looking up the lines of a stock.
-struct ExtractedSet {
-    struct ByteHash {
-        size_t operator()(const QByteArray& b) const noexcept { return qHash(b); }
-    };
-    std::unordered_set<QByteArray, ByteHash> serials;
-    std::unordered_set<PinDigest, PinDigestHash> pins;
+// One line of the record.
+struct RecordEntry {
+    qint64 line = 0;  // from 1
+    QByteArray serial;
+    std::optional<PinDigest> pin;  // nothing for a line of a serial alone
+    QByteArray network;            // empty: a line from before networks were kept, for every network
+};
+
+// Calls `each` for every line of the record. A missing record is an empty
+// one. The record is read back as written: its first bytes are never taken
+// for a byte-order mark. False with `problem` when it cannot be read whole.
+bool ReadRecord(const QString& path, const std::function<void(const RecordEntry&)>& each, QString& problem);
+
+// The record held in memory, for looking up the lines of a stock: a serial
+// counts within its network, a PIN under any serial of any network.
+class ExtractedSet {
+public:
     // False with `problem` when the record cannot be read whole.
     bool load(const QString& path, QString& problem);
+    void add(const RecordEntry& entry);
+    enum class Seen {
+        No,
+        Same,   // this PIN under this serial, or this serial recorded alone
+        Clash,  // this PIN under another serial, or this serial with another PIN
+    };
+    Seen find(QByteArrayView network, const QByteArray& serial, const PinDigest& pin) const;
+
+private:
+    struct Recorded {
+        QByteArray network;  // empty: every network
+        std::optional<PinDigest> pin;
+    };
+    // By serial, so that a lookup builds no key: most lines find nothing.
+    std::unordered_multimap<QByteArray, Recorded, ByteArrayHash> serials_;
+    std::unordered_map<PinDigest, QByteArray, PinDigestHash> pins_;  // the serial it was recorded under
 };
 
 // Appends `lines` to the record and syncs it; `sizeBefore` is its size
@@ -59,6 +89,12 @@ struct ExtractedSet {
 [[nodiscard]] bool AppendToRecord(const QString& path, const QByteArray& lines, qint64& sizeBefore, QString& error);
 // True when the record holds exactly `lines` from byte `at` to its end.
 bool RecordEndsWith(const QString& path, qint64 at, const QByteArray& lines);
+// A record whose last line lost its end (a stop or a copy cut it) gets it
+// back, so the next append starts on a line of its own: a whole line is only
+// ended; a cut one is rewritten as what it still tells (its serial, recorded
+// for every network), and `told` says so. The record is replaced whole. False
+// with `error` when it cannot be written.
+[[nodiscard]] bool EndRecordsLastLine(const QString& path, QString& told, QString& error);
 // The record's size in bytes (0 when it is missing); -1 when it cannot be
 // looked at.
 qint64 RecordSize(const QString& path);

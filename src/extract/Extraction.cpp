@@ -179,15 +179,51 @@ QString ExtractFileName(const QString& business, const QString& network, const Q
 
 QString ExtractFolderName(QDate day) { return QStringLiteral("Extract-") + day.toString(QStringLiteral("dd.MM.yyyy")); }
 
+namespace {
+
+// True when `folder` holds a file of the extractor's stock.
+bool holdsStock(const QString& folder)
+{
+    for (const char* name : {"aPins.txt", "aPins.extracted", "aPins.pending"})
+        if (QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(name))) return true;
+    return false;
+}
+
+}  // namespace
+
 ExtractorPlaces DefaultPlaces()
 {
     ExtractorPlaces p;
     p.baseFolder = Settings::ExtractFolder();
-    const QString folder = FolderWritable(ProgramFolder()) ? ProgramFolder() : p.baseFolder;
+    const QString program = ProgramFolder();
+    QString folder = Settings::StockFolder();
+    if (folder.isEmpty()) {
+        const bool inProgram = holdsStock(program), inBase = holdsStock(p.baseFolder);
+        if (inProgram && inBase && QDir(program) != QDir(p.baseFolder))
+            p.problem = QStringLiteral(
+                            "The extractor's stock stands in two folders, %1 and %2. Choose the one to keep with "
+                            "StockFolder in %3; until then nothing is converted or extracted.")
+                            .arg(QDir::toNativeSeparators(program), QDir::toNativeSeparators(p.baseFolder),
+                                 QDir::toNativeSeparators(Settings::FilePath()));
+        folder = inProgram || (!inBase && FolderWritable(program)) ? program : p.baseFolder;
+    }
     p.staging = folder + QStringLiteral("/aPins.txt");
     p.work = folder + QStringLiteral("/mPins.txt");
     p.extracted = folder + QStringLiteral("/aPins.extracted");
     return p;
+}
+
+std::optional<Refusal> PlacesProblem(const ExtractorPlaces& places)
+{
+    if (!places.problem.isEmpty()) return Failure(places.problem);
+    // A folder not made yet is made at start; one that is there must take new files.
+    const QString folder = QFileInfo(places.staging).absolutePath();
+    if (QFileInfo(folder).isDir() && !FolderWritable(folder))
+        return Failure(QStringLiteral("The extractor keeps its stock in %1, which cannot be written. Nothing is "
+                                      "converted or extracted until it can be (the stock is never started again "
+                                      "elsewhere).")
+                           .arg(QDir::toNativeSeparators(folder)));
+    return std::nullopt;
 }
 
 std::optional<Refusal> CheckExtractInputs(const ExtractInputs& in)
@@ -222,11 +258,14 @@ QString ExtractResult::message() const
     if (droppedExtracted)
         text += QStringLiteral("\r\n\r\n%1 line(s) of PINs extracted before were taken out of the stock.")
                     .arg(droppedExtracted);
-    if (droppedRepeatedPin)
+    if (droppedRepeated)
+        text += QStringLiteral("\r\n\r\n%1 line(s) repeating a PIN just extracted were taken out of the stock.")
+                    .arg(droppedRepeated);
+    if (droppedClashing)
         text += QStringLiteral(
-                    "\r\n\r\n%1 line(s) held a PIN already extracted under another serial and were taken "
-                    "out of the stock.")
-                    .arg(droppedRepeatedPin);
+                    "\r\n\r\n%1 line(s) held a PIN already extracted under another serial, or a serial "
+                    "already extracted with another PIN, and were taken out of the stock.")
+                    .arg(droppedClashing);
     if (!stagingWarning.isEmpty()) text += QStringLiteral("\r\n\r\n") + stagingWarning;
     if (!settled.isEmpty()) text += QStringLiteral("\r\n\r\n") + settled;
     return text;
@@ -266,7 +305,7 @@ std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractReq
     QString problem;
     if (!extracted.load(places.extracted, problem))
         return Failure(QStringLiteral("The record of PINs already extracted cannot be read: %1").arg(problem));
-    TextSource source(places.staging);
+    TextSource source(places.staging, TextSource::Origin::Own);
     if (!source.isOpen()) return Failure(source.problem());
     const QString stagingFolder = QFileInfo(places.staging).absolutePath();
     picked.rest = std::make_unique<PrivateFileWriter>(stagingFolder);
@@ -298,14 +337,14 @@ std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractReq
                                .arg(source.lineNumber())
                                .arg(shown(places.staging)));
         // A PIN already in an extract file is never sold again, under its
-        // own serial or under another.
-        if (extracted.serials.count(fields->serial) || written.serials.count(fields->serial)) {
-            ++result.droppedExtracted;
+        // own serial or under another; nor is a serial of its network.
+        const PinDigest pin = DigestOfPin(fields->pin);
+        if (const auto seen = extracted.find(fields->network, fields->serial, pin); seen != ExtractedSet::Seen::No) {
+            ++(seen == ExtractedSet::Seen::Same ? result.droppedExtracted : result.droppedClashing);
             continue;
         }
-        const PinDigest pin = DigestOfPin(fields->pin);
-        if (extracted.pins.count(pin) || written.pins.count(pin)) {
-            ++result.droppedRepeatedPin;
+        if (const auto seen = written.find(fields->network, fields->serial, pin); seen != ExtractedSet::Seen::No) {
+            ++(seen == ExtractedSet::Seen::Same ? result.droppedRepeated : result.droppedClashing);
             continue;
         }
         if (networkChosen && result.written < request.quantity && ordinal >= start &&
@@ -314,9 +353,8 @@ std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractReq
             if (ReadsBack(request.network, record, *fields)) {
                 picked.records += record;
                 picked.records += kCrLf;
-                picked.recordLines += RecordLine(fields->serial, fields->pin);
-                written.serials.insert(fields->serial);
-                written.pins.insert(pin);
+                picked.recordLines += RecordLine(fields->network, fields->serial, fields->pin);
+                written.add(RecordEntry{0, fields->serial, pin, NetworkKey(fields->network)});
                 picked.fileNetwork = fields->network;
                 ++result.written;
                 continue;
@@ -440,15 +478,20 @@ void updateStock(const ExtractorPlaces& places, Picked& picked, ExtractResult& r
 ExtractResult ExtractPins(const ExtractorPlaces& places, const ExtractRequest& request)
 {
     ExtractResult result;
-    auto refused = [&result](Refusal r) {
+    QString settledText;
+    // What was settled before a refusal is told all the same.
+    auto refused = [&](Refusal r) {
         result = ExtractResult{};
         result.refusal = std::move(r);
+        result.settled = settledText;
         return result;
     };
+    if (auto r = PlacesProblem(places)) return refused(*r);
     if (auto r = checkRequest(places, request)) return refused(*r);
     FolderLock lock(QFileInfo(places.staging).absolutePath());
     if (!lock.held()) return refused(Failure(lock.error()));
     const Settlement settled = SettleStoppedWork(places);
+    settledText = settled.note();
     if (settled.failure) return refused(*settled.failure);
 
     Picked picked;
@@ -457,7 +500,7 @@ ExtractResult ExtractPins(const ExtractorPlaces& places, const ExtractRequest& r
     if (auto r = writeExtract(places, request, picked, result, work)) return refused(*r);
     if (auto r = recordExtract(places, work, result)) return refused(*r);
     updateStock(places, picked, result);
-    result.settled = settled.note();
+    result.settled = settledText;
     return result;
 }
 

@@ -46,8 +46,18 @@ QString ExtractFileName(const QString& business, const QString& network, const Q
 // "Extract-14.12.2026".
 QString ExtractFolderName(QDate day);
 
-// Beside the program when its folder can be written, else in the base folder.
+// The stock, the record of extracted PINs and the note live in one folder,
+// chosen once: the setting StockFolder when the shop gave one; else the
+// folder the extractor first used, known by its files (the program's folder
+// before the extract folder); else, on the first use, the program's folder
+// when it can be written and the extract folder when it cannot. The places
+// carry a problem, naming both folders, when both hold the extractor's
+// files: the stock is never moved or started again elsewhere.
 ExtractorPlaces DefaultPlaces();
+// Why nothing can be converted or extracted now: the places' problem, or a
+// stock folder that is there but cannot be written (named); nothing when the
+// stock can be used.
+std::optional<Refusal> PlacesProblem(const ExtractorPlaces& places);
 
 // The window's inputs as typed; see CheckExtractInputs.
 struct ExtractInputs {
@@ -76,10 +86,12 @@ struct ExtractResult {
     qint64 written = 0;              // PINs in the extract file
     QString file;                    // the extract file
     qint64 keptUnreadable = 0;       // matching PINs that no record can carry; still in stock
-    qint64 droppedExtracted = 0;     // staging lines of PINs already extracted before; removed
-    qint64 droppedRepeatedPin = 0;   // staging lines whose PIN was extracted under another serial; removed
+    qint64 droppedExtracted = 0;     // staging lines of PINs extracted before this run; removed
+    qint64 droppedRepeated = 0;      // staging lines repeating a PIN written by this run; removed
+    qint64 droppedClashing = 0;      // staging lines whose PIN was extracted under another serial (or whose
+                                     // serial was, in its network, with another PIN); removed
     QString stagingWarning;          // the extract is whole, but the stock could not be rewritten
-    QString settled;                 // an earlier extraction, stopped half-way, that this one completed
+    QString settled;                 // an earlier run, stopped half-way, that this one settled (also on a refusal)
     // The success message: the count, the file and any of the notes above.
     QString message() const;
 };

@@ -276,12 +276,16 @@ bool FrmPins::Convert(extract::BulkLayout layout)
     extract::ConversionResult result;
     {
         BusyCursor busy;
-        result = extract::ConvertBulkFile({layout, PendingBulkFile, Text2->text(), places_.staging, places_.extracted});
+        result = extract::ConvertBulkFile({layout, PendingBulkFile, Text2->text(), places_});
     }
+    if (!result.settled.isEmpty()) Msg(result.settled, MsgIcon::Information, kTitle, MsgButtons::Ok, this);
     if (result.refusal) {
         Report(*result.refusal);
         return false;
     }
+    if (!result.setAsideText.isEmpty())
+        Msg(QStringLiteral("%1 PIN(s) were added to the stock.\r\n\r\n%2").arg(result.records).arg(result.setAsideText),
+            MsgIcon::Information, kTitle, MsgButtons::Ok, this);
     PendingBulkFile.clear();
     Text1->clear();
     return true;
@@ -317,6 +321,7 @@ void FrmPins::ExtractPins(extract::ExtractNetwork network)
         result = extract::ExtractPins(places_, request);
     }
     if (result.refusal) {
+        if (!result.settled.isEmpty()) Msg(result.settled, MsgIcon::Information, kTitle, MsgButtons::Ok, this);
         Report(*result.refusal);
         return;
     }

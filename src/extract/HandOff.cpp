@@ -1,11 +1,18 @@
 #include "extract/HandOff.h"
 
+#include "extract/BulkConversion.h"
 #include "extract/ExtractedRecord.h"
+#include "extract/Extraction.h"
 #include "extract/PrivateFiles.h"
+#include "extract/TextSource.h"
+#include "loading/PinParsing.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -17,6 +24,7 @@ namespace lv::extract {
 namespace {
 
 constexpr char kHeader[] = "Larkvane extractor hand-off 1\n";
+constexpr qint64 kLargestNumber = qint64(1) << 48;
 
 QString systemText(int err) { return QString::fromLocal8Bit(std::strerror(err ? err : EIO)); }
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
@@ -52,17 +60,19 @@ public:
         at_ = end + 1;
         return true;
     }
+    // A count or a size; a damaged note may hold any number, so one past
+    // what a file could hold is refused before anything adds to it.
     bool number(const char* name, qint64& value)
     {
         QByteArray text;
         bool ok = false;
         if (!line(name, text)) return false;
         value = text.toLongLong(&ok);
-        return ok && value >= 0;
+        return ok && value >= 0 && value <= kLargestNumber;
     }
     bool block(qint64 size, QByteArray& bytes)
     {
-        if (size < 0 || at_ + size > text_.size()) return false;
+        if (size < 0 || size > text_.size() - at_) return false;
         bytes = text_.mid(at_, size);
         at_ += size;
         return true;
@@ -76,7 +86,31 @@ private:
 
 using Pending = std::variant<PendingExtraction, PendingConversion>;
 
-std::optional<Pending> readNote(const QString& path, QString& error)
+// What a note that cannot be read whole still names, in lines it holds
+// whole (a line cut short would name another file).
+struct Salvaged {
+    QString temp, target, bulk, renamed;
+};
+
+Salvaged salvage(const QByteArray& text)
+{
+    Salvaged s;
+    QList<QByteArray> lines = text.split('\n');
+    lines.removeLast();  // what follows the last line end
+    for (const QByteArray& l : lines) {
+        const qsizetype space = l.indexOf(' ');
+        if (space <= 0) continue;
+        const QByteArray name = l.left(space);
+        const QString value = decoded(l.mid(space + 1));
+        if (name == "temp" && s.temp.isEmpty()) s.temp = value;
+        if (name == "target" && s.target.isEmpty()) s.target = value;
+        if (name == "bulk" && s.bulk.isEmpty()) s.bulk = value;
+        if (name == "renamed" && s.renamed.isEmpty()) s.renamed = value;
+    }
+    return s;
+}
+
+std::optional<Pending> readNote(const QString& path, QString& error, Salvaged& salvaged)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -84,6 +118,7 @@ std::optional<Pending> readNote(const QString& path, QString& error)
         return std::nullopt;
     }
     const QByteArray text = f.readAll();
+    salvaged = salvage(text);
     error = QStringLiteral("it is not a note the extractor wrote.");
     if (!text.startsWith(kHeader)) return std::nullopt;
     NoteReader r(text.mid(qsizetype(sizeof kHeader) - 1));
@@ -93,7 +128,7 @@ std::optional<Pending> readNote(const QString& path, QString& error)
         qint64 size = 0;
         if (!r.line("temp", a) || !r.line("target", b) || !r.number("record-size", w.recordSize) ||
             !r.number("count", w.count) || !r.number("lines", size) || !r.block(size, w.lines) ||
-            !r.line("end", kind) || !r.atEnd())
+            !r.line("end", kind) || !r.atEnd() || w.lines.count('\n') != w.count || !w.lines.endsWith('\n'))
             return std::nullopt;
         w.temp = decoded(a);
         w.target = decoded(b);
@@ -143,6 +178,268 @@ QString publishedName(const PendingExtraction& w)
     return {};
 }
 
+// Two files hold the same bytes: a file and its copy (a hard link split by a
+// copy that did not keep links).
+bool sameBytes(const QString& a, const QString& b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size()) return false;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(1 << 16);
+        if (x.isEmpty() || x != fb.read(x.size())) return false;
+    }
+    return true;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool unlinkSynced(const QString& path, QString& error)
+{
+    if (::unlink(native(path).constData()) != 0 && errno != ENOENT) {
+        error = systemText(errno);
+        return false;
+    }
+    SyncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
+
+// ---- Settling from the files themselves ----
+
+// What an extract record carries, read back by the loading window's parser
+// of the layout it has; nothing for a line of no layout (a line cut by a
+// stop).
+struct ExtractRecord {
+    QByteArray serial, pin;
+    QString network, amount;  // as the extract file's name gives them
+};
+
+std::optional<ExtractRecord> readExtractRecord(const QByteArray& record)
+{
+    QString network;
+    if (record.startsWith("VORNAS2.scratch1.create,"))
+        network = QStringLiteral("GLO");
+    else if (!record.contains(','))
+        network = QStringLiteral("MTN");
+    else {
+        const QList<QByteArray> fields = record.split(',');
+        if (fields.size() < 3) return std::nullopt;
+        network = fields[2].size() == 10 ? QStringLiteral("ETISALAT") : QStringLiteral("AIRTEL");
+    }
+    QString denom;
+    const auto v = ParseUnit(network, QString::fromLatin1(record), denom);
+    if (!v || v->serial.isEmpty()) return std::nullopt;
+    return ExtractRecord{v->serial.toLatin1(), QString(v->pin).remove(QLatin1Char('-')).toLatin1(),
+                         network == QStringLiteral("ETISALAT") ? QStringLiteral("9MOBILE") : network, v->denom};
+}
+
+// The record as it stands on disk, for settling: each whole line's serial
+// and digest, by where it starts.
+struct RecordOnDisk {
+    QByteArray bytes;
+    QHash<QByteArray, qint64> lineAt;  // "serial<TAB>digest" -> the line's first byte
+    bool load(const QString& path, QString& error)
+    {
+        QFile f(path);
+        if (!f.exists()) return true;
+        if (!f.open(QIODevice::ReadOnly)) {
+            error = f.errorString();
+            return false;
+        }
+        bytes = f.readAll();
+        for (qsizetype at = 0; at < bytes.size();) {
+            const qsizetype end = bytes.indexOf('\n', at);
+            if (end < 0) break;  // a line cut by a stop: nothing sure in it
+            const QByteArray line = bytes.mid(at, end - at);
+            const qsizetype tab = line.indexOf('\t');
+            if (tab > 0) lineAt.insert(line.left(tab + 33), at);
+            at = end + 1;
+        }
+        return true;
+    }
+};
+
+// A file beside the hidden extract file `temp` that holds its bytes; empty
+// when there is none.
+QString publishedCopy(const QString& temp)
+{
+    const QFileInfo hidden(temp);
+    const QDir folder = hidden.absoluteDir();
+    for (const QFileInfo& f : folder.entryInfoList(QDir::Files)) {
+        if (f.size() == hidden.size() && f.absoluteFilePath() != hidden.absoluteFilePath() &&
+            sameBytes(f.absoluteFilePath(), temp))
+            return f.absoluteFilePath();
+    }
+    return {};
+}
+
+// The name of an extract file whose note is lost: "Recovered" in place of
+// the business, and what its records say.
+QString recoveredName(const QString& folder, const QList<ExtractRecord>& records)
+{
+    return folder + QLatin1Char('/') +
+           ExtractFileName(QStringLiteral("Recovered"), records.front().network, records.front().amount,
+                           records.size());
+}
+
+// An extract file left under its hidden name with nothing (readable) to say
+// what became of it. Its PINs are sold when the record holds them: it is
+// published. When the record holds none of them, they are still in the
+// stock: it goes. When the record holds only the first of them (an append
+// cut short), they are taken out of the record again and it goes.
+void settleHiddenExtract(const ExtractorPlaces& places, const QString& temp, const QString& target, Settlement& s)
+{
+    QString error;
+    QFile f(temp);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    QList<ExtractRecord> pins;
+    for (QByteArray line : f.readAll().split('\n')) {
+        if (line.endsWith('\r')) line.chop(1);
+        if (const auto r = readExtractRecord(line)) pins << *r;
+    }
+    f.close();
+    RecordOnDisk record;
+    if (!record.load(places.extracted, error)) {
+        s.failure = Failure(
+            QStringLiteral("The record of extracted PINs %1 cannot be read: %2").arg(shown(places.extracted), error));
+        return;
+    }
+    QList<qint64> recordedAt;
+    QByteArray missing;
+    for (const ExtractRecord& r : pins) {
+        const QByteArray line = RecordLine(r.network.toLatin1(), r.serial, r.pin);
+        const auto it = record.lineAt.constFind(line.left(r.serial.size() + 33));
+        if (it != record.lineAt.cend())
+            recordedAt << *it;
+        else
+            missing += line;
+    }
+    const QString shownTemp = shown(temp);
+    if (!recordedAt.isEmpty()) {
+        const qint64 first = *std::min_element(recordedAt.cbegin(), recordedAt.cend());
+        // What the record holds from there on is this file's, save a cut last line.
+        const qsizetype wholeEnd = record.bytes.lastIndexOf('\n') + 1;
+        const bool cutShort =
+            !missing.isEmpty() && recordedAt.size() == record.bytes.left(wholeEnd).mid(first).count('\n');
+        if (cutShort) {
+            if (!CutRecord(places.extracted, first, error)) {
+                s.failure =
+                    Failure(QStringLiteral("A stopped extraction cannot be taken back: %1 cannot be changed: %2")
+                                .arg(shown(places.extracted), error));
+                return;
+            }
+        } else {
+            qint64 sizeBefore = 0;
+            if (!missing.isEmpty() && !AppendToRecord(places.extracted, missing, sizeBefore, error)) {
+                s.failure = Failure(QStringLiteral("The record of extracted PINs %1 cannot be written: %2")
+                                        .arg(shown(places.extracted), error));
+                return;
+            }
+            const QString folder = QFileInfo(temp).absolutePath();
+            // Published before the stop and copied since, perhaps under a
+            // name no note tells any more: its bytes do.
+            QString name = publishedCopy(temp);
+            if (name.isEmpty()) {
+                const auto published =
+                    PublishExtract(temp, target.isEmpty() ? recoveredName(folder, pins) : target, error);
+                if (!published) {
+                    s.failure = Failure(QStringLiteral("The extract file of a stopped extraction %1 cannot be put in "
+                                                       "place: %2")
+                                            .arg(shownTemp, error));
+                    return;
+                }
+                name = *published;
+            } else if (!unlinkSynced(temp, error)) {
+                s.failure = Failure(QStringLiteral("A temporary file of a stopped extraction cannot be removed: %1: %2")
+                                        .arg(shownTemp, error));
+                return;
+            }
+            s.told << QStringLiteral(
+                          "An extraction that was stopped before it had finished has been completed: "
+                          "%1 Pins in %2")
+                          .arg(pins.size())
+                          .arg(shown(name));
+            return;
+        }
+    }
+    if (!unlinkSynced(temp, error)) {
+        s.failure = Failure(
+            QStringLiteral("A temporary file of a stopped extraction cannot be removed: %1: %2").arg(shownTemp, error));
+        return;
+    }
+    if (!pins.isEmpty())
+        s.told << QStringLiteral(
+                      "An extraction that was stopped before it had finished has been taken back: its %1 "
+                      "PINs stay in the stock.")
+                      .arg(pins.size());
+}
+
+// The program's hidden files in the dated extract folders.
+QStringList hiddenExtracts(const ExtractorPlaces& places)
+{
+    QStringList out;
+    if (places.baseFolder.isEmpty()) return out;
+    const QDir base(places.baseFolder);
+    for (const QString& day : base.entryList({QStringLiteral("Extract-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString folder = base.filePath(day);
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!IsTempName(name)) continue;
+            const QString path = folder + QLatin1Char('/') + name;
+            struct stat st {};
+            // Only the program's own files: never through a link, never another user's.
+            if (statOf(path, st) && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) out << path;
+        }
+    }
+    return out;
+}
+
+// Whether every PIN record of the bulk file stands in the stock (or was
+// extracted before, and so was set aside); nothing when the bulk file or the
+// record cannot be read.
+std::optional<bool> stockHoldsBulk(const QString& bulk, BulkLayout layout, const ExtractorPlaces& places)
+{
+    ExtractedSet extracted;
+    QString problem;
+    TextSource source(bulk);
+    if (!source.isOpen() || !extracted.load(places.extracted, problem)) return std::nullopt;
+    QSet<QByteArray> wanted;
+    QByteArray line;
+    while (source.next(line)) {
+        const auto t = layout == BulkLayout::Csv ? CsvRule(line) : TxtRule(line, source.lineNumber());
+        if (!t) continue;
+        for (const QByteArray& piece : t->split('\n')) {
+            const QByteArray cleaned = CleanLine(piece.endsWith('\r') ? piece.chopped(1) : piece);
+            const auto f = IsRecord(cleaned) ? SplitRecord(cleaned) : std::nullopt;
+            if (f && extracted.find(f->network, f->serial, DigestOfPin(f->pin)) != ExtractedSet::Seen::Same)
+                wanted.insert(f->serial + '\t' + f->pin.trimmed());
+        }
+    }
+    if (!source.problem().isEmpty()) return std::nullopt;
+    TextSource stock(places.staging, TextSource::Origin::Own);
+    while (!wanted.isEmpty() && stock.next(line)) {
+        const QByteArray cleaned = CleanLine(line);
+        if (const auto f = IsRecord(cleaned) ? SplitRecord(cleaned) : std::nullopt)
+            wanted.remove(f->serial + '\t' + f->pin.trimmed());
+    }
+    return wanted.isEmpty();
+}
+
+// A conversion stopped while its bulk file may have two names: the new name
+// stays when the stock holds the file's lines, the old one when it does not.
+bool settleConversion(const ExtractorPlaces& places, const QString& bulk, const QString& renamed,
+                      std::optional<std::pair<quint64, quint64>> stagingId, QString& error, bool& converted)
+{
+    struct stat st {};
+    converted = stagingId && ::stat(native(places.staging).constData(), &st) == 0 &&
+                quint64(st.st_dev) == stagingId->first && quint64(st.st_ino) == stagingId->second;
+    if (!converted) {
+        // A stock restored from a copy has another inode: its lines tell.
+        const QString file = statOf(bulk, st) ? bulk : renamed;
+        const BulkLayout layout = renamed.endsWith(QStringLiteral(".txt")) ? BulkLayout::Txt : BulkLayout::Csv;
+        converted = stockHoldsBulk(file, layout, places).value_or(false);
+    }
+    return converted ? KeepOnlyUnder(bulk, renamed, error) : KeepOnlyUnder(renamed, bulk, error);
+}
+
 }  // namespace
 
 bool KeepOnlyUnder(const QString& from, const QString& to, QString& error)
@@ -151,13 +448,8 @@ bool KeepOnlyUnder(const QString& from, const QString& to, QString& error)
     }, t{};
     if (!statOf(from, f)) return true;
     if (statOf(to, t)) {
-        if (f.st_dev != t.st_dev || f.st_ino != t.st_ino) return true;
-        if (::unlink(native(from).constData()) != 0 && errno != ENOENT) {
-            error = systemText(errno);
-            return false;
-        }
-        SyncFolder(QFileInfo(from).absolutePath());
-        return true;
+        if (!sameFile(f, t) && !sameBytes(from, to)) return true;
+        return unlinkSynced(from, error);
     }
     bool existed = false;
     if (!RenameNoReplace(from, to, existed, error)) return existed;
@@ -189,16 +481,7 @@ bool WritePending(const QString& path, const PendingConversion& w, QString& erro
     return writeNote(path, text, error);
 }
 
-bool RemovePending(const QString& path, QString& error)
-{
-    if (::unlink(native(path).constData()) != 0) {
-        if (errno == ENOENT) return true;
-        error = systemText(errno);
-        return false;
-    }
-    SyncFolder(QFileInfo(path).absolutePath());
-    return true;
-}
+bool RemovePending(const QString& path, QString& error) { return unlinkSynced(path, error); }
 
 std::optional<QString> PublishExtract(const QString& temp, const QString& target, QString& error)
 {
@@ -213,13 +496,9 @@ std::optional<QString> PublishExtract(const QString& temp, const QString& target
         const QString name = n == 1 ? target : QStringLiteral("%1 (%2).txt").arg(stem).arg(n);
         struct stat e {};
         if (statOf(name, e)) {
-            if (e.st_dev != t.st_dev || e.st_ino != t.st_ino) continue;
-            // Linked already; only the hidden name was left.
-            if (::unlink(native(temp).constData()) != 0 && errno != ENOENT) {
-                error = systemText(errno);
-                return std::nullopt;
-            }
-            SyncFolder(folder);
+            if (!sameFile(e, t) && !sameBytes(name, temp)) continue;
+            // Published already; only the hidden name was left.
+            if (!unlinkSynced(temp, error)) return std::nullopt;
             return name;
         }
         bool existed = false;
@@ -239,74 +518,126 @@ bool UndoExtraction(const ExtractorPlaces& places, const PendingExtraction& w)
     const qint64 size = RecordSize(places.extracted);
     if (size < 0) return false;
     if (size > w.recordSize && !CutRecord(places.extracted, w.recordSize, error)) return false;
-    if (::unlink(native(w.temp).constData()) != 0 && errno != ENOENT) return false;
-    SyncFolder(QFileInfo(w.temp).absolutePath());
+    if (!unlinkSynced(w.temp, error)) return false;
     return RemovePending(PendingFile(places), error);
 }
 
 QString Settlement::note() const
 {
-    if (finishedFile.isEmpty()) return {};
-    return QStringLiteral("An extraction that was stopped before it had finished has been completed: %1 Pins in %2")
-        .arg(finishedCount)
-        .arg(shown(finishedFile));
+    QStringList parts;
+    if (!finishedFile.isEmpty())
+        parts << QStringLiteral(
+                     "An extraction that was stopped before it had finished has been completed: %1 Pins "
+                     "in %2")
+                     .arg(finishedCount)
+                     .arg(shown(finishedFile));
+    parts << told;
+    return parts.join(QStringLiteral("\r\n\r\n"));
 }
+
+namespace {
+
+// A note that reads whole: its work is finished or undone as it says.
+void settleNote(const ExtractorPlaces& places, const Pending& work, Settlement& s)
+{
+    QString error;
+    struct stat st {};
+    if (const auto* w = std::get_if<PendingExtraction>(&work)) {
+        if (RecordEndsWith(places.extracted, w->recordSize, w->lines)) {
+            // Recorded as extracted: the hidden file is their extract file.
+            if (statOf(w->temp, st)) {
+                const auto name = PublishExtract(w->temp, w->target, error);
+                if (!name) {
+                    s.failure = Failure(QStringLiteral("The extract file of a stopped extraction cannot be put "
+                                                       "in place as %1: %2")
+                                            .arg(shown(w->target), error));
+                    return;
+                }
+                s.finishedFile = *name;
+            } else {
+                // Published before the stop, but the operator was never told.
+                s.finishedFile = publishedName(*w);
+            }
+            s.finishedCount = s.finishedFile.isEmpty() ? 0 : w->count;
+        } else if (!UndoExtraction(places, *w)) {
+            s.failure = Failure(QStringLiteral("A stopped extraction cannot be taken back: %1 or %2 cannot be "
+                                               "changed.")
+                                    .arg(shown(places.extracted), shown(w->temp)));
+        }
+        return;
+    }
+    const auto& c = std::get<PendingConversion>(work);
+    bool converted = false;
+    if (!settleConversion(places, c.bulk, c.renamed, std::pair{c.stagingDevice, c.stagingInode}, error, converted))
+        s.failure = Failure(QStringLiteral("The bulk file %1 of a stopped conversion cannot be renamed: %2")
+                                .arg(shown(converted ? c.bulk : c.renamed), error));
+}
+
+// A note that cannot be read: what it still names, and the files, settle it.
+void settleDamagedNote(const ExtractorPlaces& places, const QString& note, const QString& why, const Salvaged& salvaged,
+                       Settlement& s)
+{
+    s.told << QStringLiteral(
+                  "The note of a stopped run %1 could not be read: %2%3 The run was settled from the "
+                  "files themselves.")
+                  .arg(shown(note), why, why.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral("."));
+    struct stat st {};
+    if (!salvaged.bulk.isEmpty() && !salvaged.renamed.isEmpty() &&
+        (statOf(salvaged.bulk, st) || statOf(salvaged.renamed, st))) {
+        QString error;
+        bool converted = false;
+        if (!settleConversion(places, salvaged.bulk, salvaged.renamed, std::nullopt, error, converted)) {
+            s.failure = Failure(QStringLiteral("The bulk file %1 of a stopped conversion cannot be renamed: %2")
+                                    .arg(shown(converted ? salvaged.bulk : salvaged.renamed), error));
+            return;
+        }
+        s.told << (converted ? QStringLiteral("The PINs of the bulk file %1 are in the stock.")
+                             : QStringLiteral("The bulk file %1 was not converted: convert it again."))
+                      .arg(shown(converted ? salvaged.renamed : salvaged.bulk));
+    } else if (salvaged.temp.isEmpty()) {
+        s.told << QStringLiteral(
+            "Should a bulk file have been converted just then, convert it again: lines "
+            "already in the stock are set aside.");
+    }
+}
+
+}  // namespace
 
 Settlement SettleStoppedWork(const ExtractorPlaces& places)
 {
     Settlement s;
     const QString note = PendingFile(places);
     QString error;
+    Salvaged salvaged;
     struct stat st {};
     if (statOf(note, st)) {
-        const auto work = readNote(note, error);
-        if (!work) {
-            s.failure = Failure(QStringLiteral("The note of a stopped extraction %1 cannot be read: %2 Nothing "
-                                               "was changed.")
-                                    .arg(shown(note), error));
-            return s;
-        }
-        if (const auto* w = std::get_if<PendingExtraction>(&*work)) {
-            if (RecordEndsWith(places.extracted, w->recordSize, w->lines)) {
-                // Recorded as extracted: the hidden file is their extract file.
-                if (statOf(w->temp, st)) {
-                    const auto name = PublishExtract(w->temp, w->target, error);
-                    if (!name) {
-                        s.failure = Failure(QStringLiteral("The extract file of a stopped extraction cannot be put "
-                                                           "in place as %1: %2")
-                                                .arg(shown(w->target), error));
-                        return s;
-                    }
-                    s.finishedFile = *name;
-                } else {
-                    // Published before the stop, but the operator was never told.
-                    s.finishedFile = publishedName(*w);
-                }
-                s.finishedCount = s.finishedFile.isEmpty() ? 0 : w->count;
-            } else if (!UndoExtraction(places, *w)) {
-                s.failure = Failure(QStringLiteral("A stopped extraction cannot be taken back: %1 or %2 cannot be "
-                                                   "changed.")
-                                        .arg(shown(places.extracted), shown(w->temp)));
-                return s;
-            }
-        } else {
-            const auto& c = std::get<PendingConversion>(*work);
-            const bool converted = ::stat(native(places.staging).constData(), &st) == 0 &&
-                                   quint64(st.st_dev) == c.stagingDevice && quint64(st.st_ino) == c.stagingInode;
-            const bool ok =
-                converted ? KeepOnlyUnder(c.bulk, c.renamed, error) : KeepOnlyUnder(c.renamed, c.bulk, error);
-            if (!ok) {
-                s.failure = Failure(QStringLiteral("The bulk file %1 of a stopped conversion cannot be renamed: %2")
-                                        .arg(shown(converted ? c.bulk : c.renamed), error));
-                return s;
-            }
-        }
-        if (!RemovePending(note, error)) {
-            s.failure = Failure(
-                QStringLiteral("The note of a stopped extraction %1 cannot be removed: %2").arg(shown(note), error));
-            return s;
-        }
+        if (const auto work = readNote(note, error, salvaged))
+            settleNote(places, *work, s);
+        else
+            settleDamagedNote(places, note, error, salvaged, s);
+        if (s.failure) return s;
     }
+    // Extract files that no note answers for any more.
+    QStringList temps = hiddenExtracts(places);
+    if (IsTempName(QFileInfo(salvaged.temp).fileName()) && !temps.contains(salvaged.temp) &&
+        statOf(salvaged.temp, st) && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        temps.prepend(salvaged.temp);
+    for (const QString& temp : temps) {
+        settleHiddenExtract(places, temp, temp == salvaged.temp ? salvaged.target : QString(), s);
+        if (s.failure) return s;
+    }
+    if (statOf(note, st) && !RemovePending(note, error)) {
+        s.failure = Failure(
+            QStringLiteral("The note of a stopped extraction %1 cannot be removed: %2").arg(shown(note), error));
+        return s;
+    }
+    QString told;
+    if (!EndRecordsLastLine(places.extracted, told, error)) {
+        s.failure = Failure(QStringLiteral("The record of extracted PINs %1 cannot be written: %2")
+                                .arg(shown(places.extracted), error));
+        return s;
+    }
+    if (!told.isEmpty()) s.told << told;
     // Copies of stock or of extracts that a stopped run had not put in place.
     QStringList folders{QFileInfo(places.staging).absolutePath()};
     if (!places.extracted.isEmpty() && !folders.contains(QFileInfo(places.extracted).absolutePath()))

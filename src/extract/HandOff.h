@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace lv::extract {
@@ -45,13 +46,15 @@ QString PendingFile(const ExtractorPlaces& places);
 
 // Gives the finished file `temp` the name `target`, or "<name> (2).txt",
 // " (3)"... when that is taken; never replaces a file. A name that already
-// is `temp` (a stop between the two steps of a move) counts as done. The
+// holds `temp` (a stop between the two steps of a move, also once a copy has
+// split the two names into two files) counts as done, and `temp` goes. The
 // name given, or nothing with `error`.
 std::optional<QString> PublishExtract(const QString& temp, const QString& target, QString& error);
 
 // Leaves the file now at `from` under the name `to` only: a second name of
-// the same file goes, a file only at `from` moves. A different file at `to`
-// is left alone. False with the system's text in `error`.
+// the same file (or a copy of it with the same bytes) goes, a file only at
+// `from` moves. A different file at `to` is left alone. False with the
+// system's text in `error`.
 [[nodiscard]] bool KeepOnlyUnder(const QString& from, const QString& to, QString& error);
 
 // Takes an extraction back after it failed: the record is cut back, the
@@ -63,13 +66,22 @@ struct Settlement {
     std::optional<Refusal> failure;  // the stock cannot be used until this is put right
     QString finishedFile;            // an extraction stopped after its PINs were recorded, now published
     qint64 finishedCount = 0;
-    // "An extraction stopped before it had finished...", or empty.
+    QStringList told;  // what else was settled, in sentences for the operator
+    // "An extraction stopped before it had finished...", and what was told;
+    // empty when nothing was settled.
     QString note() const;
 };
 
 // Finishes or undoes what a stopped run left written down, then removes the
-// hidden temporary files runs left beside the stock. Call with the stock's
-// folder locked, before the stock or the record is read.
+// hidden temporary files runs left beside the stock. A note that cannot be
+// read is settled from the files themselves: an extract file left under its
+// hidden name in a dated extract folder is published when the record holds
+// its PINs and taken back (its PINs stay in the stock) when it does not, and
+// a bulk file left under two names keeps the one that says whether its lines
+// are in the stock. The same is done for hidden extract files that no note
+// answers for (a note deleted by hand). A record whose last line was cut gets
+// its end back. Call with the stock's folder locked, before the stock or the
+// record is read.
 Settlement SettleStoppedWork(const ExtractorPlaces& places);
 // The same at the extractor's start, under the stock's lock; nothing to do
 // while another copy holds it (that copy settles).

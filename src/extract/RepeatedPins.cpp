@@ -6,10 +6,34 @@
 
 namespace lv::extract {
 
-void RepeatedPins::add(PinSource source, qint64 line, QByteArrayView serial, std::optional<PinDigest> pin)
+quint16 RepeatedPins::networkId(QByteArrayView network, bool any)
 {
-    const quint32 at = static_cast<quint32>(std::min<qint64>(line, std::numeric_limits<quint32>::max()));
-    entries_.push_back(Entry{pin.value_or(PinDigest{}), SerialHash(serial), at, source, pin.has_value()});
+    if (any) return 0;
+    // Lines of one network mostly follow each other: the name as it stands
+    // is looked up only when it changes.
+    if (lastId_ && network == QByteArrayView(lastNetwork_)) return lastId_;
+    lastNetwork_ = network.toByteArray();
+    const QByteArray key = NetworkKey(network);
+    const auto it = networks_.find(key);
+    if (it != networks_.end()) return lastId_ = it->second;
+    const auto id = static_cast<quint16>(std::min<size_t>(networks_.size() + 1, std::numeric_limits<quint16>::max()));
+    networks_.emplace(key, id);
+    return lastId_ = id;
+}
+
+void RepeatedPins::add(PinSource source, qint64 line, QByteArrayView network, bool anyNetwork, QByteArrayView serial,
+                       std::optional<PinDigest> pin)
+{
+    const auto clamp = [](qint64 n) {
+        return static_cast<quint32>(std::clamp<qint64>(n, 0, std::numeric_limits<quint32>::max()));
+    };
+    quint32 at = clamp(line);
+    if (source == PinSource::Bulk) {
+        at = clamp(qint64(bulkLines_.size()));
+        bulkLines_.push_back(clamp(line));
+    }
+    entries_.push_back(Entry{pin.value_or(PinDigest{}), SerialHash(serial), at, networkId(network, anyNetwork), source,
+                             pin.has_value()});
 }
 
 namespace {
@@ -45,19 +69,30 @@ bool anyTwice(const std::vector<RepeatedPins::Entry>& entries, Key key)
 
 }  // namespace
 
-std::optional<PinClash> RepeatedPins::firstClash()
+RepeatedPins::Findings RepeatedPins::find()
 {
+    Findings found;
     // Most files repeat neither a PIN nor a serial: a table of keys says so
     // much quicker than sorting the lines.
     const bool pinTwice =
         anyTwice(entries_, [](const Entry& e) { return e.hasPin ? std::optional<quint64>(e.pin.low) : std::nullopt; });
-    if (!pinTwice && !anyTwice(entries_, [](const Entry& e) { return std::optional<quint64>(e.serial); }))
-        return std::nullopt;
+    if (!pinTwice && !anyTwice(entries_, [](const Entry& e) { return std::optional<quint64>(e.serial); })) return found;
 
-    std::optional<PinClash> best;
-    auto consider = [&best](const Entry& e, const Entry& other, bool samePin) {
-        if (!best || e.line < best->line || (e.line == best->line && samePin && !best->samePin))
-            best = PinClash{e.line, samePin, other.source, other.line};
+    const auto lineOf = [this](const Entry& e) -> qint64 {
+        return e.source == PinSource::Bulk ? bulkLines_[e.line] : e.line;
+    };
+    auto clash = [&](const Entry& e, const Entry& other, bool samePin) {
+        const qint64 line = lineOf(e);
+        auto& best = found.clash;
+        if (!best || line < best->line || (line == best->line && samePin && !best->samePin))
+            best = PinClash{line, samePin, other.source, lineOf(other)};
+    };
+    // A record is set aside once, for the first voucher it repeats.
+    std::vector<bool> asideAlready(bulkLines_.size(), false);
+    auto aside = [&](const Entry& e, const Entry& other) {
+        if (asideAlready[e.line]) return;
+        asideAlready[e.line] = true;
+        found.setAside.push_back(SetAside{e.line, lineOf(e), other.source, lineOf(other)});
     };
     // Groups are walked in the order the lines stand: what was extracted,
     // the stock, then the bulk file.
@@ -65,7 +100,8 @@ std::optional<PinClash> RepeatedPins::firstClash()
         return std::tie(a.source, a.line) < std::tie(b.source, b.line);
     };
 
-    // One PIN under two serials.
+    // One PIN: under one serial it is one voucher, under two a clash,
+    // whatever the network.
     const auto withPin = std::partition(entries_.begin(), entries_.end(), [](const Entry& e) { return e.hasPin; });
     std::sort(entries_.begin(), withPin, [&](const Entry& a, const Entry& b) {
         if (a.pin.high != b.pin.high) return a.pin.high < b.pin.high;
@@ -79,42 +115,61 @@ std::optional<PinClash> RepeatedPins::firstClash()
         for (auto k = i + 1; k != j; ++k) {
             if (k->source == PinSource::Bulk) {
                 if (k->serial != i->serial)
-                    consider(*k, *i, true);
+                    clash(*k, *i, true);
                 else if (otherSerial)
-                    consider(*k, *otherSerial, true);
+                    clash(*k, *otherSerial, true);
+                else
+                    aside(*k, *i);
             }
             if (!otherSerial && k->serial != i->serial) otherSerial = &*k;
         }
         i = j;
     }
 
-    // One serial over two PINs; lines that kept only a serial cannot tell.
+    // One serial within a network (a record line from before networks were
+    // kept stands for every one): over two PINs a clash; recorded without
+    // its PIN, the same voucher.
     std::sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
         if (a.serial != b.serial) return a.serial < b.serial;
         return inOrder(a, b);
     });
+    struct Seen {
+        quint16 network;
+        const Entry* first = nullptr;     // the first with a PIN
+        const Entry* otherPin = nullptr;  // the first with another PIN than `first`
+        const Entry* bare = nullptr;      // the first without its PIN
+    };
+    std::vector<Seen> seen;
     for (auto i = entries_.begin(); i != entries_.end();) {
         auto j = i + 1;
         while (j != entries_.end() && j->serial == i->serial) ++j;
-        const Entry* first = nullptr;
-        const Entry* otherPin = nullptr;
+        seen.clear();
         for (auto k = i; k != j; ++k) {
-            if (!k->hasPin) continue;
-            if (!first) {
-                first = &*k;
-                continue;
+            if (k->source == PinSource::Bulk)
+                for (const Seen& s : seen) {
+                    if (s.network != 0 && s.network != k->network) continue;
+                    if (s.first && !(k->pin == s.first->pin))
+                        clash(*k, *s.first, false);
+                    else if (s.otherPin)
+                        clash(*k, *s.otherPin, false);
+                    else if (s.bare)
+                        aside(*k, *s.bare);
+                }
+            auto s = std::find_if(seen.begin(), seen.end(), [&](const Seen& x) { return x.network == k->network; });
+            if (s == seen.end()) s = seen.insert(seen.end(), Seen{k->network});
+            if (!k->hasPin) {
+                if (!s->bare) s->bare = &*k;
+            } else if (!s->first) {
+                s->first = &*k;
+            } else if (!s->otherPin && !(k->pin == s->first->pin)) {
+                s->otherPin = &*k;
             }
-            if (k->source == PinSource::Bulk) {
-                if (!(k->pin == first->pin))
-                    consider(*k, *first, false);
-                else if (otherPin)
-                    consider(*k, *otherPin, false);
-            }
-            if (!otherPin && !(k->pin == first->pin)) otherPin = &*k;
         }
         i = j;
     }
-    return best;
+    std::sort(found.setAside.begin(), found.setAside.end(),
+              [](const SetAside& a, const SetAside& b) { return a.record < b.record; });
+    return found;
 }
 
 }  // namespace lv::extract

@@ -1,12 +1,17 @@
 #pragma once
-// Finding, among the PINs extracted before, the stock and a bulk file being
-// converted, a line of the bulk file that would put one PIN under two serials
-// (or one serial over two PINs), so that it is refused before it is stock.
-// The same PIN under the same serial again is the same voucher: no clash.
+// Looking at the records of a bulk file being converted against the PINs
+// extracted before, the stock and the file's own earlier records. A record
+// that would put one PIN under two serials (whatever the network), or one
+// serial of a network over two PINs, is a clash: the file is refused. A
+// record whose PIN already stands under the same serial (or whose serial was
+// recorded as extracted without its PIN) is the same voucher again: it is set
+// aside, so the stock holds each PIN once.
 #include "extract/ExtractedRecord.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace lv::extract {
@@ -20,29 +25,53 @@ struct PinClash {
     qint64 otherLine = 0;                    // that file's line
 };
 
+// A record of the bulk file that stands already.
+struct SetAside {
+    qint64 record = 0;  // the bulk file's records counted from 0, in their order
+    qint64 line = 0;    // the bulk file's line
+    PinSource other = PinSource::Extracted;
+    qint64 otherLine = 0;
+};
+
 class RepeatedPins {
 public:
-    // Adds one line of a source: its serial and its PIN's digest (nothing for
-    // a record line that only kept the serial). Lines of one source come in
-    // their order; the sources in the order of the enum.
-    void add(PinSource source, qint64 line, QByteArrayView serial, std::optional<PinDigest> pin);
+    // Adds one line of a source: its network as the line names it (ignored
+    // with `anyNetwork`, for record lines written before networks were
+    // kept), its serial and its
+    // PIN's digest (nothing for a record line that only kept the serial).
+    // Lines of one source come in their order; the sources in the order of
+    // the enum. The bulk file's records are numbered as they are added.
+    void add(PinSource source, qint64 line, QByteArrayView network, bool anyNetwork, QByteArrayView serial,
+             std::optional<PinDigest> pin);
     // Room for `lines` lines, so that a large file is not copied as it grows.
     void reserve(qint64 lines) { entries_.reserve(static_cast<size_t>(lines)); }
-    // The clash of the bulk file's lowest line, against what stands before it
-    // (what was extracted, then the stock, then the bulk file's earlier
-    // lines); nothing when there is none.
-    std::optional<PinClash> firstClash();
+
+    struct Findings {
+        // The clash of the bulk file's lowest line, against what stands
+        // before it (what was extracted, then the stock, then the bulk file's
+        // earlier lines).
+        std::optional<PinClash> clash;
+        std::vector<SetAside> setAside;  // by record
+    };
+    Findings find();
 
     struct Entry {
         PinDigest pin;
         quint64 serial;
-        quint32 line;
+        quint32 line;     // a line number; for the bulk file, its record's number
+        quint16 network;  // 0: every network
         PinSource source;
         bool hasPin;
     };
 
 private:
+    quint16 networkId(QByteArrayView network, bool any);
+
     std::vector<Entry> entries_;
+    std::vector<quint32> bulkLines_;  // the bulk file's line of each record
+    std::unordered_map<QByteArray, quint16, ByteArrayHash> networks_;
+    QByteArray lastNetwork_;
+    quint16 lastId_ = 0;
 };
 
 }  // namespace lv::extract

@@ -4,7 +4,7 @@
 
 namespace lv::extract {
 
-TextSource::TextSource(const QString& path) : path_(path)
+TextSource::TextSource(const QString& path, Origin origin) : path_(path), origin_(origin)
 {
     // Looked at before opening: a pipe or a device would block or never end.
     const QFileInfo info(path);
@@ -12,7 +12,8 @@ TextSource::TextSource(const QString& path) : path_(path)
         problem_ = QStringLiteral("%1 is not a file.").arg(path);
         return;
     }
-    reader_ = std::make_unique<TextLineReader>(path);
+    reader_ = std::make_unique<TextLineReader>(
+        path, origin == Origin::Own ? TextLineReader::Marks::Ignored : TextLineReader::Marks::Read);
     if (reader_->fault() == TextLineReader::Fault::NotPlainText)
         problem_ = QStringLiteral("%1 is not a plain text file.").arg(path_);
     else if (!reader_->isOpen())
@@ -29,7 +30,7 @@ bool TextSource::next(QByteArray& line)
             problem_ = QStringLiteral("%1 could not be read to its end.").arg(path_);
         return false;
     }
-    if (number_ == 0) {
+    if (number_ == 0 && origin_ == Origin::Outside) {
         // Marks of UTF-16 and UTF-32 text; a UTF-8 mark is only dropped.
         if (line.startsWith("\xEF\xBB\xBF"))
             line.remove(0, 3);

@@ -1,7 +1,8 @@
 #pragma once
-// Reading a text file from outside line by line, with the checks every such
-// file gets: only regular files, no UTF-16/32 text, no NUL bytes, a UTF-8
-// byte-order mark is not part of the first line.
+// Reading a text file line by line, with the checks every file from outside
+// gets: only regular files, no UTF-16/32 text, no NUL bytes, a UTF-8
+// byte-order mark is not part of the first line. The extractor's own files
+// are read back as written: their first bytes are never taken for a mark.
 #include "platform/TextLines.h"
 
 #include <QByteArray>
@@ -12,7 +13,10 @@ namespace lv::extract {
 
 class TextSource {
 public:
-    explicit TextSource(const QString& path);
+    // A bulk file comes from outside; the stock and the record are the
+    // extractor's own.
+    enum class Origin { Outside, Own };
+    explicit TextSource(const QString& path, Origin origin = Origin::Outside);
 
     // False when the file is missing, not a regular file or unreadable;
     // problem() then says why.
@@ -30,6 +34,7 @@ private:
     QString path_;
     QString problem_;
     qint64 number_ = 0;
+    Origin origin_;
 };
 
 }  // namespace lv::extract

@@ -39,6 +39,8 @@ constexpr SettingDef kSupplierPhone{"SupplierPhone", "+234 800 000 0000"};
 constexpr SettingDef kSupplierEmail{"SupplierEmail", "sales@larkvane.example"};
 // Its default, "Larkvane Extracts" in the user's home folder, is worked out.
 constexpr SettingDef kExtractFolder{"ExtractFolder", ""};
+// "" means the extractor keeps its stock where it first did.
+constexpr SettingDef kStockFolder{"StockFolder", ""};
 // Written after each print; "" means no printer chosen yet.
 constexpr SettingDef kLastPrinter{"LastPrinter", ""};
 constexpr SettingDef kLastPaper{"LastPaper", "A4"};
@@ -551,6 +553,12 @@ QString ExtractFolder()
     const QString v = Value(QString::fromLatin1(kExtractFolder.key), fallback);
     // A relative path would follow the current folder, which file dialogs move.
     return QDir::isAbsolutePath(v) ? QDir::cleanPath(v) : fallback;
+}
+
+QString StockFolder()
+{
+    const QString v = Read(kStockFolder);
+    return QDir::isAbsolutePath(v) ? QDir::cleanPath(v) : QString();
 }
 
 }  // namespace lv::Settings

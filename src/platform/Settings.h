@@ -59,6 +59,10 @@ void SetLastPinFolder(const QString& folder);
 // The folder the bulk PIN extractor makes its dated extract folders in: an
 // absolute path, by default "Larkvane Extracts" in the user's home folder.
 QString ExtractFolder();
+// The folder the extractor keeps its stock, its record and its note in, when
+// the shop chose one: an absolute path; empty when none was chosen (or the
+// value is not an absolute path).
+QString StockFolder();
 // The reading every accessor above shares: the value of `key`, or `fallback`.
 // A new setting gets a line in the table in Settings.cpp and an accessor here;
 // callers do not spell keys.

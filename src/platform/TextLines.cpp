@@ -19,10 +19,10 @@ constexpr size_t kBlock = size_t(1) << 16;
 constexpr size_t kUnknown = size_t(-1);
 }  // namespace
 
-TextLineReader::TextLineReader(const QString& path)
+TextLineReader::TextLineReader(const QString& path, Marks marks)
 {
     open(path);
-    if (fd_ >= 0) skipByteOrderMark();
+    if (fd_ >= 0 && marks == Marks::Read) skipByteOrderMark();
 }
 
 TextLineReader::~TextLineReader()

@@ -7,7 +7,8 @@
 // first line. A file that is not plain 8-bit text (a UTF-16 or UTF-32 mark, a
 // NUL byte anywhere) and a read error stop the reading: the reader then reports
 // the end of the file and fault() says why, so no caller takes half a file
-// for a whole one.
+// for a whole one. A program reading back a file it wrote itself asks for the
+// first bytes to be taken as they stand: there they are data, not a mark.
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -26,7 +27,9 @@ public:
         ReadError,     // the system failed a read: error() has its text
     };
 
-    explicit TextLineReader(const QString& path);
+    // Whether the first bytes are looked at for a byte-order mark.
+    enum class Marks { Read, Ignored };
+    explicit TextLineReader(const QString& path, Marks marks = Marks::Read);
     ~TextLineReader();
     TextLineReader(const TextLineReader&) = delete;
     TextLineReader& operator=(const TextLineReader&) = delete;

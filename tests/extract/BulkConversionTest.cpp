@@ -100,7 +100,7 @@ protected:
     ConversionResult convert(const QString& bulk, BulkLayout layout = BulkLayout::Csv,
                              const QString& business = QStringLiteral("Corner Shop"))
     {
-        return ConvertBulkFile({layout, bulk, business, places.staging, places.extracted}, when);
+        return ConvertBulkFile({layout, bulk, business, places}, when);
     }
 };
 
@@ -281,6 +281,8 @@ struct RepeatCase {
     QList<int> extractedBare;  // serials recorded alone, as before digests were kept
     QList<Voucher> bulk;       // after the header line
     const char* says;          // "" when the file is converted
+    int setAside = 0;          // lines of the file not converted, as they stand already
+    const char* asideSays = "";
 };
 
 void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.name; }
@@ -293,14 +295,14 @@ protected:
     }
 };
 
-TEST_P(ConvertRepeatTest, RefusesTheFileNamingTheLineOrTakesItWhole)
+TEST_P(ConvertRepeatTest, RefusesTheFileNamingTheLineOrSetsRepeatsAside)
 {
     const RepeatCase& c = GetParam();
     QList<QByteArray> stock;
     for (Voucher v : c.stock) stock << line(v);
     if (!stock.isEmpty()) writeStaging(stock);
     QByteArray record;
-    for (Voucher v : c.extracted) record += RecordLine(SerialFor("MTN", v.serial), PinFor("MTN", v.pin));
+    for (Voucher v : c.extracted) record += RecordLine("MTN", SerialFor("MTN", v.serial), PinFor("MTN", v.pin));
     for (int s : c.extractedBare) record += SerialFor("MTN", s) + '\n';
     if (!record.isEmpty()) writeFile(QStringLiteral("aPins.extracted"), record);
     QByteArray text = "Batch No.,Network,Denomination,Serial No.,PIN,\r\n";
@@ -311,8 +313,15 @@ TEST_P(ConvertRepeatTest, RefusesTheFileNamingTheLineOrTakesItWhole)
     const auto r = convert(bulk);
     if (!*c.says) {
         ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
-        EXPECT_EQ(r.records, c.bulk.size());
+        EXPECT_EQ(r.records, c.bulk.size() - c.setAside);
+        EXPECT_EQ(r.setAside, c.setAside);
+        EXPECT_TRUE(r.setAsideText.contains(QString::fromLatin1(c.asideSays))) << r.setAsideText.toStdString();
         EXPECT_FALSE(QFile::exists(bulk));
+        // The stock holds each PIN once.
+        QMap<QByteArray, int> held;
+        for (const QByteArray& l : Lines(places.staging))
+            if (const auto f = SplitRecord(CleanLine(l))) ++held[f->pin];
+        for (auto it = held.cbegin(); it != held.cend(); ++it) EXPECT_EQ(it.value(), 1) << it.key().constData();
         return;
     }
     ASSERT_TRUE(r.refusal);
@@ -377,10 +386,192 @@ INSTANTIATE_TEST_SUITE_P(
                                  {},
                                  {{9, 9}},
                                  "Line 2 of %1 holds a PIN that is already in the stock under serial"},
-                      RepeatCase{"AnExactRepeatInTheFileIsTaken", {}, {}, {}, {{1, 1}, {2, 2}, {2, 2}}, ""},
-                      RepeatCase{"AnExactRepeatOfTheStockIsTaken", {{9, 9}}, {}, {}, {{1, 1}, {9, 9}}, ""},
-                      RepeatCase{"AnExactRepeatOfAnExtractedPinIsTaken", {}, {{9, 9}}, {}, {{9, 9}}, ""},
-                      RepeatCase{"ASerialRecordedWithoutItsPinCannotClash", {}, {}, {9}, {{9, 1}}, ""}),
+                      RepeatCase{"AnExactRepeatInTheFileIsSetAside",
+                                 {},
+                                 {},
+                                 {},
+                                 {{1, 1}, {2, 2}, {2, 2}},
+                                 "",
+                                 1,
+                                 "were set aside: repeated within the file (line 4)."},
+                      RepeatCase{"AnExactRepeatOfTheStockIsSetAside",
+                                 {{9, 9}},
+                                 {},
+                                 {},
+                                 {{1, 1}, {9, 9}},
+                                 "",
+                                 1,
+                                 "were set aside: already in the stock (line 3)."},
+                      RepeatCase{"RepeatsOfTheStockAndOfExtractedPinsAreNamedByLine",
+                                 {{7, 7}, {8, 8}, {9, 9}},
+                                 {{4, 4}},
+                                 {},
+                                 {{7, 7}, {8, 8}, {1, 1}, {4, 4}, {9, 9}},
+                                 "",
+                                 4,
+                                 "were set aside: already in the stock (lines 2-3 and 6); extracted before (line 5)."},
+                      RepeatCase{"AFileOfPinsExtractedBeforeIsRefused",
+                                 {},
+                                 {{9, 9}},
+                                 {},
+                                 {{9, 9}},
+                                 "1 PIN(s) of %1 were set aside: extracted before (line 2). The file holds no other "
+                                 "PIN: nothing was converted."},
+                      RepeatCase{"ASerialRecordedWithoutItsPinIsSetAside",
+                                 {},
+                                 {},
+                                 {9},
+                                 {{9, 1}, {2, 2}},
+                                 "",
+                                 1,
+                                 "extracted before (line 2)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// ---- A bulk file seen before ----
+
+class SeenBeforeTest : public ConvertTest {
+protected:
+    // A dealer's bulk file: a header, then `count` MTN N100 PINs from `first` on.
+    QByteArray bulkOf(int first, int count)
+    {
+        QByteArray text = "Batch No.,Network,Denomination,Serial No.,PIN,\r\n";
+        for (int i = first; i < first + count; ++i)
+            text += StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i)) + ",\r\n";
+        return text;
+    }
+    ExtractResult extract(int amount, qint64 quantity)
+    {
+        ExtractRequest r;
+        r.denomination = QString::number(amount);
+        r.quantity = quantity;
+        r.business = QStringLiteral("kiosk");
+        r.today = QDate(2026, 12, 14);
+        return ExtractPins(places, r);
+    }
+    // How often each PIN stands in the stock and in the extract files.
+    QMap<QByteArray, int> census()
+    {
+        QMap<QByteArray, int> seen;
+        for (const QByteArray& l : Lines(places.staging))
+            if (const auto f = SplitRecord(CleanLine(l))) ++seen[f->pin];
+        for (const QString& f : extractFiles())
+            for (const QByteArray& record : Lines(f)) ++seen[record.mid(16, 17)];
+        return seen;
+    }
+};
+
+// 100 PINs converted, 50 and 10 extracted, then the same file converted
+// again: nothing joins the stock twice, and every count told is true.
+TEST_F(SeenBeforeTest, TheSameFileConvertedAgainIsRefusedNamingItsLines)
+{
+    ASSERT_FALSE(convert(writeFile(QStringLiteral("in/bulk.csv"), bulkOf(1, 100))).refusal);
+    ASSERT_FALSE(extract(100, 50).refusal);
+    ASSERT_FALSE(extract(100, 10).refusal);
+    const QByteArray stockBefore = ReadAll(places.staging);
+    ASSERT_EQ(Lines(places.staging).size(), 41);
+
+    const QString again = writeFile(QStringLiteral("in/again.csv"), bulkOf(1, 100));
+    const auto r = convert(again, BulkLayout::Csv, QStringLiteral("again"));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->text,
+              QStringLiteral("100 PIN(s) of %1 were set aside: already in the stock (lines 62-101); extracted before "
+                             "(lines 2-61). The file holds no other PIN: nothing was converted.")
+                  .arg(QDir::toNativeSeparators(again)));
+    EXPECT_EQ(ReadAll(places.staging), stockBefore);
+    EXPECT_TRUE(QFile::exists(again));
+
+    const auto n200 = extract(200, 10);
+    ASSERT_TRUE(n200.refusal);
+    EXPECT_EQ(n200.refusal->text, QStringLiteral("No PIN of the chosen network and amount was found."));
+    const auto n100 = extract(100, 40);
+    ASSERT_FALSE(n100.refusal) << n100.refusal->text.toStdString();
+    EXPECT_EQ(
+        n100.message(),
+        QStringLiteral("40 Pins extracted successfully.\r\n\r\nSaved as %1").arg(QDir::toNativeSeparators(n100.file)));
+    const auto seen = census();
+    EXPECT_EQ(seen.size(), 100);
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it) EXPECT_EQ(it.value(), 1) << it.key().constData();
+}
+
+TEST_F(SeenBeforeTest, OnlyTheNewLinesOfAFileSeenBeforeJoinTheStock)
+{
+    ASSERT_FALSE(convert(writeFile(QStringLiteral("in/bulk.csv"), bulkOf(1, 20))).refusal);
+    ASSERT_FALSE(extract(100, 10).refusal);
+    // The dealer's next file repeats the first 20 and brings 10 more.
+    const auto r =
+        convert(writeFile(QStringLiteral("in/next.csv"), bulkOf(1, 30)), BulkLayout::Csv, QStringLiteral("next"));
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    EXPECT_EQ(r.records, 10);
+    EXPECT_EQ(r.setAside, 20);
+    EXPECT_TRUE(
+        r.setAsideText.contains(QStringLiteral("already in the stock (lines 12-21); extracted before "
+                                               "(lines 2-11).")))
+        << r.setAsideText.toStdString();
+    const auto all = extract(100, 20);
+    ASSERT_FALSE(all.refusal) << all.refusal->text.toStdString();
+    EXPECT_EQ(all.droppedExtracted + all.droppedRepeated + all.droppedClashing, 0);
+    const auto seen = census();
+    EXPECT_EQ(seen.size(), 30);
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it) EXPECT_EQ(it.value(), 1) << it.key().constData();
+}
+
+// Serials are a network's own; a PIN is one PIN whatever the network.
+struct NetworkCase {
+    const char* name;
+    QByteArray extracted;  // the network of the PIN extracted before: serial 7, PIN 7
+    QByteArray network;    // the bulk line's network
+    int serial, pin;
+    const char* says;  // "" when converted
+};
+
+void PrintTo(const NetworkCase& c, std::ostream* os) { *os << c.name; }
+
+class ConvertNetworkTest : public ConvertTest, public ::testing::WithParamInterface<NetworkCase> {};
+
+TEST_P(ConvertNetworkTest, KeysTheSerialByNetworkAndThePinByNothing)
+{
+    const NetworkCase& c = GetParam();
+    writeFile(QStringLiteral("aPins.extracted"), RecordLine(c.extracted, SerialFor("MTN", 7), PinFor("MTN", 7)));
+    const QString bulk =
+        writeFile(QStringLiteral("bulk.csv"),
+                  StagingLine(c.network, 100, SerialFor("MTN", c.serial), PinFor("MTN", c.pin)) + ",\r\n" +
+                      StagingLine(c.network, 100, SerialFor("MTN", 30), PinFor("MTN", 30)) + ",\r\n");
+    const auto r = convert(bulk);
+    if (!*c.says) {
+        ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+        EXPECT_EQ(r.records, 2);
+        return;
+    }
+    ASSERT_TRUE(r.refusal);
+    EXPECT_TRUE(r.refusal->text.contains(QString::fromLatin1(c.says))) << r.refusal->text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Networks, ConvertNetworkTest,
+                         ::testing::Values(NetworkCase{"AnotherNetworksSerialIsNoClash", "MTN", "AIRTEL", 7, 8, ""},
+                                           NetworkCase{"TheSameNetworksSerialWithAnotherPinIsRefused", "MTN", "MTN", 7,
+                                                       8, "which was extracted before with another PIN"},
+                                           NetworkCase{"ANetworkNamedOtherwiseIsTheSameNetwork", "9MOBILE", "ETISALAT",
+                                                       7, 8, "which was extracted before with another PIN"},
+                                           NetworkCase{"APinUnderAnotherSerialIsRefusedWhateverTheNetwork", "MTN",
+                                                       "AIRTEL", 8, 7,
+                                                       "holds a PIN that was extracted before under serial"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConvertTest, ATxtFileWithoutItsLineNumbersIsToldWhatTheLayoutNeeds)
+{
+    const QString bulk =
+        writeFile(QStringLiteral("bulk.txt"), "0000012345\tMTN\t100.00\t1111222233334444\t98765432109876543\r\n");
+    const auto r = convert(bulk, BulkLayout::Txt);
+    ASSERT_TRUE(r.refusal);
+    EXPECT_TRUE(
+        r.refusal->text.contains(QStringLiteral("no line has the six fields of one (a line number, then "
+                                                "batch, network, denomination, serial, PIN), separated by "
+                                                "tabs")))
+        << r.refusal->text.toStdString();
+}
 
 }  // namespace

@@ -59,8 +59,7 @@ int main(int argc, char** argv)
         return report(r.refusal, r.message());
     }
     if (step == QStringLiteral("convert") && args.size() == 6) {
-        const ConversionResult r =
-            ConvertBulkFile({BulkLayout::Csv, args[4], args[5], places.staging, places.extracted});
+        const ConversionResult r = ConvertBulkFile({BulkLayout::Csv, args[4], args[5], places});
         return report(r.refusal, r.renamedTo);
     }
     std::fprintf(stderr, "extract_child: unknown step\n");

@@ -2,11 +2,14 @@
 
 #include "ExtractSupport.h"
 #include "extract/BulkConversion.h"
+#include "extract/ExtractedRecord.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lv;
 using namespace lv::extract;
@@ -302,8 +305,12 @@ TEST_F(ExtractTest, APinAlreadyExtractedIsNeverWrittenAgain)
     const auto records = Lines(r.file);
     ASSERT_EQ(records.size(), 5);
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(records[i].startsWith(SerialFor("MTN", 6 + i))) << i;
-    // Copies of what was sold before or just now leave the stock.
-    EXPECT_EQ(r.droppedExtracted, 10);
+    // Copies of what was sold before or just now leave the stock, each
+    // counted for what it is.
+    EXPECT_EQ(r.droppedExtracted, 5);
+    EXPECT_EQ(r.droppedRepeated, 5);
+    EXPECT_TRUE(r.message().contains(QStringLiteral("5 line(s) of PINs extracted before")));
+    EXPECT_TRUE(r.message().contains(QStringLiteral("5 line(s) repeating a PIN just extracted")));
     EXPECT_FALSE(QFile::exists(places.staging));
     // A third copy finds every PIN sold.
     writeStaging(again);
@@ -375,7 +382,7 @@ TEST_F(ExtractTest, APinUnderTwoSerialsGoesIntoOneExtractFileOnly)
     }());
     ASSERT_FALSE(two.refusal) << two.refusal->text.toStdString();
     // The second line of the PIN leaves the stock as soon as the first is sold.
-    EXPECT_EQ(one.droppedRepeatedPin, 1);
+    EXPECT_EQ(one.droppedClashing, 1);
     EXPECT_TRUE(one.message().contains(QStringLiteral("1 line(s) held a PIN already extracted under another serial")));
     int copies = 0;
     for (const QString& f : {one.file, two.file})
@@ -396,7 +403,7 @@ TEST_F(ExtractTest, AnExtractFileNeverHoldsOnePinTwice)
         EXPECT_FALSE(seen.contains(record.mid(16, 17))) << record.constData();
     for (const QByteArray& record : Lines(r.file)) seen.insert(record.mid(16, 17));
     EXPECT_EQ(seen.size(), 10);
-    EXPECT_EQ(r.droppedRepeatedPin, 1);
+    EXPECT_EQ(r.droppedClashing, 1);
     EXPECT_TRUE(Lines(r.file).back().startsWith(SerialFor("MTN", 11)));
 }
 
@@ -430,8 +437,7 @@ TEST_F(ExtractTest, EveryPinOfTheBulkFileEndsInExactlyOnePlace)
             all.insert(SerialFor(network, n));
         }
     const QString path = writeFile(QStringLiteral("bulk.csv"), bulk);
-    ASSERT_FALSE(
-        ConvertBulkFile({BulkLayout::Csv, path, QStringLiteral("shop"), places.staging, places.extracted}).refusal);
+    ASSERT_FALSE(ConvertBulkFile({BulkLayout::Csv, path, QStringLiteral("shop"), places}).refusal);
 
     auto req = [&](ExtractNetwork net, int amount, int qty, int start) {
         auto r = request(net, amount, qty, start);
@@ -460,7 +466,33 @@ TEST_F(ExtractTest, EveryPinOfTheBulkFileEndsInExactlyOnePlace)
 
 namespace {
 
-class PlacesTest : public ExtractFixture {};
+// The base folder follows the home folder unless larkvane.ini names one; the
+// tests keep it inside their own folder.
+class PlacesTest : public ExtractFixture {
+protected:
+    void SetUp() override
+    {
+        ExtractFixture::SetUp();
+        home_ = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(file(QStringLiteral("home"))));
+        QDir().mkpath(file(QStringLiteral("home")));
+    }
+    void TearDown() override
+    {
+        qputenv("HOME", home_);
+        ExtractFixture::TearDown();
+    }
+    QString base() const { return QDir::homePath() + QStringLiteral("/Larkvane Extracts"); }
+    ExtractRequest request() const
+    {
+        ExtractRequest r;
+        r.denomination = QStringLiteral("100");
+        r.quantity = 1;
+        r.business = QStringLiteral("shop");
+        return r;
+    }
+    QByteArray home_;
+};
 
 TEST_F(PlacesTest, StockFilesLiveBesideTheProgramOrInTheExtractFolder)
 {
@@ -470,11 +502,212 @@ TEST_F(PlacesTest, StockFilesLiveBesideTheProgramOrInTheExtractFolder)
     EXPECT_EQ(p.work, file(QStringLiteral("mPins.txt")));
     EXPECT_EQ(p.extracted, file(QStringLiteral("aPins.extracted")));
     EXPECT_EQ(p.baseFolder, QStringLiteral("/srv/extracts"));
+    EXPECT_TRUE(p.problem.isEmpty());
     // A program folder that cannot be written (here: one that is gone).
     SetProgramFolder(file(QStringLiteral("gone")));
     p = DefaultPlaces();
     EXPECT_EQ(p.staging, p.baseFolder + QStringLiteral("/aPins.txt"));
     EXPECT_EQ(p.extracted, p.baseFolder + QStringLiteral("/aPins.extracted"));
+}
+
+// The stock is kept where it was first kept: a program folder that can be
+// written again does not start a second one.
+TEST_F(PlacesTest, TheStockStaysWhereItWasFirstKept)
+{
+    SetProgramFolder(file(QStringLiteral("gone")));
+    ASSERT_EQ(DefaultPlaces().staging, base() + QStringLiteral("/aPins.txt"));
+    writeFile(QStringLiteral("home/Larkvane Extracts/aPins.extracted"), "");
+    SetProgramFolder(folder());
+    auto p = DefaultPlaces();
+    EXPECT_EQ(p.staging, base() + QStringLiteral("/aPins.txt"));
+    EXPECT_TRUE(p.problem.isEmpty());
+    // The record alone marks the place, once every PIN was sold.
+    writeFile(QStringLiteral("aPins.txt"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + "\r\n");
+    p = DefaultPlaces();
+    EXPECT_TRUE(p.problem.contains(QDir::toNativeSeparators(folder()))) << p.problem.toStdString();
+    EXPECT_TRUE(p.problem.contains(QDir::toNativeSeparators(base()))) << p.problem.toStdString();
+    EXPECT_TRUE(p.problem.contains(QStringLiteral("StockFolder")));
+    // Two stocks are never worked on until the shop chose one.
+    const auto e = ExtractPins(p, request());
+    ASSERT_TRUE(e.refusal);
+    EXPECT_EQ(e.refusal->text, p.problem);
+    const QString bulk =
+        writeFile(QStringLiteral("bulk.csv"), StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2)) + ",\r\n");
+    const auto c = ConvertBulkFile({BulkLayout::Csv, bulk, QStringLiteral("shop"), p});
+    ASSERT_TRUE(c.refusal);
+    EXPECT_EQ(c.refusal->text, p.problem);
+    EXPECT_TRUE(QFile::exists(bulk));
+    // The setting chooses.
+    writeFile(QStringLiteral("larkvane.ini"), "[General]\nStockFolder=" + QFile::encodeName(folder()) + "\n");
+    p = DefaultPlaces();
+    EXPECT_EQ(p.staging, file(QStringLiteral("aPins.txt")));
+    EXPECT_TRUE(p.problem.isEmpty()) << p.problem.toStdString();
+    EXPECT_FALSE(ExtractPins(p, request()).refusal);
+}
+
+// Run as an ordinary user (the superuser writes every folder).
+TEST_F(PlacesTest, AStockFolderThatCannotBeWrittenIsNamedAndNoSecondStockStarts)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes every folder";
+    writeFile(QStringLiteral("aPins.txt"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + "\r\n");
+    const QByteArray before = ReadAll(file(QStringLiteral("aPins.txt")));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0500), 0);
+    const auto p = DefaultPlaces();
+    const QString bulk = file(QStringLiteral("home/bulk.csv"));
+    {
+        QFile f(bulk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2)) + ",\r\n");
+    }
+    const auto problem = PlacesProblem(p);
+    const auto e = ExtractPins(p, request());
+    const auto c = ConvertBulkFile({BulkLayout::Csv, bulk, QStringLiteral("shop"), p});
+    ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0700), 0);
+    EXPECT_EQ(p.staging, file(QStringLiteral("aPins.txt")));
+    ASSERT_TRUE(problem);
+    EXPECT_TRUE(problem->text.contains(QDir::toNativeSeparators(folder()))) << problem->text.toStdString();
+    ASSERT_TRUE(e.refusal);
+    ASSERT_TRUE(c.refusal);
+    EXPECT_EQ(e.refusal->text, problem->text);
+    EXPECT_EQ(c.refusal->text, problem->text);
+    EXPECT_EQ(ReadAll(file(QStringLiteral("aPins.txt"))), before);
+    EXPECT_FALSE(QFileInfo::exists(base() + QStringLiteral("/aPins.txt")));
+    EXPECT_TRUE(QFile::exists(bulk));
+    // Once it can be written again, the same stock is used.
+    EXPECT_FALSE(PlacesProblem(p));
+    EXPECT_FALSE(ExtractPins(p, request()).refusal);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The extractor reads back what it wrote ----
+
+struct FirstBytes {
+    const char* name;
+    QByteArray bytes;
+};
+
+void PrintTo(const FirstBytes& c, std::ostream* os) { *os << c.name; }
+
+class OwnFilesTest : public ExtractTest, public ::testing::WithParamInterface<FirstBytes> {};
+
+// A bulk line whose first bytes look like a byte-order mark becomes the
+// first line of the stock once the lines before it are sold: it is read as
+// the line it is, and the rest of the stock with it.
+TEST_P(OwnFilesTest, AStockLineStartingWithMarkLikeBytesIsReadAsWritten)
+{
+    QByteArray text = StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + ",\r\n";
+    text += GetParam().bytes + StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2)) + ",\r\n";
+    text += StagingLine("MTN", 100, SerialFor("MTN", 3), PinFor("MTN", 3)) + ",\r\n";
+    const QString bulk = writeFile(QStringLiteral("bulk.csv"), text);
+    ASSERT_FALSE(ConvertBulkFile({BulkLayout::Csv, bulk, QStringLiteral("shop"), places}).refusal);
+    ASSERT_FALSE(ExtractPins(places, request(ExtractNetwork::Mtn, 100, 1)).refusal);
+    ASSERT_TRUE(ReadAll(places.staging).startsWith(GetParam().bytes));
+    const auto next = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 2));
+    ASSERT_FALSE(next.refusal) << next.refusal->text.toStdString();
+    EXPECT_TRUE(Lines(next.file).front().startsWith(SerialFor("MTN", 2)));
+    EXPECT_FALSE(QFile::exists(places.staging));
+}
+
+// Whatever serial the record keeps first, it reads back the same.
+TEST_P(OwnFilesTest, TheRecordsFirstSerialIsReadAsWritten)
+{
+    const QByteArray serial = GetParam().bytes + SerialFor("MTN", 1);
+    writeFile(QStringLiteral("aPins.extracted"),
+              RecordLine("MTN", serial, PinFor("MTN", 1)) + RecordLine("MTN", SerialFor("MTN", 2), PinFor("MTN", 2)));
+    QList<QByteArray> serials;
+    QString problem;
+    ASSERT_TRUE(ReadRecord(
+        places.extracted, [&](const RecordEntry& e) { serials << e.serial; }, problem))
+        << problem.toStdString();
+    EXPECT_EQ(serials, (QList<QByteArray>{serial, SerialFor("MTN", 2)}));
+    writeStaging({StagingLine("MTN", 100, serial, PinFor("MTN", 1)),
+                  StagingLine("MTN", 100, SerialFor("MTN", 3), PinFor("MTN", 3))});
+    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 1));
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    EXPECT_EQ(r.droppedExtracted, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, OwnFilesTest,
+                         ::testing::Values(FirstBytes{"Utf16LittleEndian", "\xFF\xFE"},
+                                           FirstBytes{"Utf16BigEndian", "\xFE\xFF"},
+                                           FirstBytes{"Utf8", "\xEF\xBB\xBF"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A record cut short ----
+
+enum class Keeps { TheLine, SerialAndDigest, Serial, WhatIsLeft };
+
+struct CutCase {
+    const char* name;
+    int keep;          // bytes of the last line kept; -1: all but its end
+    Keeps keeps;       // the last line once ended
+    const char* says;  // "" when nothing is told; S2 stands for what is left of the serial
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordCutTest : public ExtractTest, public ::testing::WithParamInterface<CutCase> {};
+
+// A record whose last line lost its end (a stop or a copy cut it) is ended
+// before anything is appended: no line is glued to the next, and what the
+// cut line still tells is kept and said.
+TEST_P(RecordCutTest, IsEndedBeforeTheNextAppendAndSaysWhatWasCut)
+{
+    const CutCase& c = GetParam();
+    const QByteArray first = RecordLine("MTN", SerialFor("MTN", 1), PinFor("MTN", 1));
+    const QByteArray second = RecordLine("MTN", SerialFor("MTN", 2), PinFor("MTN", 2));
+    writeFile(QStringLiteral("aPins.extracted"), first + (c.keep < 0 ? second.chopped(1) : second.left(c.keep)));
+    QList<QByteArray> lines;
+    for (int i = 3; i <= 12; ++i) lines << StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i));
+    writeStaging(lines);
+
+    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 3));
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    const QByteArray cut = c.keep < 0 ? second.chopped(1) : second.left(c.keep);
+    const QByteArray keeps = c.keeps == Keeps::TheLine           ? cut
+                             : c.keeps == Keeps::SerialAndDigest ? second.left(16 + 1 + 32)
+                             : c.keeps == Keeps::Serial          ? SerialFor("MTN", 2)
+                                                                 : cut;
+    const QByteArray record = ReadAll(places.extracted);
+    EXPECT_TRUE(record.startsWith(first + keeps + '\n')) << record.constData();
+    EXPECT_TRUE(record.endsWith(RecordLine("MTN", SerialFor("MTN", 5), PinFor("MTN", 5))));
+    int read = 0;
+    QString problem;
+    EXPECT_TRUE(ReadRecord(
+        places.extracted, [&](const RecordEntry&) { ++read; }, problem))
+        << problem.toStdString();
+    EXPECT_EQ(read, 5);
+    if (*c.says) {
+        EXPECT_TRUE(r.message().contains(QString::fromLatin1(c.says).replace(
+            QStringLiteral("S2"), QString::fromLatin1(cut.contains('\t') ? cut.left(cut.indexOf('\t')) : cut))))
+            << r.message().toStdString();
+    } else {
+        EXPECT_FALSE(r.message().contains(QStringLiteral("cut short"))) << r.message().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, RecordCutTest,
+                         ::testing::Values(CutCase{"OnlyItsEndLost", -1, Keeps::TheLine, ""},
+                                           CutCase{"CutInTheNetwork", 16 + 1 + 32 + 2, Keeps::SerialAndDigest, ""},
+                                           CutCase{"CutInTheDigest", 16 + 1 + 10, Keeps::Serial,
+                                                   "Its serial S2 stays recorded as extracted"},
+                                           CutCase{"CutInTheSerial", 9, Keeps::WhatIsLeft,
+                                                   "Its serial S2 (perhaps cut short too)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The serial of a PIN extracted in one network does not keep another
+// network's PIN from being sold.
+TEST_F(ExtractTest, ASerialExtractedInOneNetworkLeavesAnotherNetworksPinInStock)
+{
+    writeFile(QStringLiteral("aPins.extracted"), RecordLine("MTN", SerialFor("AIRTEL", 1), PinFor("MTN", 1)));
+    stockOf(3, "AIRTEL");
+    const auto r = ExtractPins(places, request(ExtractNetwork::Airtel, 100, 3));
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    EXPECT_EQ(r.droppedExtracted + r.droppedClashing, 0);
+    EXPECT_EQ(Lines(r.file).size(), 3);
 }
 
 }  // namespace

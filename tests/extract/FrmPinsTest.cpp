@@ -152,6 +152,29 @@ TEST_F(FrmPinsTest, ABulkFileWithOnePinUnderTwoSerialsIsRefusedWithItsLine)
     EXPECT_EQ(w->PendingBulkFile, bulk);
 }
 
+// A dealer's file converted again with a few new PINs: the window says how
+// many joined the stock and which lines were set aside.
+TEST_F(FrmPinsTest, AFileSeenBeforeSaysWhichLinesWereSetAside)
+{
+    const QString first = bulkOf(5);
+    ui.ChooseFile(first);
+    w->kvbutton2_Click();
+    w->Text2->setText(QStringLiteral("corner shop"));
+    w->kvbutton4_Click();
+    ASSERT_TRUE(QFile::exists(places.staging));
+    const QString again = bulkOf(8);
+    ui.ChooseFile(again);
+    w->kvbutton2_Click();
+    w->Text2->setText(QStringLiteral("kiosk"));
+    w->kvbutton4_Click();
+    EXPECT_EQ(ui.last().icon, MsgIcon::Information);
+    EXPECT_EQ(ui.last().text, QStringLiteral("3 PIN(s) were added to the stock.\r\n\r\n5 PIN(s) of %1 were set "
+                                             "aside: already in the stock (lines 2-6). They stay in the bulk file.")
+                                  .arg(again));
+    EXPECT_TRUE(w->PendingBulkFile.isEmpty());
+    EXPECT_EQ(Lines(places.staging).size(), 1 + 5 + 1 + 3);
+}
+
 TEST_F(FrmPinsTest, ChecksComeBeforeAnyWork)
 {
     w->kvbutton5_Click();

@@ -50,7 +50,7 @@ protected:
     }
     QByteArray stock(const QByteArray& network, int amount, int n)
     {
-        pins[SerialFor(network, n)] = PinFor(network, n);
+        pins[SerialFor(network, n)] = {network, PinFor(network, n)};
         return StagingLine(network, amount, SerialFor(network, n), PinFor(network, n));
     }
     ExtractRequest mtn(qint64 quantity, qint64 start, const char* business)
@@ -77,21 +77,60 @@ protected:
         ASSERT_TRUE(extracted.load(places.extracted, problem)) << problem.toStdString();
         for (const QByteArray& line : Lines(places.staging))
             if (const auto f = SplitRecord(CleanLine(line));
-                f && !extracted.serials.count(f->serial) && !extracted.pins.count(DigestOfPin(f->pin)))
+                f && extracted.find(f->network, f->serial, DigestOfPin(f->pin)) == ExtractedSet::Seen::No)
                 ++inStock[f->pin];
         for (auto it = pins.cbegin(); it != pins.cend(); ++it) {
             SCOPED_TRACE(it.key().toStdString());
-            EXPECT_EQ(inFiles.value(it.value()) + inStock.value(it.value()), 1);
-            EXPECT_EQ(extracted.serials.count(it.key()) == 1, inFiles.value(it.value()) == 1);
+            const auto& [network, pin] = it.value();
+            EXPECT_EQ(inFiles.value(pin) + inStock.value(pin), 1);
+            EXPECT_EQ(extracted.find(network, it.key(), DigestOfPin(pin)) == ExtractedSet::Seen::Same,
+                      inFiles.value(pin) == 1);
         }
     }
 
-    QMap<QByteArray, QByteArray> pins;  // serial -> PIN of everything in the stock or sold
+    // An extraction stopped once its note is written: the records of the
+    // MTN PINs `from` to `from + count - 1` wait in a hidden file in the
+    // dated folder.
+    PendingExtraction stoppedExtraction(int from, int count, const QString& target)
+    {
+        const QString folder = places.baseFolder + QStringLiteral("/Extract-14.12.2026");
+        QString error;
+        EXPECT_TRUE(MakeFolder(folder, error));
+        PendingExtraction w;
+        w.temp = NewTempName(folder);
+        w.target = folder + QLatin1Char('/') + target;
+        w.recordSize = RecordSize(places.extracted);
+        w.count = count;
+        QByteArray records;
+        for (int i = from; i < from + count; ++i) {
+            records += SerialFor("MTN", i) + PinFor("MTN", i) + "000000100DP\r\n";
+            w.lines += RecordLine("MTN", SerialFor("MTN", i), PinFor("MTN", i));
+        }
+        PrivateFileWriter temp(w.temp, PrivateFileWriter::AtPath{});
+        temp.write(records);
+        EXPECT_TRUE(temp.close());
+        temp.keep();
+        EXPECT_TRUE(WritePending(PendingFile(places), w, error)) << error.toStdString();
+        return w;
+    }
+    PendingExtraction stoppedExtraction(int count, const QString& target)
+    {
+        return stoppedExtraction(1, count, target);
+    }
+
+    QMap<QByteArray, QPair<QByteArray, QByteArray>> pins;  // serial -> network and PIN of everything in stock or sold
 };
 
 // ---- Killed or failing at the n-th call of one system call ----
 
-enum class Work { Extraction, Conversion };
+enum class Work {
+    Extraction,
+    Conversion,
+    ConversionSettingAside,   // a bulk file repeating PINs sold and in stock, with new ones
+    SettleDamagedNote,        // a start after an extraction recorded its PINs and its note was cut in half
+    SettleLostNoteCutRecord,  // a start after an extraction's append was cut short and its note deleted
+    SettleCutRecord,          // a start after the record's last line was cut
+};
 
 struct FaultCase {
     const char* name;
@@ -159,38 +198,55 @@ TEST_P(StepFaultTest, LeavesEveryPinInOnePlaceOnceTheNextStartHasSettled)
                      firstFile = ReadAll(first.file);
     const auto basePins = pins;
     QByteArray bulk = kPinsHeader;
+    if (c.work == Work::ConversionSettingAside)
+        for (int i = 1; i <= 10; ++i) bulk += StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i)) + ",\r\n";
     for (int i = 41; i <= 60; ++i) bulk += StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i)) + ",\r\n";
     const QString bulkFile = file(QStringLiteral("in/bulk.csv"));
+    const bool converts = c.work == Work::Conversion || c.work == Work::ConversionSettingAside;
     const QStringList step =
         c.work == Work::Extraction
             ? QStringList{QStringLiteral("extract"), QStringLiteral("MTN"), QStringLiteral("100"),
                           QStringLiteral("10"),      QStringLiteral("4"),   QStringLiteral("second")}
-            : QStringList{QStringLiteral("convert"), bulkFile, QStringLiteral("kiosk")};
+        : converts ? QStringList{QStringLiteral("convert"), bulkFile, QStringLiteral("kiosk")}
+                   : QStringList{QStringLiteral("start")};
     int landed = 0;
     for (int n = 1; n < 100; ++n) {
         SCOPED_TRACE("fault at call " + std::to_string(n) + " of " + c.syscall);
         // Each run starts from the same files.
         QDir(places.baseFolder).removeRecursively();
         QDir(file(QStringLiteral("in"))).removeRecursively();
+        QFile::remove(PendingFile(places));
         writeFile(QStringLiteral("aPins.txt"), stockBefore);
         writeFile(QStringLiteral("aPins.extracted"), recordBefore);
         writeFile(QDir(folder()).relativeFilePath(first.file), firstFile);
         writeFile(QStringLiteral("in/bulk.csv"), bulk);
         pins = basePins;
+        if (c.work == Work::SettleDamagedNote || c.work == Work::SettleLostNoteCutRecord) {
+            const PendingExtraction w = stoppedExtraction(6, 15, QStringLiteral("Second_MTN100_15PCS.txt"));
+            const QByteArray note = ReadAll(PendingFile(places));
+            if (c.work == Work::SettleDamagedNote) {
+                writeFile(QStringLiteral("aPins.extracted"), recordBefore + w.lines);
+                writeFile(QStringLiteral("aPins.pending"), note.left(note.size() / 2));
+            } else {
+                writeFile(QStringLiteral("aPins.extracted"), recordBefore + w.lines.left(w.lines.size() / 2));
+                QFile::remove(PendingFile(places));
+            }
+        }
+        if (c.work == Work::SettleCutRecord) writeFile(QStringLiteral("aPins.extracted"), recordBefore.chopped(20));
 
         const bool hit = runChild(step, n);
         QString said;
         runChild({QStringLiteral("start")}, 0, &said);  // the next start
         EXPECT_FALSE(said.contains(QStringLiteral("cannot"))) << said.toStdString();
-        if (c.work == Work::Conversion) {
-            // The bulk file's lines are stock exactly when it was renamed.
+        if (converts) {
+            // The bulk file's new lines are stock exactly when it was renamed.
             const QStringList renamed =
                 QDir(file(QStringLiteral("in"))).entryList({QStringLiteral("kiosk_*.csv")}, QDir::Files);
             const bool converted = ReadAll(places.staging).contains(PinFor("MTN", 41));
             EXPECT_EQ(renamed.size(), converted ? 1 : 0);
             EXPECT_EQ(QFile::exists(bulkFile), !converted);
             if (converted)
-                for (int i = 41; i <= 60; ++i) pins[SerialFor("MTN", i)] = PinFor("MTN", i);
+                for (int i = 41; i <= 60; ++i) pins[SerialFor("MTN", i)] = {"MTN", PinFor("MTN", i)};
             else
                 EXPECT_EQ(ReadAll(places.staging), stockBefore);
         }
@@ -207,20 +263,34 @@ TEST_P(StepFaultTest, LeavesEveryPinInOnePlaceOnceTheNextStartHasSettled)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, StepFaultTest,
-    ::testing::Values(FaultCase{"ExtractionKilledAtEachFsync", Work::Extraction, "fsync", "signal=SIGKILL"},
-                      FaultCase{"ExtractionKilledAtEachLink", Work::Extraction, "link", "signal=SIGKILL"},
-                      FaultCase{"ExtractionKilledAtEachRename", Work::Extraction, "rename", "signal=SIGKILL"},
-                      FaultCase{"ExtractionKilledAtEachUnlink", Work::Extraction, "unlink", "signal=SIGKILL"},
-                      FaultCase{"ExtractionKilledAtEachWrite", Work::Extraction, "write", "signal=SIGKILL"},
-                      FaultCase{"ExtractionFindingTheDiskFullAtEachWrite", Work::Extraction, "write", "error=ENOSPC"},
-                      FaultCase{"ExtractionFindingTheDiskFullAtEachFsync", Work::Extraction, "fsync", "error=ENOSPC"},
-                      FaultCase{"ExtractionWithoutHardLinks", Work::Extraction, "link", "error=EPERM"},
-                      FaultCase{"ConversionKilledAtEachFsync", Work::Conversion, "fsync", "signal=SIGKILL"},
-                      FaultCase{"ConversionKilledAtEachLink", Work::Conversion, "link", "signal=SIGKILL"},
-                      FaultCase{"ConversionKilledAtEachRename", Work::Conversion, "rename", "signal=SIGKILL"},
-                      FaultCase{"ConversionKilledAtEachUnlink", Work::Conversion, "unlink", "signal=SIGKILL"},
-                      FaultCase{"ConversionFindingTheDiskFullAtEachFsync", Work::Conversion, "fsync", "error=ENOSPC"},
-                      FaultCase{"ConversionWithoutHardLinks", Work::Conversion, "link", "error=EPERM"}),
+    ::testing::Values(
+        FaultCase{"ExtractionKilledAtEachFsync", Work::Extraction, "fsync", "signal=SIGKILL"},
+        FaultCase{"ExtractionKilledAtEachLink", Work::Extraction, "link", "signal=SIGKILL"},
+        FaultCase{"ExtractionKilledAtEachRename", Work::Extraction, "rename", "signal=SIGKILL"},
+        FaultCase{"ExtractionKilledAtEachUnlink", Work::Extraction, "unlink", "signal=SIGKILL"},
+        FaultCase{"ExtractionKilledAtEachWrite", Work::Extraction, "write", "signal=SIGKILL"},
+        FaultCase{"ExtractionFindingTheDiskFullAtEachWrite", Work::Extraction, "write", "error=ENOSPC"},
+        FaultCase{"ExtractionFindingTheDiskFullAtEachFsync", Work::Extraction, "fsync", "error=ENOSPC"},
+        FaultCase{"ExtractionWithoutHardLinks", Work::Extraction, "link", "error=EPERM"},
+        FaultCase{"ConversionKilledAtEachFsync", Work::Conversion, "fsync", "signal=SIGKILL"},
+        FaultCase{"ConversionKilledAtEachLink", Work::Conversion, "link", "signal=SIGKILL"},
+        FaultCase{"ConversionKilledAtEachRename", Work::Conversion, "rename", "signal=SIGKILL"},
+        FaultCase{"ConversionKilledAtEachUnlink", Work::Conversion, "unlink", "signal=SIGKILL"},
+        FaultCase{"ConversionFindingTheDiskFullAtEachFsync", Work::Conversion, "fsync", "error=ENOSPC"},
+        FaultCase{"ConversionWithoutHardLinks", Work::Conversion, "link", "error=EPERM"},
+        FaultCase{"SettlingADamagedNoteKilledAtEachLink", Work::SettleDamagedNote, "link", "signal=SIGKILL"},
+        FaultCase{"SettlingADamagedNoteKilledAtEachUnlink", Work::SettleDamagedNote, "unlink", "signal=SIGKILL"},
+        FaultCase{"SettlingADamagedNoteKilledAtEachFsync", Work::SettleDamagedNote, "fsync", "signal=SIGKILL"},
+        FaultCase{"SettlingALostNoteKilledAtEachFtruncate", Work::SettleLostNoteCutRecord, "ftruncate",
+                  "signal=SIGKILL"},
+        FaultCase{"SettlingALostNoteKilledAtEachUnlink", Work::SettleLostNoteCutRecord, "unlink", "signal=SIGKILL"},
+        FaultCase{"EndingACutRecordKilledAtEachRename", Work::SettleCutRecord, "rename", "signal=SIGKILL"},
+        FaultCase{"EndingACutRecordKilledAtEachWrite", Work::SettleCutRecord, "write", "signal=SIGKILL"},
+        FaultCase{"EndingACutRecordFindingTheDiskFullAtEachWrite", Work::SettleCutRecord, "write", "error=ENOSPC"},
+        FaultCase{"ConversionSettingAsideKilledAtEachRename", Work::ConversionSettingAside, "rename", "signal=SIGKILL"},
+        FaultCase{"ConversionSettingAsideKilledAtEachWrite", Work::ConversionSettingAside, "write", "signal=SIGKILL"},
+        FaultCase{"ConversionSettingAsideFindingTheDiskFullAtEachWrite", Work::ConversionSettingAside, "write",
+                  "error=ENOSPC"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -229,33 +299,7 @@ namespace {
 
 // ---- What the next start finds ----
 
-class SettleTest : public HandOffFixture {
-protected:
-    // An extraction stopped once its note is written: the records of the
-    // first `count` MTN PINs wait in a hidden file in the dated folder.
-    PendingExtraction stoppedExtraction(int count, const QString& target)
-    {
-        const QString folder = places.baseFolder + QStringLiteral("/Extract-14.12.2026");
-        QString error;
-        EXPECT_TRUE(MakeFolder(folder, error));
-        PendingExtraction w;
-        w.temp = NewTempName(folder);
-        w.target = folder + QLatin1Char('/') + target;
-        w.recordSize = RecordSize(places.extracted);
-        w.count = count;
-        QByteArray records;
-        for (int i = 1; i <= count; ++i) {
-            records += SerialFor("MTN", i) + PinFor("MTN", i) + "000000100DP\r\n";
-            w.lines += RecordLine(SerialFor("MTN", i), PinFor("MTN", i));
-        }
-        PrivateFileWriter temp(w.temp, PrivateFileWriter::AtPath{});
-        temp.write(records);
-        EXPECT_TRUE(temp.close());
-        temp.keep();
-        EXPECT_TRUE(WritePending(PendingFile(places), w, error)) << error.toStdString();
-        return w;
-    }
-};
+using SettleTest = HandOffFixture;
 
 TEST_F(SettleTest, ARecordCutShortIsTakenBackAndItsPinsStayInStock)
 {
@@ -308,17 +352,163 @@ TEST_F(SettleTest, AnExtractFilePublishedJustBeforeTheStopIsNamedToTheOperator)
     expectEveryPinInOnePlace();
 }
 
-TEST_F(SettleTest, ANoteTheExtractorCannotReadStopsTheWorkAndChangesNothing)
+// ---- A note that cannot be read ----
+
+enum class Damage { CutInHalf, Deleted, NotANote, HugeCount, HugeLines, HugeRecordSize };
+enum class Recorded { None, CutShort, All };
+
+struct DamageCase {
+    const char* name;
+    Damage damage;
+    Recorded recorded;
+    const char* published;  // the extract file's name; "" when the extraction is taken back
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedNoteTest : public SettleTest, public ::testing::WithParamInterface<DamageCase> {};
+
+// Killed once an extraction of 15 had written its note (and perhaps its
+// record), then the note damaged: the files themselves settle it, every PIN
+// ends in the stock or in one published extract file, and the operator is
+// told what was done.
+TEST_P(DamagedNoteTest, IsSettledFromTheFilesAndSaysWhatWasDone)
 {
+    const DamageCase& c = GetParam();
     const QByteArray stockBefore = ReadAll(places.staging);
-    writeFile(QStringLiteral("aPins.pending"), "not a note\n");
-    const auto r = ExtractPins(places, mtn(10, 0, "shop"));
-    ASSERT_TRUE(r.refusal);
-    EXPECT_EQ(r.refusal->icon, MsgIcon::Critical);
-    EXPECT_TRUE(r.refusal->text.contains(QStringLiteral("aPins.pending"))) << r.refusal->text.toStdString();
-    EXPECT_EQ(ReadAll(places.staging), stockBefore);
-    EXPECT_TRUE(QFile::exists(file(QStringLiteral("aPins.pending"))));
-    EXPECT_TRUE(extractFiles().isEmpty());
+    const PendingExtraction w = stoppedExtraction(15, QStringLiteral("Shop_MTN100_15PCS.txt"));
+    if (c.recorded == Recorded::All) writeFile(QStringLiteral("aPins.extracted"), w.lines);
+    if (c.recorded == Recorded::CutShort)
+        writeFile(QStringLiteral("aPins.extracted"), w.lines.left(w.lines.size() / 2));
+    const QString note = PendingFile(places);
+    QByteArray text = ReadAll(note);
+    switch (c.damage) {
+    case Damage::CutInHalf:
+        text = text.left(text.size() / 2);
+        break;
+    case Damage::Deleted:
+        break;
+    case Damage::NotANote:
+        text = "not a note\n";
+        break;
+    case Damage::HugeCount:
+        text.replace("count 15\n", "count 9223372036854775807\n");
+        break;
+    case Damage::HugeLines:
+        text.replace("\nlines ", "\nlines 9223372036854775800\nx ");
+        break;
+    case Damage::HugeRecordSize:
+        text.replace("record-size 0\n", "record-size 9223372036854775800\n");
+        break;
+    }
+    if (c.damage == Damage::Deleted)
+        ASSERT_TRUE(QFile::remove(note));
+    else
+        writeFile(QStringLiteral("aPins.pending"), text);
+
+    const Settlement s = SettleStoppedWork(places);
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    EXPECT_FALSE(QFile::exists(note));
+    const QString said = s.note();
+    if (c.damage != Damage::Deleted) {
+        EXPECT_TRUE(said.contains(QStringLiteral("could not be read"))) << said.toStdString();
+    }
+    if (*c.published) {
+        const QString published = places.baseFolder + QStringLiteral("/Extract-14.12.2026/") + c.published;
+        EXPECT_EQ(extractFiles(), QStringList{published});
+        EXPECT_EQ(Lines(published).size(), 15);
+        EXPECT_TRUE(said.contains(QStringLiteral("completed: 15 Pins in"))) << said.toStdString();
+    } else {
+        EXPECT_TRUE(extractFiles().isEmpty());
+        EXPECT_EQ(RecordSize(places.extracted), 0);
+        EXPECT_EQ(ReadAll(places.staging), stockBefore);
+        EXPECT_TRUE(said.contains(QStringLiteral("taken back: its 15 PINs stay in the stock"))) << said.toStdString();
+    }
+    expectEveryPinInOnePlace();
+
+    // The stock is sold on, and the counts told are true.
+    const auto next = ExtractPins(places, mtn(5, 0, "next"));
+    ASSERT_FALSE(next.refusal) << next.refusal->text.toStdString();
+    EXPECT_EQ(next.droppedExtracted, *c.published ? 15 : 0);
+    EXPECT_TRUE(Lines(next.file).front().startsWith(SerialFor("MTN", *c.published ? 16 : 1)));
+    expectEveryPinInOnePlace();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, DamagedNoteTest,
+    ::testing::Values(
+        DamageCase{"CutInHalfAfterTheRecord", Damage::CutInHalf, Recorded::All, "Shop_MTN100_15PCS.txt"},
+        DamageCase{"CutInHalfBeforeTheRecord", Damage::CutInHalf, Recorded::None, ""},
+        DamageCase{"CutInHalfWithTheRecordCutShort", Damage::CutInHalf, Recorded::CutShort, ""},
+        DamageCase{"DeletedAfterTheRecord", Damage::Deleted, Recorded::All, "Recovered_MTN100_15PCS.txt"},
+        DamageCase{"DeletedBeforeTheRecord", Damage::Deleted, Recorded::None, ""},
+        DamageCase{"NotANoteAfterTheRecord", Damage::NotANote, Recorded::All, "Recovered_MTN100_15PCS.txt"},
+        DamageCase{"NotANoteWithTheRecordCutShort", Damage::NotANote, Recorded::CutShort, ""},
+        DamageCase{"ACountNear2To63", Damage::HugeCount, Recorded::All, "Shop_MTN100_15PCS.txt"},
+        DamageCase{"ALineBlockNear2To63", Damage::HugeLines, Recorded::None, ""},
+        DamageCase{"ARecordSizeNear2To63", Damage::HugeRecordSize, Recorded::All, "Shop_MTN100_15PCS.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Two names split by a copy ----
+
+// Stopped between giving the extract file its name and taking away its
+// hidden one, then the folder copied without its hard links: the two names
+// are two files with the same bytes, and the next start keeps one.
+TEST_F(SettleTest, AnExtractFileWhoseHardLinkACopySplitIsPublishedOnce)
+{
+    const PendingExtraction w = stoppedExtraction(15, QStringLiteral("Shop_MTN100_15PCS.txt"));
+    writeFile(QStringLiteral("aPins.extracted"), w.lines);
+    const QByteArray bytes = ReadAll(w.temp);
+    ASSERT_TRUE(QFile::copy(w.temp, w.target));  // a copy, not a second name
+    const Settlement s = SettleStoppedWork(places);
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    EXPECT_EQ(extractFiles(), QStringList{w.target});
+    EXPECT_EQ(ReadAll(w.target), bytes);
+    EXPECT_EQ(s.finishedFile, w.target);
+    expectEveryPinInOnePlace();
+}
+
+// The same once the note is gone: the hidden file finds its copy by its bytes.
+TEST_F(SettleTest, AHiddenExtractWithoutItsNoteFindsItsCopyByItsBytes)
+{
+    const PendingExtraction w = stoppedExtraction(15, QStringLiteral("Shop_MTN100_15PCS.txt"));
+    writeFile(QStringLiteral("aPins.extracted"), w.lines);
+    ASSERT_TRUE(QFile::copy(w.temp, w.target));
+    ASSERT_TRUE(QFile::remove(PendingFile(places)));
+    const Settlement s = SettleStoppedWork(places);
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    EXPECT_EQ(extractFiles(), QStringList{w.target});
+    EXPECT_TRUE(s.note().contains(QStringLiteral("15 Pins in"))) << s.note().toStdString();
+    expectEveryPinInOnePlace();
+}
+
+// A bulk file left under two names by a stopped conversion, split by a copy,
+// and a stock restored from a copy (its inode changed): the stock's lines
+// tell which name stays.
+TEST_F(SettleTest, ABulkFileSplitByACopyKeepsTheNameItsStockTells)
+{
+    for (const bool converted : {true, false}) {
+        SCOPED_TRACE(converted ? "converted" : "not converted");
+        const QByteArray line = StagingLine("MTN", 100, SerialFor("MTN", 41), PinFor("MTN", 41));
+        // A line of a PIN extracted before was set aside: only the new line tells.
+        writeFile(QStringLiteral("aPins.extracted"), RecordLine("MTN", SerialFor("MTN", 42), PinFor("MTN", 42)));
+        const QByteArray text =
+            line + ",\r\n" + StagingLine("MTN", 100, SerialFor("MTN", 42), PinFor("MTN", 42)) + ",\r\n";
+        const QString bulk = writeFile(QStringLiteral("in/bulk.csv"), text);
+        const QString renamed = writeFile(QStringLiteral("in/shop_12.14.26_1.2.3.csv"), text);
+        const QByteArray stock = ReadAll(places.staging);
+        if (converted) writeFile(QStringLiteral("aPins.txt"), stock + line + "\r\n");
+        QString error;
+        ASSERT_TRUE(WritePending(PendingFile(places), PendingConversion{bulk, renamed, 0, 0}, error));
+        const Settlement s = SettleStoppedWork(places);
+        ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+        EXPECT_EQ(QFile::exists(bulk), !converted);
+        EXPECT_EQ(QFile::exists(renamed), converted);
+        EXPECT_FALSE(QFile::exists(PendingFile(places)));
+        QFile::remove(bulk);
+        QFile::remove(renamed);
+        writeFile(QStringLiteral("aPins.txt"), stock);
+    }
 }
 
 TEST_F(SettleTest, OnlyTheProgramsOwnTemporaryFilesGo)
@@ -346,8 +536,7 @@ TEST_F(SettleTest, AnotherCopyWorkingOnTheStockIsWaitedFor)
         ASSERT_TRUE(r.refusal);
         EXPECT_TRUE(r.refusal->text.startsWith(QStringLiteral("Another copy of the extractor")))
             << r.refusal->text.toStdString();
-        const auto c =
-            ConvertBulkFile({BulkLayout::Csv, bulk, QStringLiteral("shop"), places.staging, places.extracted});
+        const auto c = ConvertBulkFile({BulkLayout::Csv, bulk, QStringLiteral("shop"), places});
         ASSERT_TRUE(c.refusal);
         EXPECT_TRUE(c.refusal->text.startsWith(QStringLiteral("Another copy of the extractor")));
         EXPECT_EQ(ReadAll(places.staging), stockBefore);

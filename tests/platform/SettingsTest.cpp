@@ -193,6 +193,17 @@ TEST_F(SettingsTest, ExtractFolderIsAnAbsolutePathOrTheOneInTheHomeFolder)
     }
 }
 
+TEST_F(SettingsTest, StockFolderIsAnAbsolutePathOrNoneChosen)
+{
+    EXPECT_EQ(Settings::StockFolder(), QString());
+    writeFile(QStringLiteral("larkvane.ini"), "[General]\nStockFolder=/srv/stock/\n");
+    EXPECT_EQ(Settings::StockFolder(), QStringLiteral("/srv/stock"));
+    for (const char* broken : {"[General]\nStockFolder=\n", "[General]\nStockFolder=relative/place\n"}) {
+        writeFile(QStringLiteral("larkvane.ini"), broken);
+        EXPECT_EQ(Settings::StockFolder(), QString()) << broken;
+    }
+}
+
 // A file dialog opens where the operator last was, while that folder is there.
 TEST_F(SettingsTest, LastFoldersAreRememberedAndFallBackToTheHomeFolder)
 {

@@ -22,17 +22,19 @@ int main(int argc, char** argv)
     const lv::extract::ExtractorPlaces places = lv::extract::DefaultPlaces();
     QString error;
     const QString folder = QFileInfo(places.staging).absolutePath();
-    if (!lv::extract::MakeFolder(folder, error)) {
+    if (const auto problem = lv::extract::PlacesProblem(places)) {
+        // The window still opens: its buttons say the same until it is put right.
+        lv::Msg(problem->text, lv::MsgIcon::Critical, QStringLiteral("Larkvane"));
+    } else if (!lv::extract::MakeFolder(folder, error)) {
         lv::Msg(QStringLiteral("The extractor's folder %1 cannot be made: %2").arg(folder, error),
                 lv::MsgIcon::Critical, QStringLiteral("Larkvane"));
         return 1;
+    } else {
+        // A run stopped half-way is finished or undone before the stock is shown.
+        const lv::extract::Settlement settled = lv::extract::SettleOnStart(places);
+        if (!settled.note().isEmpty()) lv::Msg(settled.note(), lv::MsgIcon::Information, QStringLiteral("Larkvane"));
+        if (settled.failure) lv::Msg(settled.failure->text, lv::MsgIcon::Critical, QStringLiteral("Larkvane"));
     }
-    // A run stopped half-way is finished or undone before the stock is shown.
-    const lv::extract::Settlement settled = lv::extract::SettleOnStart(places);
-    if (settled.failure)
-        lv::Msg(settled.failure->text, lv::MsgIcon::Critical, QStringLiteral("Larkvane"));
-    else if (!settled.note().isEmpty())
-        lv::Msg(settled.note(), lv::MsgIcon::Information, QStringLiteral("Larkvane"));
     lv::FrmPins window(places);
     window.show();
     return app.exec();
