@@ -101,7 +101,7 @@ Database& Connection::db() const { return Connected(db_); }
 
 void ShowStartupException(const QString& description)
 {
-    Msg(QStringLiteral("Startup exception!\r\n") + description, MsgIcon::Information, QStringLiteral("Connection"));
+    Msg(QStringLiteral("Startup exception!\r\n") + description, MsgIcon::Critical, QStringLiteral("Connection"));
 }
 
 std::shared_ptr<Database> OpenDatabase()
