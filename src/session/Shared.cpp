@@ -123,6 +123,6 @@ void CloseDatabase() { DbConnection->close(); }
 
 Session LoggedInSession() { return Session{OpenDatabase, CloseDatabase, LoggedInUser, LoggedInDesig}; }
 
-void OpenInShell(const QString& target) { Ui().OpenInShell(target); }
+void OpenInShell(const QString& target, std::function<void()> failed) { Ui().OpenInShell(target, std::move(failed)); }
 
 }  // namespace lv

@@ -109,7 +109,7 @@ public:
     }
     QString OpenFile(const QString&, const QString&, QWidget*, const QString&) override { return {}; }
     QString BrowseFolder(const QString&, QWidget*) override { return {}; }
-    void OpenInShell(const QString&) override {}
+    void OpenInShell(const QString&, std::function<void()>) override {}
     void EndProgram(int) override {}
 };
 
