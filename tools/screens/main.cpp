@@ -1,7 +1,9 @@
 // larkvane-screens: draws the pictures of docs/ from the program itself.
 //   docs/screens/  every window, opened offscreen on a demo database
 //   docs/cards/    the first page of each paper type, from demo PIN files
-// Run by scripts/screenshots; not part of the tests.
+// Run by scripts/screenshots. With --check it writes nothing and names every
+// picture in docs/ that differs from what the program draws now, or that it
+// no longer draws (a test runs it so).
 #include "DemoStock.h"
 #include "ShippedDatabase.h"
 
@@ -16,6 +18,7 @@
 #include "app/splashh.h"
 #include "extract/Extraction.h"
 #include "extract/FrmPins.h"
+#include "platform/DateText.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtInteraction.h"
 #include "platform/Settings.h"
@@ -35,6 +38,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -56,6 +60,9 @@ QString gOut;  // the docs folder
 // screen the platform gives (its size and scale), into screens/NAME/.
 QString gScreen;
 int gFailures = 0;
+// With --check: compare with the pictures in docs/ instead of writing them.
+bool gCheck = false;
+QStringList gDrawn;  // relative paths of the pictures drawn
 
 void note(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
 
@@ -70,6 +77,16 @@ void settle(int ms = 300)
 void save(const QImage& image, const QString& relative)
 {
     const QString path = gOut + QLatin1Char('/') + relative;
+    if (gCheck) {
+        gDrawn << relative;
+        const QImage kept(path);
+        if (image.isNull() || kept.isNull() ||
+            kept.convertToFormat(QImage::Format_ARGB32) != image.convertToFormat(QImage::Format_ARGB32)) {
+            note(QStringLiteral("stale: %1 (run scripts/screenshots)").arg(relative));
+            ++gFailures;
+        }
+        return;
+    }
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (image.isNull() || !image.save(path)) {
         note(QStringLiteral("could not write %1").arg(path));
@@ -272,6 +289,20 @@ int captureOnScreen(Database& db)
     return gFailures == 0 ? 0 : 1;
 }
 
+// With --check: every picture in the folders this run draws into that it
+// did not draw is left over from a window or paper that is gone.
+void noteLeftOver()
+{
+    const QStringList folders = gScreen.isEmpty() ? QStringList{QStringLiteral("screens"), QStringLiteral("cards")}
+                                                  : QStringList{QStringLiteral("screens/") + gScreen};
+    for (const QString& folder : folders)
+        for (const QString& name : QDir(gOut + QLatin1Char('/') + folder).entryList({QStringLiteral("*.png")}))
+            if (!gDrawn.contains(folder + QLatin1Char('/') + name)) {
+                note(QStringLiteral("stale: %1/%2 is no longer drawn (run scripts/screenshots)").arg(folder, name));
+                ++gFailures;
+            }
+}
+
 int run()
 {
     QTemporaryDir folder;
@@ -378,10 +409,19 @@ int run()
             QStringLiteral("preview"), [&] { Ui().PreviewReport(prepared.run, {}, main); },
             [](QWidget* w) { w->resize(1000, 700); });
     }
-    captureModal(QStringLiteral("flush-printed"),
-                 [&] { OpenFlushWindow(main, QStringLiteral("Printed"), QStringLiteral("Flush Printed Vouchers")); });
-    captureModal(QStringLiteral("flush-loaded"),
-                 [&] { OpenFlushWindow(main, QStringLiteral("Loaded"), QStringLiteral("Flush Loaded Vouchers")); });
+    // The flush window shows the clock when it opens: the picture shows the
+    // demo's load day, so that it changes only when the window does.
+    const auto demoDay = [](QWidget* w) {
+        if (auto* line = w->findChild<QLabel*>(QStringLiteral("Label8")))
+            line->setText(QLocale().toString(QDate(2026, 12, 14), QLocale::LongFormat) + QStringLiteral(" - ") +
+                          LoadTimeText(QTime(9, 20, 0)));
+    };
+    captureModal(
+        QStringLiteral("flush-printed"),
+        [&] { OpenFlushWindow(main, QStringLiteral("Printed"), QStringLiteral("Flush Printed Vouchers")); }, demoDay);
+    captureModal(
+        QStringLiteral("flush-loaded"),
+        [&] { OpenFlushWindow(main, QStringLiteral("Loaded"), QStringLiteral("Flush Loaded Vouchers")); }, demoDay);
     captureModal(QStringLiteral("staff-new"), [&] { OpenStaffWindow(main, QString()); });
     // An administrator's password is not changed here: Ko-Vren changes his own.
     LoggedInUser = QStringLiteral("Ko-Vren");
@@ -412,18 +452,22 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkvane"));
     const QStringList args = QApplication::arguments();
-    const bool screenRun = args.size() == 4 && args[2] == QLatin1String("--screen");
-    if (args.size() != 2 && !screenRun) {
-        std::fprintf(stderr, "usage: larkvane-screens <docs folder> [--screen NAME]\n");
+    QStringList rest = args.mid(1);
+    lv::screens::gCheck = rest.removeAll(QStringLiteral("--check")) > 0;
+    const bool screenRun = rest.size() == 3 && rest[1] == QLatin1String("--screen");
+    if (rest.size() != 1 && !screenRun) {
+        std::fprintf(stderr, "usage: larkvane-screens <docs folder> [--screen NAME] [--check]\n");
         return 2;
     }
-    if (screenRun) lv::screens::gScreen = args[3];
-    lv::screens::gOut = QDir(args[1]).absolutePath();
+    if (screenRun) lv::screens::gScreen = rest[2];
+    lv::screens::gOut = QDir(rest[0]).absolutePath();
     lv::report::InstallFontSubstitutes();
     lv::screens::Answers answers;
     lv::SetInteraction(&answers);
     try {
-        return lv::screens::run();
+        const int result = lv::screens::run();
+        if (lv::screens::gCheck) lv::screens::noteLeftOver();
+        return result == 0 && lv::screens::gFailures == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "larkvane-screens: %s\n", e.what());
         return 1;
