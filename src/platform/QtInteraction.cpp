@@ -133,10 +133,11 @@ MsgResult QtInteraction::Message(const QString& text, MsgIcon icon, MsgButtons b
     if (auto* row = box.findChild<QDialogButtonBox*>()) {
         // The box sizes itself to its text; its buttons' row is held as wide
         // as the title needs, so the desktop never cuts the title short.
+        int wanted = TitleBarWidth(title);
+        if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+            wanted = std::min(wanted, screen->availableGeometry().width());
         const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
-        const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-        const int room = screen ? screen->availableGeometry().width() : TitleBarWidth(title);
-        row->setMinimumWidth(std::min(TitleBarWidth(title), room) - margins.left() - margins.right());
+        row->setMinimumWidth(wanted - margins.left() - margins.right());
     }
     return fromQt(box.exec());
 }

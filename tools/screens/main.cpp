@@ -39,6 +39,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -451,6 +452,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkvane"));
+    // The pictures are the same on every machine, whatever its language.
+    QLocale::setDefault(QLocale::c());
     const QStringList args = QApplication::arguments();
     QStringList rest = args.mid(1);
     lv::screens::gCheck = rest.removeAll(QStringLiteral("--check")) > 0;
