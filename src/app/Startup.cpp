@@ -36,9 +36,11 @@ QString StartupFailureText(const QString& description)
 {
     const QString path = DatabaseFilePath();
     if (QFileInfo::exists(path)) return description;
+    // The command on two lines, joined by the shell: a box wraps long lines
+    // wherever they break, the folder's path as well.
     return description + QStringLiteral("\r\n\r\nNo database was found at:\r\n") + path +
            QStringLiteral("\r\n\r\nOn a new install, make one with this command and start Larkvane again:\r\n") +
-           ShellWord(BesideProgram(QStringLiteral("larkvane-newdb"))) + QStringLiteral(" --folder ") +
+           ShellWord(BesideProgram(QStringLiteral("larkvane-newdb"))) + QStringLiteral(" \\\r\n    --folder ") +
            ShellWord(ProgramFolder());
 }
 

@@ -61,8 +61,11 @@ TEST_F(StartupTest, MissingDatabaseSaysWhereItWasLookedForAndHowToMakeOne)
     ASSERT_EQ(ui.shown.size(), 1u);
     const QStringList lines = ui.last().text.split(QStringLiteral("\r\n"));
     EXPECT_TRUE(lines.contains(shop + QStringLiteral("/Velmar.accdb"))) << ui.last().text.toStdString();
-    const QString command = lines.last();
-    EXPECT_TRUE(command.contains(QStringLiteral("/larkvane-newdb' --folder '"))) << command.toStdString();
+    // The command is what follows the line that offers it, as the operator copies it.
+    const qsizetype offer = lines.indexOf(QStringLiteral("On a new install, make one with this command and start Larkvane again:"));
+    ASSERT_GE(offer, 0) << ui.last().text.toStdString();
+    const QString command = lines.mid(offer + 1).join(QLatin1Char('\n'));
+    EXPECT_TRUE(command.contains(QStringLiteral("--folder '"))) << command.toStdString();
     EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
 
     QProcess sh;
