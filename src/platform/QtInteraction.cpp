@@ -164,7 +164,7 @@ void QtInteraction::OpenInShell(const QString& target, std::function<void()> fai
     // xdg-open tells whether it found a program for the target only by how
     // it ends: at once when there is none, or when the program it started
     // ends, which is the operator's business and no failure to open.
-    constexpr qint64 kOpenerGivesUpWithinMs = 10000;
+    constexpr qint64 kOpenerGivesUpWithinMs = 30000;
     auto* process = new QProcess(qApp);
     process->setProgram(opener);
     process->setArguments({file ? QFileInfo(target).absoluteFilePath() : target});
