@@ -75,14 +75,20 @@ void settle(int ms = 300)
     while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// Whether the picture in docs/ is `image`, pixel for pixel.
+bool matchesKept(const QImage& image, const QString& relative)
+{
+    const QImage kept(gOut + QLatin1Char('/') + relative);
+    return !image.isNull() && !kept.isNull() &&
+           kept.convertToFormat(QImage::Format_ARGB32) == image.convertToFormat(QImage::Format_ARGB32);
+}
+
 void save(const QImage& image, const QString& relative)
 {
     const QString path = gOut + QLatin1Char('/') + relative;
     if (gCheck) {
         gDrawn << relative;
-        const QImage kept(path);
-        if (image.isNull() || kept.isNull() ||
-            kept.convertToFormat(QImage::Format_ARGB32) != image.convertToFormat(QImage::Format_ARGB32)) {
+        if (!matchesKept(image, relative)) {
             note(QStringLiteral("stale: %1 (run scripts/screenshots)").arg(relative));
             ++gFailures;
         }
@@ -105,7 +111,16 @@ void saveWindow(QWidget* w, const QString& name)
         return;
     }
     const QString folder = gScreen.isEmpty() ? QStringLiteral("screens") : QStringLiteral("screens/") + gScreen;
-    save(w->grab().toImage(), QStringLiteral("%1/%2.png").arg(folder, name));
+    const QString relative = QStringLiteral("%1/%2.png").arg(folder, name);
+    QImage image = w->grab().toImage();
+    // A window may still be drawing (the preview renders its pages as it
+    // goes, late on a busy machine): a check gives it time before it calls
+    // the picture stale.
+    for (int tries = 0; gCheck && tries < 40 && !matchesKept(image, relative); ++tries) {
+        settle(250);
+        image = w->grab().toImage();
+    }
+    save(image, relative);
 }
 
 // The program's questions answered without a screen: messages are written
