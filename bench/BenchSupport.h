@@ -27,7 +27,7 @@ public:
     MsgResult Message(const QString&, MsgIcon, MsgButtons, const QString&, QWidget*) override { return MsgResult::Ok; }
     QString OpenFile(const QString&, const QString&, QWidget*, const QString&) override { return {}; }
     QString BrowseFolder(const QString&, QWidget*) override { return {}; }
-    void OpenInShell(const QString&) override {}
+    void OpenInShell(const QString&, std::function<void()>) override {}
     void EndProgram(int) override {}
     PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget*) override
     {

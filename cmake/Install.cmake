@@ -1,6 +1,7 @@
 # `cmake --install`: the whole program folder (program, toolbar library, tools,
 # support files) in one folder under the prefix, a desktop entry that starts
-# it and a `larkvane` command in <prefix>/bin.
+# it, `larkvane` and `larkvane-extractor` commands in <prefix>/bin, and
+# larkvane-uninstall in the program folder, which removes it all again.
 #
 # The folder is <prefix>/lib/larkvane, a private program folder as
 # /usr/lib/firefox is: the program finds its database, settings and support
@@ -13,6 +14,7 @@ set(LARKVANE_INSTALL_DIR "lib/larkvane" CACHE STRING "Program folder, relative t
 install(TARGETS Larkvane larkvane-newdb larkvane-extractor
         RUNTIME DESTINATION ${LARKVANE_INSTALL_DIR})
 install(TARGETS QuennToolbar LIBRARY DESTINATION ${LARKVANE_INSTALL_DIR})
+install(PROGRAMS cmake/larkvane-uninstall DESTINATION ${LARKVANE_INSTALL_DIR})
 
 # The support files as a build copies them beside the program, without the
 # demo PIN files: a shop must not find cards it could print by mistake.
@@ -29,8 +31,9 @@ foreach(png IN LISTS larkvane_icon_pngs)
   install(FILES ${png} DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME larkvane.png)
 endforeach()
 
-# The desktop entry and the command name the installed program by its final
-# path, so both are made when the prefix is known: at install time.
+# The desktop entry and the commands name the installed program by its final
+# path, so they are made when the prefix is known: at install time. This runs
+# last, so the list of what was installed is whole.
 install(CODE "
   set(LARKVANE_INSTALL_DIR \"${LARKVANE_INSTALL_DIR}\")
   set(LARKVANE_DESKTOP_TEMPLATE \"${CMAKE_SOURCE_DIR}/cmake/larkvane.desktop.in\")

@@ -1,5 +1,7 @@
-# Run by `cmake --install`: writes the desktop entry and the <prefix>/bin
-# command for the program folder under the prefix chosen at install time.
+# Run by `cmake --install`, after every other file is in place: writes the
+# desktop entry and the <prefix>/bin commands for the program folder under the
+# prefix chosen at install time, and the list of everything installed that
+# larkvane-uninstall reads.
 # A relative --prefix is taken from the folder cmake --install runs in, as the
 # installed files are; the desktop needs absolute paths.
 set(prefix "${CMAKE_INSTALL_PREFIX}")
@@ -24,10 +26,41 @@ configure_file("${LARKVANE_DESKTOP_TEMPLATE}" "${made}" @ONLY)
 file(INSTALL "${made}"
      DESTINATION "${prefix}/share/applications")
 
-# <prefix>/bin/larkvane: a relative link, so the prefix can be moved whole.
-# The program finds its folder through the link (it reads its own path).
+# <prefix>/bin/larkvane and larkvane-extractor: relative links, so the prefix
+# can be moved whole. Each program finds its folder through the link (it
+# reads its own path).
 set(bin_dir "${prefix}/bin")
-file(RELATIVE_PATH target "${bin_dir}" "${program}")
 file(MAKE_DIRECTORY "$ENV{DESTDIR}${bin_dir}")
-message(STATUS "Installing: $ENV{DESTDIR}${bin_dir}/larkvane -> ${target}")
-file(CREATE_LINK "${target}" "$ENV{DESTDIR}${bin_dir}/larkvane" SYMBOLIC)
+foreach(pair "larkvane;Larkvane" "larkvane-extractor;larkvane-extractor")
+  list(GET pair 0 command)
+  list(GET pair 1 file)
+  file(RELATIVE_PATH target "${bin_dir}" "${program_dir}/${file}")
+  message(STATUS "Installing: $ENV{DESTDIR}${bin_dir}/${command} -> ${target}")
+  file(CREATE_LINK "${target}" "$ENV{DESTDIR}${bin_dir}/${command}" SYMBOLIC)
+  # The install's list names where files end up, without DESTDIR.
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${bin_dir}/${command}")
+endforeach()
+
+# installed-files: every path installed, from the program folder, so the
+# list still holds when the prefix is moved. An update keeps what an earlier
+# install listed, so removing it takes that too.
+set(list_file "$ENV{DESTDIR}${program_dir}/installed-files")
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${program_dir}/installed-files")
+set(entries "")
+if(EXISTS "${list_file}")
+  file(STRINGS "${list_file}" entries REGEX "^[^#]")
+  list(FILTER entries EXCLUDE REGEX "^prefix=")
+endif()
+foreach(installed IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+  file(RELATIVE_PATH entry "${program_dir}" "${installed}")
+  list(APPEND entries "${entry}")
+endforeach()
+list(REMOVE_DUPLICATES entries)
+file(RELATIVE_PATH prefix_entry "${program_dir}" "${prefix}")
+if(prefix_entry STREQUAL "")
+  set(prefix_entry ".")
+endif()
+string(REPLACE ";" "\n" entries "${entries}")
+message(STATUS "Installing: ${list_file}")
+file(WRITE "${list_file}"
+     "# What the install put in place, from this folder; larkvane-uninstall removes it.\nprefix=${prefix_entry}\n${entries}\n")

@@ -17,6 +17,7 @@
 #include <QChildEvent>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QFontMetrics>
 #include <QImage>
@@ -219,14 +220,19 @@ void Form2::buildMenus()
 
     const auto web = [this](QAction* a, const char* path) {
         const QString p = QString::fromLatin1(path);
-        connect(a, &QAction::triggered, this, [p] { OpenInShell(Settings::SupplierWebAddress() + p); });
+        connect(a, &QAction::triggered, this, [this, p] {
+            const QString address = Settings::SupplierWebAddress() + p;
+            OpenInShell(address, [this, address] { couldNotOpen(CouldNotOpenAddressText(address)); });
+        });
     };
     web(pgtt, "/PGP/PGP32.exe");
     web(pgpsf, "/PGP/PGP64.exe");
     web(pgpcomb, "/PGP/SecuredPGPInstaller.exe");
     web(pbp, "/bulkpins");
-    connect(uman, &QAction::triggered, this,
-            [] { OpenInShell(BesideProgram(QStringLiteral("ZAVPellarineManual.pdf"))); });
+    connect(uman, &QAction::triggered, this, [this] {
+        const QString manual = BesideProgram(QStringLiteral("ZAVPellarineManual.pdf"));
+        OpenInShell(manual, [this, manual] { couldNotOpen(CouldNotOpenManualText(manual)); });
+    });
     connect(cust, &QAction::triggered, this, [this] { customizedSoftware(); });
 }
 
@@ -576,6 +582,26 @@ void Form2::closeEvent(QCloseEvent* e)
     if (Msg(QStringLiteral("Are you sure you want to terminate the Application?"), MsgIcon::Question,
             QStringLiteral("Hallvorn"), MsgButtons::YesNo, this) == MsgResult::Yes)
         Ui().EndProgram(0);
+}
+
+QString CouldNotOpenManualText(const QString& manual)
+{
+    if (!QFileInfo::exists(manual))
+        return QStringLiteral("The user manual is missing from the program's folder. It belongs at:\r\n") + manual +
+               QStringLiteral("\r\n\r\nInstalling Larkvane again puts it back.");
+    return QStringLiteral("The user manual could not be opened on this computer. It is the file:\r\n") + manual +
+           QStringLiteral("\r\n\r\nOpen it with a PDF reader.");
+}
+
+QString CouldNotOpenAddressText(const QString& address)
+{
+    return QStringLiteral("The page could not be opened on this computer. Its address is:\r\n") + address +
+           QStringLiteral("\r\n\r\nOpen it in a web browser.");
+}
+
+void Form2::couldNotOpen(const QString& text)
+{
+    Msg(text, MsgIcon::Critical, windowTitle(), MsgButtons::Ok, this);
 }
 
 void Form2::customizedSoftware()

@@ -88,6 +88,8 @@ private:
     // to its end without a window closing over this one (which recounted).
     void openChild(const std::function<QWidget*()>& open);
     void customizedSoftware();
+    // Tells the operator what could not be opened and where it is.
+    void couldNotOpen(const QString& text);
     void popupMenu(QMenu* menu, int xTwips);
 
     StockCounts counts_;
@@ -99,6 +101,11 @@ private:
 // The main window of the run, made on first use; shown maximised and
 // activated, with the login over it. Returns the login window.
 Form1* ShowMainWindowAndLogin();
+// What the operator is told when the manual (its full path) or a web address
+// could not be opened: where to find it.
+QString CouldNotOpenManualText(const QString& manual);
+QString CouldNotOpenAddressText(const QString& address);
+
 // The main window when it exists.
 Form2* MainWindow();
 

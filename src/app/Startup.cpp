@@ -4,10 +4,13 @@
 #include "session/Shared.h"
 #include "app/frmLd.h"
 #include "printing/PendingRuns.h"
+#include "platform/ProgramFolder.h"
 #include "ui/WindowSupport.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace lv {
 
@@ -20,6 +23,26 @@ QPointer<frmLd>& skin()
 }  // namespace
 
 QWidget* SkinWindow() { return skin(); }
+
+QString ShellWord(const QString& word)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+:=@%-]+$"));
+    if (plain.match(word).hasMatch()) return word;
+    return QLatin1Char('\'') + QString(word).replace(QStringLiteral("'"), QStringLiteral("'\\''")) +
+           QLatin1Char('\'');
+}
+
+QString StartupFailureText(const QString& description)
+{
+    const QString path = DatabaseFilePath();
+    if (QFileInfo::exists(path)) return description;
+    // The command on two lines, joined by the shell: a box wraps long lines
+    // wherever they break, the folder's path as well.
+    return description + QStringLiteral("\r\n\r\nNo database was found at:\r\n") + path +
+           QStringLiteral("\r\n\r\nOn a new install, make one with this command and start Larkvane again:\r\n") +
+           ShellWord(BesideProgram(QStringLiteral("larkvane-newdb"))) + QStringLiteral(" \\\r\n    --folder ") +
+           ShellWord(ProgramFolder());
+}
 
 bool Main()
 {
@@ -37,7 +60,7 @@ bool Main()
         skin()->Form_Load();
         ShowFirstWindow();
     } catch (const DbError& e) {
-        ShowStartupException(e.description());
+        ShowStartupException(StartupFailureText(e.description()));
         return false;
     } catch (const std::exception& e) {
         ShowStartupException(QString::fromLocal8Bit(e.what()));

@@ -56,8 +56,11 @@ splashh::splashh() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 
     Label1 = NamedLabel(this, "Label1", QStringLiteral("Initializing..."), clientRect(120, 2640, 7575, 255),
                         Face("Verdana", 8.25));
-    // The design's grey (128) reads at 3.9 to 1 on white: the same grey, a shade darker.
-    Label1->setStyleSheet(QStringLiteral("color: %1;").arg(ReadableOn(QColor(128, 128, 128), Qt::white).name()));
+    // The design's grey (128) reads at 3.9 to 1 on white: the same grey, darker. Small smoothed
+    // strokes come out lighter than their colour on some screens, so it aims past the guidelines' 4.5.
+    constexpr double kStatusContrast = 5.0;
+    Label1->setStyleSheet(
+        QStringLiteral("color: %1;").arg(ReadableOn(QColor(128, 128, 128), Qt::white, kStatusContrast).name()));
     Label2 =
         NamedLabel(this, "Label2",
                    QStringLiteral("User must Agree with the License Agreement and Terms and Conditions of this product "

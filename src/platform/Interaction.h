@@ -69,8 +69,11 @@ public:
                              const QString& folder = QString()) = 0;
     // The chosen folder, or an empty text when cancelled.
     virtual QString BrowseFolder(const QString& title, QWidget* parent = nullptr) = 0;
-    // Opens a document or web address; failures are swallowed.
-    virtual void OpenInShell(const QString& target) = 0;
+    // Opens a document or web address with the desktop's opener. `failed`
+    // (when given) runs on this thread if it could not be opened: at once when
+    // no opener can be started, or when the opener gives up because it found
+    // no program for the target, which may be a moment later.
+    virtual void OpenInShell(const QString& target, std::function<void()> failed) = 0;
     // Ends the program: no window is asked. A load running on a worker thread
     // is waited for first, so it is stored whole rather than lost.
     virtual void EndProgram(int code = 0) = 0;

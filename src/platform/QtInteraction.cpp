@@ -9,9 +9,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMessageBox>
+#include <QScreen>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -91,6 +96,21 @@ QString qtFilter(const QString& filter)
 
 }  // namespace
 
+int TitleBarWidth(const QString& title)
+{
+    // Title bars draw their text bold and often larger than a window's own,
+    // between the window's icon and its buttons (close, maximise, minimise).
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.2);
+    else
+        font.setPixelSize(font.pixelSize() * 6 / 5);
+    const QFontMetrics metrics(font);
+    const int button = metrics.height() * 3 / 2;
+    return metrics.horizontalAdvance(title) + 5 * button;
+}
+
 MsgResult QtInteraction::Message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title,
                                  QWidget* parent)
 {
@@ -108,6 +128,17 @@ MsgResult QtInteraction::Message(const QString& text, MsgIcon icon, MsgButtons b
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QMessageBox box(qtIcon(icon), title, shown, qtButtons(buttons), parent);
+    // A path or a command in the text can be copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (auto* row = box.findChild<QDialogButtonBox*>()) {
+        // The box sizes itself to its text; its buttons' row is held as wide
+        // as the title needs, so the desktop never cuts the title short.
+        int wanted = TitleBarWidth(title);
+        if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+            wanted = std::min(wanted, screen->availableGeometry().width());
+        const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
+        row->setMinimumWidth(wanted - margins.left() - margins.right());
+    }
     return fromQt(box.exec());
 }
 
@@ -121,10 +152,37 @@ QString QtInteraction::BrowseFolder(const QString& title, QWidget* parent)
     return QFileDialog::getExistingDirectory(parent, title);
 }
 
-void QtInteraction::OpenInShell(const QString& target)
+void QtInteraction::OpenInShell(const QString& target, std::function<void()> failed)
 {
-    const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target);
-    QDesktopServices::openUrl(url);
+    const bool file = QFileInfo::exists(target);
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        // Qt's own search: a desktop's opener, else a browser for an address.
+        if (!QDesktopServices::openUrl(file ? QUrl::fromLocalFile(target) : QUrl(target)) && failed) failed();
+        return;
+    }
+    // xdg-open tells whether it found a program for the target only by how
+    // it ends: at once when there is none, or when the program it started
+    // ends, which is the operator's business and no failure to open.
+    constexpr qint64 kOpenerGivesUpWithinMs = 30000;
+    auto* process = new QProcess(qApp);
+    process->setProgram(opener);
+    process->setArguments({file ? QFileInfo(target).absoluteFilePath() : target});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QElapsedTimer started;
+    started.start();
+    const auto report = [failed = std::move(failed), process, started](bool gaveUp) {
+        if (gaveUp && started.elapsed() < kOpenerGivesUpWithinMs && failed) failed();
+        process->deleteLater();
+    };
+    QObject::connect(process, &QProcess::finished, process, [report](int code, QProcess::ExitStatus status) {
+        report(status != QProcess::NormalExit || code != 0);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [report](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) report(true);
+    });
+    process->start();
 }
 
 PreviewOutcome QtInteraction::PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent)

@@ -3,6 +3,9 @@
 
 namespace lv {
 
+// How wide a window must be for a desktop's title bar to show `title` whole.
+int TitleBarWidth(const QString& title);
+
 // The production service: real Qt dialogs.
 class QtInteraction : public Interaction {
 public:
@@ -10,7 +13,7 @@ public:
                       QWidget* parent) override;
     QString OpenFile(const QString& title, const QString& filter, QWidget* parent, const QString& folder) override;
     QString BrowseFolder(const QString& title, QWidget* parent) override;
-    void OpenInShell(const QString& target) override;
+    void OpenInShell(const QString& target, std::function<void()> failed) override;
     void EndProgram(int code) override;
     PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override;
     std::optional<PrintChoice> ChoosePrinter(const PrintChoice& offered, const QStringList& printers,

@@ -101,7 +101,7 @@ Database& Connection::db() const { return Connected(db_); }
 
 void ShowStartupException(const QString& description)
 {
-    Msg(QStringLiteral("Startup exception!\r\n") + description, MsgIcon::Information, QStringLiteral("Connection"));
+    Msg(QStringLiteral("Startup exception!\r\n") + description, MsgIcon::Critical, QStringLiteral("Connection"));
 }
 
 std::shared_ptr<Database> OpenDatabase()
@@ -123,6 +123,6 @@ void CloseDatabase() { DbConnection->close(); }
 
 Session LoggedInSession() { return Session{OpenDatabase, CloseDatabase, LoggedInUser, LoggedInDesig}; }
 
-void OpenInShell(const QString& target) { Ui().OpenInShell(target); }
+void OpenInShell(const QString& target, std::function<void()> failed) { Ui().OpenInShell(target, std::move(failed)); }
 
 }  // namespace lv

@@ -6,6 +6,7 @@
 #include "session/Session.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace lv {
@@ -90,7 +91,9 @@ Session LoggedInSession();
 // The start-up failure message, shared by Main and OpenDatabase.
 void ShowStartupException(const QString& description);
 
-// Opens a document or web address with the desktop; errors are ignored.
-void OpenInShell(const QString& target);
+// Opens a document or web address with the desktop. `failed` runs when it
+// could not be opened (see Interaction::OpenInShell); without it failures
+// are ignored.
+void OpenInShell(const QString& target, std::function<void()> failed = {});
 
 }  // namespace lv

@@ -5,8 +5,11 @@
 
 #include "support/Pixels.h"
 
+#include "app/splashh.h"
+
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <gtest/gtest.h>
 
 namespace lv::test {
@@ -24,6 +27,22 @@ class TextContrast : public ProgramWindowsFixture, public ::testing::WithParamIn
 
 bool largeText(const QFont& f) { return f.pointSizeF() >= 18 || (f.bold() && f.pointSizeF() >= 14); }
 
+// The contrast of the text drawn in `control` with its ground, as `window` shows it.
+double drawnContrast(QWidget* window, QWidget* control, std::string& colours)
+{
+    const QImage img = window->grab().toImage();
+    const qreal dpr = img.devicePixelRatio();
+    QRect area(control->mapTo(window, QPoint()) * dpr, control->size() * dpr);
+    // A box's frame is no text: only its inside is measured.
+    if (qobject_cast<QLineEdit*>(control)) area = area.adjusted(4, 4, -4, -4);
+    area &= img.rect();
+    if (area.isEmpty()) return 0;
+    const QRgb ground = CommonestColour(img, area);
+    const QRgb ink = StrongestInk(img, area, ground);
+    colours = QColor(ink).name().toStdString() + " on " + QColor(ground).name().toStdString();
+    return ContrastRatio(ink, ground);
+}
+
 TEST_P(TextContrast, ReachesTheGuidelines)
 {
     const TextCase& c = GetParam();
@@ -31,21 +50,33 @@ TEST_P(TextContrast, ReachesTheGuidelines)
         QWidget* control = Control(window, QString::fromLatin1(c.control));
         ASSERT_NE(control, nullptr) << c.control;
         ASSERT_TRUE(control->isVisible()) << c.control;
-        const QImage img = window->grab().toImage();
-        const qreal dpr = img.devicePixelRatio();
-        QRect area(control->mapTo(window, QPoint()) * dpr, control->size() * dpr);
-        // A box's frame is no text: only its inside is measured.
-        if (qobject_cast<QLineEdit*>(control)) area = area.adjusted(4, 4, -4, -4);
-        area &= img.rect();
-        ASSERT_FALSE(area.isEmpty());
-        const QRgb ground = CommonestColour(img, area);
-        const QRgb ink = StrongestInk(img, area, ground);
-        const double ratio = ContrastRatio(ink, ground);
+        std::string colours;
+        const double ratio = drawnContrast(window, control, colours);
         const double needed = largeText(control->font()) ? 3.0 : 4.5;
-        EXPECT_GE(ratio, needed) << c.what << ": " << QColor(ink).name().toStdString() << " on "
-                                 << QColor(ground).name().toStdString();
+        EXPECT_GE(ratio, needed) << c.what << ": " << colours;
     });
 }
+
+// The splash's status line says something else at each step of the start;
+// every one of its texts reads.
+class SplashStatus : public ProgramWindowsFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SplashStatus, ReadsAtEveryStep)
+{
+    WindowNamed("Splash").open([&](QWidget* window) {
+        auto* splash = qobject_cast<splashh*>(window);
+        ASSERT_NE(splash, nullptr);
+        splash->P->setValue(GetParam() - 1);
+        if (GetParam() > 0) splash->Timer4_Timer();
+        std::string colours;
+        const double ratio = drawnContrast(window, splash->Label1, colours);
+        EXPECT_GE(ratio, 4.5) << splash->Label1->text().toStdString() << ": " << colours;
+    });
+}
+
+// The steps at which the status line changes, from the first one.
+INSTANTIATE_TEST_SUITE_P(Steps, SplashStatus, ::testing::Values(0, 30, 45, 65, 85, 95),
+                         [](const auto& info) { return "Step" + std::to_string(info.param); });
 
 const TextCase kTexts[] = {
     {"Printing", "Text1", "Last Quantity Printed count"},

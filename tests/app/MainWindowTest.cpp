@@ -407,6 +407,43 @@ TEST_F(MainWindowTest, WebLinksManualAndTheCustomizedVersion)
         << ui.last().text.toStdString();
 }
 
+// Where the desktop cannot open the manual or a page, the operator is told
+// where it is; a manual missing from the folder is said to be missing.
+TEST_F(MainWindowTest, WhatTheDesktopCannotOpenIsShownWhereToFindIt)
+{
+    writeFile(QStringLiteral("larkvane.ini"), "[General]\nSupplierWebAddress=https://shop.example.ng\n");
+    const QString manual = writeFile(QStringLiteral("ZAVPellarineManual.pdf"), "%PDF-1.4\n");
+    ui.openingFails = true;
+    const auto shownFor = [&](QAction* item) {
+        ui.shown.clear();
+        item->trigger();
+        EXPECT_EQ(ui.shown.size(), 1u) << item->text().toStdString();
+        if (ui.shown.empty()) return QStringList();
+        EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
+        EXPECT_EQ(ui.last().title, main->windowTitle());
+        return ui.last().text.split(QStringLiteral("\r\n"));
+    };
+    QStringList lines = shownFor(main->uman);
+    EXPECT_TRUE(lines.contains(manual)) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines.join(QLatin1Char(' ')).contains(QStringLiteral("PDF reader")));
+    lines = shownFor(main->pbp);
+    EXPECT_TRUE(lines.contains(QStringLiteral("https://shop.example.ng/bulkpins")))
+        << lines.join(QLatin1Char('|')).toStdString();
+    lines = shownFor(main->pgtt);
+    EXPECT_TRUE(lines.contains(QStringLiteral("https://shop.example.ng/PGP/PGP32.exe")));
+
+    QFile::remove(manual);
+    lines = shownFor(main->uman);
+    EXPECT_TRUE(lines.contains(manual));
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("missing"))) << lines.first().toStdString();
+
+    // Opened: nothing to say.
+    ui.openingFails = false;
+    ui.shown.clear();
+    main->pbp->trigger();
+    EXPECT_TRUE(ui.shown.empty());
+}
+
 TEST_F(MainWindowTest, BothCounterFramesAreWholeOnA1366By768Screen)
 {
     main->resize(1366, 768 - 40);

@@ -7,9 +7,13 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "platform/ProgramFolder.h"
+#include "support/ProgramFixture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -29,7 +33,7 @@ protected:
         EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("Startup exception!\r\n")));
         EXPECT_GT(ui.last().text.size(), QStringLiteral("Startup exception!\r\n").size());
         EXPECT_EQ(ui.last().title, QStringLiteral("Connection"));
-        EXPECT_EQ(ui.last().icon, MsgIcon::Information);
+        EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
         EXPECT_EQ(folderEntries(), before);
     }
 };
@@ -40,6 +44,82 @@ TEST_F(StartupTest, MissingDatabaseEndsStartupAndCreatesNothing)
     expectStartupFailure();
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("Velmar.accdb"))));
 }
+
+// A new install has no database yet: the report names where it was looked
+// for and gives the command that makes one, and that command, run as it is
+// shown (here in a folder whose name the shell would split), makes the
+// database the next start opens.
+TEST_F(StartupTest, MissingDatabaseSaysWhereItWasLookedForAndHowToMakeOne)
+{
+    const QString shop = folder() + QStringLiteral("/Ade's shop/larkvane");
+    ASSERT_TRUE(QDir().mkpath(shop));
+    ASSERT_TRUE(QFile::link(lv::test::BuildProgramFolder() + QStringLiteral("/larkvane-newdb"),
+                            shop + QStringLiteral("/larkvane-newdb")));
+    SetProgramFolder(shop);
+    ForgetDatabaseEngines();
+    EXPECT_FALSE(Main());
+    ASSERT_EQ(ui.shown.size(), 1u);
+    const QStringList lines = ui.last().text.split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(lines.contains(shop + QStringLiteral("/Velmar.accdb"))) << ui.last().text.toStdString();
+    // The command is what follows the line that offers it, as the operator copies it.
+    const qsizetype offer = lines.indexOf(QStringLiteral("On a new install, make one with this command and start Larkvane again:"));
+    ASSERT_GE(offer, 0) << ui.last().text.toStdString();
+    const QString command = lines.mid(offer + 1).join(QLatin1Char('\n'));
+    EXPECT_TRUE(command.contains(QStringLiteral("--folder '"))) << command.toStdString();
+    EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
+
+    QProcess sh;
+    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    sh.write("zav-pass-1\nzav-pass-1\nko-pass-1\nko-pass-1\n");
+    sh.closeWriteChannel();
+    ASSERT_TRUE(sh.waitForFinished(60000));
+    ASSERT_EQ(sh.exitCode(), 0) << sh.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(shop + QStringLiteral("/Velmar.accdb")));
+    ui.shown.clear();
+    ForgetDatabaseEngines();
+    EXPECT_TRUE(Main());
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+// A database that is there but does not open is not reported as missing.
+TEST_F(StartupTest, ADatabaseThatIsThereIsNotReportedMissing)
+{
+    writeFile(QStringLiteral("larkvane.ini"), "[General]\nDatabasePassword=not-the-key\n");
+    expectStartupFailure();
+    EXPECT_FALSE(ui.last().text.contains(QStringLiteral("larkvane-newdb"))) << ui.last().text.toStdString();
+}
+
+struct ShellWordCase {
+    const char* name;
+    const char* word;
+    const char* shown;
+};
+
+void PrintTo(const ShellWordCase& c, std::ostream* os) { *os << c.name; }
+
+class ShellWords : public ::testing::TestWithParam<ShellWordCase> {};
+
+// The shell reads the word back as it was, whatever it holds.
+TEST_P(ShellWords, ReadBackByTheShellAsTheyWere)
+{
+    const QString word = QString::fromUtf8(GetParam().word);
+    const QString shown = ShellWord(word);
+    EXPECT_EQ(shown, QString::fromUtf8(GetParam().shown));
+    QProcess sh;
+    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf %s ") + shown});
+    ASSERT_TRUE(sh.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(sh.readAllStandardOutput()), word);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ShellWords,
+    ::testing::Values(ShellWordCase{"PlainPath", "/home/shop/.local/lib/larkvane", "/home/shop/.local/lib/larkvane"},
+                      ShellWordCase{"Blank", "/home/shop/My Shop", "'/home/shop/My Shop'"},
+                      ShellWordCase{"Apostrophe", "/srv/Ade's", "'/srv/Ade'\\''s'"},
+                      ShellWordCase{"Dollar", "/srv/$HOME", "'/srv/$HOME'"},
+                      ShellWordCase{"Tilde", "~/shop", "'~/shop'"},
+                      ShellWordCase{"NonAscii", "/srv/Caf\xc3\xa9", "'/srv/Caf\xc3\xa9'"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartupTest, WrongDatabasePasswordEndsStartup)
 {

@@ -29,6 +29,8 @@ for f in Larkvane larkvane-newdb larkvane-extractor; do [ -x "$folder/$f" ] || f
 for f in Velmar.accdb larkvane.ini pins; do [ ! -e "$folder/$f" ] || fail "$f was installed"; done
 [ -w "$folder" ] || fail "the program folder cannot be written by the user who installed it"
 [ "$(readlink -f "$prefix/bin/larkvane")" = "$(readlink -f "$folder/Larkvane")" ] || fail "bin/larkvane does not lead to the program"
+[ "$(readlink -f "$prefix/bin/larkvane-extractor")" = "$(readlink -f "$folder/larkvane-extractor")" ] || fail "bin/larkvane-extractor does not lead to the extractor"
+[ -x "$folder/larkvane-uninstall" ] || fail "larkvane-uninstall is not in the program folder"
 
 entry="$prefix/share/applications/larkvane.desktop"
 [ -f "$entry" ] || fail "no desktop entry"

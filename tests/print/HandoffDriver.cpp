@@ -44,7 +44,7 @@ public:
     }
     QString OpenFile(const QString&, const QString&, QWidget*, const QString&) override { return {}; }
     QString BrowseFolder(const QString&, QWidget*) override { return {}; }
-    void OpenInShell(const QString&) override {}
+    void OpenInShell(const QString&, std::function<void()>) override {}
     void EndProgram(int) override {}
     lv::PreviewOutcome PreviewReport(const lv::report::ReportRun& run, const lv::RunHandoff& handoff,
                                      QWidget* parent) override

@@ -66,7 +66,11 @@ QString ScriptedInteraction::BrowseFolder(const QString&, QWidget*)
     return f;
 }
 
-void ScriptedInteraction::OpenInShell(const QString& target) { opened << target; }
+void ScriptedInteraction::OpenInShell(const QString& target, std::function<void()> failed)
+{
+    opened << target;
+    if (openingFails && failed) failed();
+}
 
 void ScriptedInteraction::EndProgram(int code)
 {

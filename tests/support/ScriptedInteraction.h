@@ -28,7 +28,8 @@ public:
                       QWidget* parent) override;
     QString OpenFile(const QString& title, const QString& filter, QWidget* parent, const QString& folder) override;
     QString BrowseFolder(const QString& title, QWidget* parent) override;
-    void OpenInShell(const QString& target) override;
+    // Records the target; fails it when `openingFails` is set.
+    void OpenInShell(const QString& target, std::function<void()> failed) override;
     void EndProgram(int code) override;
     // Records the run and answers with the next queued outcome (Closed when
     // none). A printed or exported run goes through the hand-off first, as
@@ -66,6 +67,7 @@ public:
     QStringList fileFilters;
     QStringList fileFolders;  // the folder each file dialog opened in
     QStringList opened;
+    bool openingFails = false;
     bool ended = false;
     int endCode = -1;
 };

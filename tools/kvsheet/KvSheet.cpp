@@ -10,6 +10,7 @@
 #include <QStyleOptionButton>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace lv;
 using namespace lv::kv;
@@ -73,6 +74,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     report::InstallFontSubstitutes();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("kvbutton-looks.png");
+    // --check: say whether the sheet in `out` is what the button draws now.
+    const bool check = argc > 2 && std::strcmp(argv[2], "--check") == 0;
     struct Row {
         int style;
         bool themed;
@@ -101,6 +104,15 @@ int main(int argc, char** argv)
             painter.drawImage(kLabelW + c * kCellW, y, Face(rows[r].style, kColumns[c], rows[r].themed));
     }
     painter.end();
+    if (check) {
+        const QImage kept(out);
+        if (kept.isNull() ||
+            kept.convertToFormat(QImage::Format_ARGB32) != sheet.convertToFormat(QImage::Format_ARGB32)) {
+            std::fprintf(stderr, "stale: %s (run scripts/screenshots)\n", qPrintable(out));
+            return 1;
+        }
+        return 0;
+    }
     if (!sheet.save(out)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(out));
         return 1;

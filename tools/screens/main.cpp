@@ -1,7 +1,9 @@
 // larkvane-screens: draws the pictures of docs/ from the program itself.
 //   docs/screens/  every window, opened offscreen on a demo database
 //   docs/cards/    the first page of each paper type, from demo PIN files
-// Run by scripts/screenshots; not part of the tests.
+// Run by scripts/screenshots. With --check it writes nothing and names every
+// picture in docs/ that differs from what the program draws now, or that it
+// no longer draws (a test runs it so).
 #include "DemoStock.h"
 #include "ShippedDatabase.h"
 
@@ -16,6 +18,7 @@
 #include "app/splashh.h"
 #include "extract/Extraction.h"
 #include "extract/FrmPins.h"
+#include "platform/DateText.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtInteraction.h"
 #include "platform/Settings.h"
@@ -35,6 +38,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -56,6 +61,9 @@ QString gOut;  // the docs folder
 // screen the platform gives (its size and scale), into screens/NAME/.
 QString gScreen;
 int gFailures = 0;
+// With --check: compare with the pictures in docs/ instead of writing them.
+bool gCheck = false;
+QStringList gDrawn;  // relative paths of the pictures drawn
 
 void note(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
 
@@ -67,9 +75,25 @@ void settle(int ms = 300)
     while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// Whether the picture in docs/ is `image`, pixel for pixel.
+bool matchesKept(const QImage& image, const QString& relative)
+{
+    const QImage kept(gOut + QLatin1Char('/') + relative);
+    return !image.isNull() && !kept.isNull() &&
+           kept.convertToFormat(QImage::Format_ARGB32) == image.convertToFormat(QImage::Format_ARGB32);
+}
+
 void save(const QImage& image, const QString& relative)
 {
     const QString path = gOut + QLatin1Char('/') + relative;
+    if (gCheck) {
+        gDrawn << relative;
+        if (!matchesKept(image, relative)) {
+            note(QStringLiteral("stale: %1 (run scripts/screenshots)").arg(relative));
+            ++gFailures;
+        }
+        return;
+    }
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (image.isNull() || !image.save(path)) {
         note(QStringLiteral("could not write %1").arg(path));
@@ -87,7 +111,16 @@ void saveWindow(QWidget* w, const QString& name)
         return;
     }
     const QString folder = gScreen.isEmpty() ? QStringLiteral("screens") : QStringLiteral("screens/") + gScreen;
-    save(w->grab().toImage(), QStringLiteral("%1/%2.png").arg(folder, name));
+    const QString relative = QStringLiteral("%1/%2.png").arg(folder, name);
+    QImage image = w->grab().toImage();
+    // A window may still be drawing (the preview renders its pages as it
+    // goes, late on a busy machine): a check gives it time before it calls
+    // the picture stale.
+    for (int tries = 0; gCheck && tries < 40 && !matchesKept(image, relative); ++tries) {
+        settle(250);
+        image = w->grab().toImage();
+    }
+    save(image, relative);
 }
 
 // The program's questions answered without a screen: messages are written
@@ -109,7 +142,7 @@ public:
     }
     QString OpenFile(const QString&, const QString&, QWidget*, const QString&) override { return {}; }
     QString BrowseFolder(const QString&, QWidget*) override { return {}; }
-    void OpenInShell(const QString&) override {}
+    void OpenInShell(const QString&, std::function<void()>) override {}
     void EndProgram(int) override {}
 };
 
@@ -272,6 +305,20 @@ int captureOnScreen(Database& db)
     return gFailures == 0 ? 0 : 1;
 }
 
+// With --check: every picture in the folders this run draws into that it
+// did not draw is left over from a window or paper that is gone.
+void noteLeftOver()
+{
+    const QStringList folders = gScreen.isEmpty() ? QStringList{QStringLiteral("screens"), QStringLiteral("cards")}
+                                                  : QStringList{QStringLiteral("screens/") + gScreen};
+    for (const QString& folder : folders)
+        for (const QString& name : QDir(gOut + QLatin1Char('/') + folder).entryList({QStringLiteral("*.png")}))
+            if (!gDrawn.contains(folder + QLatin1Char('/') + name)) {
+                note(QStringLiteral("stale: %1/%2 is no longer drawn (run scripts/screenshots)").arg(folder, name));
+                ++gFailures;
+            }
+}
+
 int run()
 {
     QTemporaryDir folder;
@@ -378,10 +425,19 @@ int run()
             QStringLiteral("preview"), [&] { Ui().PreviewReport(prepared.run, {}, main); },
             [](QWidget* w) { w->resize(1000, 700); });
     }
-    captureModal(QStringLiteral("flush-printed"),
-                 [&] { OpenFlushWindow(main, QStringLiteral("Printed"), QStringLiteral("Flush Printed Vouchers")); });
-    captureModal(QStringLiteral("flush-loaded"),
-                 [&] { OpenFlushWindow(main, QStringLiteral("Loaded"), QStringLiteral("Flush Loaded Vouchers")); });
+    // The flush window shows the clock when it opens: the picture shows the
+    // demo's load day, so that it changes only when the window does.
+    const auto demoDay = [](QWidget* w) {
+        if (auto* line = w->findChild<QLabel*>(QStringLiteral("Label8")))
+            line->setText(QLocale().toString(QDate(2026, 12, 14), QLocale::LongFormat) + QStringLiteral(" - ") +
+                          LoadTimeText(QTime(9, 20, 0)));
+    };
+    captureModal(
+        QStringLiteral("flush-printed"),
+        [&] { OpenFlushWindow(main, QStringLiteral("Printed"), QStringLiteral("Flush Printed Vouchers")); }, demoDay);
+    captureModal(
+        QStringLiteral("flush-loaded"),
+        [&] { OpenFlushWindow(main, QStringLiteral("Loaded"), QStringLiteral("Flush Loaded Vouchers")); }, demoDay);
     captureModal(QStringLiteral("staff-new"), [&] { OpenStaffWindow(main, QString()); });
     // An administrator's password is not changed here: Ko-Vren changes his own.
     LoggedInUser = QStringLiteral("Ko-Vren");
@@ -411,19 +467,25 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkvane"));
+    // The pictures are the same on every machine, whatever its language.
+    QLocale::setDefault(QLocale::c());
     const QStringList args = QApplication::arguments();
-    const bool screenRun = args.size() == 4 && args[2] == QLatin1String("--screen");
-    if (args.size() != 2 && !screenRun) {
-        std::fprintf(stderr, "usage: larkvane-screens <docs folder> [--screen NAME]\n");
+    QStringList rest = args.mid(1);
+    lv::screens::gCheck = rest.removeAll(QStringLiteral("--check")) > 0;
+    const bool screenRun = rest.size() == 3 && rest[1] == QLatin1String("--screen");
+    if (rest.size() != 1 && !screenRun) {
+        std::fprintf(stderr, "usage: larkvane-screens <docs folder> [--screen NAME] [--check]\n");
         return 2;
     }
-    if (screenRun) lv::screens::gScreen = args[3];
-    lv::screens::gOut = QDir(args[1]).absolutePath();
+    if (screenRun) lv::screens::gScreen = rest[2];
+    lv::screens::gOut = QDir(rest[0]).absolutePath();
     lv::report::InstallFontSubstitutes();
     lv::screens::Answers answers;
     lv::SetInteraction(&answers);
     try {
-        return lv::screens::run();
+        const int result = lv::screens::run();
+        if (lv::screens::gCheck) lv::screens::noteLeftOver();
+        return result == 0 && lv::screens::gFailures == 0 ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "larkvane-screens: %s\n", e.what());
         return 1;

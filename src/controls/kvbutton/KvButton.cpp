@@ -971,7 +971,7 @@ void KvButton::click()
     if (isEnabled()) Q_EMIT Click();
 }
 
-void KvButton::OpenWebsite(const QString& address) { Ui().OpenInShell(address); }
+void KvButton::OpenWebsite(const QString& address) { Ui().OpenInShell(address, {}); }
 
 void KvButton::About()
 {

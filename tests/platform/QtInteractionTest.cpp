@@ -1,0 +1,121 @@
+// The production interaction service as the operator meets it: message boxes
+// that show their whole title, and documents the desktop could not open.
+#include "platform/QtInteraction.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace lv {
+namespace {
+
+// Shows a message box through the service and measures it while it is open.
+int shownWidth(const QString& title, const QString& text)
+{
+    QtInteraction qt;
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            width = box->width();
+            box->accept();
+        }
+    });
+    qt.Message(text, MsgIcon::Information, MsgButtons::Ok, title, nullptr);
+    return width;
+}
+
+struct TitleCase {
+    const char* name;
+    const char* title;
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
+
+class MessageTitle : public ::testing::TestWithParam<TitleCase> {};
+
+// A short message under a long title: the box is as wide as a title bar
+// needs, its text drawn bold between the window's icon and its three buttons.
+TEST_P(MessageTitle, FitsInTheTitleBarOfTheBox)
+{
+    const QString title = QString::fromLatin1(GetParam().title);
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int needed = metrics.horizontalAdvance(title) + 4 * metrics.height();
+    EXPECT_GE(shownWidth(title, QStringLiteral("Saved.")), needed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, MessageTitle,
+                         ::testing::Values(TitleCase{"PrintingWindow", "Recharge Cards Printing Window"},
+                                           TitleCase{"CompanyDetails", "Add/Edit Company Details"},
+                                           TitleCase{"FlushingWindow", "Vouchers Flushing Window"},
+                                           TitleCase{"LoadingWindow", "PIN Loading Window - All MTN Digits"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MessageBoxWidth, ATitleLongerThanTheScreenKeepsTheBoxOnIt)
+{
+    const QString title = QStringLiteral("Recharge Cards Printing Window ").repeated(20);
+    EXPECT_LE(shownWidth(title, QStringLiteral("Saved.")), QGuiApplication::primaryScreen()->availableGeometry().width());
+}
+
+// The desktop's opener stood in for by a script that ends as `status`.
+class Opener : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        path_ = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(dir_.path()));
+    }
+    void TearDown() override { qputenv("PATH", path_); }
+    void useOpener(const QByteArray& script)
+    {
+        QFile f(dir_.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + script);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // Opens the target and waits for the opener to end; whether it failed.
+    bool fails(const QString& target)
+    {
+        bool failed = false;
+        QtInteraction().OpenInShell(target, [&] { failed = true; });
+        // The service lets go of the opener once it has ended.
+        EXPECT_TRUE(QTest::qWaitFor([] { return qApp->findChildren<QProcess*>().isEmpty(); }, 10000));
+        return failed;
+    }
+    QString target() const { return dir_.filePath(QStringLiteral("manual.pdf")); }
+
+    QTemporaryDir dir_;
+    QByteArray path_;
+};
+
+TEST_F(Opener, AnOpenerThatFindsNoProgramIsAFailure)
+{
+    useOpener("echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    EXPECT_TRUE(fails(target()));
+}
+
+TEST_F(Opener, AnOpenerThatShowsTheTargetIsNoFailure)
+{
+    // It is handed the target it was given.
+    useOpener("[ \"$1\" = \"" + QFile::encodeName(target()) + "\" ] || exit 4\nexit 0\n");
+    QFile(target()).open(QIODevice::WriteOnly);
+    EXPECT_FALSE(fails(target()));
+}
+
+TEST_F(Opener, NoOpenerAtAllIsAFailure)
+{
+    EXPECT_TRUE(fails(QStringLiteral("https://shop.example.ng/bulkpins")));
+}
+
+}  // namespace
+}  // namespace lv
