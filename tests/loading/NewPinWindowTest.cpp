@@ -1,5 +1,7 @@
 #include "support/ProgramFixture.h"
 
+#include "LoadingSupport.h"
+
 #include "controls/kvbutton/KvButton.h"
 #include "controls/updown/UpDown.h"
 #include "loading/frmNewPin.h"
@@ -209,6 +211,23 @@ TEST_F(NewPinWindowTest, LoadAllStoresTheFileAndCompletesAfterTheTimer)
 
     click("kvbutton1");
     EXPECT_EQ(ui.last().text, QStringLiteral("You need to Refresh to load new PINs."));
+}
+
+// The CR of one record is the last byte of a block the reader reads.
+TEST_F(NewPinWindowTest, ARecordWhoseLineEndStraddlesABlockEdgeIsStored)
+{
+    fill(writeFile(QStringLiteral("mtn17.txt"), lv::test::MtnFileWithACrOnABlockEdge()), "OptMtn",
+         QStringLiteral("M8"));
+    loadConfirmed();
+    EXPECT_EQ(rows(), 2000);
+    EXPECT_EQ(engine()
+                  .query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin WHERE serial1 = ? AND counta1 = 1424"),
+                         {QStringLiteral("0000000000001424")})
+                  .integer(0, QStringLiteral("n")),
+              1);
+    w->Timer1_Timer();
+    EXPECT_EQ(ui.last().text,
+              QStringLiteral("MTN PINs loaded successfully.\r\n\r\nUnits Loaded: 4000\r\nDenomination: N100"));
 }
 
 TEST_F(NewPinWindowTest, LoadRangeOf9MobileKeepsAnEvenStartAndReportsWhatWasStored)
