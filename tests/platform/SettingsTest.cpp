@@ -691,7 +691,7 @@ TEST_F(SettingsTest, TwoCopiesRememberingAtOnceLoseNothing)
             ASSERT_EQ(f.write(shop), shop.size());
         }
         QProcess folders, printer;
-        folders.start(Helper("remember_many"), {where, QStringLiteral("pinfolder"), QStringLiteral("1000")});
+        folders.start(Helper("remember_many"), {where, QStringLiteral("pinfolder"), QStringLiteral("3000")});
         ASSERT_TRUE(WaitFor(Settings::FilePath(), "LastPinFolder="));
         printer.start(Helper("remember_many"), {where, QStringLiteral("printer"), QStringLiteral("1")});
         ASSERT_TRUE(printer.waitForFinished(30000));
@@ -702,7 +702,7 @@ TEST_F(SettingsTest, TwoCopiesRememberingAtOnceLoseNothing)
             EXPECT_EQ(p->readAllStandardError(), QByteArray());
         }
         EXPECT_EQ(Settings::LastPrinter(), QStringLiteral("Printer 1"));
-        EXPECT_EQ(Settings::Value(QStringLiteral("LastPinFolder"), QString()), where + QStringLiteral("/pins-1000"));
+        EXPECT_EQ(Settings::Value(QStringLiteral("LastPinFolder"), QString()), where + QStringLiteral("/pins-3000"));
         EXPECT_EQ(Settings::DatabasePassword(), QStringLiteral("  key "));
         EXPECT_EQ(Settings::SupplierPhone(), QStringLiteral("+234 1 234"));
         EXPECT_EQ(QDir(where).entryList({QStringLiteral("larkvane.ini*")}, QDir::Files | QDir::Hidden),
