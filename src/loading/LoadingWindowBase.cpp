@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
@@ -313,6 +314,11 @@ LoadingWindowBase::~LoadingWindowBase()
     // The worker must be done with the file and the engine before they go.
     running_->future.waitForFinished();
     ReturnDatabase(running_->lent);
+}
+
+LoadBatch LoadingWindowBase::batchNow(const QString& network) const
+{
+    return BatchLoadedAt(network, Text2->text(), user(), QDateTime::currentDateTime());
 }
 
 std::shared_ptr<Database> LoadingWindowBase::openDatabase() const

@@ -108,6 +108,9 @@ protected:
     std::shared_ptr<Database> openDatabase() const;
     // The member of staff the window loads for.
     const QString& user() const { return session_.user; }
+    // The batch a load of `network` started now stores: the index as typed,
+    // this member of staff, and one reading of the clock (BatchLoadedAt).
+    LoadBatch batchNow(const QString& network) const;
     const Session& session() const { return session_; }
     // Places ProgressBar1, hidden, beside "&Load PINs".
     void buildProgress();

@@ -1,6 +1,7 @@
 #include "loading/PinLoad.h"
 
 #include "loading/PinParsing.h"
+#include "platform/DateText.h"
 #include "vouchers/NewestLoads.h"
 #include "vouchers/VoucherSchema.h"
 
@@ -61,6 +62,11 @@ LoadConflict FindLoadConflict(Database& db, const QString& typedIndex, const QSt
     if (IndexInUse(db, typedIndex)) return LoadConflict::IndexInUse;
     if (HasUnprintedStock(db, network)) return LoadConflict::UnprintedStock;
     return LoadConflict::None;
+}
+
+LoadBatch BatchLoadedAt(const QString& network, const QString& indexrt, const QString& loadby, const QDateTime& now)
+{
+    return {network, indexrt, LoadDateText(now.date()), LoadTimeText(now.time()), loadby};
 }
 
 QString NothingStoredText(const DbError& e)

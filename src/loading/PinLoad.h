@@ -5,6 +5,7 @@
 #include "loading/VoucherPacking.h"
 #include "platform/Database.h"
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -61,6 +62,11 @@ private:
     Database& db_;
     std::optional<qint64> kept_;  // the connection's own setting
 };
+
+// The batch of a load started at `now`, the index as typed: its load date
+// and time are both taken from that one reading of the clock, so a load
+// started as the day turns stores one moment.
+LoadBatch BatchLoadedAt(const QString& network, const QString& indexrt, const QString& loadby, const QDateTime& now);
 
 struct PinLoadRequest {
     LoadBatch batch;     // network code, index as typed, date, time, user

@@ -5,7 +5,7 @@
 
 namespace lv {
 
-PinFile::PinFile(const QString& path) : reader_(path) {}
+PinFile::PinFile(const QString& path, size_t blockSize) : reader_(path, TextLineReader::Marks::Read, blockSize) {}
 
 QString PinFile::error() const
 {
@@ -80,8 +80,14 @@ QByteArrayView PinFile::ReadMtnItemView()
         if (c >= 0) {
             itemPending_ = c == ',';
             if (c == '\r') {
-                const int n = reader_.getByte();
-                if (n >= 0 && n != '\n') reader_.ungetByte(n);
+                // A CR that ends the block: looking for its LF reads the next
+                // block into the bytes viewed, so the item is kept first.
+                if (reader_.peekByte() < 0) {
+                    item_.resize(0);
+                    item_.append(view.data(), static_cast<qsizetype>(view.size()));
+                    view = std::string_view(item_.constData(), static_cast<size_t>(item_.size()));
+                }
+                reader_.skipLineFeed();
             }
             return QByteArrayView(view.data(), static_cast<qsizetype>(view.size()));
         }
@@ -112,12 +118,10 @@ const QByteArray& PinFile::ReadMtnItemBytes()
         item.append(static_cast<char>(c));
         c = reader_.appendUntil(item, ",\n\r");
     }
-    if (c == ',') {
+    if (c == ',')
         itemPending_ = true;
-    } else if (c == '\r') {
-        const int n = reader_.getByte();
-        if (n >= 0 && n != '\n') reader_.ungetByte(n);
-    }
+    else if (c == '\r')
+        reader_.skipLineFeed();
     return item;
 }
 

@@ -22,8 +22,9 @@ public:
 class PinFile {
 public:
     // Opens the path exactly as given; only a regular file opens (see
-    // TextLineReader). See isOpen() and error().
-    explicit PinFile(const QString& path);
+    // TextLineReader, which reads it `blockSize` bytes at a time). See
+    // isOpen() and error().
+    explicit PinFile(const QString& path, size_t blockSize = TextLineReader::kBlockSize);
 
     // False when the file did not open, and once reading it failed.
     bool isOpen() const { return reader_.isOpen(); }
@@ -50,8 +51,8 @@ public:
     // The same into `item`, whose storage is kept from item to item.
     void ReadMtnItem(QString& item);
     // The same as the bytes read, each byte one Latin-1 character, valid until
-    // the next read: straight into the block read when the item lies there
-    // whole (the usual case), into the kept item otherwise.
+    // the next read: straight into the block read when the item and its line
+    // end lie there whole (the usual case), into the kept item otherwise.
     QByteArrayView ReadMtnItemView();
 
     // Bytes of the file read so far.

@@ -7,7 +7,6 @@
 #include "loading/PinReading.h"
 #include "controls/updown/UpDown.h"
 #include "platform/Animation.h"
-#include "platform/DateText.h"
 #include "platform/Interaction.h"
 #include "platform/KeyFilter.h"
 #include "platform/OwnFocus.h"
@@ -223,8 +222,7 @@ void frmNewPin::LoadPinFile()
     outcome->loaddenom = loaddenom;
     try {
         const std::shared_ptr<Database> db = openDatabase();
-        const LoadBatch batch{network, Text2->text(), LoadDateText(QDate::currentDate()),
-                              LoadTimeText(QTime::currentTime()), user()};
+        const LoadBatch batch = batchNow(network);
         const bool all = Check1->isChecked();
         const qint64 from = NumericInteger(TextF->text());
         const qint64 to = NumericInteger(TextT->text());

@@ -7,7 +7,6 @@
 #include "loading/PinReading.h"
 #include "controls/updown/UpDown.h"
 #include "platform/Animation.h"
-#include "platform/DateText.h"
 #include "platform/Interaction.h"
 #include "platform/KeyFilter.h"
 #include "platform/OwnFocus.h"
@@ -16,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -264,9 +262,8 @@ void frmcreate::LoadPinFile()
             return;
         }
         const std::shared_ptr<Database> db = openDatabase();
-        const QDateTime now = QDateTime::currentDateTime();
         PinLoadRequest request;
-        request.batch = {network, Text2->text(), LoadDateText(now.date()), LoadTimeText(now.time()), user()};
+        request.batch = batchNow(network);
         request.range = !Check1->isChecked();
         request.from = NumericInteger(TextF->text());
         request.to = NumericInteger(TextT->text());

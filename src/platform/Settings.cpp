@@ -13,11 +13,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace lv::Settings {
@@ -68,18 +70,23 @@ struct IniLine {
     QString value;         // a setting's value, as read
 };
 
+// The one rule by which a key in the file names a setting, for the reader and
+// the writer alike: letter case does not count (case folding: "LaſtPrinter"
+// is LastPrinter).
+QString KeyOf(const QString& key) { return key.toCaseFolded(); }
+
 struct IniFile {
     QList<IniLine> lines;
     bool byteOrderMark = false;
     QString error;  // why the file cannot be read whole
 
-    // The settings of the top level and of General, by lower-case key; of a
-    // key given twice the last one counts.
+    // The settings of the top level and of General, by KeyOf; of a key given
+    // twice the last one counts.
     QHash<QString, QString> values() const
     {
         QHash<QString, QString> r;
         for (const IniLine& l : lines)
-            if (l.kind == IniLine::Kind::Setting && l.general) r.insert(l.key.toLower(), l.value);
+            if (l.kind == IniLine::Kind::Setting && l.general) r.insert(KeyOf(l.key), l.value);
         return r;
     }
 };
@@ -292,13 +299,12 @@ QByteArray Serialise(const IniFile& file)
 
 QString SystemText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
-// Reads the file at `path` whole. `exists` tells a missing file (no error:
-// every default holds) from one that is there.
-IniFile ReadFile(const QString& path, bool* exists = nullptr)
+// Reads the file at `path` whole; a missing file reads as one without
+// settings (every default holds).
+IniFile ReadFile(const QString& path)
 {
     const QString name = QDir::toNativeSeparators(path);
     const QFileInfo info(path);
-    if (exists) *exists = info.exists();
     if (!info.exists()) return {};
     IniFile r;
     // A pipe or device in its place would never end.
@@ -312,6 +318,8 @@ IniFile ReadFile(const QString& path, bool* exists = nullptr)
         return r;
     }
     const QByteArray bytes = f.readAll();
+    // A failure the system reports only as the file is closed counts too.
+    f.close();
     if (f.error() != QFileDevice::NoError) {
         r.error = QStringLiteral("The settings file %1 cannot be read: %2").arg(name, f.errorString());
         return r;
@@ -329,7 +337,8 @@ QString TempPrefix(const QString& file) { return QFileInfo(file).fileName() + QS
 
 // Removes temporary files that an earlier write left when it was killed. A
 // writer holds a lock on its file until the rename, so a file that can be
-// locked has no writer left.
+// locked has no writer left. Called under SettingsLock, so no writer of ours
+// can be between making its file and locking it.
 void RemoveLeftovers(const QString& file)
 {
     const QDir dir = QFileInfo(file).absoluteDir();
@@ -344,18 +353,111 @@ void RemoveLeftovers(const QString& file)
     }
 }
 
+// How long remembering a setting waits for another writer of the file.
+constexpr std::chrono::seconds kLockWait{10};
+
+// Held over reading, editing and writing the settings file: another copy of
+// the program remembering a setting waits for it, and so does a hand edit
+// made under it (`flock larkvane.ini.lock nano larkvane.ini`). It is an OS
+// lock on a file beside the settings, gone with the process that held it;
+// the lock file itself stays.
+class SettingsLock {
+public:
+    explicit SettingsLock(const QString& file)
+    {
+        const QString path = file + QStringLiteral(".lock");
+        const QString name = QDir::toNativeSeparators(path);
+        // Reading is enough to lock it, so another account may lock it too;
+        // not blocking, so that a pipe put there cannot hold the program.
+        fd_ =
+            ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            error_ = QStringLiteral("The lock file %1 cannot be opened: %2").arg(name, SystemText(errno));
+            return;
+        }
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            error_ = QStringLiteral("The lock file %1 is not a file.").arg(name);
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            if (err == EINTR) continue;
+            if (err != EWOULDBLOCK) {
+                error_ = QStringLiteral("The lock file %1 cannot be locked: %2").arg(name, SystemText(err));
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                error_ = QStringLiteral("Another program kept the settings file locked (%1).").arg(name);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    ~SettingsLock()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SettingsLock(const SettingsLock&) = delete;
+    SettingsLock& operator=(const SettingsLock&) = delete;
+
+    // Why the lock is not held; "" when it is.
+    const QString& error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    QString error_;
+};
+
+// The settings file as stat() sees it: a change made by hand since shows in
+// its inode, size or times.
+struct FileState {
+    bool exists = false;
+    struct stat st {};
+    bool operator==(const FileState& o) const
+    {
+        const auto same = [](const timespec& a, const timespec& b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        if (exists != o.exists) return false;
+        return !exists || (st.st_dev == o.st.st_dev && st.st_ino == o.st.st_ino && st.st_size == o.st.st_size &&
+                           same(st.st_mtim, o.st.st_mtim) && same(st.st_ctim, o.st.st_ctim));
+    }
+};
+
+// The state of `path`; false, with `why` set, when it cannot be told.
+bool StateOf(const QString& path, FileState& state, QString& why)
+{
+    state = {};
+    if (::stat(QFile::encodeName(path).constData(), &state.st) == 0) {
+        state.exists = true;
+        return true;
+    }
+    if (errno == ENOENT) return true;
+    why = SystemText(errno);
+    return false;
+}
+
+enum class Replaced { Done, Failed, ChangedMeanwhile };
+
 // Puts `bytes` at `path` whole: written to a temporary file in the same
 // folder, synced, then renamed over it, so a kill or a full disk leaves the
 // old file or the new one, never a part. The new file keeps the mode and, as
-// far as allowed, the owner of `old` (nullptr: there was none). Returns why it
-// failed, "" when it did not; on failure `path` is as it was.
-QString ReplaceFile(const QString& path, const QByteArray& bytes, const struct stat* old)
+// far as allowed, the owner of the file `read` describes (when there was
+// one). Only while `path` is still as `read` describes it: a file changed
+// meanwhile (by hand) is left as it is (ChangedMeanwhile). Failed puts why in
+// `why`; on any outcome but Done `path` is as it was.
+Replaced ReplaceFile(const QString& path, const QByteArray& bytes, const FileState& read, QString& why)
 {
-    RemoveLeftovers(path);
     const QString folder = QFileInfo(path).absolutePath();
     QByteArray temp = QFile::encodeName(folder + QLatin1Char('/') + TempPrefix(path) + QStringLiteral("XXXXXX"));
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return SystemText(errno);
+    if (fd < 0) {
+        why = SystemText(errno);
+        return Replaced::Failed;
+    }
+    const struct stat* old = read.exists ? &read.st : nullptr;
     int err = 0;
     auto fail = [&](int e) {
         if (!err) err = e ? e : EIO;
@@ -377,10 +479,22 @@ QString ReplaceFile(const QString& path, const QByteArray& bytes, const struct s
     }
     if (!err && ::fsync(fd) != 0) fail(errno);
     if (::close(fd) != 0) fail(errno);
+    // The last look before the rename: a hand edit saved while this was
+    // written is not written over.
+    FileState now;
+    if (!err && !StateOf(path, now, why)) {
+        ::unlink(temp.constData());
+        return Replaced::Failed;
+    }
+    if (!err && !(now == read)) {
+        ::unlink(temp.constData());
+        return Replaced::ChangedMeanwhile;
+    }
     if (!err && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) fail(errno);
     if (err) {
         ::unlink(temp.constData());
-        return SystemText(err);
+        why = SystemText(err);
+        return Replaced::Failed;
     }
     // The rename itself reaches the disk with the folder.
     const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -388,32 +502,14 @@ QString ReplaceFile(const QString& path, const QByteArray& bytes, const struct s
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    return {};
+    return Replaced::Done;
 }
 
-// Sets `key` in the file to `value`: the last line of the key in General is
-// rewritten, or a line added to General, every other line kept byte for byte.
-// Returns why nothing was written, "" when it was.
-QString Remember(const QString& key, const QString& value)
+// The file's bytes with `key` set to `value`: the last line of the key in
+// General is rewritten, or a line added to General, every other line kept byte
+// for byte. Nothing when the reader would not read them back as meant.
+std::optional<QByteArray> WithValue(IniFile file, const QString& key, const QString& value, const QString& name)
 {
-    // A file linked from elsewhere is changed where it lies.
-    QString path = FilePath();
-    const QFileInfo link(path);
-    if (link.isSymLink() && !link.canonicalFilePath().isEmpty()) path = link.canonicalFilePath();
-    const QString name = QDir::toNativeSeparators(path);
-
-    bool exists = false;
-    IniFile file = ReadFile(path, &exists);
-    if (!file.error.isEmpty()) return file.error;
-    struct stat st {};
-    if (exists) {
-        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-            return QStringLiteral("The settings file %1 cannot be written: %2").arg(name, SystemText(errno));
-        // A file without write permission was made read-only on purpose, even for root.
-        if (::access(QFile::encodeName(path).constData(), W_OK) != 0 || (st.st_mode & 0222) == 0)
-            return QStringLiteral("The settings file %1 is read-only.").arg(name);
-    }
-
     QHash<QString, QString> expected = file.values();
     const QString entry = key + QLatin1Char('=') + WriteValue(value);
     QString lineEnd = QStringLiteral("\n");
@@ -433,7 +529,7 @@ QString Remember(const QString& key, const QString& value)
             if (l.general) generalSection = i;
         } else if (l.kind == IniLine::Kind::Setting && l.general) {
             lastSetting = i;
-            if (l.key.compare(key, Qt::CaseInsensitive) == 0) found = i;
+            if (KeyOf(l.key) == KeyOf(key)) found = i;
         }
     }
     if (found >= 0) {
@@ -455,13 +551,49 @@ QString Remember(const QString& key, const QString& value)
 
     // Nothing goes to disk that the reader would not read back as meant.
     const QByteArray bytes = Serialise(file);
-    expected.insert(key.toLower(), value);
+    expected.insert(KeyOf(key), value);
     const IniFile check = Parse(bytes, name);
-    if (!check.error.isEmpty() || check.values() != expected)
-        return QStringLiteral("The value cannot be written so that it reads back the same.");
-    const QString failed = ReplaceFile(path, bytes, exists ? &st : nullptr);
-    if (!failed.isEmpty()) return QStringLiteral("The settings file %1 cannot be written: %2").arg(name, failed);
-    return {};
+    if (!check.error.isEmpty() || check.values() != expected) return std::nullopt;
+    return bytes;
+}
+
+// Sets `key` in the file to `value` (WithValue), under SettingsLock. Returns
+// why nothing was written, "" when it was.
+QString Remember(const QString& key, const QString& value)
+{
+    // A file linked from elsewhere is changed where it lies.
+    QString path = FilePath();
+    const QFileInfo link(path);
+    if (link.isSymLink() && !link.canonicalFilePath().isEmpty()) path = link.canonicalFilePath();
+    const QString name = QDir::toNativeSeparators(path);
+
+    const SettingsLock lock(path);
+    if (!lock.error().isEmpty()) return lock.error();
+    // A hand edit saved while the value was being written is read afresh.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        FileState read;
+        QString why;
+        if (!StateOf(path, read, why))
+            return QStringLiteral("The settings file %1 cannot be written: %2").arg(name, why);
+        const IniFile file = ReadFile(path);
+        if (!file.error.isEmpty()) return file.error;
+        // A file without write permission was made read-only on purpose, even for root.
+        if (read.exists && (::access(QFile::encodeName(path).constData(), W_OK) != 0 || (read.st.st_mode & 0222) == 0))
+            return QStringLiteral("The settings file %1 is read-only.").arg(name);
+        const std::optional<QByteArray> bytes = WithValue(file, key, value, name);
+        if (!bytes) return QStringLiteral("The value cannot be written so that it reads back the same.");
+        switch (ReplaceFile(path, *bytes, read, why)) {
+        case Replaced::Done:
+            // Once the value is in place: a failure here costs nothing of it.
+            RemoveLeftovers(path);
+            return {};
+        case Replaced::Failed:
+            return QStringLiteral("The settings file %1 cannot be written: %2").arg(name, why);
+        case Replaced::ChangedMeanwhile:
+            break;
+        }
+    }
+    return QStringLiteral("The settings file %1 kept changing while it was being written.").arg(name);
 }
 
 }  // namespace
@@ -481,7 +613,7 @@ QString Value(const QString& key, const QString& fallback)
         qWarning().noquote() << r.error;
         return fallback;
     }
-    const QString v = r.values().value(key.toLower());
+    const QString v = r.values().value(KeyOf(key));
     return v.isEmpty() ? fallback : v;
 }
 
@@ -490,7 +622,7 @@ QString DatabasePassword()
     const IniFile r = readFile();
     if (!r.error.isEmpty()) throw SettingsError(r.error);
     const QHash<QString, QString> values = r.values();
-    const auto it = values.constFind(QString::fromLatin1(kDatabasePassword.key).toLower());
+    const auto it = values.constFind(KeyOf(QString::fromLatin1(kDatabasePassword.key)));
     if (it == values.constEnd()) return QString::fromLatin1(kDatabasePassword.fallback);
     if (it->isEmpty())
         throw SettingsError(QStringLiteral("The settings file %1 names an empty DatabasePassword.")

@@ -19,8 +19,9 @@ public:
 // `@Escaped("...")` reads with the escapes \\ \" \t \n \r \uXXXX), `[section]`
 // lines, blank lines and comments starting with ";" or "#". The program's
 // settings are those before the first section and in `[General]` or `[]`; of
-// a key given twice the last counts. A missing file or key, an unknown key or
-// an empty value leaves the default in force.
+// a key given twice the last counts; letter case in a key does not count
+// (case folding). A missing file or key, an unknown key or an empty value
+// leaves the default in force.
 namespace Settings {
 // Throws SettingsError when the file exists but cannot be read as a whole
 // (unreadable, not UTF-8 text, a line that is none of the above, an escape
@@ -42,9 +43,14 @@ QString SupplierEmail();
 // line of the key the reader takes is rewritten, or one added to General,
 // every other line kept as it was, and the file is replaced whole (a
 // temporary file beside it, synced, renamed; its mode kept, owner-only when
-// new). It is best effort: a file that cannot be read whole, a read-only
-// file, or a write that fails (a full disk) leaves the file as it was, and
-// only the log says the value was not remembered.
+// new). Reading, editing and writing happen under one lock, an OS lock on
+// the file's name with ".lock" added, so that two programs remembering at
+// once lose nothing, nor does a hand edit made under that lock; a file
+// changed meanwhile without it is read afresh, not written over. It is best
+// effort: a file that cannot be read whole, a read-only file, a write that
+// fails (a full disk) or a lock that another program keeps for ten seconds
+// leaves the file as it was, and only the log says the value was not
+// remembered.
 QString LastPrinter();
 void SetLastPrinter(const QString& printer);
 QPageSize LastPaper();

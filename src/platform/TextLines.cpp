@@ -1,6 +1,7 @@
 #include "platform/TextLines.h"
 
 #include <QFile>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -15,11 +16,11 @@ QString systemText(int err) { return QString::fromLocal8Bit(std::strerror(err));
 }  // namespace
 
 namespace {
-constexpr size_t kBlock = size_t(1) << 16;
 constexpr size_t kUnknown = size_t(-1);
 }  // namespace
 
-TextLineReader::TextLineReader(const QString& path, Marks marks)
+TextLineReader::TextLineReader(const QString& path, Marks marks, size_t blockSize)
+    : block_(std::max<size_t>(blockSize, 1))
 {
     open(path);
     if (fd_ >= 0 && marks == Marks::Read) skipByteOrderMark();
@@ -57,20 +58,31 @@ void TextLineReader::open(const QString& path)
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
-    buffer_ = std::make_unique<char[]>(kBlock);
+    buffer_ = std::make_unique<char[]>(block_);
 }
 
 void TextLineReader::skipByteOrderMark()
 {
-    if (!refill()) return;
-    const auto* head = reinterpret_cast<const unsigned char*>(buffer_.get());
-    if (end_ >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
-        pos_ = 3;
+    // The file's first bytes, whatever the size of a block.
+    unsigned char head[3];
+    ssize_t n;
+    do n = ::pread(fd_, head, sizeof head, 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        stop(Fault::ReadError, errno ? errno : EIO);
+        return;
+    }
+    if (n == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+        if (::lseek(fd_, 3, SEEK_SET) != 3) {
+            stop(Fault::ReadError, errno ? errno : EIO);
+            return;
+        }
+        blocksRead_ = 3;
         return;
     }
     // FF FE starts UTF-16 LE and UTF-32 LE; FE FF is UTF-16 BE (UTF-32 BE
     // starts with NUL bytes, caught as they are read).
-    if (end_ >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF)))
+    if (n >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF)))
         stop(Fault::NotPlainText);
 }
 
@@ -92,7 +104,7 @@ bool TextLineReader::refill()
         return false;
     }
     ssize_t n;
-    do n = ::read(fd_, buffer_.get(), kBlock);
+    do n = ::read(fd_, buffer_.get(), block_);
     while (n < 0 && errno == EINTR);
     if (n < 0) {
         // Never take a failed read for the end of the file.
@@ -162,8 +174,7 @@ bool TextLineReader::nextLine(QByteArray& line)
         pushed_ = -1;
         if (c == '\n') return true;
         if (c == '\r') {
-            const int n = getByte();
-            if (n >= 0 && n != '\n') ungetByte(n);
+            skipLineFeed();
             return true;
         }
         line.append(static_cast<char>(c));
@@ -191,10 +202,7 @@ bool TextLineReader::nextLine(QByteArray& line)
             continue;
         }
         pos_ = at + 1;
-        if (block[at] == '\r') {
-            const int n = getByte();
-            if (n >= 0 && n != '\n') ungetByte(n);
-        }
+        if (block[at] == '\r') skipLineFeed();
         return true;
     }
     // A line cut short by a fault is not a line of the file.

@@ -29,7 +29,9 @@ public:
 
     // Whether the first bytes are looked at for a byte-order mark.
     enum class Marks { Read, Ignored };
-    explicit TextLineReader(const QString& path, Marks marks = Marks::Read);
+    // The file is read `blockSize` bytes at a time (at least one).
+    static constexpr size_t kBlockSize = size_t(1) << 16;
+    explicit TextLineReader(const QString& path, Marks marks = Marks::Read, size_t blockSize = kBlockSize);
     ~TextLineReader();
     TextLineReader(const TextLineReader&) = delete;
     TextLineReader& operator=(const TextLineReader&) = delete;
@@ -57,6 +59,14 @@ public:
         if (pushed_ < 0 && pos_ < usable_) return static_cast<unsigned char>(buffer_[pos_++]);
         return getByteSlow();
     }
+    // After a CR: the LF that follows it, if any, is read too (CRLF is one
+    // line end). It may read the next block: a view (viewUntil) of this one
+    // is no longer valid after it, unless peekByte() found the byte first.
+    void skipLineFeed()
+    {
+        const int n = getByte();
+        if (n >= 0 && n != '\n') ungetByte(n);
+    }
     void ungetByte(int byte)
     {
         // The byte just read from the block is read again from there, so the
@@ -76,8 +86,8 @@ public:
     int peekByte() const { return pushed_ < 0 && pos_ < usable_ ? static_cast<unsigned char>(buffer_[pos_]) : -2; }
     // When nothing was pushed back and the next of `stops` (a table by byte)
     // lies in the bytes read already: `view` gets the bytes before it (valid
-    // until the next read) and that byte is read and returned. Otherwise
-    // nothing is read and -2 is returned.
+    // until a read goes past the bytes read already) and that byte is read
+    // and returned. Otherwise nothing is read and -2 is returned.
     int viewUntil(const std::array<bool, 256>& stops, std::string_view& view)
     {
         if (pushed_ >= 0) return -2;
@@ -112,6 +122,7 @@ private:
     // is usable: reaching it stops the reading, the bytes before it are
     // still read, as they would be one at a time.
     std::unique_ptr<char[]> buffer_;
+    size_t block_ = kBlockSize;
     size_t pos_ = 0;
     size_t usable_ = 0;  // up to the first NUL of the block, or its end
     size_t end_ = 0;

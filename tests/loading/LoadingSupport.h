@@ -29,6 +29,15 @@ inline QByteArray MtnRecord(int n, const char* amount = "000000100")
         .toLatin1();
 }
 
+// 32 blanks and an LF, then 4,000 MTN records of 44 characters, each ended by
+// CRLF: the CR of record 1424 is the last byte of the reader's first block.
+inline QByteArray MtnFileWithACrOnABlockEdge()
+{
+    QByteArray out = QByteArray(32, ' ') + '\n';
+    for (int n = 1; n <= 4000; ++n) out += MtnRecord(n) + "\r\n";
+    return out;
+}
+
 // Lines 1..count joined with the given line end.
 template <typename F>
 QByteArray Lines(int from, int to, F line, const char* end = "\r\n")

@@ -2,6 +2,10 @@
 
 #include "loading/NewPinParser.h"
 
+#include <memory>
+#include <string>
+#include <tuple>
+
 namespace lv {
 namespace {
 
@@ -263,6 +267,47 @@ TEST_P(NewPinQuickTable, GivesTheBytesOfTheGeneralPath)
 
 INSTANTIATE_TEST_SUITE_P(Records, NewPinQuickTable, ::testing::ValuesIn(kQuickCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The quick cut checks a record eight bytes at a time: a byte of any kind at
+// any offset of the record, whatever blanks stand around it, is cut as the
+// general path cuts it, or left to it.
+TEST(NewPinQuickCut, AgreesWithTheGeneralPathWhateverByteStandsAtAnyOffset)
+{
+    const NewPinParser parser(QStringLiteral("MTN"), NewPinMode::LoadAll);
+    const char bytes[] = {'\x01', '\t', '\x1f', ' ', '0', 'A', '~', '\x7f', '\x80', '\xa0', '\xff'};
+    for (const QByteArray& tail : {QByteArray("XY"), QByteArray("XYZ"), QByteArray("XY12345678")}) {
+        for (int lead = 0; lead < 10; ++lead) {
+            const QByteArray base = QByteArray(lead, ' ') + kMtn.toLatin1() + tail + QByteArray(lead % 3, ' ');
+            for (qsizetype at = 0; at < base.size(); ++at) {
+                for (const char b : bytes) {
+                    QByteArray record = base;
+                    record[at] = b;
+                    const QString text = QString::fromLatin1(record);
+                    QByteArray serial, pin, denom, serialU, pinU, denomU;
+                    // The bytes end where the record ends: nothing past it may count.
+                    const auto owned = std::make_unique<char[]>(static_cast<size_t>(record.size()));
+                    std::copy(record.begin(), record.end(), owned.get());
+                    const auto quick =
+                        parser.parseQuick(QLatin1StringView(owned.get(), record.size()), serial, pin, denom);
+                    const std::string where = "byte " + std::to_string(static_cast<unsigned char>(b)) + " at offset " +
+                                              std::to_string(at) + " of \"" + record.toStdString() + "\"";
+                    ASSERT_EQ(parser.parseQuick(text, serialU, pinU, denomU), quick) << where;
+                    const NewPinRecord general = parser.parse(text);
+                    if (quick == Quick::Accepted) {
+                        ASSERT_TRUE(general.accepted) << where;
+                        ASSERT_EQ(std::tie(serial, pin, denom), std::tie(serialU, pinU, denomU)) << where;
+                        ASSERT_EQ(serial, general.voucher.serial.toUtf8()) << where;
+                        ASSERT_EQ(pin, general.voucher.pin.toUtf8()) << where;
+                        ASSERT_EQ(denom, general.voucher.denom.toUtf8()) << where;
+                    } else if (quick == Quick::Refused) {
+                        ASSERT_FALSE(general.accepted) << where;
+                        ASSERT_FALSE(general.denom.has_value()) << where;
+                    }
+                }
+            }
+        }
+    }
+}
 
 // Other networks, and every record of the table above, agree too.
 TEST_P(NewPinParserTable, QuickCutAgreesWhereItApplies)

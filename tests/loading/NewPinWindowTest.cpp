@@ -1,5 +1,7 @@
 #include "support/ProgramFixture.h"
 
+#include "LoadingSupport.h"
+
 #include "controls/kvbutton/KvButton.h"
 #include "controls/updown/UpDown.h"
 #include "loading/frmNewPin.h"
@@ -11,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
@@ -209,6 +212,41 @@ TEST_F(NewPinWindowTest, LoadAllStoresTheFileAndCompletesAfterTheTimer)
 
     click("kvbutton1");
     EXPECT_EQ(ui.last().text, QStringLiteral("You need to Refresh to load new PINs."));
+}
+
+// The CR of one record is the last byte of a block the reader reads.
+TEST_F(NewPinWindowTest, ARecordWhoseLineEndStraddlesABlockEdgeIsStored)
+{
+    fill(writeFile(QStringLiteral("mtn17.txt"), lv::test::MtnFileWithACrOnABlockEdge()), "OptMtn",
+         QStringLiteral("M8"));
+    loadConfirmed();
+    EXPECT_EQ(rows(), 2000);
+    EXPECT_EQ(engine()
+                  .query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin WHERE serial1 = ? AND counta1 = 1424"),
+                         {QStringLiteral("0000000000001424")})
+                  .integer(0, QStringLiteral("n")),
+              1);
+    w->Timer1_Timer();
+    EXPECT_EQ(ui.last().text,
+              QStringLiteral("MTN PINs loaded successfully.\r\n\r\nUnits Loaded: 4000\r\nDenomination: N100"));
+}
+
+// The load's date and time are one moment, between the clock's readings
+// before and after the load.
+TEST_F(NewPinWindowTest, TheLoadDateAndTimeAreOneMoment)
+{
+    fill(writeFile(QStringLiteral("mtn17.txt"), mtnRecord(1)), "OptMtn", QStringLiteral("T1"));
+    QDateTime before = QDateTime::currentDateTime();
+    before.setTime(QTime(before.time().hour(), before.time().minute(), before.time().second()));
+    loadConfirmed();
+    const QDateTime after = QDateTime::currentDateTime();
+    const ResultSet rs = engine().query(QStringLiteral("SELECT ldate, ltime FROM LoadedPin"));
+    ASSERT_EQ(rs.size(), 1);
+    const QDateTime stored = QLocale::c().toDateTime(rs.text(0, "ldate") + QLatin1Char(' ') + rs.text(0, "ltime"),
+                                                     QStringLiteral("dd/MM/yyyy hh:mm:ss AP"));
+    ASSERT_TRUE(stored.isValid()) << rs.text(0, "ldate").toStdString() << " " << rs.text(0, "ltime").toStdString();
+    EXPECT_LE(before, stored);
+    EXPECT_LE(stored, after);
 }
 
 TEST_F(NewPinWindowTest, LoadRangeOf9MobileKeepsAnEvenStartAndReportsWhatWasStored)

@@ -327,4 +327,37 @@ TEST_F(PinLoadTest, EveryDemoFileLoadsWhole)
     }
 }
 
+// A load's date and time are one reading of the clock, written as stored.
+struct MomentCase {
+    const char* name;
+    QDateTime now;
+    const char* ldate;
+    const char* ltime;
+};
+
+void PrintTo(const MomentCase& c, std::ostream* os) { *os << c.name; }
+
+class BatchMoment : public ::testing::TestWithParam<MomentCase> {};
+
+TEST_P(BatchMoment, DateAndTimeComeFromTheOneReading)
+{
+    const MomentCase& c = GetParam();
+    const LoadBatch b = BatchLoadedAt(QStringLiteral("MTN"), QStringLiteral(" M1 "), QStringLiteral("ZAV"), c.now);
+    EXPECT_EQ(b.ldate, QLatin1String(c.ldate));
+    EXPECT_EQ(b.ltime, QLatin1String(c.ltime));
+    EXPECT_EQ(b.network, QStringLiteral("MTN"));
+    EXPECT_EQ(b.indexrt, QStringLiteral(" M1 "));
+    EXPECT_EQ(b.loadby, QStringLiteral("ZAV"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, BatchMoment,
+    ::testing::Values(MomentCase{"LastMomentOfTheYear", QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999)),
+                                 "31/12/2026", "11:59:59 PM"},
+                      MomentCase{"Midnight", QDateTime(QDate(2027, 1, 1), QTime(0, 0)), "01/01/2027", "12:00:00 AM"},
+                      MomentCase{"BeforeNoon", QDateTime(QDate(2027, 2, 28), QTime(11, 59, 59, 500)), "28/02/2027",
+                                 "11:59:59 AM"},
+                      MomentCase{"Noon", QDateTime(QDate(2028, 2, 29), QTime(12, 0)), "29/02/2028", "12:00:00 PM"}),
+    [](const ::testing::TestParamInfo<MomentCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -384,6 +384,26 @@ TEST_F(frmcreateTest, LoadAllEndToEnd)
     EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin"), 2).size(), 3);
 }
 
+// The CR of one record is the last byte of a block the reader reads.
+TEST_F(frmcreateTest, ARecordWhoseLineEndStraddlesABlockEdgeIsStored)
+{
+    installSupportFiles();
+    fill(w->OptMtn, lv::test::MtnFileWithACrOnABlockEdge());
+    loadConfirmed();
+    EXPECT_EQ(data().query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin")).integer(0, QStringLiteral("n")),
+              2000);
+    EXPECT_EQ(data()
+                  .query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin WHERE serial1 = ? AND counta1 = 1424"),
+                         {QStringLiteral("0000000000001424")})
+                  .integer(0, QStringLiteral("n")),
+              1);
+    EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin_Suppl"), 3).size(), 1334);
+    EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin_Suppl_2"), 4).size(), 1000);
+    w->Timer1_Timer();
+    EXPECT_EQ(ui.last().text,
+              QStringLiteral("MTN PINs loaded successfully.\r\n\r\nUnits Loaded: 4000\r\nDenomination: N100"));
+}
+
 TEST_F(frmcreateTest, LoadRangeReportsTheVouchersStored)
 {
     const struct {

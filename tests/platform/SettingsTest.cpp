@@ -5,12 +5,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -223,6 +225,10 @@ TEST_F(SettingsTest, LastFoldersAreRememberedAndFallBackToTheHomeFolder)
 }  // namespace
 
 namespace {
+
+// What stays beside the program once the settings were written: the file and
+// the lock file of its writers, no temporary file.
+const QStringList kSettingsAndLock{QStringLiteral("larkvane.ini"), QStringLiteral("larkvane.ini.lock")};
 
 QByteArray ReadBytes(const QString& path)
 {
@@ -482,7 +488,7 @@ TEST_F(SettingsTest, AWriteRefusedHalfWayLeavesTheOldFile)
 
     EXPECT_EQ(ReadBytes(ini), before);
     EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("larkvane.ini*")}, QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("larkvane.ini")});
+              kSettingsAndLock);
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].contains(QLatin1String("LastPrinter is not remembered"))) << log[0].toStdString();
 }
@@ -626,9 +632,143 @@ TEST_F(SettingsTest, AKillOrAFailureAtAnyStepOfTheWriteLeavesAWholeFile)
             // Whatever a kill left behind goes with the next write.
             Settings::SetLastPrinter(QStringLiteral("Next"));
             EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("larkvane.ini*")}, QDir::Files | QDir::Hidden),
-                      QStringList{QStringLiteral("larkvane.ini")});
+                      kSettingsAndLock);
         }
     }
+}
+
+// A key names a setting by one rule, for reading and writing alike: letter
+// case does not count, as case folding has it ("ſ" is "s").
+struct KeyCase {
+    const char* name;
+    QByteArray line;  // the printer's line as the shop wrote it
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyLetterCase : public lv::test::ProgramFixture, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyLetterCase, NamesTheSameSettingForTheReaderAndTheWriter)
+{
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\n" + GetParam().line + "\n");
+    EXPECT_EQ(Settings::LastPrinter(), QStringLiteral("Old"));
+    const QStringList log = Logged([] { Settings::SetLastPrinter(QStringLiteral("New")); });
+    EXPECT_EQ(log, QStringList());
+    EXPECT_EQ(Settings::LastPrinter(), QStringLiteral("New"));
+    EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\nLastPrinter=New\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, KeyLetterCase,
+                         ::testing::Values(KeyCase{"AsWritten", "LastPrinter=Old"},
+                                           KeyCase{"Capitals", "LASTPRINTER=Old"}, KeyCase{"Small", "lastprinter=Old"},
+                                           KeyCase{"LongS", "La\xC5\xBFtPrinter=Old"},
+                                           KeyCase{"LongSInCapitals", "LA\xC5\xBFTPRINTER=Old"}),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// The test programs beside this one.
+QString Helper(const char* name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
+}
+
+// Waits until `path` holds `text`; false after ten seconds.
+bool WaitFor(const QString& path, const QByteArray& text)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ReadBytes(path).contains(text)) {
+        if (t.elapsed() > 10000) return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// One copy of the program remembers its PIN folder again and again while
+// another remembers the printer once: neither value is lost, nor the shop's
+// other settings, and neither copy fails.
+TEST_F(SettingsTest, TwoCopiesRememberingAtOnceLoseNothing)
+{
+    // Fast writes, so that the two meet many times: in memory where the system offers a place.
+    QTemporaryDir memory(QStringLiteral("/dev/shm/larkvane-settings-XXXXXX"));
+    if (memory.isValid()) SetProgramFolder(memory.path());
+    const QString where = QFileInfo(Settings::FilePath()).absolutePath();
+    const QByteArray shop =
+        "; the dealer's notes\r\n[General]\r\nDatabasePassword=\"  key \"\r\nSupplierPhone=+234 1 234\r\n";
+    for (int trial = 1; trial <= 10; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        {
+            QFile f(Settings::FilePath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(shop), shop.size());
+        }
+        QProcess folders, printer;
+        folders.start(Helper("remember_many"), {where, QStringLiteral("pinfolder"), QStringLiteral("3000")});
+        ASSERT_TRUE(WaitFor(Settings::FilePath(), "LastPinFolder="));
+        printer.start(Helper("remember_many"), {where, QStringLiteral("printer"), QStringLiteral("1")});
+        ASSERT_TRUE(printer.waitForFinished(30000));
+        EXPECT_NE(folders.state(), QProcess::NotRunning) << "the printer was not remembered while the folder was";
+        ASSERT_TRUE(folders.waitForFinished(60000));
+        for (QProcess* p : {&folders, &printer}) {
+            EXPECT_EQ(p->exitCode(), 0);
+            EXPECT_EQ(p->readAllStandardError(), QByteArray());
+        }
+        EXPECT_EQ(Settings::LastPrinter(), QStringLiteral("Printer 1"));
+        EXPECT_EQ(Settings::Value(QStringLiteral("LastPinFolder"), QString()), where + QStringLiteral("/pins-3000"));
+        EXPECT_EQ(Settings::DatabasePassword(), QStringLiteral("  key "));
+        EXPECT_EQ(Settings::SupplierPhone(), QStringLiteral("+234 1 234"));
+        EXPECT_EQ(QDir(where).entryList({QStringLiteral("larkvane.ini*")}, QDir::Files | QDir::Hidden),
+                  kSettingsAndLock);
+    }
+}
+
+// A hand edit made under the lock (as `flock larkvane.ini.lock nano
+// larkvane.ini` makes it) is waited for, then kept.
+TEST_F(SettingsTest, AHandEditMadeUnderTheLockIsWaitedForAndKept)
+{
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\r\nLastPrinter=Old\r\n");
+    const int fd =
+        ::open(QFile::encodeName(ini + QStringLiteral(".lock")).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const QByteArray opened = ReadBytes(ini);  // the editor reads the file
+    QProcess p;
+    p.start(Helper("remember_printer"), {folder(), QStringLiteral("New")});
+    EXPECT_FALSE(p.waitForFinished(500)) << "the program did not wait for the lock";
+    writeFile(QStringLiteral("larkvane.ini"), opened + "SupplierPhone=+234 9 999\r\n");  // and saves it
+    ::close(fd);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.readAllStandardError(), QByteArray());
+    EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\r\nLastPrinter=New\r\nSupplierPhone=+234 9 999\r\n"));
+}
+
+// A hand edit saved without the lock while the program writes the file (its
+// temporary file made, not yet renamed) is read again, not written over.
+TEST_F(SettingsTest, AHandEditSavedWhileTheProgramWritesIsNotWrittenOver)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) GTEST_SKIP() << "strace is not installed";
+    if (QProcess::execute(QStringLiteral("strace"),
+                          {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "strace may not trace here";
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\nLastPrinter=Old\n");
+    QProcess p;
+    // The temporary file's sync is held up for a while: time for the edit.
+    p.start(QStringLiteral("strace"),
+            {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+             QStringLiteral("-e"), QStringLiteral("trace=fsync"), QStringLiteral("-e"),
+             QStringLiteral("inject=fsync:delay_enter=1000000:when=1"), QStringLiteral("--"),
+             Helper("remember_printer"), folder(), QStringLiteral("New")});
+    ASSERT_TRUE(p.waitForStarted());
+    QElapsedTimer t;
+    t.start();
+    while (QDir(folder()).entryList({QStringLiteral("larkvane.ini.being-written-*")}, QDir::Files).isEmpty()) {
+        ASSERT_LT(t.elapsed(), 10000) << "the program did not start writing";
+        QThread::msleep(1);
+    }
+    writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\nLastPrinter=Old\nSupplierPhone=+234 9 999\n");
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\nLastPrinter=New\nSupplierPhone=+234 9 999\n"));
 }
 
 }  // namespace
