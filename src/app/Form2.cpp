@@ -13,6 +13,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
+#include "printing/SettleInWindow.h"
 
 #include <QChildEvent>
 #include <QCloseEvent>
@@ -548,7 +549,14 @@ Form1* Form2::ShowLogin()
 {
     auto* login = new Form1(this);
     login_ = login;
-    ShowModal(login, this, [this] { Form_Activate(); });
+    ShowModal(login, this, [this] {
+        // Print runs a copy of the program left open are settled (told, and
+        // asked where the program cannot know) once someone is there to answer.
+        if (!LoggedInUser.isEmpty() && !destroying_)
+            if (const std::shared_ptr<Database> db = OpenDatabase())
+                printing::SettleOpenRunsIn(this, *db, windowTitle());
+        Form_Activate();
+    });
     // At start-up the main window is still growing to its maximised size.
     centreLogin();
     return login;

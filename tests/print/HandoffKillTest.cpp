@@ -17,6 +17,7 @@
 #include "platform/report/ReportPreview.h"
 #include "printing/PrintChecks.h"
 #include "printing/PrintSelection.h"
+#include "printing/RunSettling.h"
 #include "printing/VoucherMarking.h"
 
 #include <QCoreApplication>
@@ -284,8 +285,16 @@ TEST_P(HandoffKill, LeavesEveryVoucherRecordedExactlyWhenItIsOnPaper)
         EXPECT_EQ(printing::CountPrintStock(db(), QStringLiteral("MTN")).unprinted, 0);
     }
 
-    // The next start.
-    const printing::Settled settled = printing::SettleOpenRuns(db());
+    // The next start. A run whose job the print system does not know may
+    // have been cleared from its list: the operator, who saw nothing come
+    // out, is asked.
+    int asked = 0;
+    const printing::Settled settled = printing::SettleOpenRuns(db(), [&](const auto&, const printing::Finding& f) {
+        ++asked;
+        EXPECT_EQ(f.what, printing::Found::NoJob);
+        return printing::Answer::DidNotComeOut;
+    });
+    EXPECT_EQ(asked, c.step == Step::BeforeTheJob ? 1 : 0);
     EXPECT_EQ(settled.open, 0);
     EXPECT_TRUE(committedJobName().isEmpty());
     EXPECT_EQ(settled.recorded, c.onPaper && c.step != Step::AfterTheMarks ? 1 : 0);
@@ -322,7 +331,8 @@ TEST_F(DriverFixture, ARunAnotherRunningCopyIsInTheMiddleOfIsLeftToIt)
     window.show();
     QCoreApplication::processEvents();  // its first activation settles and counts
     EXPECT_EQ(window.Text3->text(), QStringLiteral("0"));
-    EXPECT_EQ(ui.last().text, printing::kAllPrinted);
+    // Held, not printed: nothing is said to be printed that is not.
+    EXPECT_EQ(ui.texts(), QStringList{printing::AllPrintedOrHeldText(30)});
     EXPECT_TRUE(offered().empty());
     EXPECT_TRUE(recorded().empty());
 
@@ -353,6 +363,7 @@ private:
 
 enum class ExportStep {
     WritingTheNote,    // the note written, its commit waiting for a reader
+    AtTheFileNote,     // the whole file written under its private name, killed as its size and digest are committed
     AtTheRename,       // the whole file written under its private name, killed as it takes the chosen one
     AtTheMarksCommit,  // the file published, the marks written, killed as they are committed
     AfterTheMarks,     // the run recorded
@@ -402,9 +413,13 @@ TEST_P(ExportKill, LeavesEveryVoucherRecordedExactlyWhenItIsInThePublishedFile)
         start(killedAt(QStringLiteral("rename,renameat,renameat2"), QString(), 1), where);
         ASSERT_TRUE(ended()) << driverSaid();
         break;
+    case ExportStep::AtTheFileNote:
     case ExportStep::AtTheMarksCommit:
-        // The journal goes at each commit: the note's first, the marks' second.
-        start(killedAt(QStringLiteral("unlink,unlinkat"), file(QStringLiteral("Velmar.accdb-journal")), 2), where);
+        // The journal goes at each commit: the note's first, its file's
+        // second, the marks' third.
+        start(killedAt(QStringLiteral("unlink,unlinkat"), file(QStringLiteral("Velmar.accdb-journal")),
+                       c.step == ExportStep::AtTheFileNote ? 2 : 3),
+              where);
         ASSERT_TRUE(ended()) << driverSaid();
         break;
     case ExportStep::AfterTheMarks:
@@ -459,6 +474,7 @@ TEST_P(ExportKill, LeavesEveryVoucherRecordedExactlyWhenItIsInThePublishedFile)
 
 INSTANTIATE_TEST_SUITE_P(Steps, ExportKill,
                          ::testing::Values(ExportCase{"WritingTheNote", ExportStep::WritingTheNote, false},
+                                           ExportCase{"AtTheFileNote", ExportStep::AtTheFileNote, false},
                                            ExportCase{"AtTheRename", ExportStep::AtTheRename, false},
                                            ExportCase{"AtTheMarksCommit", ExportStep::AtTheMarksCommit, true},
                                            ExportCase{"AfterTheMarks", ExportStep::AfterTheMarks, true}),

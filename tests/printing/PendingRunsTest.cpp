@@ -10,8 +10,11 @@
 #include "printing/PendingRuns.h"
 #include "printing/PrintHandover.h"
 #include "printing/PrintSelection.h"
+#include "printing/RunSettling.h"
 #include "printing/VoucherMarking.h"
+#include "support/VoucherRows.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <cups/cups.h>
@@ -55,7 +58,7 @@ protected:
     {
         RunExit e = exit;
         if (e.target.isEmpty()) e.target = QStringLiteral("Shop");
-        return WriteDownRun(db(), RunKind::Print, Vouchers(from, to), QStringLiteral("Ko-Vren"),
+        return WriteDownRun(db(), RunKind::Print, AsShown(db(), Vouchers(from, to)), QStringLiteral("Ko-Vren"),
                             UniqueJobName(QStringLiteral("MTN Vouchers")), e);
     }
     std::set<qint64> offered(bool all = true, double from = 0, double to = 0)
@@ -132,28 +135,41 @@ TEST_F(PendingRunsTest, ClosingMarksAndReleasingOffersAgain)
 {
     const WrittenRun first = note(1, 10);
     const WrittenRun second = note(11, 20);
-    EXPECT_EQ(CloseRun(db(), first), 30);  // ten vouchers in each of three tables
+    const Recorded recorded = CloseRun(db(), first);
+    EXPECT_EQ(recorded.slots, 30);  // ten vouchers in each of three tables
+    EXPECT_EQ(recorded.vouchers, 10);
+    EXPECT_TRUE(recorded.whole());
     ReleaseRun(db(), second.id);
     EXPECT_EQ(notes(), 0);
     for (const VoucherTable& t : VoucherTables()) EXPECT_EQ(printed(t.name), Numbers(1, 10)) << t.name.toStdString();
     EXPECT_EQ(offered(), Numbers(11, 30));
 }
 
+// What became of an export's file when its note is settled.
+enum class FileAfter {
+    PrivateLeft,    // the private file still has its own name
+    NotWhole,       // the private file is gone before the run noted its file whole
+    Published,      // the run's file under the chosen name
+    Gone,           // noted whole, but nothing under the chosen name
+    Replaced,       // noted whole, but another file under the chosen name
+    FolderAway,     // the folder cannot be reached
+};
+
 struct FileCase {
     const char* name;
-    bool stagingLeft;  // the private file still has its own name
-    bool folderThere;  // its folder can be reached
+    FileAfter after;
     bool recorded;
-    bool stillOpen;
+    bool asked;  // the program cannot know, and asks (answered Later here)
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 class FileRunSettling : public PendingRunsTest, public ::testing::WithParamInterface<FileCase> {};
 
-// A file run left exactly when its private file took the chosen name: the
-// rename is one step, so a private file still there means it never did.
-TEST_P(FileRunSettling, FollowsThePrivateFile)
+// A file run is recorded only when the file under the chosen name is the one
+// it wrote (its size and digest noted before the rename); it is released
+// when its private file never took that name; anything else is asked.
+TEST_P(FileRunSettling, RecordsOnlyTheRunsOwnFile)
 {
     const FileCase& c = GetParam();
     QDir().mkpath(file(QStringLiteral("out")));
@@ -161,29 +177,50 @@ TEST_P(FileRunSettling, FollowsThePrivateFile)
     exit.how = PreviewOutcome::Exported;
     exit.target = file(QStringLiteral("out/cards.pdf"));
     exit.staging = file(QStringLiteral("out/.larkvane-AbCdEf.part"));
-    if (c.stagingLeft) writeFile(QStringLiteral("out/.larkvane-AbCdEf.part"), "half a PDF with PINs");
-    note(1, 10, exit);
-    if (!c.folderThere) {
-        ASSERT_TRUE(
-            QDir(file(QStringLiteral("out"))).rename(file(QStringLiteral("out")), file(QStringLiteral("away"))));
+    const QByteArray pdf = "%PDF- the run's cards";
+    writeFile(QStringLiteral("out/.larkvane-AbCdEf.part"), pdf);
+    const WrittenRun run = note(1, 10, exit);
+    if (c.after != FileAfter::NotWhole)
+        NoteRunFile(db(), run.id, pdf.size(), QCryptographicHash::hash(pdf, QCryptographicHash::Sha256));
+    if (c.after != FileAfter::PrivateLeft) {
+        if (c.after == FileAfter::NotWhole || c.after == FileAfter::Gone)
+            QFile::remove(exit.staging);
+        else
+            QFile::rename(exit.staging, exit.target);
+    }
+    if (c.after == FileAfter::Replaced) writeFile(QStringLiteral("out/cards.pdf"), "%PDF- another run's cards");
+    if (c.after == FileAfter::FolderAway) {
+        ASSERT_TRUE(QDir().rename(file(QStringLiteral("out")), file(QStringLiteral("away"))));
     }
 
-    const Settled settled = SettleOpenRuns(db());
+    QStringList asked;
+    const Settled settled = SettleOpenRuns(db(), [&](const OpenNote& n, const Finding& f) {
+        asked << FindingText(n, f);
+        return Answer::Later;
+    });
+    EXPECT_EQ(asked.size(), c.asked ? 1 : 0) << asked.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(settled.recorded, c.recorded ? 1 : 0);
-    EXPECT_EQ(settled.open, c.stillOpen ? 1 : 0);
+    EXPECT_EQ(settled.released, !c.recorded && !c.asked ? 1 : 0);
+    EXPECT_EQ(settled.open, c.asked ? 1 : 0);
+    EXPECT_EQ(settled.told.size(), c.asked ? 0 : 1);
     EXPECT_EQ(printed(), c.recorded ? Numbers(1, 10) : std::set<qint64>());
-    EXPECT_EQ(offered(), c.recorded || c.stillOpen ? Numbers(11, 30) : Numbers(1, 30));
-    EXPECT_EQ(notes(), c.stillOpen ? 1 : 0);
+    // Held while the operator is still to say.
+    EXPECT_EQ(offered(), c.recorded || c.asked ? Numbers(11, 30) : Numbers(1, 30));
+    EXPECT_EQ(notes(), c.asked ? 1 : 0);
     // A private file that never took its name goes with its note.
-    if (c.folderThere) {
+    if (c.after == FileAfter::PrivateLeft) {
         EXPECT_FALSE(QFile::exists(exit.staging));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileRunSettling,
-                         ::testing::Values(FileCase{"Published", false, true, true, false},
-                                           FileCase{"NeverPublished", true, true, false, false},
-                                           FileCase{"FolderNotThere", true, false, false, true}),
+                         ::testing::Values(FileCase{"PrivateFileLeft", FileAfter::PrivateLeft, false, false},
+                                           FileCase{"PrivateFileGoneBeforeItWasWhole", FileAfter::NotWhole, false,
+                                                    false},
+                                           FileCase{"Published", FileAfter::Published, true, false},
+                                           FileCase{"PublishedThenGone", FileAfter::Gone, false, true},
+                                           FileCase{"PublishedThenReplaced", FileAfter::Replaced, false, true},
+                                           FileCase{"FolderNotThere", FileAfter::FolderAway, false, true}),
                          [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 // A database made before the notes existed: nothing to settle or hold back,
@@ -204,6 +241,61 @@ TEST_F(PendingRunsTest, ADatabaseWithoutTheNotesGetsThemWithItsFirstRun)
     EXPECT_EQ(out.outcome(), FrmOut::Outcome::Recorded);
     EXPECT_EQ(printed(), Numbers(1, 10));
     EXPECT_EQ(notes(), 0);
+}
+
+// The note tables as the first program that kept them made them.
+const char* const kFirstNoteTables =
+    "DROP TABLE PendingRunVouchers; DROP TABLE PendingRun;"
+    "CREATE TABLE PendingRun (id INTEGER PRIMARY KEY AUTOINCREMENT, jobname TEXT NOT NULL UNIQUE, runkind TEXT NOT "
+    "NULL, username TEXT NOT NULL, outlet TEXT NOT NULL, target TEXT NOT NULL, staging TEXT NOT NULL, owner TEXT NOT "
+    "NULL, written TEXT NOT NULL);"
+    "CREATE TABLE PendingRunVouchers (run INTEGER NOT NULL, tnetwork TEXT COLLATE NOCASE NOT NULL, indexrt TEXT COLLATE "
+    "NOCASE NOT NULL, fromno INTEGER NOT NULL, tono INTEGER NOT NULL);"
+    "CREATE INDEX PendingRunVouchers_run ON PendingRunVouchers (run);";
+
+QStringList ColumnsOf(Database& db, const QString& table)
+{
+    QStringList names;
+    const ResultSet rs = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    for (int r = 0; r < rs.size(); ++r) names << rs.text(r, QStringLiteral("name"));
+    return names;
+}
+
+// A database whose note tables an older program made: a note it left (of an
+// export whose private file is gone) cannot be told to be published, so it is
+// asked about; the tables get the new columns with the first run written
+// down, in its transaction: all of them, or none when the run is refused.
+TEST_F(PendingRunsTest, OlderNoteTablesGetTheirNewColumnsWithTheFirstRun)
+{
+    db().execScript(QString::fromLatin1(kFirstNoteTables));
+    db().exec(QStringLiteral("INSERT INTO PendingRun (jobname, runkind, username, outlet, target, staging, owner, "
+                             "written) VALUES ('MTN run #1', 'print', 'Ko-Vren', 'file', ?, ?, '', "
+                             "'2026-01-05T10:00:00Z')"),
+              {file(QStringLiteral("cards.pdf")), file(QStringLiteral(".larkvane-AbCdEf.part"))});
+    db().exec(QStringLiteral("INSERT INTO PendingRunVouchers VALUES (last_insert_rowid(), 'MTN', 'B1', 1, 4)"));
+    EXPECT_EQ(offered(), Numbers(5, 30));
+    QStringList asked;
+    Settled settled = SettleOpenRuns(db(), [&](const OpenNote& n, const Finding& f) {
+        asked << QuestionText(n, f);
+        return Answer::CameOut;
+    });
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.front().contains(QStringLiteral("MTN batch B1, vouchers 1 to 4 (4 cards), printed by Ko-Vren")))
+        << asked.front().toStdString();
+    EXPECT_EQ(settled.recorded, 1);
+    EXPECT_EQ(printed(), Numbers(1, 4));
+
+    const QStringList before = ColumnsOf(db(), QStringLiteral("PendingRun"));
+    db().execScript(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE INSERT ON PendingRun BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;"));
+    EXPECT_THROW(note(5, 10), DbError);
+    EXPECT_EQ(ColumnsOf(db(), QStringLiteral("PendingRun")), before);
+    db().execScript(QStringLiteral("DROP TRIGGER refuse"));
+    const WrittenRun run = note(5, 10);
+    EXPECT_TRUE(ColumnsOf(db(), QStringLiteral("PendingRun")).contains(QStringLiteral("filedigest")));
+    EXPECT_TRUE(ColumnsOf(db(), QStringLiteral("PendingRunVouchers")).contains(QStringLiteral("digest")));
+    EXPECT_TRUE(CloseRun(db(), run).whole());
+    EXPECT_EQ(printed(), Numbers(1, 10));
 }
 
 struct WriteDownFault {

@@ -89,4 +89,19 @@ void LoadBesideUnprinted(Database& db, const QString& network, const std::functi
     swap(kHeld, stored::kUnused);
 }
 
+std::vector<printing::ShownVoucher> AsShown(Database& db, const std::vector<printing::VoucherKey>& vouchers)
+{
+    std::vector<printing::ShownVoucher> shown;
+    for (const printing::VoucherKey& key : vouchers) {
+        const ResultSet rows = db.query(
+            QStringLiteral("SELECT RPin, serial FROM LoadedPin WHERE tnetwork = ?1 AND indexrt = ?2 AND counta = ?3 "
+                           "UNION ALL SELECT RPin1, serial1 FROM LoadedPin WHERE tnetwork = ?1 AND indexrt = ?2 "
+                           "AND counta1 = ?3"),
+            {key.network, key.batch, key.number});
+        shown.push_back({key, rows.empty() ? QString() : rows.value(0, 0).toString(),
+                         rows.empty() ? QString() : rows.value(0, 1).toString()});
+    }
+    return shown;
+}
+
 }  // namespace lv::test

@@ -3,6 +3,7 @@
 // windows pack them, through the voucher schema, so fixtures never spell the
 // tables' columns themselves.
 #include "platform/Database.h"
+#include "printing/VoucherMarking.h"
 #include "vouchers/VoucherSchema.h"
 
 #include <QString>
@@ -60,5 +61,9 @@ void WriteVoucherBatch(Database& db, const VoucherBatch& batch);
 // that need a second batch beside unprinted stock, the network's unprinted
 // slots wear another word while `load` runs, and are "Unused" again after.
 void LoadBesideUnprinted(Database& db, const QString& network, const std::function<void()>& load);
+
+// The vouchers as a run of them would show them: with the PIN and serial
+// LoadedPin holds for each.
+std::vector<printing::ShownVoucher> AsShown(Database& db, const std::vector<printing::VoucherKey>& vouchers);
 
 }  // namespace lv::test
