@@ -259,6 +259,14 @@ void Form2::buildCounters()
     };
     frmprinted = frame("frmprinted", "UNPRINTED VOUCHERS");
     frmunprinted = frame("frmunprinted", "PRINTED VOUCHERS");
+    // Shown while print runs not yet settled hold vouchers: counted there,
+    // neither printed nor unprinted, as the printing window counts them.
+    heldNote = new QLabel(client);
+    heldNote->setObjectName(QStringLiteral("heldNote"));
+    heldNote->setWordWrap(true);
+    heldNote->setFont(Face("Trebuchet MS", 9.75, true));
+    heldNote->setStyleSheet(QStringLiteral("color: #8b0000;"));
+    heldNote->hide();
 
     struct Column {
         const char* caption;
@@ -357,6 +365,8 @@ void Form2::placeFrames()
         frmunprinted->move(left, top);
         frmprinted->move(left, top + frmunprinted->height() + gap);
     }
+    heldNote->setGeometry(frmprinted->x(), frmprinted->geometry().bottom() + gap, frameWidth,
+                          heldNote->heightForWidth(frameWidth));
     resizeToolbar();
 }
 
@@ -401,6 +411,16 @@ void Form2::refreshCounters()
     ShowCounts(counts_);
 }
 
+namespace {
+// The network as its counters are captioned.
+QString NetworkCounterName(const QString& code)
+{
+    if (code == QLatin1String("MTNN")) return QStringLiteral("MTN 10");
+    if (code == QLatin1String("ETISALAT")) return QStringLiteral("9MOBILE");
+    return code;
+}
+}  // namespace
+
 void Form2::ShowCounts(const StockCounts& counts)
 {
     counts_ = counts;
@@ -423,6 +443,18 @@ void Form2::ShowCounts(const StockCounts& counts)
         show(pair.first, GetUnVouchers(net, stored::kUnused));
         show(pair.second, GetVouchers(net, stored::kPrinted));
     }
+    QStringList held;
+    for (const QString& net : CountedNetworks()) {
+        const auto it = counts_.find(net);
+        if (it != counts_.end() && it->second.held > 0)
+            held << QStringLiteral("%1 %2").arg(NetworkCounterName(net)).arg(it->second.held);
+    }
+    heldNote->setText(held.isEmpty() ? QString()
+                                     : QStringLiteral("Held by print runs not yet settled: %1. Counted neither as "
+                                                      "printed nor as unprinted until they are settled.")
+                                           .arg(held.join(QStringLiteral(", "))));
+    heldNote->setVisible(!held.isEmpty());
+    placeFrames();
 }
 
 qint64 Form2::GetUnVouchers(const QString& network, const QString& status) const
