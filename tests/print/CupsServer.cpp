@@ -7,6 +7,7 @@
 #include <QThread>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <grp.h>
 #include <unistd.h>
 
@@ -176,6 +177,10 @@ public:
 [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new PrintServerEnvironment);
 
 }  // namespace
+
+void CupsServer::pause() { ::kill(pid_t(cupsd_.processId()), SIGSTOP); }
+
+void CupsServer::resume() { ::kill(pid_t(cupsd_.processId()), SIGCONT); }
 
 CupsServer& TestPrintServer()
 {

@@ -34,6 +34,11 @@ public:
     bool reject(const QString& name, const QString& reason);
     bool accept(const QString& name);
 
+    // Stops the server where it stands (SIGSTOP), as a print system that hangs,
+    // and lets it go on again (SIGCONT).
+    void pause();
+    void resume();
+
     // The document a job carried, as the server keeps it.
     QString jobDocument(int jobId) const;
     // A job's attributes as the server holds them: name -> values joined by ",".

@@ -5,6 +5,8 @@
 #include "support/ProgramFixture.h"
 
 #include "VoucherFixture.h"
+#include "admin/VoucherFlush.h"
+#include "loading/PinLoad.h"
 #include "platform/report/ReportPreview.h"
 #include "printing/FrmOut.h"
 #include "printing/PendingRuns.h"
@@ -374,6 +376,160 @@ INSTANTIATE_TEST_SUITE_P(
                                      "SELECT RAISE(ABORT, 'disk I/O error'); END;",
                                      "disk I/O error"}),
     [](const ::testing::TestParamInfo<WriteDownFault>& info) { return std::string(info.param.name); });
+
+// What a run shows that is no longer as shown, or not free, is not written
+// down, and says why: printed or held by another copy, or no longer the same
+// voucher under its number.
+struct TakenCase {
+    const char* name;
+    std::function<void(PendingRunsTest&)> meanwhile;  // between the showing and the writing down
+    qint64 printed, held, changed;
+    const char* says;
+};
+
+void PrintTo(const TakenCase& c, std::ostream* os) { *os << c.name; }
+
+class TakenVouchers : public PendingRunsTest, public ::testing::WithParamInterface<TakenCase> {
+public:
+    using PendingRunsTest::note;
+    Database& second() { return otherCopy(); }
+};
+
+TEST_P(TakenVouchers, AreNotWrittenDown)
+{
+    const TakenCase& c = GetParam();
+    const std::vector<ShownVoucher> shown = AsShown(db(), Vouchers(1, 10));
+    c.meanwhile(*this);
+    const int before = notes();
+    try {
+        WriteDownRun(db(), RunKind::Print, shown, QStringLiteral("Ko-Vren"), UniqueJobName(QStringLiteral("MTN")),
+                     RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, {}});
+        ADD_FAILURE() << "written down";
+    } catch (const VouchersTaken& taken) {
+        EXPECT_EQ(taken.of, 10);
+        EXPECT_EQ(taken.printed, c.printed);
+        EXPECT_EQ(taken.held, c.held);
+        EXPECT_EQ(taken.changed, c.changed);
+        EXPECT_TRUE(taken.message().contains(QString::fromUtf8(c.says))) << taken.message().toStdString();
+    }
+    EXPECT_EQ(notes(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meanwhile, TakenVouchers,
+    ::testing::Values(
+        TakenCase{"PrintedByAnotherCopy",
+                  [](PendingRunsTest& t) {
+                      auto& s = static_cast<TakenVouchers&>(t);
+                      MarkVouchersPrinted(s.second(), Vouchers(7, 12), QStringLiteral("ZAV"));
+                  },
+                  4, 0, 0, "4 have been printed since these cards were shown"},
+        TakenCase{"HeldByAnotherCopysRun", [](PendingRunsTest& t) { static_cast<TakenVouchers&>(t).note(9, 20); }, 0,
+                  2, 0, "2 are being printed by another copy of the program"},
+        TakenCase{"FlushedAndLoadedAgain",
+                  [](PendingRunsTest& t) {
+                      auto& s = static_cast<TakenVouchers&>(t);
+                      for (const VoucherTable& table : VoucherTables())
+                          s.second().exec(QStringLiteral("DELETE FROM %1").arg(table.name));
+                      VoucherBatch other{QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30};
+                      other.slot = [](qint64 n) {
+                          SlotValues v;
+                          v.pin = QStringLiteral("NEW-%1").arg(n);
+                          v.serial = QStringLiteral("SN%1").arg(n);
+                          return v;
+                      };
+                      WriteVoucherBatch(s.second(), other);
+                  },
+                  0, 0, 10, "10 are no longer in the database as these cards show them"}),
+    [](const ::testing::TestParamInfo<TakenCase>& info) { return std::string(info.param.name); });
+
+// A run some of whose vouchers another program recorded while it left is
+// not reported as recorded in full.
+TEST_F(PendingRunsTest, ARunRecordingFewerThanItShowedSaysSo)
+{
+    class MarkedMeanwhile : public ScriptedInteraction {
+    public:
+        std::function<void()> meanwhile;
+        PreviewOutcome PreviewReport(const report::ReportRun&, const RunHandoff& h, QWidget*) override
+        {
+            if (!h.writeDown(RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, QStringLiteral("MTN")}))
+                return PreviewOutcome::Closed;
+            meanwhile();
+            h.left(PreviewOutcome::Printed, 7);
+            return PreviewOutcome::Printed;
+        }
+    } preview;
+    preview.meanwhile = [&] { MarkVouchersPrinted(otherCopy(), Vouchers(9, 10), QStringLiteral("ZAV")); };
+    report::ReportRun run;
+    run.rows = db().query(QStringLiteral("SELECT * FROM LoadedPin WHERE counta <= 10 ORDER BY counta"));
+    FrmOut out(run, kPrintModeRange, db(), QStringLiteral("Ko-Vren"));
+    SetInteraction(&preview);
+    out.Proceed();
+    SetInteraction(&ui);
+    EXPECT_EQ(out.outcome(), FrmOut::Outcome::RecordedInPart);
+    ASSERT_EQ(preview.shown.size(), 1u);
+    EXPECT_TRUE(preview.last().text.startsWith(
+        QStringLiteral("The run left the program, but only 8 of its 10 vouchers were recorded now")))
+        << preview.last().text.toStdString();
+    EXPECT_EQ(printed(), Numbers(1, 10));
+    EXPECT_EQ(notes(), 0);
+}
+
+// A flush waits for an open run that holds its stock; a batch flushed and
+// loaded again under the same index and numbers (by a program that did not
+// wait) never matches the run: settling records none of the new vouchers,
+// and says so. A new batch under the index waits for the run too.
+TEST_F(PendingRunsTest, AFlushedAndReloadedBatchNeverMatchesAnOpenRun)
+{
+    note(1, 10);
+    using namespace admin;
+    const FlushResult refused = FlushVouchers(db(), {FlushMode::Loaded, false, QStringLiteral("MTN"),
+                                                     QStringLiteral("B1")});
+    ASSERT_EQ(refused.openRuns.size(), 1);
+    EXPECT_TRUE(refused.openRuns.front().startsWith(QStringLiteral("MTN batch B1, vouchers 1 to 10 (10 cards)")));
+    EXPECT_EQ(refused.total(), 0);
+    EXPECT_EQ(CountPrintStock(db(), QStringLiteral("MTN")).allLoaded, 30);
+    // Printed stock is not what the run holds: it may go.
+    MarkVouchersPrinted(db(), Vouchers(21, 30), QStringLiteral("ZAV"));
+    EXPECT_GT(FlushVouchers(db(), {FlushMode::Printed, false, QStringLiteral("MTN"), QStringLiteral("B1")}).total(), 0);
+
+    for (const VoucherTable& table : VoucherTables()) db().exec(QStringLiteral("DELETE FROM %1").arg(table.name));
+    EXPECT_EQ(FindLoadConflict(db(), QStringLiteral(" b1 "), QStringLiteral("MTN")), LoadConflict::IndexOfOpenRun);
+    VoucherBatch reloaded{QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30};
+    reloaded.slot = [](qint64 n) {
+        SlotValues v;
+        v.pin = QStringLiteral("NEW-%1").arg(n);
+        v.serial = QStringLiteral("SN%1").arg(n);
+        return v;
+    };
+    WriteVoucherBatch(db(), reloaded);
+
+    const Settled settled = SettleOpenRuns(db(), [](const OpenNote&, const Finding&) { return Answer::CameOut; });
+    EXPECT_EQ(settled.recorded, 1);
+    ASSERT_EQ(settled.told.size(), 1);
+    EXPECT_TRUE(settled.told.front().contains(QStringLiteral("10 of its vouchers were not recorded")))
+        << settled.told.front().toStdString();
+    EXPECT_TRUE(printed().empty());
+    EXPECT_EQ(notes(), 0);
+    EXPECT_EQ(FindLoadConflict(db(), QStringLiteral("B2"), QStringLiteral("AIRTEL")), LoadConflict::None);
+}
+
+// A run written down on another computer (this database moved, or shared):
+// the program cannot know what became of it there, and asks.
+TEST_F(PendingRunsTest, ARunOfAnotherComputerIsAskedAbout)
+{
+    note(1, 10);
+    db().exec(QStringLiteral("UPDATE PendingRun SET owner = 'another-computer/boot/4242/99'"));
+    QList<Found> asked;
+    const Settled settled = SettleOpenRuns(db(), [&](const OpenNote& n, const Finding& f) {
+        asked << f.what;
+        EXPECT_TRUE(QuestionText(n, f).contains(QStringLiteral("The program on another computer wrote it down")));
+        return Answer::DidNotComeOut;
+    });
+    EXPECT_EQ(asked, QList<Found>{Found::OtherMachine});
+    EXPECT_EQ(settled.released, 1);
+    EXPECT_EQ(offered(), Numbers(1, 30));
+}
 
 }  // namespace
 }  // namespace lv::test
