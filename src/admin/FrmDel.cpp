@@ -263,8 +263,9 @@ void FrmDel::kvbutton1_Click()
     if (!db) return;
     // A run not yet settled that holds this stock is settled first (said, or
     // asked): its PINs may be on paper.
-    printing::SettleOpenRunsIn(this, *db, kFlushCaption,
-                               request.all ? printing::NoteScope{} : printing::NoteScope{request.network, request.batch});
+    printing::SettleOpenRunsIn(
+        this, *db, kFlushCaption,
+        request.all ? printing::NoteScope{} : printing::NoteScope{request.network, request.batch});
     if (Msg(FlushQuestionText(request), MsgIcon::Question, kFlushCaption, MsgButtons::YesNo, this) != MsgResult::Yes)
         return;
     try {

@@ -70,8 +70,7 @@ ProcessState StateOfProcess(const QString& identity)
     if (!ok || pid <= 0) return ProcessState::Ended;
     const QStringList fields = StatFields(pid);
     const QString started = StartTime(fields);
-    return !started.isEmpty() && started == parts[3] && !HasEnded(fields) ? ProcessState::Running
-                                                                          : ProcessState::Ended;
+    return !started.isEmpty() && started == parts[3] && !HasEnded(fields) ? ProcessState::Running : ProcessState::Ended;
 }
 
 }  // namespace lv

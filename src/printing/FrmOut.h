@@ -42,10 +42,10 @@ public:
     void setReprintMark(const QString& mark);
 
     enum class Outcome {
-        Abandoned,     // Close, or not proceeded yet
-        NotPrinted,    // the preview closed without printing or exporting, or the
-                       // run could not be written down first, or its vouchers
-                       // were no longer free (told)
+        Abandoned,       // Close, or not proceeded yet
+        NotPrinted,      // the preview closed without printing or exporting, or the
+                         // run could not be written down first, or its vouchers
+                         // were no longer free (told)
         Recorded,        // printed or exported, and recorded
         RecordedInPart,  // printed or exported, but some of its vouchers were
                          // recorded already or are gone (told)

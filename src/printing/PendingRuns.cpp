@@ -220,8 +220,8 @@ void UpgradeNoteTables(Database& db)
         const ResultSet columns = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
         bool there = false;
         for (int r = 0; r < columns.size() && !there; ++r)
-            there = columns.text(r, QStringLiteral("name")).compare(QLatin1String(added.column), Qt::CaseInsensitive) ==
-                    0;
+            there =
+                columns.text(r, QStringLiteral("name")).compare(QLatin1String(added.column), Qt::CaseInsensitive) == 0;
         if (!there)
             db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                         .arg(table, QString::fromLatin1(added.column), QString::fromLatin1(added.declaration)));
@@ -245,8 +245,9 @@ QString VouchersTaken::message() const
     if (kind == RunKind::Print) {
         if (printed) why << QStringLiteral("%1 have been printed since these cards were shown").arg(printed);
         if (held)
-            why << QStringLiteral("%1 are being printed by another copy of the program, or wait to be settled after "
-                                  "it stopped")
+            why << QStringLiteral(
+                       "%1 are being printed by another copy of the program, or wait to be settled after "
+                       "it stopped")
                        .arg(held);
     } else if (printed) {
         why << QStringLiteral("%1 are no longer printed vouchers").arg(printed);
@@ -254,9 +255,10 @@ QString VouchersTaken::message() const
     if (changed)
         why << QStringLiteral("%1 are no longer in the database as these cards show them (flushed, or loaded again)")
                    .arg(changed);
-    return QStringLiteral("Another copy of the program printed or holds some of these vouchers, or they changed: of "
-                          "the %1 vouchers of this run, %2. Nothing was printed or exported.\r\n\r\n"
-                          "Close the preview: the window shows what is left.")
+    return QStringLiteral(
+               "Another copy of the program printed or holds some of these vouchers, or they changed: of "
+               "the %1 vouchers of this run, %2. Nothing was printed or exported.\r\n\r\n"
+               "Close the preview: the window shows what is left.")
         .arg(of)
         .arg(why.join(QStringLiteral("; ")));
 }
@@ -399,8 +401,7 @@ bool ReleaseRun(Database& db, qint64 id)
         if (!HasNotes(db)) return false;
         UpgradeNoteTables(db);
         if (!NoteIsOpen(db, id)) return false;
-        const ResultSet note =
-            db.query(QStringLiteral("SELECT outlet, staging FROM PendingRun WHERE id = ?"), {id});
+        const ResultSet note = db.query(QStringLiteral("SELECT outlet, staging FROM PendingRun WHERE id = ?"), {id});
         if (note.text(0, QStringLiteral("outlet")) == kOutletFile) staging = note.text(0, QStringLiteral("staging"));
         if (staging.isEmpty()) {
             DeleteNote(db, id);

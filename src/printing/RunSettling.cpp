@@ -194,15 +194,16 @@ Settled ApplyFindings(Database& db, const std::vector<OpenNote>& notes, const st
             const std::optional<Recorded> recorded = CloseSettledRun(db, note);
             if (!recorded) break;  // another copy settled it meanwhile
             ++settled.recorded;
-            QString line = RecordedWord(note) + QStringLiteral(": ") + RunText(note) + QStringLiteral(": ") +
-                           because + QLatin1Char('.');
+            QString line = RecordedWord(note) + QStringLiteral(": ") + RunText(note) + QStringLiteral(": ") + because +
+                           QLatin1Char('.');
             if (recorded->changed)
-                line += QStringLiteral(" %1 of its vouchers were not recorded: they are no longer in the database as "
-                                       "the run showed them (flushed, or loaded again).")
+                line += QStringLiteral(
+                            " %1 of its vouchers were not recorded: they are no longer in the database as "
+                            "the run showed them (flushed, or loaded again).")
                             .arg(recorded->changed);
             else if (!recorded->whole())
-                line += QStringLiteral(" %1 of its vouchers were recorded already.")
-                            .arg(recorded->of - recorded->vouchers);
+                line +=
+                    QStringLiteral(" %1 of its vouchers were recorded already.").arg(recorded->of - recorded->vouchers);
             settled.told << line;
             break;
         }
@@ -299,12 +300,14 @@ QString FindingText(const OpenNote& note, const Finding& f)
         return QStringLiteral("there is no file %1: it was moved or deleted since, or the export never finished")
             .arg(QDir::toNativeSeparators(note.target));
     case Found::FileDiffers:
-        return QStringLiteral("the file %1 is not the one this run wrote: it was replaced or changed since, or the "
-                              "export never finished")
+        return QStringLiteral(
+                   "the file %1 is not the one this run wrote: it was replaced or changed since, or the "
+                   "export never finished")
             .arg(QDir::toNativeSeparators(note.target));
     case Found::FileUnknown:
-        return QStringLiteral("an older version of the program wrote it down, and whether %1 is the file it wrote "
-                              "cannot be told")
+        return QStringLiteral(
+                   "an older version of the program wrote it down, and whether %1 is the file it wrote "
+                   "cannot be told")
             .arg(QDir::toNativeSeparators(note.target));
     case Found::FolderGone:
         return QStringLiteral("the folder %1 cannot be reached%2")
@@ -323,8 +326,9 @@ QString FindingText(const OpenNote& note, const Finding& f)
 QString QuestionText(const OpenNote& note, const Finding& finding)
 {
     const bool reprint = note.kind == RunKind::Reprint;
-    return QStringLiteral("A print run was left open when a copy of the program stopped, and the program cannot tell "
-                          "whether its cards came out:\r\n\r\n") +
+    return QStringLiteral(
+               "A print run was left open when a copy of the program stopped, and the program cannot tell "
+               "whether its cards came out:\r\n\r\n") +
            RunText(note) + QStringLiteral(".\r\n") + Capitalised(FindingText(note, finding)) +
            QStringLiteral(".\r\n\r\nDid these cards come out (on paper, or in the file)?\r\n\r\n") +
            (reprint ? QStringLiteral("Yes: they are recorded as re-printed.\r\nNo: nothing is recorded.\r\n")

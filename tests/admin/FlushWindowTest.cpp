@@ -158,7 +158,8 @@ TEST_F(FlushWindowTest, AFlushWaitsForARunNotYetSettledThatHoldsItsStock)
     std::vector<printing::VoucherKey> held;
     for (qint64 n = 5; n <= 8; ++n) held.push_back({QStringLiteral("MTN"), QStringLiteral("M"), n});
     printing::WriteDownRun(db(), printing::RunKind::Print, AsShown(db(), held), QStringLiteral("Ko-Vren"),
-                           QStringLiteral("MTN run #1"), RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, {}});
+                           QStringLiteral("MTN run #1"),
+                           RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, {}});
     db().exec(QStringLiteral("UPDATE PendingRun SET owner = ''"));  // the copy that printed it has gone
     const QByteArray noPrintSystem = QFile::encodeName(file(QStringLiteral("no-cups.sock")));
     print::UsePrintSystem(noPrintSystem);

@@ -206,8 +206,9 @@ TEST_F(MainWindowTest, LoggingInSettlesRunsLeftOpenAndCountsWhatIsHeld)
     exported.how = PreviewOutcome::Exported;
     exported.target = file(QStringLiteral("cards.pdf"));
     exported.staging = file(QStringLiteral(".larkvane-AbCdEf.part"));
-    const printing::WrittenRun run = printing::WriteDownRun(db(), printing::RunKind::Print, AsShown(db(), keys(1, 4)),
-                                                            QStringLiteral("Ko-Vren"), QStringLiteral("run #1"), exported);
+    const printing::WrittenRun run =
+        printing::WriteDownRun(db(), printing::RunKind::Print, AsShown(db(), keys(1, 4)), QStringLiteral("Ko-Vren"),
+                               QStringLiteral("run #1"), exported);
     const QByteArray pdf = "%PDF- four cards";
     printing::NoteRunFile(db(), run.id, pdf.size(), QCryptographicHash::hash(pdf, QCryptographicHash::Sha256));
     writeFile(QStringLiteral("cards.pdf"), pdf);  // it took the chosen name; then the program died
@@ -231,12 +232,13 @@ TEST_F(MainWindowTest, LoggingInSettlesRunsLeftOpenAndCountsWhatIsHeld)
 
     ASSERT_EQ(ui.shown.size(), 2u) << ui.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(ui.shown[0].buttons, MsgButtons::YesNoCancel);
-    EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("MTN batch B1, vouchers 5 to 6 (2 cards), printed by Ko-Vren")))
+    EXPECT_TRUE(
+        ui.shown[0].text.contains(QStringLiteral("MTN batch B1, vouchers 5 to 6 (2 cards), printed by Ko-Vren")))
         << ui.shown[0].text.toStdString();
     EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("The print system could not be asked about it")));
     EXPECT_EQ(ui.shown[1].icon, MsgIcon::Information);
-    EXPECT_TRUE(ui.shown[1].text.contains(QStringLiteral(
-        "Recorded as printed: MTN batch B1, vouchers 1 to 4 (4 cards), printed by Ko-Vren")))
+    EXPECT_TRUE(ui.shown[1].text.contains(
+        QStringLiteral("Recorded as printed: MTN batch B1, vouchers 1 to 4 (4 cards), printed by Ko-Vren")))
         << ui.shown[1].text.toStdString();
     // Every count agrees: 4 printed, 2 held, 4 left.
     EXPECT_EQ(main->Label25->text(), QStringLiteral("4"));

@@ -342,10 +342,12 @@ TEST_F(frmcreateTest, IndexAndStockRefusals)
 TEST_F(frmcreateTest, AnIndexOfARunNotYetSettledWaitsForIt)
 {
     data().execScript(printing::PendingRunSchema());
-    data().exec(QStringLiteral("INSERT INTO PendingRun (jobname, runkind, username, outlet, target, staging, owner, "
-                             "written) VALUES ('GLO run', 'print', 'ZAV', 'printer', 'Shop', '', '', "
-                             "'2026-01-05T10:00:00Z')"));
-    data().exec(QStringLiteral("INSERT INTO PendingRunVouchers VALUES (last_insert_rowid(), 'GLO', 'Lot 9', 1, 4, '')"));
+    data().exec(
+        QStringLiteral("INSERT INTO PendingRun (jobname, runkind, username, outlet, target, staging, owner, "
+                       "written) VALUES ('GLO run', 'print', 'ZAV', 'printer', 'Shop', '', '', "
+                       "'2026-01-05T10:00:00Z')"));
+    data().exec(
+        QStringLiteral("INSERT INTO PendingRunVouchers VALUES (last_insert_rowid(), 'GLO', 'Lot 9', 1, 4, '')"));
     const QByteArray noPrintSystem = QFile::encodeName(file(QStringLiteral("no-cups.sock")));
     print::UsePrintSystem(noPrintSystem);
     fill(w->OptGlo, "x", QStringLiteral(" lot 9"));

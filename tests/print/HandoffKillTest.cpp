@@ -504,7 +504,8 @@ TEST_F(DriverFixture, AReleaseKilledBeforeItsFileWentLeavesNoPinsOnDisk)
                            QStringLiteral("MTN run #1"), exit);
     db().exec(QStringLiteral("UPDATE PendingRun SET owner = ''"));  // the copy that exported has gone
 
-    start(KilledAt(QStringLiteral("unlink,unlinkat"), exit.staging, 1), {QStringLiteral("-"), QStringLiteral("settle")});
+    start(KilledAt(QStringLiteral("unlink,unlinkat"), exit.staging, 1),
+          {QStringLiteral("-"), QStringLiteral("settle")});
     ASSERT_TRUE(ended()) << driverSaid();
     EXPECT_FALSE(driver_.readAllStandardOutput().contains("done")) << "it was not killed where meant";
     EXPECT_TRUE(QFile::exists(exit.staging));
@@ -528,8 +529,8 @@ TEST_F(DriverFixture, AnotherInstallExportingIntoTheFolderLeavesALiveRunsFileAlo
     holdReading();
     start({}, {target, QStringLiteral("export")});
     ASSERT_TRUE(waitFor([&] { return writerInside(); })) << driverSaid();
-    const QStringList live = QDir(file(QStringLiteral("out"))).entryList({QStringLiteral(".larkvane-*.part")},
-                                                                          QDir::Files | QDir::Hidden);
+    const QStringList live =
+        QDir(file(QStringLiteral("out"))).entryList({QStringLiteral(".larkvane-*.part")}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(live.size(), 1);
 
     QTemporaryDir otherInstall;

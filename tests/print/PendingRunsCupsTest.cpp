@@ -148,7 +148,7 @@ struct JobCase {
     const char* name;
     // Puts the run's job (or another) in the print system; `jobName` is the run's.
     std::function<void(RunsThroughCups&, const QString& jobName)> make;
-    bool found;   // recorded: the print system holds the job, waiting, held or done
+    bool found;         // recorded: the print system holds the job, waiting, held or done
     const char* asked;  // otherwise the operator is asked, told this
 };
 
@@ -392,8 +392,8 @@ TEST_F(RunsThroughCups, ARunWhoseMarksFailedIsRecordedWhenThePrintingWindowOpens
     EXPECT_EQ(window.Text3->text(), QStringLiteral("0"));
     // Said, then counted.
     ASSERT_EQ(ui.shown.size(), 3u);
-    EXPECT_TRUE(ui.shown[1].text.contains(QStringLiteral(
-        "Recorded as printed: MTN batch B1, vouchers 1 to 30 (30 cards), printed by Ko-Vren")))
+    EXPECT_TRUE(ui.shown[1].text.contains(
+        QStringLiteral("Recorded as printed: MTN batch B1, vouchers 1 to 30 (30 cards), printed by Ko-Vren")))
         << ui.shown[1].text.toStdString();
     EXPECT_EQ(ui.shown[1].icon, MsgIcon::Information);
     EXPECT_EQ(ui.last().text, kAllPrinted);

@@ -148,8 +148,9 @@ TEST_P(TwoCopiesOfOneRun, SendTheVouchersOnce)
     EXPECT_TRUE(preview_.closedItself);
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.last().text, VouchersTaken(RunKind::Print, 40, 40, 0, 0).message());
-    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("Another copy of the program printed or holds some of these "
-                                                         "vouchers")));
+    EXPECT_TRUE(
+        ui.last().text.startsWith(QStringLiteral("Another copy of the program printed or holds some of these "
+                                                 "vouchers")));
 
     QStringList out;
     if (toFile) {
@@ -212,8 +213,8 @@ TEST_F(TwoCopies, APrintingWindowDoesNotWaitOnAHungPrintSystem)
         for (qint64 n = 1; n <= 10; ++n) v.push_back({QStringLiteral("AIRTEL"), QStringLiteral("AT1"), n});
         return v;
     }();
-    WriteDownRun(db(), RunKind::Print, AsShown(db(), ten), QStringLiteral("ZAV"), UniqueJobName(QStringLiteral("AIRTEL")),
-                 {PreviewOutcome::Printed, queue_, {}, {}});
+    WriteDownRun(db(), RunKind::Print, AsShown(db(), ten), QStringLiteral("ZAV"),
+                 UniqueJobName(QStringLiteral("AIRTEL")), {PreviewOutcome::Printed, queue_, {}, {}});
     db().exec(QStringLiteral("UPDATE PendingRun SET owner = ''"));  // the copy that wrote it has gone
     const PrintSystemHangs hangs;
     int ticks = 0;

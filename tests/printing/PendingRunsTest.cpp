@@ -149,12 +149,12 @@ TEST_F(PendingRunsTest, ClosingMarksAndReleasingOffersAgain)
 
 // What became of an export's file when its note is settled.
 enum class FileAfter {
-    PrivateLeft,    // the private file still has its own name
-    NotWhole,       // the private file is gone before the run noted its file whole
-    Published,      // the run's file under the chosen name
-    Gone,           // noted whole, but nothing under the chosen name
-    Replaced,       // noted whole, but another file under the chosen name
-    FolderAway,     // the folder cannot be reached
+    PrivateLeft,  // the private file still has its own name
+    NotWhole,     // the private file is gone before the run noted its file whole
+    Published,    // the run's file under the chosen name
+    Gone,         // noted whole, but nothing under the chosen name
+    Replaced,     // noted whole, but another file under the chosen name
+    FolderAway,   // the folder cannot be reached
 };
 
 struct FileCase {
@@ -251,7 +251,8 @@ const char* const kFirstNoteTables =
     "CREATE TABLE PendingRun (id INTEGER PRIMARY KEY AUTOINCREMENT, jobname TEXT NOT NULL UNIQUE, runkind TEXT NOT "
     "NULL, username TEXT NOT NULL, outlet TEXT NOT NULL, target TEXT NOT NULL, staging TEXT NOT NULL, owner TEXT NOT "
     "NULL, written TEXT NOT NULL);"
-    "CREATE TABLE PendingRunVouchers (run INTEGER NOT NULL, tnetwork TEXT COLLATE NOCASE NOT NULL, indexrt TEXT COLLATE "
+    "CREATE TABLE PendingRunVouchers (run INTEGER NOT NULL, tnetwork TEXT COLLATE NOCASE NOT NULL, indexrt TEXT "
+    "COLLATE "
     "NOCASE NOT NULL, fromno INTEGER NOT NULL, tono INTEGER NOT NULL);"
     "CREATE INDEX PendingRunVouchers_run ON PendingRunVouchers (run);";
 
@@ -417,30 +418,30 @@ TEST_P(TakenVouchers, AreNotWrittenDown)
 
 INSTANTIATE_TEST_SUITE_P(
     Meanwhile, TakenVouchers,
-    ::testing::Values(
-        TakenCase{"PrintedByAnotherCopy",
-                  [](PendingRunsTest& t) {
-                      auto& s = static_cast<TakenVouchers&>(t);
-                      MarkVouchersPrinted(s.second(), Vouchers(7, 12), QStringLiteral("ZAV"));
-                  },
-                  4, 0, 0, "4 have been printed since these cards were shown"},
-        TakenCase{"HeldByAnotherCopysRun", [](PendingRunsTest& t) { static_cast<TakenVouchers&>(t).note(9, 20); }, 0,
-                  2, 0, "2 are being printed by another copy of the program"},
-        TakenCase{"FlushedAndLoadedAgain",
-                  [](PendingRunsTest& t) {
-                      auto& s = static_cast<TakenVouchers&>(t);
-                      for (const VoucherTable& table : VoucherTables())
-                          s.second().exec(QStringLiteral("DELETE FROM %1").arg(table.name));
-                      VoucherBatch other{QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30};
-                      other.slot = [](qint64 n) {
-                          SlotValues v;
-                          v.pin = QStringLiteral("NEW-%1").arg(n);
-                          v.serial = QStringLiteral("SN%1").arg(n);
-                          return v;
-                      };
-                      WriteVoucherBatch(s.second(), other);
-                  },
-                  0, 0, 10, "10 are no longer in the database as these cards show them"}),
+    ::testing::Values(TakenCase{"PrintedByAnotherCopy",
+                                [](PendingRunsTest& t) {
+                                    auto& s = static_cast<TakenVouchers&>(t);
+                                    MarkVouchersPrinted(s.second(), Vouchers(7, 12), QStringLiteral("ZAV"));
+                                },
+                                4, 0, 0, "4 have been printed since these cards were shown"},
+                      TakenCase{"HeldByAnotherCopysRun",
+                                [](PendingRunsTest& t) { static_cast<TakenVouchers&>(t).note(9, 20); }, 0, 2, 0,
+                                "2 are being printed by another copy of the program"},
+                      TakenCase{"FlushedAndLoadedAgain",
+                                [](PendingRunsTest& t) {
+                                    auto& s = static_cast<TakenVouchers&>(t);
+                                    for (const VoucherTable& table : VoucherTables())
+                                        s.second().exec(QStringLiteral("DELETE FROM %1").arg(table.name));
+                                    VoucherBatch other{QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30};
+                                    other.slot = [](qint64 n) {
+                                        SlotValues v;
+                                        v.pin = QStringLiteral("NEW-%1").arg(n);
+                                        v.serial = QStringLiteral("SN%1").arg(n);
+                                        return v;
+                                    };
+                                    WriteVoucherBatch(s.second(), other);
+                                },
+                                0, 0, 10, "10 are no longer in the database as these cards show them"}),
     [](const ::testing::TestParamInfo<TakenCase>& info) { return std::string(info.param.name); });
 
 // A run some of whose vouchers another program recorded while it left is
@@ -483,8 +484,8 @@ TEST_F(PendingRunsTest, AFlushedAndReloadedBatchNeverMatchesAnOpenRun)
 {
     note(1, 10);
     using namespace admin;
-    const FlushResult refused = FlushVouchers(db(), {FlushMode::Loaded, false, QStringLiteral("MTN"),
-                                                     QStringLiteral("B1")});
+    const FlushResult refused =
+        FlushVouchers(db(), {FlushMode::Loaded, false, QStringLiteral("MTN"), QStringLiteral("B1")});
     ASSERT_EQ(refused.openRuns.size(), 1);
     EXPECT_TRUE(refused.openRuns.front().startsWith(QStringLiteral("MTN batch B1, vouchers 1 to 10 (10 cards)")));
     EXPECT_EQ(refused.total(), 0);

@@ -69,8 +69,8 @@ TEST_F(RPrintTest, OpeningRecordsAPrintRunThatLeftBeforeTheProgramDied)
     exit.how = PreviewOutcome::Exported;
     exit.target = file("cards.pdf");
     exit.staging = file(".larkvane-AbCdEf.part");
-    const printing::WrittenRun written = printing::WriteDownRun(db(), printing::RunKind::Print, test::AsShown(db(), run),
-                                                                "Ko-Vren", "MTN run #1", exit);
+    const printing::WrittenRun written =
+        printing::WriteDownRun(db(), printing::RunKind::Print, test::AsShown(db(), run), "Ko-Vren", "MTN run #1", exit);
     const QByteArray pdf = "%PDF- the cards";
     printing::NoteRunFile(db(), written.id, pdf.size(), QCryptographicHash::hash(pdf, QCryptographicHash::Sha256));
     writeFile("cards.pdf", pdf);  // the private file took the chosen name

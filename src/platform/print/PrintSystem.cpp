@@ -31,7 +31,7 @@ public:
         : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kAskSeconds * 1000,
                              nullptr))
     {
-        if (http_) httpSetTimeout(http_, kAskSeconds, [](http_t*, void*) { return 0; }, nullptr);
+        if (http_) httpSetTimeout(http_, kAskSeconds, GiveUp, nullptr);
     }
     ~Asking()
     {
@@ -65,6 +65,10 @@ public:
     }
 
 private:
+    // Asked by libcups each time the print system has been silent for the
+    // timeout: 0 gives up.
+    static int GiveUp(http_t*, void*) { return 0; }
+
     http_t* http_;
 };
 
@@ -187,8 +191,8 @@ QMarginsF PrinterMargins(const QString& printer, const QPageSize& paper)
     QMarginsF margins;
     if (cups_dinfo_t* info = cupsCopyDestInfo(asking.get(), dest)) {
         cups_size_t size;
-        if (cupsGetDestMediaByName(asking.get(), dest, info, MediaName(paper).constData(),
-                                   CUPS_MEDIA_FLAGS_DEFAULT, &size))
+        if (cupsGetDestMediaByName(asking.get(), dest, info, MediaName(paper).constData(), CUPS_MEDIA_FLAGS_DEFAULT,
+                                   &size))
             margins = QMarginsF(size.left, size.top, size.right, size.bottom) * kTwipsPerHundredthMm;
         cupsFreeDestInfo(info);
     }
