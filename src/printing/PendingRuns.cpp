@@ -258,7 +258,7 @@ QString VouchersTaken::message() const
     return QStringLiteral(
                "Another copy of the program printed or holds some of these vouchers, or they changed: of "
                "the %1 vouchers of this run, %2. Nothing was printed or exported.\r\n\r\n"
-               "Close the preview: the window shows what is left.")
+               "The preview closes; the printing window shows what is left to print.")
         .arg(of)
         .arg(why.join(QStringLiteral("; ")));
 }
