@@ -194,9 +194,14 @@ Settled ApplyFindings(Database& db, const std::vector<OpenNote>& notes, const st
             const std::optional<Recorded> recorded = CloseSettledRun(db, note);
             if (!recorded) break;  // another copy settled it meanwhile
             ++settled.recorded;
-            QString line = RecordedWord(note) + QStringLiteral(": ") + RunText(note) + QStringLiteral(": ") + because +
-                           QLatin1Char('.');
-            if (recorded->changed)
+            const bool none = recorded->vouchers == 0 && recorded->changed == recorded->of;
+            QString line = (none ? QStringLiteral("Nothing recorded") : RecordedWord(note)) + QStringLiteral(": ") +
+                           RunText(note) + QStringLiteral(": ") + because + QLatin1Char('.');
+            if (none)
+                line += QStringLiteral(
+                    " None of its vouchers is in the database as the run showed them any more "
+                    "(flushed, or loaded again).");
+            else if (recorded->changed)
                 line += QStringLiteral(
                             " %1 of its vouchers were not recorded: they are no longer in the database as "
                             "the run showed them (flushed, or loaded again).")

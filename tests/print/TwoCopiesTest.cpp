@@ -195,7 +195,7 @@ TEST_F(TwoCopies, AHungPrintSystemIsGivenUpOn)
     waited.start();
     const print::JobSearch search = print::FindJobs(QStringLiteral("MTN Vouchers #0123456789abcdef"));
     EXPECT_FALSE(search.asked);
-    EXPECT_FALSE(search.error.isEmpty());
+    EXPECT_EQ(search.error, QStringLiteral("it did not answer within %1 seconds").arg(print::kAskSeconds));
     const print::QueueState state = print::StateOf(queue_);
     EXPECT_FALSE(state.error.isEmpty());
     // Liveness, not speed: without a bound each question waits for minutes.

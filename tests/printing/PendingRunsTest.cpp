@@ -508,7 +508,7 @@ TEST_F(PendingRunsTest, AFlushedAndReloadedBatchNeverMatchesAnOpenRun)
     const Settled settled = SettleOpenRuns(db(), [](const OpenNote&, const Finding&) { return Answer::CameOut; });
     EXPECT_EQ(settled.recorded, 1);
     ASSERT_EQ(settled.told.size(), 1);
-    EXPECT_TRUE(settled.told.front().contains(QStringLiteral("10 of its vouchers were not recorded")))
+    EXPECT_TRUE(settled.told.front().startsWith(QStringLiteral("Nothing recorded: MTN batch B1, vouchers 1 to 10")))
         << settled.told.front().toStdString();
     EXPECT_TRUE(printed().empty());
     EXPECT_EQ(notes(), 0);

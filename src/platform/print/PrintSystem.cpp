@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <cups/cups.h>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,17 +53,15 @@ public:
         }
         return cupsDoRequest(http_, request, resource);
     }
-    // Why a question went unanswered.
+    // Why a question went unanswered. A question given up on leaves libcups
+    // with no words of its own (or "Success").
     QString failure() const
     {
         if (!http_) return QStringLiteral("the print system cannot be reached");
-        if (httpGetState(http_) == HTTP_STATE_ERROR || cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
-            cupsLastError() == IPP_STATUS_ERROR_INTERNAL) {
-            const QString said = LastError();
-            return said.isEmpty() ? QStringLiteral("the print system did not answer within %1 seconds").arg(kAskSeconds)
-                                  : said;
-        }
-        return LastError();
+        const QString said = LastError();
+        if (said.isEmpty() || said == QString::fromLocal8Bit(std::strerror(0)) || httpError(http_) == ETIMEDOUT)
+            return QStringLiteral("it did not answer within %1 seconds").arg(kAskSeconds);
+        return said;
     }
 
 private:
