@@ -189,14 +189,7 @@ TEST_F(MainWindowTest, LockClearsTheUserAndTheGateFollowsTheNextLogin)
 // neither printed nor unprinted.
 TEST_F(MainWindowTest, LoggingInSettlesRunsLeftOpenAndCountsWhatIsHeld)
 {
-    VoucherBatch batch{QStringLiteral("MTN"), QStringLiteral("B1"), 1, 10};
-    batch.slot = [](qint64 n) {
-        SlotValues s;
-        s.pin = QStringLiteral("PIN-%1").arg(n);
-        s.serial = QStringLiteral("S%1").arg(n);
-        return s;
-    };
-    WriteVoucherBatch(db(), batch);
+    WriteVoucherBatch(db(), NumberedBatch(QStringLiteral("MTN"), QStringLiteral("B1"), 1, 10, QStringLiteral("PIN-")));
     const auto keys = [](qint64 from, qint64 to) {
         std::vector<printing::VoucherKey> v;
         for (qint64 n = from; n <= to; ++n) v.push_back({QStringLiteral("MTN"), QStringLiteral("B1"), n});

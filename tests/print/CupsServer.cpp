@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 #include <cups/cups.h>
@@ -186,6 +187,14 @@ CupsServer& TestPrintServer()
 {
     if (!server) server = std::make_unique<CupsServer>();
     return *server;
+}
+
+QString QueueOfThisTest()
+{
+    const QString queue = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                              .remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")))
+                              .left(100);
+    return TestPrintServer().addQueue(queue) ? queue : QString();
 }
 
 }  // namespace lv::test

@@ -57,5 +57,8 @@ private:
 
 // The one server of the test program, started when first asked for.
 CupsServer& TestPrintServer();
+// A queue named after the running test, set up on that server (each test its
+// own: the server lives as long as the program); empty when it cannot be.
+QString QueueOfThisTest();
 
 }  // namespace lv::test

@@ -31,7 +31,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QRegularExpression>
 #include <QTest>
 #include <functional>
 #include <set>
@@ -71,10 +70,8 @@ protected:
         kind_ = kind;
         ProgramFixture::SetUp();
         ASSERT_TRUE(TestPrintServer().running()) << TestPrintServer().error().toStdString();
-        queue_ = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                     .remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")))
-                     .left(100);
-        ASSERT_TRUE(TestPrintServer().addQueue(queue_));
+        queue_ = QueueOfThisTest();
+        ASSERT_FALSE(queue_.isEmpty());
         LoadBatch(db(), QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30);
         if (kind_ == RunKind::Reprint) {
             std::vector<printing::VoucherKey> all;
@@ -467,13 +464,7 @@ TEST_P(ExportKill, LeavesEveryVoucherRecordedExactlyWhenItIsInThePublishedFile)
     if (c.published) return;
 
     // What was offered again is exported whole by the next run.
-    printing::PrintCommand command;
-    command.paperType = QStringLiteral("Plain Paper (10/page)");
-    command.printAll = true;
-    command.fromText = QStringLiteral("1");
-    command.toText = QStringLiteral("10");
-    command.quantityLeftText = QStringLiteral("30");
-    const printing::PreparedRun next = printing::PreparePrintRun(db(), command, QStringLiteral("MTN"));
+    const printing::PreparedRun next = printing::PreparePrintRun(db(), PrintAllOnTen(30), QStringLiteral("MTN"));
     ASSERT_FALSE(next.refusal);
     ExportFromPreview exporter(file(QStringLiteral("out/next.pdf")));
     SetInteraction(&exporter);
@@ -534,17 +525,10 @@ TEST_F(DriverFixture, AnotherInstallExportingIntoTheFolderLeavesALiveRunsFileAlo
     ASSERT_EQ(live.size(), 1);
 
     QTemporaryDir otherInstall;
-    const QString otherDb = otherInstall.filePath(QStringLiteral("Velmar.accdb"));
-    ASSERT_TRUE(QFile::copy(TemplateDatabase(), otherDb));
-    const auto theirs = Database::Open(otherDb, Settings::DatabasePassword());
+    const auto theirs = OpenAnotherInstall(otherInstall.path());
+    ASSERT_TRUE(theirs);
     LoadBatch(*theirs, QStringLiteral("GLO"), QStringLiteral("G1"), 1, 10);
-    printing::PrintCommand command;
-    command.paperType = QStringLiteral("Plain Paper (10/page)");
-    command.printAll = true;
-    command.fromText = QStringLiteral("1");
-    command.toText = QStringLiteral("10");
-    command.quantityLeftText = QStringLiteral("10");
-    const printing::PreparedRun run = printing::PreparePrintRun(*theirs, command, QStringLiteral("GLO"));
+    const printing::PreparedRun run = printing::PreparePrintRun(*theirs, PrintAllOnTen(10), QStringLiteral("GLO"));
     ASSERT_FALSE(run.refusal);
     ExportFromPreview exporter(file(QStringLiteral("out/theirs.pdf")));
     SetInteraction(&exporter);

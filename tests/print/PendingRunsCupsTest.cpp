@@ -24,7 +24,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QTest>
 #include <cups/cups.h>
 #include <functional>
@@ -78,10 +77,8 @@ protected:
     {
         ProgramFixture::SetUp();
         ASSERT_TRUE(server().running()) << server().error().toStdString();
-        queue_ = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                     .remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")))
-                     .left(100);
-        ASSERT_TRUE(server().addQueue(queue_));
+        queue_ = QueueOfThisTest();
+        ASSERT_FALSE(queue_.isEmpty());
         preview_.queue = queue_;
         SetInteraction(&preview_);
         LoadBatch(db(), QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30);

@@ -25,7 +25,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -64,10 +63,8 @@ protected:
     {
         ProgramFixture::SetUp();
         ASSERT_TRUE(TestPrintServer().running()) << TestPrintServer().error().toStdString();
-        queue_ = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                     .remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")))
-                     .left(100);
-        ASSERT_TRUE(TestPrintServer().addQueue(queue_));
+        queue_ = QueueOfThisTest();
+        ASSERT_FALSE(queue_.isEmpty());
         preview_.queue = queue_;
         SetInteraction(&preview_);
         LoadBatch(db(), QStringLiteral("AIRTEL"), QStringLiteral("AT1"), 1, 40);
@@ -80,16 +77,7 @@ protected:
     }
 
     // PRINT ALL on 10 a page, as the printing window prepares it on `copy`.
-    PreparedRun prepare(Database& copy)
-    {
-        PrintCommand command;
-        command.paperType = QStringLiteral("Plain Paper (10/page)");
-        command.printAll = true;
-        command.fromText = QStringLiteral("1");
-        command.toText = QStringLiteral("10");
-        command.quantityLeftText = QStringLiteral("40");
-        return PreparePrintRun(copy, command, QStringLiteral("AIRTEL"));
-    }
+    PreparedRun prepare(Database& copy) { return PreparePrintRun(copy, PrintAllOnTen(40), QStringLiteral("AIRTEL")); }
     QList<int> queueJobs()
     {
         QList<int> mine;
@@ -253,19 +241,10 @@ TEST_F(TwoCopies, AnExportRemovesOnlyPrivateFilesWhoseMakerHasGone)
 
     // The other install: the same folder, its own database.
     QTemporaryDir otherInstall;
-    const QString otherDb = otherInstall.filePath(QStringLiteral("Velmar.accdb"));
-    ASSERT_TRUE(QFile::copy(TemplateDatabase(), otherDb));
-    const auto theirs = Database::Open(otherDb, Settings::DatabasePassword());
+    const auto theirs = OpenAnotherInstall(otherInstall.path());
+    ASSERT_TRUE(theirs);
     LoadBatch(*theirs, QStringLiteral("MTN"), QStringLiteral("M1"), 1, 10);
-    const PreparedRun run = [&] {
-        PrintCommand command;
-        command.paperType = QStringLiteral("Plain Paper (10/page)");
-        command.printAll = true;
-        command.fromText = QStringLiteral("1");
-        command.toText = QStringLiteral("10");
-        command.quantityLeftText = QStringLiteral("10");
-        return PreparePrintRun(*theirs, command, QStringLiteral("MTN"));
-    }();
+    const PreparedRun run = PreparePrintRun(*theirs, PrintAllOnTen(10), QStringLiteral("MTN"));
     ASSERT_FALSE(run.refusal);
     preview_.files = {file(QStringLiteral("out/theirs.pdf"))};
     FrmOut out(run.run, run.printMode, *theirs, QStringLiteral("ZAV"));

@@ -432,14 +432,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     auto& s = static_cast<TakenVouchers&>(t);
                                     for (const VoucherTable& table : VoucherTables())
                                         s.second().exec(QStringLiteral("DELETE FROM %1").arg(table.name));
-                                    VoucherBatch other{QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30};
-                                    other.slot = [](qint64 n) {
-                                        SlotValues v;
-                                        v.pin = QStringLiteral("NEW-%1").arg(n);
-                                        v.serial = QStringLiteral("SN%1").arg(n);
-                                        return v;
-                                    };
-                                    WriteVoucherBatch(s.second(), other);
+                                    WriteVoucherBatch(s.second(),
+                                                      NumberedBatch(QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30,
+                                                                    QStringLiteral("NEW-")));
                                 },
                                 0, 0, 10, "10 are no longer in the database as these cards show them"}),
     [](const ::testing::TestParamInfo<TakenCase>& info) { return std::string(info.param.name); });
@@ -496,14 +491,7 @@ TEST_F(PendingRunsTest, AFlushedAndReloadedBatchNeverMatchesAnOpenRun)
 
     for (const VoucherTable& table : VoucherTables()) db().exec(QStringLiteral("DELETE FROM %1").arg(table.name));
     EXPECT_EQ(FindLoadConflict(db(), QStringLiteral(" b1 "), QStringLiteral("MTN")), LoadConflict::IndexOfOpenRun);
-    VoucherBatch reloaded{QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30};
-    reloaded.slot = [](qint64 n) {
-        SlotValues v;
-        v.pin = QStringLiteral("NEW-%1").arg(n);
-        v.serial = QStringLiteral("SN%1").arg(n);
-        return v;
-    };
-    WriteVoucherBatch(db(), reloaded);
+    WriteVoucherBatch(db(), NumberedBatch(QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30, QStringLiteral("NEW-")));
 
     const Settled settled = SettleOpenRuns(db(), [](const OpenNote&, const Finding&) { return Answer::CameOut; });
     EXPECT_EQ(settled.recorded, 1);

@@ -73,6 +73,19 @@ void WriteVoucherBatch(Database& db, const VoucherBatch& b)
     tx.commit();
 }
 
+VoucherBatch NumberedBatch(const QString& network, const QString& batch, qint64 from, qint64 to,
+                           const QString& pinPrefix)
+{
+    VoucherBatch b{network, batch, from, to};
+    b.slot = [pinPrefix](qint64 n) {
+        SlotValues s;
+        s.pin = pinPrefix + QString::number(n);
+        s.serial = QStringLiteral("SN%1").arg(n);
+        return s;
+    };
+    return b;
+}
+
 void LoadBesideUnprinted(Database& db, const QString& network, const std::function<void()>& load)
 {
     static const QString kHeld = QStringLiteral("Held");

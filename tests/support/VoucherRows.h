@@ -56,6 +56,9 @@ struct VoucherBatch {
 
 // Writes the batch in one transaction.
 void WriteVoucherBatch(Database& db, const VoucherBatch& batch);
+// A batch whose PINs are `pinPrefix` and the number, its serials "SN" and the number.
+VoucherBatch NumberedBatch(const QString& network, const QString& batch, qint64 from, qint64 to,
+                           const QString& pinPrefix);
 
 // A load refuses a network that still holds unprinted vouchers. For fixtures
 // that need a second batch beside unprinted stock, the network's unprinted
