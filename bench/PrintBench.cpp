@@ -87,9 +87,9 @@ void BM_RangeRunSelectAndMark(benchmark::State& state)
 }
 BENCHMARK(BM_RangeRunSelectAndMark)->Arg(0)->Arg(1)->Arg(2)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// The same run the way the output window records it: written down before it
-// leaves, then marked with its note closed. Beside the run above, the cost of
-// keeping the hand-off safe.
+// The same run the way the output window records it: checked still free and
+// as shown, written down before it leaves, then marked with its note closed.
+// Beside the run above, the cost of keeping the hand-off safe.
 void BM_RangeRunWrittenDownAndRecorded(benchmark::State& state)
 {
     Fixture f(0);
@@ -100,10 +100,10 @@ void BM_RangeRunWrittenDownAndRecorded(benchmark::State& state)
     exit.target = QStringLiteral("Shop");
     for (auto _ : state) {
         SelectionRequest r{table, "MTN", false, "B1", double(from), double(from + kRun - 1)};
-        const auto keys = RunVouchers(SelectRunRows(db, r));
-        if (qint64(keys.size()) != kRun) state.SkipWithError("wrong run");
-        const WrittenRun run = WriteDownRun(db, RunKind::Print, keys, "ZAV", UniqueJobName("MTN"), exit);
-        CloseRun(db, run);
+        const auto shown = ShownVouchers(SelectRunRows(db, r));
+        if (qint64(shown.size()) != kRun) state.SkipWithError("wrong run");
+        const WrittenRun run = WriteDownRun(db, RunKind::Print, shown, "ZAV", UniqueJobName("MTN"), exit);
+        if (!CloseRun(db, run).whole()) state.SkipWithError("not recorded whole");
         from += kRun;
     }
     state.SetItemsProcessed(state.iterations() * kRun);

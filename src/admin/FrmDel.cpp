@@ -1,4 +1,5 @@
 #include "admin/FrmDel.h"
+#include "printing/SettleInWindow.h"
 
 #include "admin/AdminWindows.h"
 #include "ui/WindowSupport.h"
@@ -260,6 +261,11 @@ void FrmDel::kvbutton1_Click()
     }
     const std::shared_ptr<Database> db = session_.openDatabase();
     if (!db) return;
+    // A run not yet settled that holds this stock is settled first (said, or
+    // asked): its PINs may be on paper.
+    printing::SettleOpenRunsIn(
+        this, *db, kFlushCaption,
+        request.all ? printing::NoteScope{} : printing::NoteScope{request.network, request.batch});
     if (Msg(FlushQuestionText(request), MsgIcon::Question, kFlushCaption, MsgButtons::YesNo, this) != MsgResult::Yes)
         return;
     try {
@@ -267,6 +273,15 @@ void FrmDel::kvbutton1_Click()
             BusyCursor busy;
             return FlushVouchers(*db, request);
         }();
+        if (!result.openRuns.isEmpty()) {
+            Msg(QStringLiteral("Nothing was flushed: print runs not yet settled hold some of these vouchers, which may "
+                               "be on paper:\r\n\r\n- ") +
+                    result.openRuns.join(QStringLiteral("\r\n- ")) +
+                    QStringLiteral("\r\n\r\nFlush again once they are settled: the printing window settles them "
+                                   "when it opens, asking what it cannot know."),
+                MsgIcon::Critical, kFlushCaption, MsgButtons::Ok, this);
+            return;
+        }
         if (result.total() == 0) {
             Msg(QStringLiteral("No PINs matched the chosen criteria; nothing was flushed."), MsgIcon::Critical,
                 kFlushCaption, MsgButtons::Ok, this);

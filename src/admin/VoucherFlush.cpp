@@ -1,5 +1,6 @@
 #include "admin/VoucherFlush.h"
 
+#include "printing/RunSettling.h"
 #include "vouchers/VoucherSchema.h"
 
 #include <algorithm>
@@ -358,6 +359,19 @@ QString FlushQuestionText(const FlushRequest& request)
                "ACCESS/PRINTING again UNLESS you Import PINs again!\r\n\r\nProceed anyway?");
 }
 
+QStringList RunsHoldingFlushedStock(Database& db, const FlushRequest& request)
+{
+    // A print run holds unprinted vouchers, a re-print run printed ones.
+    const printing::RunKind holding =
+        request.mode == FlushMode::Loaded ? printing::RunKind::Print : printing::RunKind::Reprint;
+    QStringList runs;
+    const printing::NoteScope scope =
+        request.all ? printing::NoteScope{} : printing::NoteScope{request.network, request.batch};
+    for (const printing::OpenNote& note : printing::OpenNotes(db, scope))
+        if (!note.releasing && note.kind == holding) runs << printing::RunText(note);
+    return runs;
+}
+
 FlushResult FlushVouchers(Database& db, const FlushRequest& request)
 {
     const QString status = FlushStatus(request.mode);
@@ -366,6 +380,8 @@ FlushResult FlushVouchers(Database& db, const FlushRequest& request)
 
     FlushResult result;
     Transaction tx(db);
+    result.openRuns = RunsHoldingFlushedStock(db, request);
+    if (!result.openRuns.isEmpty()) return result;
     int t = 0;
     for (const VoucherTable& table : VoucherTables()) {
         // Rows whose every filled slot holds the status go whole, in one statement.

@@ -85,10 +85,18 @@ QString FlushQuestionText(const FlushRequest& request);
 struct FlushResult {
     std::array<qint64, 3> rows{};
     qint64 total() const { return rows[0] + rows[1] + rows[2]; }
+    // Print runs not yet settled that hold vouchers of the flushed status
+    // (print runs for loaded stock, re-print runs for printed stock): while
+    // there is one, nothing is flushed. RunText of each.
+    QStringList openRuns;
 };
 
 // Removes the asked vouchers from all three tables in one transaction. On
-// failure nothing is removed and the DbError goes to the caller.
+// failure nothing is removed and the DbError goes to the caller. Nothing is
+// removed either while a run not yet settled holds vouchers it would remove:
+// their PINs may be on paper, and settling must find them as it left them.
 FlushResult FlushVouchers(Database& db, const FlushRequest& request);
+// The open runs FlushVouchers waits for: RunText of each. Throws DbError.
+QStringList RunsHoldingFlushedStock(Database& db, const FlushRequest& request);
 
 }  // namespace lv::admin

@@ -13,6 +13,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
+#include "printing/SettleInWindow.h"
 
 #include <QChildEvent>
 #include <QCloseEvent>
@@ -264,6 +265,14 @@ void Form2::buildCounters()
     };
     frmprinted = frame("frmprinted", "UNPRINTED VOUCHERS");
     frmunprinted = frame("frmunprinted", "PRINTED VOUCHERS");
+    // Shown while print runs not yet settled hold vouchers: counted there,
+    // neither printed nor unprinted, as the printing window counts them.
+    heldNote = new QLabel(client);
+    heldNote->setObjectName(QStringLiteral("heldNote"));
+    heldNote->setWordWrap(true);
+    heldNote->setFont(Face("Trebuchet MS", 9.75, true));
+    heldNote->setStyleSheet(QStringLiteral("color: #8b0000;"));
+    heldNote->hide();
 
     struct Column {
         const char* caption;
@@ -362,6 +371,8 @@ void Form2::placeFrames()
         frmunprinted->move(left, top);
         frmprinted->move(left, top + frmunprinted->height() + gap);
     }
+    heldNote->setGeometry(frmprinted->x(), frmprinted->geometry().bottom() + gap, frameWidth,
+                          heldNote->heightForWidth(frameWidth));
     resizeToolbar();
 }
 
@@ -406,6 +417,16 @@ void Form2::refreshCounters()
     ShowCounts(counts_);
 }
 
+namespace {
+// The network as its counters are captioned.
+QString NetworkCounterName(const QString& code)
+{
+    if (code == QLatin1String("MTNN")) return QStringLiteral("MTN 10");
+    if (code == QLatin1String("ETISALAT")) return QStringLiteral("9MOBILE");
+    return code;
+}
+}  // namespace
+
 void Form2::ShowCounts(const StockCounts& counts)
 {
     counts_ = counts;
@@ -428,6 +449,18 @@ void Form2::ShowCounts(const StockCounts& counts)
         show(pair.first, GetUnVouchers(net, stored::kUnused));
         show(pair.second, GetVouchers(net, stored::kPrinted));
     }
+    QStringList held;
+    for (const QString& net : CountedNetworks()) {
+        const auto it = counts_.find(net);
+        if (it != counts_.end() && it->second.held > 0)
+            held << QStringLiteral("%1 %2").arg(NetworkCounterName(net)).arg(it->second.held);
+    }
+    heldNote->setText(held.isEmpty() ? QString()
+                                     : QStringLiteral("Held by print runs not yet settled: %1. Counted neither as "
+                                                      "printed nor as unprinted until they are settled.")
+                                           .arg(held.join(QStringLiteral(", "))));
+    heldNote->setVisible(!held.isEmpty());
+    placeFrames();
 }
 
 qint64 Form2::GetUnVouchers(const QString& network, const QString& status) const
@@ -554,7 +587,14 @@ Form1* Form2::ShowLogin()
 {
     auto* login = new Form1(this);
     login_ = login;
-    ShowModal(login, this, [this] { Form_Activate(); });
+    ShowModal(login, this, [this] {
+        // Print runs a copy of the program left open are settled (told, and
+        // asked where the program cannot know) once someone is there to answer.
+        if (!LoggedInUser.isEmpty() && !destroying_)
+            if (const std::shared_ptr<Database> db = OpenDatabase())
+                printing::SettleOpenRunsIn(this, *db, windowTitle());
+        Form_Activate();
+    });
     // At start-up the main window is still growing to its maximised size.
     centreLogin();
     return login;

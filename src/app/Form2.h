@@ -62,6 +62,8 @@ public:
         *Label13;
     QLabel *Label14, *Label15, *Label16, *Label17, *Label18, *Label19, *Label20, *Label21, *Label22, *Label23, *Label24,
         *Label25;
+    // Under the unprinted counters, while print runs not yet settled hold vouchers.
+    QLabel* heldNote;
 
 public Q_SLOTS:
     // The toolbar's Click event; the index is read back from Button_Index.

@@ -3,7 +3,6 @@
 #include "app/FirstWindow.h"
 #include "session/Shared.h"
 #include "app/frmLd.h"
-#include "printing/PendingRuns.h"
 #include "platform/ProgramFolder.h"
 #include "ui/WindowSupport.h"
 
@@ -53,9 +52,6 @@ bool Main()
     try {
         DbConnection = std::make_shared<Connection>();
         DbConnection->open();
-        // A run that was on its way to the printer when the program last
-        // ended is recorded, or offered again, before anything counts stock.
-        printing::SettleOpenRunsOrLog(DbConnection->db());
         if (!skin()) skin() = new frmLd();
         skin()->Form_Load();
         ShowFirstWindow();

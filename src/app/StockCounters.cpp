@@ -1,6 +1,7 @@
 #include "app/StockCounters.h"
 
 #include "platform/Database.h"
+#include "printing/PrintSelection.h"
 #include "vouchers/VoucherSchema.h"
 
 namespace lv {
@@ -53,6 +54,10 @@ StockCounts CountStock(Database& db)
         adjust(it->second, odd.text(i, QStringLiteral("pstatus")), -1);
         if (odd.integer(i, QStringLiteral("counta1")) > 0)
             adjust(it->second, odd.text(i, QStringLiteral("pstatus1")), +1);
+    }
+    for (auto& [net, s] : counts) {
+        s.held = printing::HeldVoucherCount(db, net);
+        s.unused -= s.held;
     }
     return counts;
 }

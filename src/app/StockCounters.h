@@ -10,8 +10,9 @@ namespace lv {
 class Database;
 
 struct NetworkStock {
-    qint64 unused = 0;
+    qint64 unused = 0;  // unprinted and free to print
     qint64 printed = 0;
+    qint64 held = 0;  // unprinted, but held by print runs not yet settled
     bool operator==(const NetworkStock&) const = default;
 };
 
@@ -23,8 +24,9 @@ QStringList CountedNetworks();
 using StockCounts = std::map<QString, NetworkStock>;
 
 // Slot 0 is counted by pstatus, slot 1 by pstatus1 where it holds a voucher
-// (an empty slot has counta1 = 0, whatever its status column says). Throws
-// DbError.
+// (an empty slot has counta1 = 0, whatever its status column says); an
+// unprinted voucher that an open print run holds counts as held, not as
+// unused. Throws DbError.
 StockCounts CountStock(Database& db);
 
 }  // namespace lv

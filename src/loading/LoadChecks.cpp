@@ -41,6 +41,14 @@ QString IndexInUseText(const QString& index)
            QStringLiteral(" is already in use! Try another Index No.");
 }
 
+QString IndexOfOpenRunText(const QString& index)
+{
+    return QStringLiteral("Index Number: ") + index.toUpper() +
+           QStringLiteral(
+               " names vouchers of a print run not yet settled, flushed since. Try another Index No., or load again "
+               "once the run is settled: the printing window settles it when it opens, asking what it cannot know.");
+}
+
 QString UnprintedStockText(const QString& network)
 {
     return QStringLiteral("You are not allowed to load more ") + network +

@@ -31,6 +31,8 @@ using LoadRefusal = Refusal<LoadField>;
 std::optional<LoadRefusal> FirstLoadRefusal(const LoadInputs& in);
 
 QString IndexInUseText(const QString& index);
+// The index names a batch of a print run not yet settled.
+QString IndexOfOpenRunText(const QString& index);
 QString UnprintedStockText(const QString& network);
 inline const QString kLoadConfirmText = QStringLiteral("Are you sure you want to Load PINs from selected file?");
 // The completion message; `net` as the window shows it (9MOBILE, not ETISALAT).

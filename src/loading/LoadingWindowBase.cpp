@@ -1,4 +1,5 @@
 #include "loading/LoadingWindowBase.h"
+#include "printing/SettleInWindow.h"
 
 #include "session/Shared.h"
 #include "controls/kvbutton/KvButton.h"
@@ -235,7 +236,13 @@ bool LoadingWindowBase::passesInputChecks(bool networkChosen)
 
 bool LoadingWindowBase::mayLoad(Database& db, const QString& network)
 {
-    if (refusedFor(FindLoadConflict(db, Text2->text(), network), network)) return false;
+    LoadConflict conflict = FindLoadConflict(db, Text2->text(), network);
+    if (conflict == LoadConflict::IndexOfOpenRun) {
+        // The run is settled first (said, or asked), then the index looked at again.
+        printing::SettleOpenRunsIn(this, db, windowTitle(), {QString(), Text2->text().trimmed()});
+        conflict = FindLoadConflict(db, Text2->text(), network);
+    }
+    if (refusedFor(conflict, network)) return false;
     return Msg(kLoadConfirmText, MsgIcon::Question, windowTitle(), MsgButtons::YesNo, this) == MsgResult::Yes;
 }
 
@@ -246,6 +253,11 @@ bool LoadingWindowBase::refusedFor(LoadConflict conflict, const QString& network
         return false;
     case LoadConflict::IndexInUse:
         Msg(IndexInUseText(Text2->text()), MsgIcon::Exclamation, windowTitle(), MsgButtons::Ok, this);
+        Text2->selectAll();
+        Text2->setFocus();
+        return true;
+    case LoadConflict::IndexOfOpenRun:
+        Msg(IndexOfOpenRunText(Text2->text()), MsgIcon::Exclamation, windowTitle(), MsgButtons::Ok, this);
         Text2->selectAll();
         Text2->setFocus();
         return true;

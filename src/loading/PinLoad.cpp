@@ -1,4 +1,7 @@
 #include "loading/PinLoad.h"
+#include "printing/PendingRuns.h"
+
+#include <algorithm>
 
 #include "loading/PinParsing.h"
 #include "platform/DateText.h"
@@ -57,9 +60,18 @@ bool HasUnprintedStock(Database& db, const QString& network)
                 .empty();
 }
 
+bool IndexNamedByOpenRun(Database& db, const QString& typedIndex)
+{
+    const QString index = typedIndex.trimmed();
+    if (index.isEmpty()) return false;
+    const auto notes = printing::OpenNotes(db, {QString(), index});
+    return std::any_of(notes.begin(), notes.end(), [](const printing::OpenNote& n) { return !n.releasing; });
+}
+
 LoadConflict FindLoadConflict(Database& db, const QString& typedIndex, const QString& network)
 {
     if (IndexInUse(db, typedIndex)) return LoadConflict::IndexInUse;
+    if (IndexNamedByOpenRun(db, typedIndex)) return LoadConflict::IndexOfOpenRun;
     if (HasUnprintedStock(db, network)) return LoadConflict::UnprintedStock;
     return LoadConflict::None;
 }

@@ -23,10 +23,15 @@ QString NetworkChoiceOf(const QString& code);
 bool IndexInUse(Database& db, const QString& typedIndex);
 // True when the network still has unprinted vouchers in LoadedPin.
 bool HasUnprintedStock(Database& db, const QString& network);
+// True when a print run not yet settled names a batch under this index (its
+// vouchers flushed since): a new batch under it must wait until the run is
+// settled, which finds its vouchers by index and number.
+bool IndexNamedByOpenRun(Database& db, const QString& typedIndex);
 
 // What keeps a new batch out, in the order the windows check: the index is
-// taken, or the network still has unprinted stock.
-enum class LoadConflict { None, IndexInUse, UnprintedStock };
+// taken, or named by a run not yet settled, or the network still has
+// unprinted stock.
+enum class LoadConflict { None, IndexInUse, IndexOfOpenRun, UnprintedStock };
 LoadConflict FindLoadConflict(Database& db, const QString& typedIndex, const QString& network);
 
 // A load ended with nothing of its file stored (the database gave up the

@@ -1,6 +1,7 @@
 #pragma once
 // Everything that asks the operator something, opens something outside the
 // program or ends it goes through here, so tests can answer it.
+#include <QByteArray>
 #include <QPageSize>
 #include <QString>
 #include <QStringList>
@@ -31,15 +32,29 @@ struct RunExit {
     QString caption;                               // the run's own name (the preview's title)
 };
 
+// What the hand-off answers before a run leaves.
+struct WrittenDown {
+    // The name to send it under (a print job's name, unique to this run).
+    // Nothing means it must not leave; the operator has been told why.
+    std::optional<QString> jobName;
+    // Nor can it ever: what it shows is no longer the database's to send
+    // (another copy printed or holds some of it), so its preview closes.
+    bool runGone = false;
+    explicit operator bool() const { return jobName.has_value(); }
+};
+
 // Whoever shows a run keeps its record across the moment it leaves the
 // program, so that a crash, a power cut or a locked database at any step
 // leaves every voucher either recorded as gone or still offered, never both.
 // A callback left empty keeps no record: the run leaves under its caption.
 struct RunHandoff {
     // Before anything leaves: writes the run down and gives the name to send
-    // it under (a print job's name, unique to this run). Nothing means it must
-    // not leave; the operator has been told why.
-    std::function<std::optional<QString>(const RunExit&)> writeDown = {};
+    // it under.
+    std::function<WrittenDown(const RunExit&)> writeDown = {};
+    // A file run's whole file is written under its private name: its size and
+    // SHA-256 digest are noted before it takes the chosen name. False means it
+    // must not take it; the operator has been told why.
+    std::function<bool(qint64 size, const QByteArray& sha256)> fileWritten = {};
     // It left (the print system took the job, or the file has its name):
     // record it. `jobId` is the print system's id, 0 for a file.
     std::function<void(PreviewOutcome how, int jobId)> left = {};

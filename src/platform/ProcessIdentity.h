@@ -12,7 +12,7 @@ QString ThisProcessIdentity();
 enum class ProcessState {
     ThisProcess,  // the caller itself
     Running,      // another process on this machine that still runs
-    Ended,        // ended, or the machine was started again since
+    Ended,        // ended (a zombie too), or the machine was started again since
     Elsewhere,    // a process on another machine: nothing can be told about it
 };
 // What has become of the process an identity names. An empty or unreadable

@@ -10,11 +10,11 @@
 #include "printing/FrmOut.h"
 #include "printing/NetworkNames.h"
 #include "printing/PaperTypes.h"
-#include "printing/PendingRuns.h"
 #include "printing/PrintChecks.h"
 #include "printing/PrintRun.h"
 #include "printing/PrintSelection.h"
 #include "printing/PrinterPicture.h"
+#include "printing/SettleInWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -200,9 +200,9 @@ void Form3::Activate()
     const QString network = Label9->text();
     Label8->setText(QStringLiteral(" Voucher To Print: ") + NetworkDisplayName(network));
     db_ = session_.openDatabase();
-    // A run that was on its way out when the program died is recorded or
-    // offered again before anything is counted.
-    if (db_) printing::SettleOpenRunsOrLog(*db_);
+    // A run of this network left open when a copy of the program stopped is
+    // recorded or offered again (or asked about) before anything is counted.
+    if (db_) printing::SettleOpenRunsIn(this, *db_, kCaption, {network, {}});
 
     printing::PrintStock stock;
     try {
@@ -235,7 +235,8 @@ void Form3::Activate()
     if (NumericValue(Text3->text()) < 1) {
         TextF->setText(Text1->text());
         Label10->setVisible(false);
-        Msg(printing::kAllPrinted, MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
+        Msg(stock.held > 0 ? printing::AllPrintedOrHeldText(stock.held) : printing::kAllPrinted, MsgIcon::Critical,
+            kCaption, MsgButtons::Ok, this);
     }
 }
 

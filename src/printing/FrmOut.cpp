@@ -73,31 +73,57 @@ void FrmOut::Proceed()
     // The run is written down before it leaves and recorded the moment it has
     // left, while the preview is still open: a crash, a power cut or a locked
     // database at any step leaves its vouchers either recorded or offered
-    // again, never both (what is left open is settled by SettleOpenRuns).
+    // again, never both (what is left open is settled by RunSettling).
     const printing::RunKind kind =
         ReprintMark() == kReprintMark ? printing::RunKind::Reprint : printing::RunKind::Print;
-    const auto vouchers = printing::RunVouchers(ActiveReport.rows);
+    const auto vouchers = printing::ShownVouchers(ActiveReport.rows);
     std::optional<printing::WrittenRun> written;
+    bool toFile = false;
+    const auto notRecordedBefore = [&](const DbError& e) {
+        const QString what = toFile ? QStringLiteral("before exporting, so nothing was exported")
+                                    : QStringLiteral("before printing, so nothing was printed");
+        Msg(QStringLiteral("The run could not be recorded %1:\r\n").arg(what) + e.description(), MsgIcon::Critical,
+            kCaption, MsgButtons::Ok, this);
+    };
     RunHandoff handoff;
-    handoff.writeDown = [&](const RunExit& exit) -> std::optional<QString> {
+    handoff.writeDown = [&](const RunExit& exit) -> WrittenDown {
+        toFile = exit.how == PreviewOutcome::Exported;
         const QString jobName = printing::UniqueJobName(exit.caption);
         try {
             written = printing::WriteDownRun(db_, kind, vouchers, user_, jobName, exit);
-            return jobName;
+            return {jobName};
+        } catch (const printing::VouchersTaken& taken) {
+            Msg(taken.message(), MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
+            return {std::nullopt, true};
         } catch (const DbError& e) {
-            const QString what = exit.how == PreviewOutcome::Exported
-                                     ? QStringLiteral("before exporting, so nothing was exported")
-                                     : QStringLiteral("before printing, so nothing was printed");
-            Msg(QStringLiteral("The run could not be recorded %1:\r\n").arg(what) + e.description(), MsgIcon::Critical,
-                kCaption, MsgButtons::Ok, this);
-            return std::nullopt;
+            notRecordedBefore(e);
+            return {};
+        }
+    };
+    handoff.fileWritten = [&](qint64 size, const QByteArray& sha256) {
+        if (!written) return true;
+        try {
+            printing::NoteRunFile(db_, written->id, size, sha256);
+            return true;
+        } catch (const DbError& e) {
+            notRecordedBefore(e);
+            return false;
         }
     };
     handoff.left = [&](PreviewOutcome, int) {
         if (!written) return;
         try {
-            recorded_ = printing::CloseRun(db_, *written);
-            outcome_ = Outcome::Recorded;
+            const printing::Recorded recorded = printing::CloseRun(db_, *written);
+            recorded_ = recorded.slots;
+            outcome_ = recorded.whole() ? Outcome::Recorded : Outcome::RecordedInPart;
+            if (!recorded.whole())
+                Msg(QStringLiteral("The run left the program, but only %1 of its %2 vouchers were recorded now: the "
+                                   "other %3 were recorded meanwhile by another copy of the program, or are no longer "
+                                   "in the database.")
+                        .arg(recorded.vouchers)
+                        .arg(recorded.of)
+                        .arg(recorded.of - recorded.vouchers),
+                    MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
         } catch (const DbError& e) {
             outcome_ = Outcome::RecordFailed;
             recorded_ = 0;

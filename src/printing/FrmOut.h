@@ -42,12 +42,15 @@ public:
     void setReprintMark(const QString& mark);
 
     enum class Outcome {
-        Abandoned,     // Close, or not proceeded yet
-        NotPrinted,    // the preview closed without printing or exporting, or the
-                       // run could not be written down first (told)
-        Recorded,      // printed or exported, and recorded
-        RecordFailed,  // printed or exported, but the marks were refused (told):
-                       // the run stays noted and is recorded when it is settled
+        Abandoned,       // Close, or not proceeded yet
+        NotPrinted,      // the preview closed without printing or exporting, or the
+                         // run could not be written down first, or its vouchers
+                         // were no longer free (told)
+        Recorded,        // printed or exported, and recorded
+        RecordedInPart,  // printed or exported, but some of its vouchers were
+                         // recorded already or are gone (told)
+        RecordFailed,    // printed or exported, but the marks were refused (told):
+                         // the run stays noted and is recorded when it is settled
     };
     Outcome outcome() const { return outcome_; }
     // Voucher slots marked (print run) or stamped (re-print run).

@@ -1,16 +1,18 @@
 #include "printing/PendingRuns.h"
 
 #include "platform/ProcessIdentity.h"
-#include "platform/print/PrintSystem.h"
 
-#include <QDateTime>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <fcntl.h>
 #include <map>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace lv::printing {
 
@@ -22,29 +24,27 @@ const QString kKindReprint = QStringLiteral("reprint");
 const QString kOutletPrinter = QStringLiteral("printer");
 const QString kOutletFile = QStringLiteral("file");
 
+// A file run whose file is not whole yet keeps this size.
+constexpr qint64 kFileNotWhole = -1;
+
+// Columns later programs added to the note tables; an older database gets
+// them the first time a note is written in it.
+struct AddedColumn {
+    const char* table;
+    const char* column;
+    const char* declaration;
+};
+constexpr AddedColumn kAddedColumns[] = {
+    {"PendingRun", "releasing", "INTEGER NOT NULL DEFAULT 0"},
+    {"PendingRun", "filesize", "INTEGER"},
+    {"PendingRun", "filedigest", "TEXT"},
+    {"PendingRunVouchers", "digest", "TEXT"},
+};
+
 bool HasNotes(Database& db)
 {
     return !db.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'PendingRun'"))
                 .empty();
-}
-
-WrittenRun ReadRun(Database& db, qint64 id, const QString& kind, const QString& user)
-{
-    WrittenRun run;
-    run.id = id;
-    run.kind = kind == kKindReprint ? RunKind::Reprint : RunKind::Print;
-    run.user = user;
-    const ResultSet ranges = db.query(
-        QStringLiteral("SELECT tnetwork, indexrt, fromno, tono FROM PendingRunVouchers WHERE run = ? ORDER BY rowid"),
-        {id});
-    for (int r = 0; r < ranges.size(); ++r) {
-        const QString network = ranges.text(r, QStringLiteral("tnetwork"));
-        const QString batch = ranges.text(r, QStringLiteral("indexrt"));
-        for (qint64 n = ranges.integer(r, QStringLiteral("fromno")); n <= ranges.integer(r, QStringLiteral("tono"));
-             ++n)
-            run.vouchers.push_back({network, batch, n});
-    }
-    return run;
 }
 
 void DeleteNote(Database& db, qint64 id)
@@ -53,11 +53,24 @@ void DeleteNote(Database& db, qint64 id)
     db.exec(QStringLiteral("DELETE FROM PendingRun WHERE id = ?"), {id});
 }
 
-// Our private export files in `folder` that no open note names: a copy of the
-// program killed before its note was committed (an empty file), or after its
-// note was released and before the file went. Neither can still take a name:
-// a running copy whose file goes from under it fails to publish and lets its
-// run go.
+// Removes the file at `path` when no running program holds it: the private
+// file of an export holds a lock for as long as its run lives, and the lock
+// goes with the process (a killed one too). Taken while it is removed, so no
+// run can take the file up in between.
+void RemoveIfAbandoned(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(name.constData());
+    ::close(fd);
+}
+
+// Our private export files in `folder` that no note of this database names
+// and that no running program holds: a copy of the program killed before its
+// note was committed (an empty file), or a run whose note lives in another
+// install's database and whose maker has gone. A note of this database is
+// settled with its file; another install's live run keeps its lock.
 void RemoveLeftoverFiles(Database& db, const QString& folder, const QString& keep)
 {
     const QDir dir(folder);
@@ -73,29 +86,101 @@ void RemoveLeftoverFiles(Database& db, const QString& folder, const QString& kee
     }
     for (const QString& name : leftovers) {
         const QString path = QFileInfo(dir.filePath(name)).absoluteFilePath();
-        if (path != keep && !named.contains(path)) QFile::remove(path);
+        if (path != keep && !named.contains(path)) RemoveIfAbandoned(path);
     }
 }
 
-enum class Where { Left, Stayed, Unknown };
-
-// Whether a run that was written down reached where it was going.
-Where WhereItWent(const ResultSet& notes, int r)
+// The digest of `count` vouchers in order, `each(i)` giving the i-th one's
+// number, PIN and serial.
+template <typename Each>
+QString DigestOf(qsizetype count, const Each& each)
 {
-    const QString outlet = notes.text(r, QStringLiteral("outlet"));
-    if (outlet == kOutletFile) {
-        const QString staging = notes.text(r, QStringLiteral("staging"));
-        if (staging.isEmpty()) return Where::Left;
-        // The private file is renamed to the chosen name in one step: while it
-        // is there under its own name, the run never took the chosen one.
-        const QFileInfo file(staging);
-        if (!file.absoluteDir().exists()) return Where::Unknown;  // a drive not there now
-        return file.exists() ? Where::Stayed : Where::Left;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (qsizetype i = 0; i < count; ++i) {
+        const auto& [number, pin, serial] = each(i);
+        hash.addData(QStringLiteral("%1\t%2\t%3\n").arg(number).arg(pin, serial).toUtf8());
     }
-    const print::JobSearch search = print::FindJobs(notes.text(r, QStringLiteral("jobname")));
-    if (!search.asked) return Where::Unknown;
-    return search.jobIds.isEmpty() ? Where::Stayed : Where::Left;
+    return QString::fromLatin1(hash.result().toHex());
 }
+
+// A voucher as LoadedPin holds it.
+struct StoredVoucher {
+    QString status;
+    QString pin;
+    QString serial;
+};
+
+// LoadedPin's vouchers of a batch numbered from..to, whatever their status:
+// read through each half of the table (the rows with an unprinted slot, then
+// those with a printed one), so the engine reaches them by its indexes.
+std::map<qint64, StoredVoucher> StoredVouchers(Database& db, const QString& network, const QString& batch, qint64 from,
+                                               qint64 to)
+{
+    const VoucherTable& table = MainVoucherTable();
+    QStringList cols;
+    for (int k = 0; k < table.slots; ++k)
+        for (const char* c : {"counta", "pstatus", "RPin", "serial"}) cols << SlotColumn(QString::fromLatin1(c), k);
+    std::map<qint64, StoredVoucher> stored;
+    for (const RowHalf& half : RowHalves(table)) {
+        const ResultSet rows = db.query(
+            QStringLiteral("SELECT %1 FROM %2 WHERE tnetwork = ? AND indexrt = ? AND counta BETWEEN ? AND ? AND %3")
+                .arg(cols.join(QStringLiteral(", ")), half.rows, half.condition),
+            {network, batch, from - (table.slots - 1), to});
+        for (int r = 0; r < rows.size(); ++r)
+            for (int k = 0; k < table.slots; ++k) {
+                const qint64 number = rows.value(r, 4 * k).toLongLong();
+                if (number < from || number > to || number <= 0) continue;
+                stored[number] = {rows.value(r, 4 * k + 1).toString(), rows.value(r, 4 * k + 2).toString(),
+                                  rows.value(r, 4 * k + 3).toString()};
+            }
+    }
+    return stored;
+}
+
+bool IsStatus(const QString& status, const QString& word) { return status.compare(word, Qt::CaseInsensitive) == 0; }
+
+// A run's vouchers in stretches of consecutive numbers of one batch, each
+// with the cards it shows in order.
+struct ShownRange {
+    QString network;
+    QString batch;
+    std::vector<ShownVoucher> vouchers;
+    qint64 from() const { return vouchers.front().key.number; }
+    qint64 to() const { return vouchers.back().key.number; }
+};
+
+std::vector<ShownRange> RangesOf(const std::vector<ShownVoucher>& vouchers)
+{
+    std::map<std::pair<QString, QString>, std::map<qint64, const ShownVoucher*>> byBatch;
+    for (const ShownVoucher& v : vouchers) byBatch[{v.key.network, v.key.batch}].emplace(v.key.number, &v);
+    std::vector<ShownRange> ranges;
+    for (const auto& [key, numbers] : byBatch) {
+        for (const auto& [number, voucher] : numbers) {
+            if (ranges.empty() || ranges.back().network != key.first || ranges.back().batch != key.second ||
+                ranges.back().to() + 1 != number)
+                ranges.push_back({key.first, key.second, {}});
+            ranges.back().vouchers.push_back(*voucher);
+        }
+    }
+    return ranges;
+}
+
+// How many of the numbers from..to of a batch other open print runs hold.
+qint64 HeldByOthers(Database& db, const QString& network, const QString& batch, qint64 from, qint64 to)
+{
+    const ResultSet held =
+        db.query(QStringLiteral("SELECT v.fromno, v.tono FROM PendingRunVouchers v JOIN PendingRun r ON r.id = v.run "
+                                "WHERE r.runkind = ? AND v.tnetwork = ? AND v.indexrt = ? AND v.fromno <= ? "
+                                "AND v.tono >= ?"),
+                 {kKindPrint, network, batch, to, from});
+    qint64 count = 0;
+    for (int r = 0; r < held.size(); ++r)
+        count += std::min(to, held.integer(r, QStringLiteral("tono"))) -
+                 std::max(from, held.integer(r, QStringLiteral("fromno"))) + 1;
+    return count;
+}
+
+QString KindWord(RunKind kind) { return kind == RunKind::Reprint ? kKindReprint : kKindPrint; }
 
 }  // namespace
 
@@ -111,16 +196,36 @@ QString PendingRunSchema()
         "  target TEXT NOT NULL,\n"
         "  staging TEXT NOT NULL,\n"
         "  owner TEXT NOT NULL,\n"
-        "  written TEXT NOT NULL\n"
+        "  written TEXT NOT NULL,\n"
+        "  releasing INTEGER NOT NULL DEFAULT 0,\n"
+        "  filesize INTEGER,\n"
+        "  filedigest TEXT\n"
         ");\n"
         "CREATE TABLE IF NOT EXISTS PendingRunVouchers (\n"
         "  run INTEGER NOT NULL,\n"
         "  tnetwork TEXT COLLATE NOCASE NOT NULL,\n"
         "  indexrt TEXT COLLATE NOCASE NOT NULL,\n"
         "  fromno INTEGER NOT NULL,\n"
-        "  tono INTEGER NOT NULL\n"
+        "  tono INTEGER NOT NULL,\n"
+        "  digest TEXT\n"
         ");\n"
         "CREATE INDEX IF NOT EXISTS PendingRunVouchers_run ON PendingRunVouchers (run);\n");
+}
+
+void UpgradeNoteTables(Database& db)
+{
+    db.execScript(PendingRunSchema());
+    for (const AddedColumn& added : kAddedColumns) {
+        const QString table = QString::fromLatin1(added.table);
+        const ResultSet columns = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        bool there = false;
+        for (int r = 0; r < columns.size() && !there; ++r)
+            there =
+                columns.text(r, QStringLiteral("name")).compare(QLatin1String(added.column), Qt::CaseInsensitive) == 0;
+        if (!there)
+            db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                        .arg(table, QString::fromLatin1(added.column), QString::fromLatin1(added.declaration)));
+    }
 }
 
 QString UniqueJobName(const QString& caption)
@@ -129,106 +234,191 @@ QString UniqueJobName(const QString& caption)
     return caption + QStringLiteral(" #") + QStringLiteral("%1").arg(token, 16, 16, QLatin1Char('0'));
 }
 
-WrittenRun WriteDownRun(Database& db, RunKind kind, const std::vector<VoucherKey>& vouchers, const QString& user,
+VouchersTaken::VouchersTaken(RunKind kind, qint64 of, qint64 printed, qint64 held, qint64 changed)
+    : std::runtime_error("vouchers taken"), kind(kind), of(of), printed(printed), held(held), changed(changed)
+{
+}
+
+QString VouchersTaken::message() const
+{
+    QStringList why;
+    if (kind == RunKind::Print) {
+        if (printed) why << QStringLiteral("%1 have been printed since these cards were shown").arg(printed);
+        if (held)
+            why << QStringLiteral(
+                       "%1 are being printed by another copy of the program, or wait to be settled after "
+                       "it stopped")
+                       .arg(held);
+    } else if (printed) {
+        why << QStringLiteral("%1 are no longer printed vouchers").arg(printed);
+    }
+    if (changed)
+        why << QStringLiteral("%1 are no longer in the database as these cards show them (flushed, or loaded again)")
+                   .arg(changed);
+    return QStringLiteral(
+               "Another copy of the program printed or holds some of these vouchers, or they changed: of "
+               "the %1 vouchers of this run, %2. Nothing was printed or exported.\r\n\r\n"
+               "The preview closes; the printing window shows what is left to print.")
+        .arg(of)
+        .arg(why.join(QStringLiteral("; ")));
+}
+
+WrittenRun WriteDownRun(Database& db, RunKind kind, const std::vector<ShownVoucher>& vouchers, const QString& user,
                         const QString& jobName, const RunExit& exit)
 {
-    // Runs of consecutive numbers: a whole-stock run is a handful of them.
-    std::map<std::pair<QString, QString>, std::vector<qint64>> byBatch;
-    for (const VoucherKey& v : vouchers) byBatch[{v.network, v.batch}].push_back(v.number);
+    const bool toFile = exit.how == PreviewOutcome::Exported;
     if (!exit.staging.isEmpty()) {
         const QFileInfo staging(exit.staging);
         RemoveLeftoverFiles(db, staging.absolutePath(), staging.absoluteFilePath());
     }
+    const std::vector<ShownRange> ranges = RangesOf(vouchers);
 
     Transaction tx(db);
-    db.execScript(PendingRunSchema());
-    db.exec(
-        QStringLiteral("INSERT INTO PendingRun (jobname, runkind, username, outlet, target, staging, owner, written) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {jobName, kind == RunKind::Reprint ? kKindReprint : kKindPrint, user,
-         exit.how == PreviewOutcome::Exported ? kOutletFile : kOutletPrinter, exit.target, exit.staging,
-         ThisProcessIdentity(), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+    UpgradeNoteTables(db);
+    // What leaves must still be there as shown, and free: checked in the
+    // transaction that writes it down, so two copies never both send it.
+    qint64 printed = 0, held = 0, changed = 0, of = 0;
+    for (const ShownRange& range : ranges) {
+        const auto stored = StoredVouchers(db, range.network, range.batch, range.from(), range.to());
+        for (const ShownVoucher& v : range.vouchers) {
+            const auto it = stored.find(v.key.number);
+            if (it == stored.end() || it->second.pin != v.pin || it->second.serial != v.serial)
+                ++changed;
+            else if (kind == RunKind::Print ? !IsStatus(it->second.status, stored::kUnused)
+                                            : !IsStatus(it->second.status, stored::kPrinted))
+                ++printed;
+        }
+        if (kind == RunKind::Print) held += HeldByOthers(db, range.network, range.batch, range.from(), range.to());
+        of += qint64(range.vouchers.size());
+    }
+    if (printed || held || changed) throw VouchersTaken(kind, of, printed, held, changed);
+
+    db.exec(QStringLiteral("INSERT INTO PendingRun (jobname, runkind, username, outlet, target, staging, owner, "
+                           "written, filesize) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {jobName, KindWord(kind), user, toFile ? kOutletFile : kOutletPrinter, exit.target, exit.staging,
+             ThisProcessIdentity(), QDateTime::currentDateTimeUtc().toString(Qt::ISODate),
+             toFile ? QVariant(kFileNotWhole) : QVariant()});
     WrittenRun run;
     run.id = db.lastInsertRowId();
     run.kind = kind;
     run.user = user;
-    run.vouchers = vouchers;
-    const QString insert =
-        QStringLiteral("INSERT INTO PendingRunVouchers (run, tnetwork, indexrt, fromno, tono) VALUES (?, ?, ?, ?, ?)");
-    for (auto& [key, numbers] : byBatch) {
-        std::sort(numbers.begin(), numbers.end());
-        size_t first = 0;
-        for (size_t i = 1; i <= numbers.size(); ++i) {
-            if (i < numbers.size() && numbers[i] <= numbers[i - 1] + 1) continue;
-            db.exec(insert, {run.id, key.first, key.second, numbers[first], numbers[i - 1]});
-            first = i;
-        }
+    const QString insert = QStringLiteral(
+        "INSERT INTO PendingRunVouchers (run, tnetwork, indexrt, fromno, tono, digest) VALUES (?, ?, ?, ?, ?, ?)");
+    for (const ShownRange& range : ranges) {
+        db.exec(insert, {run.id, range.network, range.batch, range.from(), range.to(), VouchersDigest(range.vouchers)});
+        for (const ShownVoucher& v : range.vouchers) run.vouchers.push_back(v.key);
     }
     tx.commit();
     return run;
 }
 
-int CloseRun(Database& db, const WrittenRun& run)
+void NoteRunFile(Database& db, qint64 id, qint64 size, const QByteArray& sha256)
 {
     Transaction tx(db);
-    const int recorded = run.kind == RunKind::Reprint ? StampVouchersReprintedWithin(db, run.vouchers, run.user)
-                                                      : MarkVouchersPrintedWithin(db, run.vouchers, run.user);
-    DeleteNote(db, run.id);
+    if (db.exec(QStringLiteral("UPDATE PendingRun SET filesize = ?, filedigest = ? WHERE id = ? AND releasing = 0"),
+                {size, QString::fromLatin1(sha256.toHex()), id}) != 1)
+        throw DbError(QStringLiteral("the run was settled meanwhile"));
+    tx.commit();
+}
+
+namespace {
+
+// Marks or stamps `vouchers` inside the caller's transaction.
+Recorded RecordWithin(Database& db, RunKind kind, const std::vector<VoucherKey>& vouchers, const QString& user)
+{
+    Recorded recorded;
+    recorded.of = qint64(vouchers.size());
+    if (kind == RunKind::Reprint) {
+        recorded.slots = StampVouchersReprintedWithin(db, vouchers, user);
+        recorded.vouchers = recorded.slots;  // one stamp a voucher, in LoadedPin alone
+        return recorded;
+    }
+    for (const VoucherTable& table : VoucherTables()) {
+        const int marked = MarkVouchersPrintedIn(db, table, vouchers, user);
+        recorded.slots += marked;
+        if (table.name == MainVoucherTable().name) recorded.vouchers = marked;
+    }
+    return recorded;
+}
+
+bool NoteIsOpen(Database& db, qint64 id)
+{
+    return !db.query(QStringLiteral("SELECT 1 FROM PendingRun WHERE id = ? AND releasing = 0"), {id}).empty();
+}
+
+}  // namespace
+
+Recorded CloseRun(Database& db, const WrittenRun& run)
+{
+    Transaction tx(db);
+    const Recorded recorded = RecordWithin(db, run.kind, run.vouchers, run.user);
+    if (HasNotes(db)) DeleteNote(db, run.id);
     tx.commit();
     return recorded;
 }
 
-void ReleaseRun(Database& db, qint64 id)
+std::optional<Recorded> CloseSettledRun(Database& db, const OpenNote& note)
 {
     Transaction tx(db);
-    DeleteNote(db, id);
+    UpgradeNoteTables(db);
+    if (!NoteIsOpen(db, note.id)) return std::nullopt;
+    std::vector<VoucherKey> still;
+    qint64 changed = 0;
+    for (const NoteRange& range : note.ranges) {
+        const qint64 count = range.to - range.from + 1;
+        // A note of an older program kept no digest: its numbers are all it has.
+        if (!range.digest.isEmpty() &&
+            StoredVouchersDigest(db, range.network, range.batch, range.from, range.to) != range.digest) {
+            changed += count;
+            continue;
+        }
+        for (qint64 n = range.from; n <= range.to; ++n) still.push_back({range.network, range.batch, n});
+    }
+    Recorded recorded = RecordWithin(db, note.kind, still, note.user);
+    recorded.of += changed;
+    recorded.changed = changed;
+    DeleteNote(db, note.id);
+    tx.commit();
+    return recorded;
+}
+
+void FinishRelease(Database& db, const OpenNote& note)
+{
+    if (!note.staging.isEmpty() && QFile::exists(note.staging) && !QFile::remove(note.staging)) {
+        qWarning().noquote() << "The unfinished export" << note.staging << "could not be removed yet";
+        return;
+    }
+    Transaction tx(db);
+    DeleteNote(db, note.id);
     tx.commit();
 }
 
-Settled SettleOpenRuns(Database& db)
+bool ReleaseRun(Database& db, qint64 id)
 {
-    Settled settled;
-    if (!HasNotes(db)) return settled;
-    const ResultSet notes = db.query(
-        QStringLiteral("SELECT id, jobname, runkind, username, outlet, staging, owner FROM PendingRun ORDER BY id"));
-    for (int r = 0; r < notes.size(); ++r) {
-        const ProcessState owner = StateOfProcess(notes.text(r, QStringLiteral("owner")));
-        // Another copy may be between writing its run down and sending it.
-        if (owner == ProcessState::Running || owner == ProcessState::Elsewhere) {
-            ++settled.open;
-            continue;
+    QString staging;
+    {
+        Transaction tx(db);
+        if (!HasNotes(db)) return false;
+        UpgradeNoteTables(db);
+        if (!NoteIsOpen(db, id)) return false;
+        const ResultSet note = db.query(QStringLiteral("SELECT outlet, staging FROM PendingRun WHERE id = ?"), {id});
+        if (note.text(0, QStringLiteral("outlet")) == kOutletFile) staging = note.text(0, QStringLiteral("staging"));
+        if (staging.isEmpty()) {
+            DeleteNote(db, id);
+        } else {
+            // Its vouchers are offered again now; the note stays, saying its
+            // private file is going, until the file is gone.
+            db.exec(QStringLiteral("DELETE FROM PendingRunVouchers WHERE run = ?"), {id});
+            db.exec(QStringLiteral("UPDATE PendingRun SET releasing = 1 WHERE id = ?"), {id});
         }
-        const qint64 id = notes.integer(r, QStringLiteral("id"));
-        switch (WhereItWent(notes, r)) {
-        case Where::Unknown:
-            ++settled.open;
-            break;
-        case Where::Left:
-            CloseRun(db, ReadRun(db, id, notes.text(r, QStringLiteral("runkind")),
-                                 notes.text(r, QStringLiteral("username"))));
-            ++settled.recorded;
-            break;
-        case Where::Stayed:
-            ReleaseRun(db, id);
-            // Only now: were it removed first, a crash before the release
-            // would make the run look published.
-            if (notes.text(r, QStringLiteral("outlet")) == kOutletFile)
-                QFile::remove(notes.text(r, QStringLiteral("staging")));
-            ++settled.released;
-            break;
-        }
+        tx.commit();
     }
-    return settled;
-}
-
-Settled SettleOpenRunsOrLog(Database& db)
-{
-    try {
-        return SettleOpenRuns(db);
-    } catch (const DbError& e) {
-        qWarning().noquote() << "Runs written down before they left could not be settled now:" << e.description();
-        return {};
-    }
+    if (staging.isEmpty()) return true;
+    OpenNote releasing;
+    releasing.id = id;
+    releasing.staging = staging;
+    FinishRelease(db, releasing);
+    return true;
 }
 
 std::vector<HeldRange> HeldBackVouchers(Database& db, const QString& network)
@@ -249,6 +439,83 @@ bool IsHeldBack(const std::vector<HeldRange>& held, const QString& batch, qint64
 {
     return std::any_of(held.begin(), held.end(), [&](const HeldRange& h) {
         return number >= h.from && number <= h.to && h.batch.compare(batch, Qt::CaseInsensitive) == 0;
+    });
+}
+
+std::vector<VoucherKey> OpenNote::vouchers() const
+{
+    std::vector<VoucherKey> keys;
+    for (const NoteRange& r : ranges)
+        for (qint64 n = r.from; n <= r.to; ++n) keys.push_back({r.network, r.batch, n});
+    return keys;
+}
+
+qint64 OpenNote::voucherCount() const
+{
+    qint64 count = 0;
+    for (const NoteRange& r : ranges) count += r.to - r.from + 1;
+    return count;
+}
+
+std::vector<OpenNote> OpenNotes(Database& db, const NoteScope& scope)
+{
+    std::vector<OpenNote> notes;
+    if (!HasNotes(db)) return notes;
+    // Every column there is: a note of an older program lacks the later ones.
+    const ResultSet rows = db.query(QStringLiteral("SELECT * FROM PendingRun ORDER BY id"));
+    const ResultSet ranges = db.query(QStringLiteral("SELECT * FROM PendingRunVouchers ORDER BY run, rowid"));
+    std::map<qint64, std::vector<NoteRange>> byRun;
+    for (int r = 0; r < ranges.size(); ++r)
+        byRun[ranges.integer(r, QStringLiteral("run"))].push_back(
+            {ranges.text(r, QStringLiteral("tnetwork")), ranges.text(r, QStringLiteral("indexrt")),
+             ranges.integer(r, QStringLiteral("fromno")), ranges.integer(r, QStringLiteral("tono")),
+             ranges.hasColumn(QStringLiteral("digest")) ? ranges.text(r, QStringLiteral("digest")) : QString()});
+    const auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    for (int r = 0; r < rows.size(); ++r) {
+        OpenNote note;
+        note.id = rows.integer(r, QStringLiteral("id"));
+        note.kind = rows.text(r, QStringLiteral("runkind")) == kKindReprint ? RunKind::Reprint : RunKind::Print;
+        note.user = rows.text(r, QStringLiteral("username"));
+        note.toFile = rows.text(r, QStringLiteral("outlet")) == kOutletFile;
+        note.target = rows.text(r, QStringLiteral("target"));
+        note.staging = rows.text(r, QStringLiteral("staging"));
+        note.owner = rows.text(r, QStringLiteral("owner"));
+        note.jobName = rows.text(r, QStringLiteral("jobname"));
+        note.written = QDateTime::fromString(rows.text(r, QStringLiteral("written")), Qt::ISODate);
+        if (rows.hasColumn(QStringLiteral("releasing")))
+            note.releasing = rows.integer(r, QStringLiteral("releasing")) != 0;
+        if (rows.hasColumn(QStringLiteral("filesize")) && !rows.isNull(r, QStringLiteral("filesize")))
+            note.fileSize = rows.integer(r, QStringLiteral("filesize"));
+        if (rows.hasColumn(QStringLiteral("filedigest")))
+            note.fileDigest = QByteArray::fromHex(rows.text(r, QStringLiteral("filedigest")).toLatin1());
+        note.ranges = std::move(byRun[note.id]);
+        const bool inScope =
+            note.releasing || std::any_of(note.ranges.begin(), note.ranges.end(), [&](const NoteRange& range) {
+                return (scope.network.isEmpty() || same(range.network, scope.network)) &&
+                       (scope.batch.isEmpty() || same(range.batch, scope.batch));
+            });
+        if (inScope) notes.push_back(std::move(note));
+    }
+    return notes;
+}
+
+QString VouchersDigest(const std::vector<ShownVoucher>& vouchers)
+{
+    return DigestOf(qsizetype(vouchers.size()), [&](qsizetype i) {
+        const ShownVoucher& v = vouchers[size_t(i)];
+        return std::tuple<qint64, const QString&, const QString&>(v.key.number, v.pin, v.serial);
+    });
+}
+
+QString StoredVouchersDigest(Database& db, const QString& network, const QString& batch, qint64 from, qint64 to)
+{
+    const auto stored = StoredVouchers(db, network, batch, from, to);
+    if (qint64(stored.size()) != to - from + 1) return {};
+    std::vector<const std::pair<const qint64, StoredVoucher>*> inOrder;
+    for (const auto& entry : stored) inOrder.push_back(&entry);
+    return DigestOf(qsizetype(inOrder.size()), [&](qsizetype i) {
+        const auto& [number, v] = *inOrder[size_t(i)];
+        return std::tuple<qint64, const QString&, const QString&>(number, v.pin, v.serial);
     });
 }
 

@@ -77,4 +77,13 @@ std::optional<Refusal> CheckPrintCommand(const PrintCommand& c, const StockLooku
     return std::nullopt;
 }
 
+QString AllPrintedOrHeldText(qint64 held)
+{
+    return QStringLiteral(
+               "No vouchers are left to print: %1 are held by a print run not yet settled (another copy of the "
+               "program is printing them, or a copy stopped before it knew whether they came out), and any others "
+               "are printed. The held ones are offered again once it is known that they did not come out.")
+        .arg(held);
+}
+
 }  // namespace lv::printing

@@ -27,6 +27,9 @@ inline const QString kNoneForPaper = QStringLiteral(
     "The vouchers left to print are not available on this paper type! Select a paper type of 10, 20 or 40 per page.");
 inline const QString kNoneSelected =
     QStringLiteral("No un-printed vouchers to print! Pick range containing un-printed vouchers.");
+// kAllPrinted's place when some of what is not printed is held by print runs
+// not yet settled: they are neither printed nor to be printed again yet.
+QString AllPrintedOrHeldText(qint64 held);
 // What a range text that is not a number makes of the checks that need it.
 inline const QString kTypeMismatch = QStringLiteral("Type mismatch");
 

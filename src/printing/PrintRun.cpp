@@ -46,6 +46,7 @@ PreparedRun PreparePrintRun(Database& db, const PrintCommand& command, const QSt
             return stock.hasBatch() && RangeHasPrinted(db, table, network, stock.batch, from, to);
         };
         if (auto refusal = CheckPrintCommand(command, lookups)) {
+            if (refusal->text == kAllPrinted && stock.held > 0) refusal->text = AllPrintedOrHeldText(stock.held);
             PreparedRun r;
             r.refusal = refusal;
             return r;

@@ -101,7 +101,8 @@ void LeaveOutHeld(Database& db, const VoucherTable& table, const QString& networ
 {
     if (!count.firstUnprinted) return;
     const std::vector<HeldRange> held = HeldInBatch(db, network, batch);
-    for (const HeldRange& h : held) count.unprinted -= UnusedBetween(db, table, network, batch, h.from, h.to);
+    for (const HeldRange& h : held) count.held += UnusedBetween(db, table, network, batch, h.from, h.to);
+    count.unprinted -= count.held;
     for (const HeldRange& h : held)
         if (count.firstUnprinted >= h.from && count.firstUnprinted <= h.to)
             count.firstUnprinted = FirstUnusedFrom(db, table, network, batch, h.to + 1);
@@ -261,7 +262,21 @@ PrintStock CountPrintStock(Database& db, const QString& network)
     stock.lowest = count.lowest;
     stock.firstUnprinted = count.firstUnprinted;
     stock.unprinted = count.unprinted;
+    stock.held = count.held;
     return stock;
+}
+
+qint64 HeldVoucherCount(Database& db, const QString& network)
+{
+    std::vector<HeldRange> held = HeldBackVouchers(db, network);
+    QStringList batches;
+    for (const HeldRange& h : held)
+        if (!batches.contains(h.batch, Qt::CaseInsensitive)) batches << h.batch;
+    qint64 count = 0;
+    for (const QString& batch : batches)
+        for (const HeldRange& h : HeldInBatch(db, network, batch))
+            count += UnusedBetween(db, MainVoucherTable(), network, batch, h.from, h.to);
+    return count;
 }
 
 qint64 CountUnprinted(Database& db, const VoucherTable& table, const QString& network, const QString& batch)

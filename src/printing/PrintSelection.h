@@ -33,7 +33,8 @@ struct PrintStock {
     qint64 allLoaded = 0;       // highest running number of the batch
     qint64 lowest = 0;          // lowest running number of the batch
     qint64 firstUnprinted = 0;  // 0 when every voucher is printed
-    qint64 unprinted = 0;       // vouchers of the batch not yet printed
+    qint64 unprinted = 0;       // vouchers of the batch not yet printed, and not held
+    qint64 held = 0;            // vouchers of the batch held by open print runs
 
     bool hasBatch() const { return !batch.isEmpty(); }
     // Ranges start after it: the voucher before the first unprinted one, or
@@ -47,12 +48,15 @@ struct BatchCount {
     qint64 lowest = 0;  // running numbers
     qint64 highest = 0;
     qint64 firstUnprinted = 0;  // 0 when none is left
-    qint64 unprinted = 0;
+    qint64 unprinted = 0;       // not counting those held
+    qint64 held = 0;            // unprinted, but held by open print runs
 };
 BatchCount CountBatch(Database& db, const VoucherTable& table, const QString& network, const QString& batch);
 
 // Counts from LoadedPin, as the window's counters do.
 PrintStock CountPrintStock(Database& db, const QString& network);
+// Unprinted vouchers of `network` that open print runs hold, in every batch.
+qint64 HeldVoucherCount(Database& db, const QString& network);
 // Unprinted vouchers of one batch held in `table`.
 qint64 CountUnprinted(Database& db, const VoucherTable& table, const QString& network, const QString& batch);
 // Whether `table` holds a printed voucher of the batch numbered from..to.

@@ -81,20 +81,31 @@ int MarkTable(Database& db, const VoucherTable& table, const Batches& batches, c
 std::vector<VoucherKey> RunVouchers(const ResultSet& rows)
 {
     std::vector<VoucherKey> keys;
+    for (ShownVoucher& v : ShownVouchers(rows)) keys.push_back(std::move(v.key));
+    return keys;
+}
+
+std::vector<ShownVoucher> ShownVouchers(const ResultSet& rows)
+{
+    std::vector<ShownVoucher> shown;
     const int slots = SlotsIn(rows);
     const int net = rows.columnIndex(QStringLiteral("tnetwork"));
     const int batch = rows.columnIndex(QStringLiteral("indexrt"));
-    std::vector<int> counta(slots);
-    for (int k = 0; k < slots; ++k) counta[k] = rows.columnIndex(SlotColumn(QStringLiteral("counta"), k));
+    std::vector<int> counta(slots), pin(slots), serial(slots);
+    for (int k = 0; k < slots; ++k) {
+        counta[k] = rows.columnIndex(SlotColumn(QStringLiteral("counta"), k));
+        pin[k] = rows.columnIndex(SlotColumn(QStringLiteral("RPin"), k));
+        serial[k] = rows.columnIndex(SlotColumn(QStringLiteral("serial"), k));
+    }
+    const auto text = [&](int r, int column) { return column >= 0 ? rows.value(r, column).toString() : QString(); };
     for (int r = 0; r < rows.size(); ++r) {
         for (int k = 0; k < slots; ++k) {
             const qint64 number = rows.value(r, counta[k]).toLongLong();
             if (number <= 0) continue;
-            keys.push_back({net >= 0 ? rows.value(r, net).toString() : QString(),
-                            batch >= 0 ? rows.value(r, batch).toString() : QString(), number});
+            shown.push_back({{text(r, net), text(r, batch), number}, text(r, pin[k]), text(r, serial[k])});
         }
     }
-    return keys;
+    return shown;
 }
 
 int MarkVouchersPrinted(Database& db, const std::vector<VoucherKey>& vouchers, const QString& user)
@@ -113,6 +124,12 @@ int MarkVouchersPrintedWithin(Database& db, const std::vector<VoucherKey>& vouch
     int marked = 0;
     for (const VoucherTable& table : VoucherTables()) marked += MarkTable(db, table, batches, user);
     return marked;
+}
+
+int MarkVouchersPrintedIn(Database& db, const VoucherTable& table, const std::vector<VoucherKey>& vouchers,
+                          const QString& user)
+{
+    return vouchers.empty() ? 0 : MarkTable(db, table, ByBatch(vouchers), user);
 }
 
 int StampVouchersReprinted(Database& db, const std::vector<VoucherKey>& vouchers, const QString& user)

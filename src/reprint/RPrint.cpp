@@ -13,7 +13,7 @@
 #include "printing/FrmOut.h"
 #include "printing/NetworkNames.h"
 #include "printing/PaperTypes.h"
-#include "printing/PendingRuns.h"
+#include "printing/SettleInWindow.h"
 #include "printing/PrintHandover.h"
 #include "printing/PrinterPicture.h"
 #include "reprint/ReprintCommand.h"
@@ -200,9 +200,10 @@ bool RPrint::Activate()
     const QString network = Label9->text();
     Label8->setText(QStringLiteral(" Voucher To Print: ") + NetworkDisplayName(network));
     db_ = session_.openDatabase();
-    // A run that was on its way out when the program died is recorded (or
-    // dropped) before the printed vouchers are looked at.
-    if (db_) printing::SettleOpenRunsOrLog(*db_);
+    // A run of this network left open when a copy of the program stopped is
+    // recorded or released (or asked about) before the printed vouchers are
+    // looked at.
+    if (db_) printing::SettleOpenRunsIn(this, *db_, kCaption, {network, {}});
     QString batch;
     try {
         batch = reprint::DefaultReprintBatch(Connected(db_), network);

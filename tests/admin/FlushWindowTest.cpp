@@ -1,8 +1,12 @@
 #include "AdminFixture.h"
 #include "admin/FrmDel.h"
+#include "platform/print/PrintSystem.h"
+#include "printing/PendingRuns.h"
+#include "support/VoucherRows.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFile>
 #include <QTest>
 #include <QLabel>
 #include <QRadioButton>
@@ -144,6 +148,41 @@ TEST_F(FlushWindowTest, AllNamesEveryNetworkWhateverItemIsShown)
     for (const QString& t : kTables)
         EXPECT_FALSE(Vouchers(t).join(QLatin1Char(' ')).contains(QStringLiteral(":Unused")));
     EXPECT_FALSE(Vouchers(QStringLiteral("LoadedPin")).isEmpty());
+}
+
+// A run not yet settled that holds loaded vouchers of the batch is settled
+// first: what the program cannot know is asked; while it stays open, the
+// flush waits for it, says why, and flushes nothing.
+TEST_F(FlushWindowTest, AFlushWaitsForARunNotYetSettledThatHoldsItsStock)
+{
+    std::vector<printing::VoucherKey> held;
+    for (qint64 n = 5; n <= 8; ++n) held.push_back({QStringLiteral("MTN"), QStringLiteral("M"), n});
+    printing::WriteDownRun(db(), printing::RunKind::Print, AsShown(db(), held), QStringLiteral("Ko-Vren"),
+                           QStringLiteral("MTN run #1"),
+                           RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, {}});
+    db().exec(QStringLiteral("UPDATE PendingRun SET owner = ''"));  // the copy that printed it has gone
+    const QByteArray noPrintSystem = QFile::encodeName(file(QStringLiteral("no-cups.sock")));
+    print::UsePrintSystem(noPrintSystem);
+    const QStringList before = everything();
+    auto w = open(QStringLiteral("Loaded"));
+    pickItem(*w, QStringLiteral("MTN - N100"));
+    w->Option2->setChecked(true);
+    w->Option2_Click();
+    w->Combo2_GotFocus();
+    w->Combo2->setCurrentIndex(w->Combo2->findText(QStringLiteral("M")));
+    ui.AnswerNext(MsgResult::Cancel);  // whether the run's cards came out: later
+    ui.AnswerNext(MsgResult::Yes);     // flush
+    w->kvbutton1_Click();
+    print::UsePrintSystem({});
+    ASSERT_EQ(ui.shown.size(), 3u) << ui.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("MTN batch M, vouchers 5 to 8 (4 cards)")));
+    EXPECT_EQ(ui.shown[0].buttons, MsgButtons::YesNoCancel);
+    EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
+    EXPECT_TRUE(ui.last().text.startsWith(
+        QStringLiteral("Nothing was flushed: print runs not yet settled hold some of these vouchers")))
+        << ui.last().text.toStdString();
+    EXPECT_EQ(everything(), before);
+    EXPECT_NE(w->result(), QDialog::Accepted);
 }
 
 TEST_F(FlushWindowTest, AFailedFlushIsReportedAndChangesNothing)

@@ -9,7 +9,11 @@
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
+#include "platform/print/PrintSystem.h"
+#include "printing/PendingRuns.h"
+#include "support/VoucherRows.h"
 
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QFile>
 #include <QGroupBox>
@@ -176,6 +180,64 @@ TEST_F(MainWindowTest, LockClearsTheUserAndTheGateFollowsTheNextLogin)
     login->TPass->setText(kZavPassword);
     login->LoginAttempt();
     EXPECT_TRUE(adminTitleEnabled());
+}
+
+// Runs a copy of the program left open are settled once someone logs in,
+// who can be told and asked: one whose file is there and is the run's is
+// recorded, and said; one the print system cannot be asked about is asked,
+// and while the operator says later its vouchers are held, counted as held,
+// neither printed nor unprinted.
+TEST_F(MainWindowTest, LoggingInSettlesRunsLeftOpenAndCountsWhatIsHeld)
+{
+    WriteVoucherBatch(db(), NumberedBatch(QStringLiteral("MTN"), QStringLiteral("B1"), 1, 10, QStringLiteral("PIN-")));
+    const auto keys = [](qint64 from, qint64 to) {
+        std::vector<printing::VoucherKey> v;
+        for (qint64 n = from; n <= to; ++n) v.push_back({QStringLiteral("MTN"), QStringLiteral("B1"), n});
+        return v;
+    };
+    RunExit exported;
+    exported.how = PreviewOutcome::Exported;
+    exported.target = file(QStringLiteral("cards.pdf"));
+    exported.staging = file(QStringLiteral(".larkvane-AbCdEf.part"));
+    const printing::WrittenRun run =
+        printing::WriteDownRun(db(), printing::RunKind::Print, AsShown(db(), keys(1, 4)), QStringLiteral("Ko-Vren"),
+                               QStringLiteral("run #1"), exported);
+    const QByteArray pdf = "%PDF- four cards";
+    printing::NoteRunFile(db(), run.id, pdf.size(), QCryptographicHash::hash(pdf, QCryptographicHash::Sha256));
+    writeFile(QStringLiteral("cards.pdf"), pdf);  // it took the chosen name; then the program died
+    RunExit printed;
+    printed.target = QStringLiteral("Shop");
+    printing::WriteDownRun(db(), printing::RunKind::Print, AsShown(db(), keys(5, 6)), QStringLiteral("Ko-Vren"),
+                           QStringLiteral("run #2"), printed);
+    main->Form_Activate();
+    EXPECT_EQ(main->Label2->text(), QStringLiteral("4"));  // MTN unprinted: 10, less 6 held
+    EXPECT_TRUE(main->heldNote->isVisible());
+    EXPECT_TRUE(main->heldNote->text().contains(QStringLiteral("MTN 6")));
+
+    const QByteArray noPrintSystem = QFile::encodeName(file(QStringLiteral("no-cups.sock")));
+    print::UsePrintSystem(noPrintSystem);
+    Form1* login = main->ShowLogin();
+    ui.AnswerNext(MsgResult::Cancel);
+    login->TUser->setText(QStringLiteral("ZAV"));
+    login->TPass->setText(kZavPassword);
+    login->LoginAttempt();
+    print::UsePrintSystem({});
+
+    ASSERT_EQ(ui.shown.size(), 2u) << ui.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(ui.shown[0].buttons, MsgButtons::YesNoCancel);
+    EXPECT_TRUE(
+        ui.shown[0].text.contains(QStringLiteral("MTN batch B1, vouchers 5 to 6 (2 cards), printed by Ko-Vren")))
+        << ui.shown[0].text.toStdString();
+    EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("The print system could not be asked about it")));
+    EXPECT_EQ(ui.shown[1].icon, MsgIcon::Information);
+    EXPECT_TRUE(ui.shown[1].text.contains(
+        QStringLiteral("Recorded as printed: MTN batch B1, vouchers 1 to 4 (4 cards), printed by Ko-Vren")))
+        << ui.shown[1].text.toStdString();
+    // Every count agrees: 4 printed, 2 held, 4 left.
+    EXPECT_EQ(main->Label25->text(), QStringLiteral("4"));
+    EXPECT_EQ(main->Label2->text(), QStringLiteral("4"));
+    EXPECT_EQ(main->heldNote->text(), QStringLiteral("Held by print runs not yet settled: MTN 2. Counted neither as "
+                                                     "printed nor as unprinted until they are settled."));
 }
 
 TEST_F(MainWindowTest, ToolbarButtonsPopTheirMenusAndTheRestDoNothing)

@@ -2,8 +2,6 @@
 #include "app/Startup.h"
 
 #include "ShellFixture.h"
-#include "printing/PendingRuns.h"
-#include "support/VoucherRows.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -207,35 +205,6 @@ TEST_F(StartupTest, ShowOnTopKeepsPlaceAndSize)
     ShowOnTop(&w, false);
     EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(w.geometry().size(), QSize(496, 259));
-}
-
-// The program died after a run's file took its name and before the run was
-// recorded: the next start records it, before any window counts the stock.
-TEST_F(StartupTest, StartingRecordsARunThatLeftBeforeTheProgramDied)
-{
-    test::VoucherBatch batch{QStringLiteral("MTN"), QStringLiteral("B1"), 1, 10};
-    batch.slot = [](qint64 n) {
-        test::SlotValues s;
-        s.pin = QStringLiteral("PIN-%1").arg(n);
-        s.serial = QStringLiteral("S%1").arg(n);
-        return s;
-    };
-    test::WriteVoucherBatch(db(), batch);
-    std::vector<printing::VoucherKey> run;
-    for (qint64 n = 1; n <= 6; ++n) run.push_back({QStringLiteral("MTN"), QStringLiteral("B1"), n});
-    RunExit exit;
-    exit.how = PreviewOutcome::Exported;
-    exit.target = file(QStringLiteral("cards.pdf"));
-    exit.staging = file(QStringLiteral(".larkvane-AbCdEf.part"));  // renamed to cards.pdf, so no longer there
-    printing::WriteDownRun(db(), printing::RunKind::Print, run, QStringLiteral("Ko-Vren"), QStringLiteral("MTN run #1"),
-                           exit);
-
-    ForgetDatabaseEngines();
-    EXPECT_TRUE(Main());
-    const ResultSet printed = DbConnection->query(
-        QStringLiteral("SELECT count(*) AS n FROM LoadedPin WHERE pstatus = 'Printed' AND printedby = 'Ko-Vren'"));
-    EXPECT_EQ(printed.integer(0, QStringLiteral("n")), 3);  // rows of two
-    EXPECT_TRUE(DbConnection->query(QStringLiteral("SELECT * FROM PendingRun")).empty());
 }
 
 TEST_F(StartupTest, StartsWithAGoodDatabase)

@@ -5,10 +5,14 @@
 #include "controls/updown/UpDown.h"
 #include "platform/Animation.h"
 #include "platform/DateText.h"
+#include "platform/print/PrintSystem.h"
+#include "printing/PendingRuns.h"
+#include "loading/LoadChecks.h"
 #include "support/ModalWindows.h"
 #include "support/ProgramFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -329,6 +333,32 @@ TEST_F(frmcreateTest, IndexAndStockRefusals)
     EXPECT_EQ(ui.last().text, QStringLiteral("You are not allowed to load more ETISALAT Vouchers! You need to print "
                                              "remaining unprinted ETISALAT vouchers."));
     EXPECT_EQ(voucherRows(), 1);
+}
+
+// A print run not yet settled names a batch whose vouchers were flushed
+// since: a new batch under its index waits until the run is settled. The
+// window settles it first, asking what it cannot know; while the run stays
+// open, the load is refused and says why.
+TEST_F(frmcreateTest, AnIndexOfARunNotYetSettledWaitsForIt)
+{
+    data().execScript(printing::PendingRunSchema());
+    data().exec(
+        QStringLiteral("INSERT INTO PendingRun (jobname, runkind, username, outlet, target, staging, owner, "
+                       "written) VALUES ('GLO run', 'print', 'ZAV', 'printer', 'Shop', '', '', "
+                       "'2026-01-05T10:00:00Z')"));
+    data().exec(
+        QStringLiteral("INSERT INTO PendingRunVouchers VALUES (last_insert_rowid(), 'GLO', 'Lot 9', 1, 4, '')"));
+    const QByteArray noPrintSystem = QFile::encodeName(file(QStringLiteral("no-cups.sock")));
+    print::UsePrintSystem(noPrintSystem);
+    fill(w->OptGlo, "x", QStringLiteral(" lot 9"));
+    ui.AnswerNext(MsgResult::Cancel);
+    w->LoadPinFile();
+    w->waitForLoad();
+    print::UsePrintSystem({});
+    ASSERT_EQ(ui.shown.size(), 2u) << ui.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(ui.shown[0].text.contains(QStringLiteral("GLO batch Lot 9, vouchers 1 to 4 (4 cards)")));
+    EXPECT_EQ(ui.last().text, IndexOfOpenRunText(QStringLiteral(" lot 9")));
+    EXPECT_EQ(voucherRows(), 0);
 }
 
 TEST_F(frmcreateTest, FileThatCannotBeOpenedGivesTheSystemsDescription)

@@ -3,10 +3,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <grp.h>
 #include <unistd.h>
 
@@ -177,10 +179,22 @@ public:
 
 }  // namespace
 
+void CupsServer::pause() { ::kill(pid_t(cupsd_.processId()), SIGSTOP); }
+
+void CupsServer::resume() { ::kill(pid_t(cupsd_.processId()), SIGCONT); }
+
 CupsServer& TestPrintServer()
 {
     if (!server) server = std::make_unique<CupsServer>();
     return *server;
+}
+
+QString QueueOfThisTest()
+{
+    const QString queue = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                              .remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")))
+                              .left(100);
+    return TestPrintServer().addQueue(queue) ? queue : QString();
 }
 
 }  // namespace lv::test

@@ -34,6 +34,11 @@ public:
     bool reject(const QString& name, const QString& reason);
     bool accept(const QString& name);
 
+    // Stops the server where it stands (SIGSTOP), as a print system that hangs,
+    // and lets it go on again (SIGCONT).
+    void pause();
+    void resume();
+
     // The document a job carried, as the server keeps it.
     QString jobDocument(int jobId) const;
     // A job's attributes as the server holds them: name -> values joined by ",".
@@ -52,5 +57,8 @@ private:
 
 // The one server of the test program, started when first asked for.
 CupsServer& TestPrintServer();
+// A queue named after the running test, set up on that server (each test its
+// own: the server lives as long as the program); empty when it cannot be.
+QString QueueOfThisTest();
 
 }  // namespace lv::test

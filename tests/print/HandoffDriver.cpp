@@ -6,8 +6,11 @@
 //
 //   handoff_driver <program folder> <queue> print|reprint <user> <busy ms>
 //   handoff_driver <program folder> <file> export <user> <busy ms>
+//   handoff_driver <program folder> - settle <user> <busy ms>
 //
-// An export run is the print run exported to <file> from the preview.
+// An export run is the print run exported to <file> from the preview. A
+// settle settles the runs left open as the next start would, answering that
+// nothing came out wherever it is asked.
 // Says "done <outcome> <recorded>" on its standard output when the run is
 // over, then waits to be killed.
 #include "platform/Database.h"
@@ -18,6 +21,7 @@
 #include "printing/PrintChecks.h"
 #include "printing/PrintHandover.h"
 #include "printing/PrintRun.h"
+#include "printing/RunSettling.h"
 #include "reprint/ReprintCommand.h"
 #include "session/Shared.h"
 
@@ -82,7 +86,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 6)
-        return Fail(QStringLiteral("usage: <folder> <queue or file> print|reprint|export <user> <busy ms>"));
+        return Fail(QStringLiteral("usage: <folder> <queue or file> print|reprint|export|settle <user> <busy ms>"));
     const bool reprint = args[3] == QLatin1String("reprint");
     const QString user = args[4];
     lv::SetProgramFolder(args[1]);
@@ -95,6 +99,14 @@ int main(int argc, char** argv)
         // Long enough to wait for whatever lock the test holds.
         db.setBusyTimeout(args[5].toInt());
 
+        if (args[3] == QLatin1String("settle")) {
+            const lv::printing::Settled settled = lv::printing::SettleOpenRuns(
+                db, [](const auto&, const auto&) { return lv::printing::Answer::DidNotComeOut; });
+            std::printf("done %d %d\n", settled.recorded, settled.released);
+            std::fflush(stdout);
+            ::pause();
+            return 0;
+        }
         lv::report::ReportRun run;
         QString mode;
         if (reprint) {

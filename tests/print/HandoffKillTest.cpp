@@ -7,6 +7,7 @@
 #include "CupsServer.h"
 #include "VoucherFixture.h"
 #include "support/ProgramFixture.h"
+#include "support/VoucherRows.h"
 
 #include "platform/Settings.h"
 #include "platform/print/PrintSystem.h"
@@ -16,7 +17,9 @@
 #include "printing/PrintRun.h"
 #include "platform/report/ReportPreview.h"
 #include "printing/PrintChecks.h"
+#include "printing/PrintHandover.h"
 #include "printing/PrintSelection.h"
+#include "printing/RunSettling.h"
 #include "printing/VoucherMarking.h"
 
 #include <QCoreApplication>
@@ -27,7 +30,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <set>
@@ -67,10 +70,8 @@ protected:
         kind_ = kind;
         ProgramFixture::SetUp();
         ASSERT_TRUE(TestPrintServer().running()) << TestPrintServer().error().toStdString();
-        queue_ = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                     .remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")))
-                     .left(100);
-        ASSERT_TRUE(TestPrintServer().addQueue(queue_));
+        queue_ = QueueOfThisTest();
+        ASSERT_FALSE(queue_.isEmpty());
         LoadBatch(db(), QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30);
         if (kind_ == RunKind::Reprint) {
             std::vector<printing::VoucherKey> all;
@@ -133,6 +134,19 @@ protected:
         driver_.kill();
         driver_.waitForFinished();  // reaped: the note's owner no longer runs
         proxy_->dropAll();
+    }
+
+    // strace around the copy of the program, killing it at the n-th call of
+    // `calls` (on `path` only, when one is given), before the call takes effect.
+    static QStringList KilledAt(const QString& calls, const QString& path, int n)
+    {
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        EXPECT_FALSE(strace.isEmpty()) << "strace is not installed (scripts/deps installs it)";
+        QStringList args{strace, QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                         QStringLiteral("/dev/null")};
+        if (!path.isEmpty()) args << QStringLiteral("-P") << path;
+        return args << QStringLiteral("-e") << QStringLiteral("trace=") + calls << QStringLiteral("-e")
+                    << QStringLiteral("inject=%1:error=EIO:signal=SIGKILL:when=%2").arg(calls).arg(n);
     }
 
     // Another copy of the program reading: a writer's commit waits for it.
@@ -284,8 +298,16 @@ TEST_P(HandoffKill, LeavesEveryVoucherRecordedExactlyWhenItIsOnPaper)
         EXPECT_EQ(printing::CountPrintStock(db(), QStringLiteral("MTN")).unprinted, 0);
     }
 
-    // The next start.
-    const printing::Settled settled = printing::SettleOpenRuns(db());
+    // The next start. A run whose job the print system does not know may
+    // have been cleared from its list: the operator, who saw nothing come
+    // out, is asked.
+    int asked = 0;
+    const printing::Settled settled = printing::SettleOpenRuns(db(), [&](const auto&, const printing::Finding& f) {
+        ++asked;
+        EXPECT_EQ(f.what, printing::Found::NoJob);
+        return printing::Answer::DidNotComeOut;
+    });
+    EXPECT_EQ(asked, c.step == Step::BeforeTheJob ? 1 : 0);
     EXPECT_EQ(settled.open, 0);
     EXPECT_TRUE(committedJobName().isEmpty());
     EXPECT_EQ(settled.recorded, c.onPaper && c.step != Step::AfterTheMarks ? 1 : 0);
@@ -322,9 +344,18 @@ TEST_F(DriverFixture, ARunAnotherRunningCopyIsInTheMiddleOfIsLeftToIt)
     window.show();
     QCoreApplication::processEvents();  // its first activation settles and counts
     EXPECT_EQ(window.Text3->text(), QStringLiteral("0"));
-    EXPECT_EQ(ui.last().text, printing::kAllPrinted);
+    // Held, not printed: nothing is said to be printed that is not.
+    EXPECT_EQ(ui.texts(), QStringList{printing::AllPrintedOrHeldText(30)});
     EXPECT_TRUE(offered().empty());
     EXPECT_TRUE(recorded().empty());
+    // A run this copy showed before the other wrote its own down sends nothing.
+    report::ReportRun same;
+    same.rows = db().query(QStringLiteral("SELECT * FROM LoadedPin ORDER BY counta"));
+    FrmOut out(same, kPrintModeAll, db(), QStringLiteral("ZAV"));
+    ui.PreviewThen(PreviewOutcome::Printed);
+    out.Proceed();
+    EXPECT_EQ(out.outcome(), FrmOut::Outcome::NotPrinted);
+    EXPECT_EQ(ui.last().text, printing::VouchersTaken(RunKind::Print, 30, 0, 30, 0).message());
 
     proxy_->holdRequests(false);
     ASSERT_TRUE(waitFor([&] { return driver_.canReadLine(); })) << driverSaid();
@@ -353,6 +384,7 @@ private:
 
 enum class ExportStep {
     WritingTheNote,    // the note written, its commit waiting for a reader
+    AtTheFileNote,     // the whole file written under its private name, killed as its size and digest are committed
     AtTheRename,       // the whole file written under its private name, killed as it takes the chosen one
     AtTheMarksCommit,  // the file published, the marks written, killed as they are committed
     AfterTheMarks,     // the run recorded
@@ -375,20 +407,10 @@ class ExportKill : public DriverFixture, public ::testing::WithParamInterface<Ex
 TEST_P(ExportKill, LeavesEveryVoucherRecordedExactlyWhenItIsInThePublishedFile)
 {
     const ExportCase& c = GetParam();
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    ASSERT_FALSE(strace.isEmpty()) << "strace is not installed (scripts/deps installs it)";
     QDir().mkpath(file(QStringLiteral("out")));
     const QString target = file(QStringLiteral("out/cards.pdf"));
     const QStringList where{target, QStringLiteral("export")};
-    // Killed at the n-th call of `calls` (on `path` only, when one is given),
-    // before it takes effect.
-    const auto killedAt = [&](const QString& calls, const QString& path, int n) {
-        QStringList args{strace, QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
-                         QStringLiteral("/dev/null")};
-        if (!path.isEmpty()) args << QStringLiteral("-P") << path;
-        return args << QStringLiteral("-e") << QStringLiteral("trace=") + calls << QStringLiteral("-e")
-                    << QStringLiteral("inject=%1:error=EIO:signal=SIGKILL:when=%2").arg(calls).arg(n);
-    };
+    const auto killedAt = &DriverFixture::KilledAt;
     switch (c.step) {
     case ExportStep::WritingTheNote:
         holdReading();
@@ -402,9 +424,13 @@ TEST_P(ExportKill, LeavesEveryVoucherRecordedExactlyWhenItIsInThePublishedFile)
         start(killedAt(QStringLiteral("rename,renameat,renameat2"), QString(), 1), where);
         ASSERT_TRUE(ended()) << driverSaid();
         break;
+    case ExportStep::AtTheFileNote:
     case ExportStep::AtTheMarksCommit:
-        // The journal goes at each commit: the note's first, the marks' second.
-        start(killedAt(QStringLiteral("unlink,unlinkat"), file(QStringLiteral("Velmar.accdb-journal")), 2), where);
+        // The journal goes at each commit: the note's first, its file's
+        // second, the marks' third.
+        start(killedAt(QStringLiteral("unlink,unlinkat"), file(QStringLiteral("Velmar.accdb-journal")),
+                       c.step == ExportStep::AtTheFileNote ? 2 : 3),
+              where);
         ASSERT_TRUE(ended()) << driverSaid();
         break;
     case ExportStep::AfterTheMarks:
@@ -438,13 +464,7 @@ TEST_P(ExportKill, LeavesEveryVoucherRecordedExactlyWhenItIsInThePublishedFile)
     if (c.published) return;
 
     // What was offered again is exported whole by the next run.
-    printing::PrintCommand command;
-    command.paperType = QStringLiteral("Plain Paper (10/page)");
-    command.printAll = true;
-    command.fromText = QStringLiteral("1");
-    command.toText = QStringLiteral("10");
-    command.quantityLeftText = QStringLiteral("30");
-    const printing::PreparedRun next = printing::PreparePrintRun(db(), command, QStringLiteral("MTN"));
+    const printing::PreparedRun next = printing::PreparePrintRun(db(), PrintAllOnTen(30), QStringLiteral("MTN"));
     ASSERT_FALSE(next.refusal);
     ExportFromPreview exporter(file(QStringLiteral("out/next.pdf")));
     SetInteraction(&exporter);
@@ -457,8 +477,78 @@ TEST_P(ExportKill, LeavesEveryVoucherRecordedExactlyWhenItIsInThePublishedFile)
     EXPECT_EQ(recorded(), AllThirty());
 }
 
+// A copy of the program settling an export that never took its name, killed
+// after the release was committed and before its private file went: its
+// vouchers are offered again, and the next settling removes the file, so no
+// PINs stay on disk.
+TEST_F(DriverFixture, AReleaseKilledBeforeItsFileWentLeavesNoPinsOnDisk)
+{
+    QDir().mkpath(file(QStringLiteral("out")));
+    RunExit exit;
+    exit.how = PreviewOutcome::Exported;
+    exit.target = file(QStringLiteral("out/cards.pdf"));
+    exit.staging = file(QStringLiteral("out/.larkvane-Killed.part"));
+    writeFile(QStringLiteral("out/.larkvane-Killed.part"), PinOf(QStringLiteral("B1"), 1).toUtf8());
+    std::vector<printing::VoucherKey> thirty;
+    for (qint64 n = 1; n <= 30; ++n) thirty.push_back({QStringLiteral("MTN"), QStringLiteral("B1"), n});
+    printing::WriteDownRun(db(), RunKind::Print, AsShown(db(), thirty), QStringLiteral("Ko-Vren"),
+                           QStringLiteral("MTN run #1"), exit);
+    db().exec(QStringLiteral("UPDATE PendingRun SET owner = ''"));  // the copy that exported has gone
+
+    start(KilledAt(QStringLiteral("unlink,unlinkat"), exit.staging, 1),
+          {QStringLiteral("-"), QStringLiteral("settle")});
+    ASSERT_TRUE(ended()) << driverSaid();
+    EXPECT_FALSE(driver_.readAllStandardOutput().contains("done")) << "it was not killed where meant";
+    EXPECT_TRUE(QFile::exists(exit.staging));
+    EXPECT_EQ(offered(), AllThirty());
+
+    const printing::Settled settled = printing::SettleOpenRuns(db());
+    EXPECT_EQ(settled.open, 0);
+    EXPECT_TRUE(settled.told.isEmpty());
+    EXPECT_FALSE(QFile::exists(exit.staging));
+    EXPECT_TRUE(db().query(QStringLiteral("SELECT 1 FROM PendingRun")).empty());
+    EXPECT_EQ(offered(), AllThirty());
+}
+
+// Another install (its own program folder and database) exports into the
+// folder while a copy of the program is writing its export there: the
+// copy's private file is left alone, and its run goes on to its file.
+TEST_F(DriverFixture, AnotherInstallExportingIntoTheFolderLeavesALiveRunsFileAlone)
+{
+    QDir().mkpath(file(QStringLiteral("out")));
+    const QString target = file(QStringLiteral("out/cards.pdf"));
+    holdReading();
+    start({}, {target, QStringLiteral("export")});
+    ASSERT_TRUE(waitFor([&] { return writerInside(); })) << driverSaid();
+    const QStringList live =
+        QDir(file(QStringLiteral("out"))).entryList({QStringLiteral(".larkvane-*.part")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(live.size(), 1);
+
+    QTemporaryDir otherInstall;
+    const auto theirs = OpenAnotherInstall(otherInstall.path());
+    ASSERT_TRUE(theirs);
+    LoadBatch(*theirs, QStringLiteral("GLO"), QStringLiteral("G1"), 1, 10);
+    const printing::PreparedRun run = printing::PreparePrintRun(*theirs, PrintAllOnTen(10), QStringLiteral("GLO"));
+    ASSERT_FALSE(run.refusal);
+    ExportFromPreview exporter(file(QStringLiteral("out/theirs.pdf")));
+    SetInteraction(&exporter);
+    FrmOut out(run.run, run.printMode, *theirs, QStringLiteral("ZAV"));
+    out.Proceed();
+    SetInteraction(&ui);
+    EXPECT_EQ(out.outcome(), FrmOut::Outcome::Recorded);
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("out/") + live.front())));
+
+    stopReading();
+    ASSERT_TRUE(waitFor([&] { return driver_.canReadLine(); })) << driverSaid();
+    EXPECT_TRUE(driver_.readLine().startsWith("done 2 "));
+    EXPECT_EQ(recorded(), AllThirty());
+    EXPECT_EQ(QDir(file(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("cards.pdf"), QStringLiteral("theirs.pdf")}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Steps, ExportKill,
                          ::testing::Values(ExportCase{"WritingTheNote", ExportStep::WritingTheNote, false},
+                                           ExportCase{"AtTheFileNote", ExportStep::AtTheFileNote, false},
                                            ExportCase{"AtTheRename", ExportStep::AtTheRename, false},
                                            ExportCase{"AtTheMarksCommit", ExportStep::AtTheMarksCommit, true},
                                            ExportCase{"AfterTheMarks", ExportStep::AfterTheMarks, true}),

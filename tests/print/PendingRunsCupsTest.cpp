@@ -15,13 +15,15 @@
 #include "printing/PrintChecks.h"
 #include "printing/PrintHandover.h"
 #include "printing/PrintSelection.h"
+#include "printing/RunSettling.h"
 #include "printing/VoucherMarking.h"
+#include "support/VoucherRows.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QTest>
 #include <cups/cups.h>
 #include <functional>
@@ -75,10 +77,8 @@ protected:
     {
         ProgramFixture::SetUp();
         ASSERT_TRUE(server().running()) << server().error().toStdString();
-        queue_ = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                     .remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")))
-                     .left(100);
-        ASSERT_TRUE(server().addQueue(queue_));
+        queue_ = QueueOfThisTest();
+        ASSERT_FALSE(queue_.isEmpty());
         preview_.queue = queue_;
         SetInteraction(&preview_);
         LoadBatch(db(), QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30);
@@ -103,7 +103,7 @@ protected:
     {
         RunExit exit;
         exit.target = queue_;
-        return WriteDownRun(db(), kind, Thirty(), QStringLiteral("Ko-Vren"), jobName, exit);
+        return WriteDownRun(db(), kind, AsShown(db(), Thirty()), QStringLiteral("Ko-Vren"), jobName, exit);
     }
     // Jobs on this test's queue.
     QList<int> queueJobs()
@@ -145,27 +145,46 @@ struct JobCase {
     const char* name;
     // Puts the run's job (or another) in the print system; `jobName` is the run's.
     std::function<void(RunsThroughCups&, const QString& jobName)> make;
-    bool found;
+    bool found;         // recorded: the print system holds the job, waiting, held or done
+    const char* asked;  // otherwise the operator is asked, told this
 };
 
 void PrintTo(const JobCase& c, std::ostream* os) { *os << c.name; }
 
 class SettlingAsksThePrintSystem : public RunsThroughCups, public ::testing::WithParamInterface<JobCase> {};
 
-// Whatever became of the job since (printed, held, waiting, cancelled), a
-// run the print system has a job of is on paper or may yet be: recorded.
-// One it has no job of by that exact name is offered again.
-TEST_P(SettlingAsksThePrintSystem, RecordsTheRunExactlyWhenItsJobIsThere)
+// A run the print system holds a job of (printed, held, waiting) is on paper
+// or may yet be: recorded, and said. Of one whose job was cancelled, or that
+// the print system knows no job of by that exact name (it never got there, or
+// its list of jobs was cleared), nothing can be known: the operator is asked,
+// and until then its vouchers stay held.
+TEST_P(SettlingAsksThePrintSystem, RecordsTheRunWhenItsJobIsThereAndAsksOtherwise)
 {
     const JobCase& c = GetParam();
     const QString jobName = UniqueJobName(QStringLiteral("MTN Vouchers @ N100.00 - 30 units."));
     note(RunKind::Print, jobName);
     c.make(*this, jobName);
 
-    const Settled settled = SettleOpenRuns(db());
+    QStringList asked;
+    const Settled settled = SettleOpenRuns(db(), [&](const OpenNote& n, const Finding& f) {
+        asked << FindingText(n, f);
+        return Answer::Later;
+    });
     EXPECT_EQ(settled.recorded, c.found ? 1 : 0);
-    EXPECT_EQ(settled.released, c.found ? 0 : 1);
-    EXPECT_EQ(notes(), 0);
+    EXPECT_EQ(settled.released, 0);
+    EXPECT_EQ(settled.open, c.found ? 0 : 1);
+    EXPECT_EQ(notes(), c.found ? 0 : 1);
+    if (c.found) {
+        EXPECT_TRUE(asked.isEmpty());
+        ASSERT_EQ(settled.told.size(), 1);
+        EXPECT_TRUE(settled.told.front().startsWith(
+            QStringLiteral("Recorded as printed: MTN batch B1, vouchers 1 to 30 (30 cards), printed by Ko-Vren")))
+            << settled.told.front().toStdString();
+    } else {
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked.front().startsWith(QString::fromUtf8(c.asked))) << asked.front().toStdString();
+        EXPECT_EQ(CountPrintStock(db(), QStringLiteral("MTN")).unprinted, 0);
+    }
     EXPECT_EQ(by(QStringLiteral("Ko-Vren")), c.found ? AllThirty() : std::set<qint64>());
     for (const VoucherTable& t : VoucherTables())
         EXPECT_EQ(PrintedNumbers(db(), t.name, QStringLiteral("B1")).size(), c.found ? 30 : 0) << t.name.toStdString();
@@ -180,52 +199,108 @@ INSTANTIATE_TEST_SUITE_P(
                     ASSERT_GT(job, 0);
                     ASSERT_TRUE(QTest::qWaitFor([&] { return s.jobState(job) == QLatin1String("completed"); }, 30000));
                 },
-                true},
+                true, ""},
         JobCase{"HeldUntilReleased",
                 [](RunsThroughCups& s, const QString& name) {
                     const int job = s.submit(name, {{"job-hold-until", "indefinite"}});
                     ASSERT_GT(job, 0);
                     EXPECT_EQ(s.jobState(job), QStringLiteral("pending-held"));
                 },
-                true},
+                true, ""},
         JobCase{"WaitingOnAStoppedPrinter",
                 [](RunsThroughCups& s, const QString& name) {
                     ASSERT_TRUE(s.server().stop(s.queue(), QStringLiteral("paper jam")));
                     ASSERT_GT(s.submit(name), 0);
                 },
-                true},
+                true, ""},
         JobCase{"CancelledAtThePrinter",
                 [](RunsThroughCups& s, const QString& name) {
                     const int job = s.submit(name, {{"job-hold-until", "indefinite"}});
                     ASSERT_GT(job, 0);
                     ASSERT_EQ(cupsCancelJob2(CUPS_HTTP_DEFAULT, s.queue().toUtf8().constData(), job, 0), IPP_STATUS_OK);
                 },
-                true},
-        JobCase{"NoJob", [](RunsThroughCups&, const QString&) {}, false},
+                false, "the print system has it as job"},
+        JobCase{"CancelledAndPurged",
+                [](RunsThroughCups& s, const QString& name) {
+                    const int job = s.submit(name, {{"job-hold-until", "indefinite"}});
+                    ASSERT_GT(job, 0);
+                    ASSERT_EQ(cupsCancelJob2(CUPS_HTTP_DEFAULT, s.queue().toUtf8().constData(), job, 1), IPP_STATUS_OK);
+                },
+                false, "the print system knows no job of it"},
+        JobCase{"NoJob", [](RunsThroughCups&, const QString&) {}, false, "the print system knows no job of it"},
         JobCase{"OnlyAnotherRunsJob",
                 [](RunsThroughCups& s, const QString&) {
                     ASSERT_GT(s.submit(UniqueJobName(QStringLiteral("MTN Vouchers @ N100.00 - 30 units."))), 0);
                 },
-                false}),
+                false, "the print system knows no job of it"}),
     [](const ::testing::TestParamInfo<JobCase>& info) { return std::string(info.param.name); });
 
-// While the print system cannot be asked, nothing is known: the run stays
-// held back, and is settled once it can be asked again.
+struct AnswerCase {
+    const char* name;
+    Answer answer;
+    bool recorded;
+    bool held;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class OperatorAnswers : public RunsThroughCups, public ::testing::WithParamInterface<AnswerCase> {};
+
+// What the operator answers about a cancelled job is what is recorded: came
+// out, recorded as printed; did not, offered again; later, held and asked
+// again next time.
+TEST_P(OperatorAnswers, AreRecorded)
+{
+    const AnswerCase& c = GetParam();
+    const QString jobName = UniqueJobName(QStringLiteral("MTN Vouchers"));
+    note(RunKind::Print, jobName);
+    const int job = submit(jobName, {{"job-hold-until", "indefinite"}});
+    ASSERT_GT(job, 0);
+    ASSERT_EQ(cupsCancelJob2(CUPS_HTTP_DEFAULT, queue().toUtf8().constData(), job, 0), IPP_STATUS_OK);
+
+    const Settled settled = SettleOpenRuns(db(), [&](const OpenNote&, const Finding& f) {
+        EXPECT_EQ(f.what, Found::JobCancelled);
+        return c.answer;
+    });
+    EXPECT_EQ(settled.recorded, c.recorded ? 1 : 0);
+    EXPECT_EQ(by(QStringLiteral("Ko-Vren")), c.recorded ? AllThirty() : std::set<qint64>());
+    EXPECT_EQ(notes(), c.held ? 1 : 0);
+    EXPECT_EQ(CountPrintStock(db(), QStringLiteral("MTN")).unprinted, c.recorded || c.held ? 0 : 30);
+    if (!c.held) {
+        ASSERT_EQ(settled.told.size(), 1);
+        EXPECT_TRUE(settled.told.front().contains(QStringLiteral("as you answered")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, OperatorAnswers,
+                         ::testing::Values(AnswerCase{"CameOut", Answer::CameOut, true, false},
+                                           AnswerCase{"DidNotComeOut", Answer::DidNotComeOut, false, false},
+                                           AnswerCase{"Later", Answer::Later, false, true}),
+                         [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+// While the print system cannot be asked, nothing is known: the operator is
+// asked, and until answered the run stays held; once the print system can be
+// asked again, it says what it knows.
 TEST_F(RunsThroughCups, ARunWaitsWhileThePrintSystemCannotBeAsked)
 {
     note(RunKind::Print, UniqueJobName(QStringLiteral("MTN Vouchers")));
     const QByteArray server = qgetenv("CUPS_SERVER");
     const QByteArray gone = QFile::encodeName(file(QStringLiteral("no-cups.sock")));
+    QList<Found> asked;
+    const AskOperator later = [&](const OpenNote&, const Finding& f) {
+        asked << f.what;
+        return Answer::Later;
+    };
     cupsSetServer(gone.constData());
-    const Settled away = SettleOpenRuns(db());
+    const Settled away = SettleOpenRuns(db(), later);
     cupsSetServer(server.constData());
     EXPECT_EQ(away.open, 1);
     EXPECT_EQ(notes(), 1);
     EXPECT_EQ(CountPrintStock(db(), QStringLiteral("MTN")).unprinted, 0);
 
-    const Settled back = SettleOpenRuns(db());
-    EXPECT_EQ(back.released, 1);
-    EXPECT_EQ(CountPrintStock(db(), QStringLiteral("MTN")).unprinted, 30);
+    const Settled back = SettleOpenRuns(db(), later);
+    EXPECT_EQ(back.open, 1);
+    EXPECT_EQ(asked, (QList<Found>{Found::PrintSystemAway, Found::NoJob}));
 }
 
 struct LockCase {
@@ -312,6 +387,12 @@ TEST_F(RunsThroughCups, ARunWhoseMarksFailedIsRecordedWhenThePrintingWindowOpens
     for (const VoucherTable& t : VoucherTables())
         EXPECT_EQ(PrintedNumbers(db(), t.name, QStringLiteral("B1")).size(), 30) << t.name.toStdString();
     EXPECT_EQ(window.Text3->text(), QStringLiteral("0"));
+    // Said, then counted.
+    ASSERT_EQ(ui.shown.size(), 3u);
+    EXPECT_TRUE(ui.shown[1].text.contains(
+        QStringLiteral("Recorded as printed: MTN batch B1, vouchers 1 to 30 (30 cards), printed by Ko-Vren")))
+        << ui.shown[1].text.toStdString();
+    EXPECT_EQ(ui.shown[1].icon, MsgIcon::Information);
     EXPECT_EQ(ui.last().text, kAllPrinted);
 }
 

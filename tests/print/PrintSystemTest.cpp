@@ -55,11 +55,8 @@ protected:
     {
         ProgramFixture::SetUp();
         ASSERT_TRUE(server().running()) << server().error().toStdString();
-        // Each test its own queue: the server lives as long as the program.
-        queue_ = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                     .remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")))
-                     .left(100);
-        ASSERT_TRUE(server().addQueue(queue_));
+        queue_ = QueueOfThisTest();
+        ASSERT_FALSE(queue_.isEmpty());
         SetInteraction(&preview_);
         LoadBatch(db(), QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30);
     }

@@ -439,10 +439,14 @@ TEST_F(Form3Test, ARecordingFailureIsToldAndHoldsTheRunBack)
     setRange(*f, "1", "4");
     db().execScript(
         "CREATE TRIGGER fail_mark BEFORE UPDATE ON LoadedPin_Suppl BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
+    // The window, opening again, cannot ask the print system about the run:
+    // the operator is asked, and answers later.
+    ui.AnswerNext(MsgResult::Cancel);
     printAndProceed(*f, PreviewOutcome::Printed);
     cupsSetServer(nullptr);
     EXPECT_TRUE(ui.texts().join("\n").contains("could not be recorded yet:\r\ndisk I/O error"))
         << ui.texts().join("\n").toStdString();
+    EXPECT_TRUE(ui.texts().join("\n").contains("The print system could not be asked about it"));
     for (const VoucherTable& t : VoucherTables()) EXPECT_TRUE(PrintedNumbers(db(), t.name, "B1").isEmpty());
     EXPECT_EQ(f->Text3->text(), "6");
     EXPECT_EQ(f->TextF->text(), "5");

@@ -5,13 +5,18 @@
 #include "support/ProgramFixture.h"
 
 #include "VoucherFixture.h"
+#include "admin/VoucherFlush.h"
+#include "loading/PinLoad.h"
 #include "platform/report/ReportPreview.h"
 #include "printing/FrmOut.h"
 #include "printing/PendingRuns.h"
 #include "printing/PrintHandover.h"
 #include "printing/PrintSelection.h"
+#include "printing/RunSettling.h"
 #include "printing/VoucherMarking.h"
+#include "support/VoucherRows.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <cups/cups.h>
@@ -55,7 +60,7 @@ protected:
     {
         RunExit e = exit;
         if (e.target.isEmpty()) e.target = QStringLiteral("Shop");
-        return WriteDownRun(db(), RunKind::Print, Vouchers(from, to), QStringLiteral("Ko-Vren"),
+        return WriteDownRun(db(), RunKind::Print, AsShown(db(), Vouchers(from, to)), QStringLiteral("Ko-Vren"),
                             UniqueJobName(QStringLiteral("MTN Vouchers")), e);
     }
     std::set<qint64> offered(bool all = true, double from = 0, double to = 0)
@@ -132,28 +137,41 @@ TEST_F(PendingRunsTest, ClosingMarksAndReleasingOffersAgain)
 {
     const WrittenRun first = note(1, 10);
     const WrittenRun second = note(11, 20);
-    EXPECT_EQ(CloseRun(db(), first), 30);  // ten vouchers in each of three tables
+    const Recorded recorded = CloseRun(db(), first);
+    EXPECT_EQ(recorded.slots, 30);  // ten vouchers in each of three tables
+    EXPECT_EQ(recorded.vouchers, 10);
+    EXPECT_TRUE(recorded.whole());
     ReleaseRun(db(), second.id);
     EXPECT_EQ(notes(), 0);
     for (const VoucherTable& t : VoucherTables()) EXPECT_EQ(printed(t.name), Numbers(1, 10)) << t.name.toStdString();
     EXPECT_EQ(offered(), Numbers(11, 30));
 }
 
+// What became of an export's file when its note is settled.
+enum class FileAfter {
+    PrivateLeft,  // the private file still has its own name
+    NotWhole,     // the private file is gone before the run noted its file whole
+    Published,    // the run's file under the chosen name
+    Gone,         // noted whole, but nothing under the chosen name
+    Replaced,     // noted whole, but another file under the chosen name
+    FolderAway,   // the folder cannot be reached
+};
+
 struct FileCase {
     const char* name;
-    bool stagingLeft;  // the private file still has its own name
-    bool folderThere;  // its folder can be reached
+    FileAfter after;
     bool recorded;
-    bool stillOpen;
+    bool asked;  // the program cannot know, and asks (answered Later here)
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
 class FileRunSettling : public PendingRunsTest, public ::testing::WithParamInterface<FileCase> {};
 
-// A file run left exactly when its private file took the chosen name: the
-// rename is one step, so a private file still there means it never did.
-TEST_P(FileRunSettling, FollowsThePrivateFile)
+// A file run is recorded only when the file under the chosen name is the one
+// it wrote (its size and digest noted before the rename); it is released
+// when its private file never took that name; anything else is asked.
+TEST_P(FileRunSettling, RecordsOnlyTheRunsOwnFile)
 {
     const FileCase& c = GetParam();
     QDir().mkpath(file(QStringLiteral("out")));
@@ -161,29 +179,50 @@ TEST_P(FileRunSettling, FollowsThePrivateFile)
     exit.how = PreviewOutcome::Exported;
     exit.target = file(QStringLiteral("out/cards.pdf"));
     exit.staging = file(QStringLiteral("out/.larkvane-AbCdEf.part"));
-    if (c.stagingLeft) writeFile(QStringLiteral("out/.larkvane-AbCdEf.part"), "half a PDF with PINs");
-    note(1, 10, exit);
-    if (!c.folderThere) {
-        ASSERT_TRUE(
-            QDir(file(QStringLiteral("out"))).rename(file(QStringLiteral("out")), file(QStringLiteral("away"))));
+    const QByteArray pdf = "%PDF- the run's cards";
+    writeFile(QStringLiteral("out/.larkvane-AbCdEf.part"), pdf);
+    const WrittenRun run = note(1, 10, exit);
+    if (c.after != FileAfter::NotWhole)
+        NoteRunFile(db(), run.id, pdf.size(), QCryptographicHash::hash(pdf, QCryptographicHash::Sha256));
+    if (c.after != FileAfter::PrivateLeft) {
+        if (c.after == FileAfter::NotWhole || c.after == FileAfter::Gone)
+            QFile::remove(exit.staging);
+        else
+            QFile::rename(exit.staging, exit.target);
+    }
+    if (c.after == FileAfter::Replaced) writeFile(QStringLiteral("out/cards.pdf"), "%PDF- another run's cards");
+    if (c.after == FileAfter::FolderAway) {
+        ASSERT_TRUE(QDir().rename(file(QStringLiteral("out")), file(QStringLiteral("away"))));
     }
 
-    const Settled settled = SettleOpenRuns(db());
+    QStringList asked;
+    const Settled settled = SettleOpenRuns(db(), [&](const OpenNote& n, const Finding& f) {
+        asked << FindingText(n, f);
+        return Answer::Later;
+    });
+    EXPECT_EQ(asked.size(), c.asked ? 1 : 0) << asked.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(settled.recorded, c.recorded ? 1 : 0);
-    EXPECT_EQ(settled.open, c.stillOpen ? 1 : 0);
+    EXPECT_EQ(settled.released, !c.recorded && !c.asked ? 1 : 0);
+    EXPECT_EQ(settled.open, c.asked ? 1 : 0);
+    EXPECT_EQ(settled.told.size(), c.asked ? 0 : 1);
     EXPECT_EQ(printed(), c.recorded ? Numbers(1, 10) : std::set<qint64>());
-    EXPECT_EQ(offered(), c.recorded || c.stillOpen ? Numbers(11, 30) : Numbers(1, 30));
-    EXPECT_EQ(notes(), c.stillOpen ? 1 : 0);
+    // Held while the operator is still to say.
+    EXPECT_EQ(offered(), c.recorded || c.asked ? Numbers(11, 30) : Numbers(1, 30));
+    EXPECT_EQ(notes(), c.asked ? 1 : 0);
     // A private file that never took its name goes with its note.
-    if (c.folderThere) {
+    if (c.after == FileAfter::PrivateLeft) {
         EXPECT_FALSE(QFile::exists(exit.staging));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileRunSettling,
-                         ::testing::Values(FileCase{"Published", false, true, true, false},
-                                           FileCase{"NeverPublished", true, true, false, false},
-                                           FileCase{"FolderNotThere", true, false, false, true}),
+                         ::testing::Values(FileCase{"PrivateFileLeft", FileAfter::PrivateLeft, false, false},
+                                           FileCase{"PrivateFileGoneBeforeItWasWhole", FileAfter::NotWhole, false,
+                                                    false},
+                                           FileCase{"Published", FileAfter::Published, true, false},
+                                           FileCase{"PublishedThenGone", FileAfter::Gone, false, true},
+                                           FileCase{"PublishedThenReplaced", FileAfter::Replaced, false, true},
+                                           FileCase{"FolderNotThere", FileAfter::FolderAway, false, true}),
                          [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 // A database made before the notes existed: nothing to settle or hold back,
@@ -204,6 +243,62 @@ TEST_F(PendingRunsTest, ADatabaseWithoutTheNotesGetsThemWithItsFirstRun)
     EXPECT_EQ(out.outcome(), FrmOut::Outcome::Recorded);
     EXPECT_EQ(printed(), Numbers(1, 10));
     EXPECT_EQ(notes(), 0);
+}
+
+// The note tables as the first program that kept them made them.
+const char* const kFirstNoteTables =
+    "DROP TABLE PendingRunVouchers; DROP TABLE PendingRun;"
+    "CREATE TABLE PendingRun (id INTEGER PRIMARY KEY AUTOINCREMENT, jobname TEXT NOT NULL UNIQUE, runkind TEXT NOT "
+    "NULL, username TEXT NOT NULL, outlet TEXT NOT NULL, target TEXT NOT NULL, staging TEXT NOT NULL, owner TEXT NOT "
+    "NULL, written TEXT NOT NULL);"
+    "CREATE TABLE PendingRunVouchers (run INTEGER NOT NULL, tnetwork TEXT COLLATE NOCASE NOT NULL, indexrt TEXT "
+    "COLLATE "
+    "NOCASE NOT NULL, fromno INTEGER NOT NULL, tono INTEGER NOT NULL);"
+    "CREATE INDEX PendingRunVouchers_run ON PendingRunVouchers (run);";
+
+QStringList ColumnsOf(Database& db, const QString& table)
+{
+    QStringList names;
+    const ResultSet rs = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    for (int r = 0; r < rs.size(); ++r) names << rs.text(r, QStringLiteral("name"));
+    return names;
+}
+
+// A database whose note tables an older program made: a note it left (of an
+// export whose private file is gone) cannot be told to be published, so it is
+// asked about; the tables get the new columns with the first run written
+// down, in its transaction: all of them, or none when the run is refused.
+TEST_F(PendingRunsTest, OlderNoteTablesGetTheirNewColumnsWithTheFirstRun)
+{
+    db().execScript(QString::fromLatin1(kFirstNoteTables));
+    db().exec(QStringLiteral("INSERT INTO PendingRun (jobname, runkind, username, outlet, target, staging, owner, "
+                             "written) VALUES ('MTN run #1', 'print', 'Ko-Vren', 'file', ?, ?, '', "
+                             "'2026-01-05T10:00:00Z')"),
+              {file(QStringLiteral("cards.pdf")), file(QStringLiteral(".larkvane-AbCdEf.part"))});
+    db().exec(QStringLiteral("INSERT INTO PendingRunVouchers VALUES (last_insert_rowid(), 'MTN', 'B1', 1, 4)"));
+    EXPECT_EQ(offered(), Numbers(5, 30));
+    QStringList asked;
+    Settled settled = SettleOpenRuns(db(), [&](const OpenNote& n, const Finding& f) {
+        asked << QuestionText(n, f);
+        return Answer::CameOut;
+    });
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.front().contains(QStringLiteral("MTN batch B1, vouchers 1 to 4 (4 cards), printed by Ko-Vren")))
+        << asked.front().toStdString();
+    EXPECT_EQ(settled.recorded, 1);
+    EXPECT_EQ(printed(), Numbers(1, 4));
+
+    const QStringList before = ColumnsOf(db(), QStringLiteral("PendingRun"));
+    db().execScript(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE INSERT ON PendingRun BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;"));
+    EXPECT_THROW(note(5, 10), DbError);
+    EXPECT_EQ(ColumnsOf(db(), QStringLiteral("PendingRun")), before);
+    db().execScript(QStringLiteral("DROP TRIGGER refuse"));
+    const WrittenRun run = note(5, 10);
+    EXPECT_TRUE(ColumnsOf(db(), QStringLiteral("PendingRun")).contains(QStringLiteral("filedigest")));
+    EXPECT_TRUE(ColumnsOf(db(), QStringLiteral("PendingRunVouchers")).contains(QStringLiteral("digest")));
+    EXPECT_TRUE(CloseRun(db(), run).whole());
+    EXPECT_EQ(printed(), Numbers(1, 10));
 }
 
 struct WriteDownFault {
@@ -282,6 +377,148 @@ INSTANTIATE_TEST_SUITE_P(
                                      "SELECT RAISE(ABORT, 'disk I/O error'); END;",
                                      "disk I/O error"}),
     [](const ::testing::TestParamInfo<WriteDownFault>& info) { return std::string(info.param.name); });
+
+// What a run shows that is no longer as shown, or not free, is not written
+// down, and says why: printed or held by another copy, or no longer the same
+// voucher under its number.
+struct TakenCase {
+    const char* name;
+    std::function<void(PendingRunsTest&)> meanwhile;  // between the showing and the writing down
+    qint64 printed, held, changed;
+    const char* says;
+};
+
+void PrintTo(const TakenCase& c, std::ostream* os) { *os << c.name; }
+
+class TakenVouchers : public PendingRunsTest, public ::testing::WithParamInterface<TakenCase> {
+public:
+    using PendingRunsTest::note;
+    Database& second() { return otherCopy(); }
+};
+
+TEST_P(TakenVouchers, AreNotWrittenDown)
+{
+    const TakenCase& c = GetParam();
+    const std::vector<ShownVoucher> shown = AsShown(db(), Vouchers(1, 10));
+    c.meanwhile(*this);
+    const int before = notes();
+    try {
+        WriteDownRun(db(), RunKind::Print, shown, QStringLiteral("Ko-Vren"), UniqueJobName(QStringLiteral("MTN")),
+                     RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, {}});
+        ADD_FAILURE() << "written down";
+    } catch (const VouchersTaken& taken) {
+        EXPECT_EQ(taken.of, 10);
+        EXPECT_EQ(taken.printed, c.printed);
+        EXPECT_EQ(taken.held, c.held);
+        EXPECT_EQ(taken.changed, c.changed);
+        EXPECT_TRUE(taken.message().contains(QString::fromUtf8(c.says))) << taken.message().toStdString();
+    }
+    EXPECT_EQ(notes(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meanwhile, TakenVouchers,
+    ::testing::Values(TakenCase{"PrintedByAnotherCopy",
+                                [](PendingRunsTest& t) {
+                                    auto& s = static_cast<TakenVouchers&>(t);
+                                    MarkVouchersPrinted(s.second(), Vouchers(7, 12), QStringLiteral("ZAV"));
+                                },
+                                4, 0, 0, "4 have been printed since these cards were shown"},
+                      TakenCase{"HeldByAnotherCopysRun",
+                                [](PendingRunsTest& t) { static_cast<TakenVouchers&>(t).note(9, 20); }, 0, 2, 0,
+                                "2 are being printed by another copy of the program"},
+                      TakenCase{"FlushedAndLoadedAgain",
+                                [](PendingRunsTest& t) {
+                                    auto& s = static_cast<TakenVouchers&>(t);
+                                    for (const VoucherTable& table : VoucherTables())
+                                        s.second().exec(QStringLiteral("DELETE FROM %1").arg(table.name));
+                                    WriteVoucherBatch(s.second(),
+                                                      NumberedBatch(QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30,
+                                                                    QStringLiteral("NEW-")));
+                                },
+                                0, 0, 10, "10 are no longer in the database as these cards show them"}),
+    [](const ::testing::TestParamInfo<TakenCase>& info) { return std::string(info.param.name); });
+
+// A run some of whose vouchers another program recorded while it left is
+// not reported as recorded in full.
+TEST_F(PendingRunsTest, ARunRecordingFewerThanItShowedSaysSo)
+{
+    class MarkedMeanwhile : public ScriptedInteraction {
+    public:
+        std::function<void()> meanwhile;
+        PreviewOutcome PreviewReport(const report::ReportRun&, const RunHandoff& h, QWidget*) override
+        {
+            if (!h.writeDown(RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, QStringLiteral("MTN")}))
+                return PreviewOutcome::Closed;
+            meanwhile();
+            h.left(PreviewOutcome::Printed, 7);
+            return PreviewOutcome::Printed;
+        }
+    } preview;
+    preview.meanwhile = [&] { MarkVouchersPrinted(otherCopy(), Vouchers(9, 10), QStringLiteral("ZAV")); };
+    report::ReportRun run;
+    run.rows = db().query(QStringLiteral("SELECT * FROM LoadedPin WHERE counta <= 10 ORDER BY counta"));
+    FrmOut out(run, kPrintModeRange, db(), QStringLiteral("Ko-Vren"));
+    SetInteraction(&preview);
+    out.Proceed();
+    SetInteraction(&ui);
+    EXPECT_EQ(out.outcome(), FrmOut::Outcome::RecordedInPart);
+    ASSERT_EQ(preview.shown.size(), 1u);
+    EXPECT_TRUE(preview.last().text.startsWith(
+        QStringLiteral("The run left the program, but only 8 of its 10 vouchers were recorded now")))
+        << preview.last().text.toStdString();
+    EXPECT_EQ(printed(), Numbers(1, 10));
+    EXPECT_EQ(notes(), 0);
+}
+
+// A flush waits for an open run that holds its stock; a batch flushed and
+// loaded again under the same index and numbers (by a program that did not
+// wait) never matches the run: settling records none of the new vouchers,
+// and says so. A new batch under the index waits for the run too.
+TEST_F(PendingRunsTest, AFlushedAndReloadedBatchNeverMatchesAnOpenRun)
+{
+    note(1, 10);
+    using namespace admin;
+    const FlushResult refused =
+        FlushVouchers(db(), {FlushMode::Loaded, false, QStringLiteral("MTN"), QStringLiteral("B1")});
+    ASSERT_EQ(refused.openRuns.size(), 1);
+    EXPECT_TRUE(refused.openRuns.front().startsWith(QStringLiteral("MTN batch B1, vouchers 1 to 10 (10 cards)")));
+    EXPECT_EQ(refused.total(), 0);
+    EXPECT_EQ(CountPrintStock(db(), QStringLiteral("MTN")).allLoaded, 30);
+    // Printed stock is not what the run holds: it may go.
+    MarkVouchersPrinted(db(), Vouchers(21, 30), QStringLiteral("ZAV"));
+    EXPECT_GT(FlushVouchers(db(), {FlushMode::Printed, false, QStringLiteral("MTN"), QStringLiteral("B1")}).total(), 0);
+
+    for (const VoucherTable& table : VoucherTables()) db().exec(QStringLiteral("DELETE FROM %1").arg(table.name));
+    EXPECT_EQ(FindLoadConflict(db(), QStringLiteral(" b1 "), QStringLiteral("MTN")), LoadConflict::IndexOfOpenRun);
+    WriteVoucherBatch(db(), NumberedBatch(QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30, QStringLiteral("NEW-")));
+
+    const Settled settled = SettleOpenRuns(db(), [](const OpenNote&, const Finding&) { return Answer::CameOut; });
+    EXPECT_EQ(settled.recorded, 1);
+    ASSERT_EQ(settled.told.size(), 1);
+    EXPECT_TRUE(settled.told.front().startsWith(QStringLiteral("Nothing recorded: MTN batch B1, vouchers 1 to 10")))
+        << settled.told.front().toStdString();
+    EXPECT_TRUE(printed().empty());
+    EXPECT_EQ(notes(), 0);
+    EXPECT_EQ(FindLoadConflict(db(), QStringLiteral("B2"), QStringLiteral("AIRTEL")), LoadConflict::None);
+}
+
+// A run written down on another computer (this database moved, or shared):
+// the program cannot know what became of it there, and asks.
+TEST_F(PendingRunsTest, ARunOfAnotherComputerIsAskedAbout)
+{
+    note(1, 10);
+    db().exec(QStringLiteral("UPDATE PendingRun SET owner = 'another-computer/boot/4242/99'"));
+    QList<Found> asked;
+    const Settled settled = SettleOpenRuns(db(), [&](const OpenNote& n, const Finding& f) {
+        asked << f.what;
+        EXPECT_TRUE(QuestionText(n, f).contains(QStringLiteral("The program on another computer wrote it down")));
+        return Answer::DidNotComeOut;
+    });
+    EXPECT_EQ(asked, QList<Found>{Found::OtherMachine});
+    EXPECT_EQ(settled.released, 1);
+    EXPECT_EQ(offered(), Numbers(1, 30));
+}
 
 }  // namespace
 }  // namespace lv::test

@@ -26,6 +26,17 @@ void LoadBatch(Database& db, const QString& network, const QString& batch, qint6
     WriteVoucherBatch(db, b);
 }
 
+printing::PrintCommand PrintAllOnTen(qint64 left)
+{
+    printing::PrintCommand command;
+    command.paperType = QStringLiteral("Plain Paper (10/page)");
+    command.printAll = true;
+    command.fromText = QStringLiteral("1");
+    command.toText = QStringLiteral("10");
+    command.quantityLeftText = QString::number(left);
+    return command;
+}
+
 QStringList SlotStates(Database& db, const QString& table, const QString& batch)
 {
     const VoucherTable t = FindVoucherTable(table);

@@ -2,6 +2,7 @@
 // Loads vouchers the way the loading windows store them, so printing can be
 // tested without a PIN file.
 #include "platform/Database.h"
+#include "printing/PrintChecks.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,10 @@ inline QString PinOf(const QString& batch, qint64 number)
 // The network's earlier LoadedPin rows become "Older" first.
 void LoadBatch(Database& db, const QString& network, const QString& batch, qint64 from, qint64 to,
                bool pairTableOnly = false);
+
+// The printing window's Print command for PRINT ALL on "Plain Paper (10/page)",
+// with `left` vouchers left to print.
+printing::PrintCommand PrintAllOnTen(qint64 left);
 
 // "Printed"/"Unused" per running number in a table, as "n:status" items for
 // every filled slot of the batch, in running order.

@@ -2,9 +2,11 @@
 #include "reprint/RPrint.h"
 #include "printing/Form3.h"
 #include "printing/PendingRuns.h"
+#include "support/VoucherRows.h"
 #include "controls/updown/UpDown.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,7 +58,8 @@ TEST_F(RPrintTest, NothingPrintedClosesWithTheStoredCode)
 }
 
 // A print run that left as a file just before the program died is recorded
-// when the re-printing window opens, so its vouchers can be printed again.
+// when the re-printing window opens, and said, so its vouchers can be
+// printed again.
 TEST_F(RPrintTest, OpeningRecordsAPrintRunThatLeftBeforeTheProgramDied)
 {
     LoadVoucherBatch(db(), "MTN", "B1", 1, 20);
@@ -65,12 +68,19 @@ TEST_F(RPrintTest, OpeningRecordsAPrintRunThatLeftBeforeTheProgramDied)
     RunExit exit;
     exit.how = PreviewOutcome::Exported;
     exit.target = file("cards.pdf");
-    exit.staging = file(".larkvane-AbCdEf.part");  // renamed to cards.pdf, so no longer there
-    printing::WriteDownRun(db(), printing::RunKind::Print, run, "Ko-Vren", "MTN run #1", exit);
+    exit.staging = file(".larkvane-AbCdEf.part");
+    const printing::WrittenRun written =
+        printing::WriteDownRun(db(), printing::RunKind::Print, test::AsShown(db(), run), "Ko-Vren", "MTN run #1", exit);
+    const QByteArray pdf = "%PDF- the cards";
+    printing::NoteRunFile(db(), written.id, pdf.size(), QCryptographicHash::hash(pdf, QCryptographicHash::Sha256));
+    writeFile("cards.pdf", pdf);  // the private file took the chosen name
 
     auto w = open("MTN");
     EXPECT_TRUE(opened);
-    EXPECT_TRUE(ui.shown.empty()) << ui.texts().join(" | ").toStdString();
+    ASSERT_EQ(ui.shown.size(), 1u) << ui.texts().join(" | ").toStdString();
+    EXPECT_TRUE(ui.last().text.contains("Recorded as printed: MTN batch B1, vouchers 1 to 10 (10 cards)"))
+        << ui.last().text.toStdString();
+    EXPECT_EQ(ui.last().icon, MsgIcon::Information);
     EXPECT_EQ(w->Text1->text(), "10");
 }
 

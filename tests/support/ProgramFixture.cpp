@@ -13,6 +13,13 @@
 
 namespace lv::test {
 
+std::shared_ptr<Database> OpenAnotherInstall(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/Velmar.accdb");
+    if (!QFile::copy(TemplateDatabase(), path)) return nullptr;
+    return Database::Open(path, Settings::DatabasePassword());
+}
+
 QString TemplateDatabase()
 {
     // Making a database hashes two passwords and keys a file: kept between

@@ -49,6 +49,8 @@ private:
 
 // A database file made once per run with the test passwords; callers copy it.
 QString TemplateDatabase();
+// Another install of the program: a fresh database in `folder`, opened.
+std::shared_ptr<Database> OpenAnotherInstall(const QString& folder);
 // The build's program folder, where the shipped support files are copied.
 QString BuildProgramFolder();
 // The source tree, for fixtures kept with the tests.

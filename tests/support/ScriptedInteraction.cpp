@@ -1,5 +1,6 @@
 #include "support/ScriptedInteraction.h"
 
+#include <QCryptographicHash>
 #include <gtest/gtest.h>
 
 namespace lv::test {
@@ -90,6 +91,10 @@ PreviewOutcome ScriptedInteraction::PreviewReport(const report::ReportRun& run, 
     exit.target = o == PreviewOutcome::Printed ? QStringLiteral("scripted printer") : QStringLiteral("scripted.pdf");
     exit.caption = run.layout.caption;
     if (handoff.writeDown && !handoff.writeDown(exit)) return PreviewOutcome::Closed;
+    // A scripted export writes no file: an empty one is what it noted.
+    if (o == PreviewOutcome::Exported && handoff.fileWritten &&
+        !handoff.fileWritten(0, QCryptographicHash::hash({}, QCryptographicHash::Sha256)))
+        return PreviewOutcome::Closed;
     if (handoff.left) handoff.left(o, 0);
     return o;
 }

@@ -33,8 +33,9 @@ public:
     void EndProgram(int code) override;
     // Records the run and answers with the next queued outcome (Closed when
     // none). A printed or exported run goes through the hand-off first, as
-    // the preview's does while it is open: written down, then told it left;
-    // a run the hand-off refuses to let go comes back Closed.
+    // the preview's does while it is open: written down (an export's file
+    // noted as empty), then told it left; a run the hand-off refuses to let
+    // go comes back Closed.
     PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override;
     // Records what was offered and answers with the next queued choice
     // (cancelled when none).

@@ -73,6 +73,19 @@ void WriteVoucherBatch(Database& db, const VoucherBatch& b)
     tx.commit();
 }
 
+VoucherBatch NumberedBatch(const QString& network, const QString& batch, qint64 from, qint64 to,
+                           const QString& pinPrefix)
+{
+    VoucherBatch b{network, batch, from, to};
+    b.slot = [pinPrefix](qint64 n) {
+        SlotValues s;
+        s.pin = pinPrefix + QString::number(n);
+        s.serial = QStringLiteral("SN%1").arg(n);
+        return s;
+    };
+    return b;
+}
+
 void LoadBesideUnprinted(Database& db, const QString& network, const std::function<void()>& load)
 {
     static const QString kHeld = QStringLiteral("Held");
@@ -87,6 +100,21 @@ void LoadBesideUnprinted(Database& db, const QString& network, const std::functi
     swap(stored::kUnused, kHeld);
     load();
     swap(kHeld, stored::kUnused);
+}
+
+std::vector<printing::ShownVoucher> AsShown(Database& db, const std::vector<printing::VoucherKey>& vouchers)
+{
+    std::vector<printing::ShownVoucher> shown;
+    for (const printing::VoucherKey& key : vouchers) {
+        const ResultSet rows = db.query(
+            QStringLiteral("SELECT RPin, serial FROM LoadedPin WHERE tnetwork = ?1 AND indexrt = ?2 AND counta = ?3 "
+                           "UNION ALL SELECT RPin1, serial1 FROM LoadedPin WHERE tnetwork = ?1 AND indexrt = ?2 "
+                           "AND counta1 = ?3"),
+            {key.network, key.batch, key.number});
+        shown.push_back({key, rows.empty() ? QString() : rows.value(0, 0).toString(),
+                         rows.empty() ? QString() : rows.value(0, 1).toString()});
+    }
+    return shown;
 }
 
 }  // namespace lv::test

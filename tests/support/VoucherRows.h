@@ -3,6 +3,7 @@
 // windows pack them, through the voucher schema, so fixtures never spell the
 // tables' columns themselves.
 #include "platform/Database.h"
+#include "printing/VoucherMarking.h"
 #include "vouchers/VoucherSchema.h"
 
 #include <QString>
@@ -55,10 +56,17 @@ struct VoucherBatch {
 
 // Writes the batch in one transaction.
 void WriteVoucherBatch(Database& db, const VoucherBatch& batch);
+// A batch whose PINs are `pinPrefix` and the number, its serials "SN" and the number.
+VoucherBatch NumberedBatch(const QString& network, const QString& batch, qint64 from, qint64 to,
+                           const QString& pinPrefix);
 
 // A load refuses a network that still holds unprinted vouchers. For fixtures
 // that need a second batch beside unprinted stock, the network's unprinted
 // slots wear another word while `load` runs, and are "Unused" again after.
 void LoadBesideUnprinted(Database& db, const QString& network, const std::function<void()>& load);
+
+// The vouchers as a run of them would show them: with the PIN and serial
+// LoadedPin holds for each.
+std::vector<printing::ShownVoucher> AsShown(Database& db, const std::vector<printing::VoucherKey>& vouchers);
 
 }  // namespace lv::test

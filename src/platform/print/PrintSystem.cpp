@@ -5,6 +5,8 @@
 #include <QUrl>
 #include <cups/cups.h>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,6 +24,54 @@ using Ipp = std::unique_ptr<ipp_t, IppDeleter>;
 
 QString LastError() { return QString::fromUtf8(cupsLastErrorString()); }
 
+// A connection of its own to the print system for one question, which gives
+// up once the print system has been silent for kAskSeconds (libcups' own
+// connection waits for minutes on a print system that hangs).
+class Asking {
+public:
+    Asking()
+        : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kAskSeconds * 1000,
+                             nullptr))
+    {
+        if (http_) httpSetTimeout(http_, kAskSeconds, GiveUp, nullptr);
+    }
+    ~Asking()
+    {
+        if (http_) httpClose(http_);
+    }
+    Asking(const Asking&) = delete;
+    Asking& operator=(const Asking&) = delete;
+
+    explicit operator bool() const { return http_ != nullptr; }
+    http_t* get() const { return http_; }
+    // The request's answer, or null (cupsLastError() says why).
+    ipp_t* ask(ipp_t* request, const char* resource = "/") const
+    {
+        if (!http_) {
+            ippDelete(request);
+            return nullptr;
+        }
+        return cupsDoRequest(http_, request, resource);
+    }
+    // Why a question went unanswered. A question given up on leaves libcups
+    // with no words of its own (or "Success").
+    QString failure() const
+    {
+        if (!http_) return QStringLiteral("the print system cannot be reached");
+        const QString said = LastError();
+        if (said.isEmpty() || said == QString::fromLocal8Bit(std::strerror(0)) || httpError(http_) == ETIMEDOUT)
+            return QStringLiteral("it did not answer within %1 seconds").arg(kAskSeconds);
+        return said;
+    }
+
+private:
+    // Asked by libcups each time the print system has been silent for the
+    // timeout: 0 gives up.
+    static int GiveUp(http_t*, void*) { return 0; }
+
+    http_t* http_;
+};
+
 QByteArray PrinterUri(const QString& printer)
 {
     char uri[HTTP_MAX_URI];
@@ -31,7 +81,7 @@ QByteArray PrinterUri(const QString& printer)
 }
 
 // A job's name as the print system tells it when asked about that job alone.
-std::optional<QString> JobName(int job)
+std::optional<QString> JobName(const Asking& asking, int job)
 {
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
@@ -39,11 +89,28 @@ std::optional<QString> JobName(int job)
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     static const char* const wanted[] = {"job-name"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
-    const Ipp response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    const Ipp response(asking.ask(request));
     if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return std::nullopt;
     ipp_attribute_t* name = ippFindAttribute(response.get(), "job-name", IPP_TAG_NAME);
     if (!name) return std::nullopt;
     return QString::fromUtf8(ippGetString(name, 0, nullptr));
+}
+
+JobState StateOfJob(int state)
+{
+    switch (state) {
+    case IPP_JSTATE_PROCESSING:
+    case IPP_JSTATE_STOPPED:
+        return JobState::Printing;
+    case IPP_JSTATE_COMPLETED:
+        return JobState::Done;
+    case IPP_JSTATE_CANCELED:
+        return JobState::Cancelled;
+    case IPP_JSTATE_ABORTED:
+        return JobState::Aborted;
+    default:
+        return JobState::Waiting;
+    }
 }
 
 }  // namespace
@@ -53,7 +120,8 @@ QStringList Printers()
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     static const char* const wanted[] = {"printer-name"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
-    const Ipp response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    const Asking asking;
+    const Ipp response(asking.ask(request));
     QStringList names;
     if (!response) return names;
     for (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME); a;
@@ -65,7 +133,9 @@ QStringList Printers()
 
 QString DefaultPrinter()
 {
-    const char* name = cupsGetDefault2(CUPS_HTTP_DEFAULT);
+    const Asking asking;
+    if (!asking) return {};
+    const char* name = cupsGetDefault2(asking.get());
     return name ? QString::fromUtf8(name) : QString();
 }
 
@@ -76,11 +146,12 @@ QueueState StateOf(const QString& printer)
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(printer).constData());
     static const char* const wanted[] = {"printer-state", "printer-state-message", "printer-is-accepting-jobs"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
-    const Ipp response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    const Asking asking;
+    const Ipp response(asking.ask(request));
     const ipp_status_t status = cupsLastError();
-    if (status == IPP_STATUS_ERROR_NOT_FOUND) return state;
+    if (asking && status == IPP_STATUS_ERROR_NOT_FOUND) return state;
     if (!response || status > IPP_STATUS_OK_CONFLICTING) {
-        state.error = LastError();
+        state.error = asking.failure();
         return state;
     }
     state.found = true;
@@ -113,13 +184,15 @@ QByteArray MediaName(const QPageSize& paper)
 
 QMarginsF PrinterMargins(const QString& printer, const QPageSize& paper)
 {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), nullptr);
+    const Asking asking;
+    if (!asking) return {};
+    cups_dest_t* dest = cupsGetNamedDest(asking.get(), printer.toUtf8().constData(), nullptr);
     if (!dest) return {};
     QMarginsF margins;
-    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+    if (cups_dinfo_t* info = cupsCopyDestInfo(asking.get(), dest)) {
         cups_size_t size;
-        if (cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, MediaName(paper).constData(),
-                                   CUPS_MEDIA_FLAGS_DEFAULT, &size))
+        if (cupsGetDestMediaByName(asking.get(), dest, info, MediaName(paper).constData(), CUPS_MEDIA_FLAGS_DEFAULT,
+                                   &size))
             margins = QMarginsF(size.left, size.top, size.right, size.bottom) * kTwipsPerHundredthMm;
         cupsFreeDestInfo(info);
     }
@@ -180,31 +253,43 @@ JobOutcome SubmitPdf(const QString& printer, const QString& pdfPath, const QStri
     return outcome;
 }
 
-JobSearch FindJobs(const QString& title)
+JobSearch FindJobs(const QString& title) { return FindJobs(QStringList{title}).front(); }
+
+QList<JobSearch> FindJobs(const QStringList& titles)
 {
-    JobSearch search;
+    QList<JobSearch> found(titles.size());
+    const auto notAsked = [&](const QString& error) {
+        for (JobSearch& search : found) search = JobSearch{false, {}, {}, error};
+        return found;
+    };
+    const auto add = [&](const QString& name, const FoundJob& job) {
+        for (qsizetype i = 0; i < titles.size(); ++i)
+            if (titles[i] == name) {
+                found[i].jobIds << job.id;
+                found[i].jobs << job;
+            }
+    };
+    const Asking asking;
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
     // Our own jobs: the print system may keep other users' job names from us.
     ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
-    static const char* const wanted[] = {"job-id", "job-name"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
-    const Ipp response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    static const char* const wanted[] = {"job-id", "job-name", "job-state"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+    const Ipp response(asking.ask(request));
     // No jobs at all is an answer too.
-    if (!response || (cupsLastError() > IPP_STATUS_OK_CONFLICTING && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)) {
-        search.error = LastError();
-        return search;
-    }
+    if (!response || (cupsLastError() > IPP_STATUS_OK_CONFLICTING && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND))
+        return notAsked(asking.failure());
     // One group of attributes a job, the groups parted by a nameless separator.
-    QList<int> nameless;
-    int id = 0;
+    QList<FoundJob> nameless;
+    FoundJob job;
     std::optional<QString> name;
     const auto endOfJob = [&] {
-        if (id > 0 && !name) nameless << id;
-        if (id > 0 && name == title) search.jobIds << id;
-        id = 0;
+        if (job.id > 0 && !name) nameless << job;
+        if (job.id > 0 && name) add(*name, job);
+        job = FoundJob{};
         name.reset();
     };
     for (ipp_attribute_t* a = ippFirstAttribute(response.get()); a; a = ippNextAttribute(response.get())) {
@@ -215,24 +300,26 @@ JobSearch FindJobs(const QString& title)
         }
         if (ippGetGroupTag(a) != IPP_TAG_JOB) continue;
         if (qstrcmp(attribute, "job-id") == 0)
-            id = ippGetInteger(a, 0);
+            job.id = ippGetInteger(a, 0);
         else if (qstrcmp(attribute, "job-name") == 0)
             name = QString::fromUtf8(ippGetString(a, 0, nullptr));
+        else if (qstrcmp(attribute, "job-state") == 0)
+            job.state = StateOfJob(ippGetInteger(a, 0));
     }
     endOfJob();
     // A job that has just finished can be listed without its name for a
     // moment: asked on its own it has one, or nothing is known yet.
-    for (const int job : nameless) {
-        const std::optional<QString> named = JobName(job);
-        if (!named) {
-            search.jobIds.clear();
-            search.error = QStringLiteral("the print system did not name job %1").arg(job);
-            return search;
-        }
-        if (*named == title) search.jobIds << job;
+    for (const FoundJob& unnamed : nameless) {
+        const std::optional<QString> named = JobName(asking, unnamed.id);
+        if (!named) return notAsked(QStringLiteral("the print system did not name job %1").arg(unnamed.id));
+        add(*named, unnamed);
     }
-    search.asked = true;
-    return search;
+    for (JobSearch& search : found) search.asked = true;
+    return found;
 }
+
+QByteArray PrintSystemInUse() { return QByteArray(cupsServer()); }
+
+void UsePrintSystem(const QByteArray& server) { cupsSetServer(server.isEmpty() ? nullptr : server.constData()); }
 
 }  // namespace lv::print

@@ -1,6 +1,11 @@
 #pragma once
 // The print system (CUPS, through libcups): its queues, their state, and a run
 // handed over as one PDF job whose acceptance the program knows. No widgets.
+//
+// Every question to the print system is bounded: one that has had no answer
+// within kAskSeconds gives up and says so, where libcups alone would wait for
+// minutes on a print system that hangs. A question may be asked from any
+// thread; each thread keeps its own setting of which print system to ask.
 #include <QByteArray>
 #include <QList>
 #include <QMarginsF>
@@ -10,6 +15,8 @@
 #include <QStringList>
 
 namespace lv::print {
+
+inline constexpr int kAskSeconds = 3;
 
 // A queue as the print system describes it now.
 struct QueueState {
@@ -52,14 +59,37 @@ struct JobOutcome {
 // reached it, whether or not the answer (the job id) came back.
 JobOutcome SubmitPdf(const QString& printer, const QString& pdfPath, const QString& title, const QPageSize& paper);
 
+// What became of a job, as the print system tells it.
+enum class JobState {
+    Waiting,    // pending, or held until released
+    Printing,   // processing, or stopped at the printer
+    Done,       // completed
+    Cancelled,  // cancelled by someone
+    Aborted,    // given up by the print system
+};
+struct FoundJob {
+    int id = 0;
+    JobState state = JobState::Waiting;
+};
+
 // The jobs the print system knows by the name `title`, on any queue, waiting,
 // held, printing, done or cancelled. `asked` is false (with `error`) when the
 // print system could not be asked: then nothing is known either way.
 struct JobSearch {
     bool asked = false;
     QList<int> jobIds;
+    QList<FoundJob> jobs;  // the same jobs, with their states
     QString error;
 };
 JobSearch FindJobs(const QString& title);
+// The same for several names in one question: one search a name, in the
+// order given, all asked or none.
+QList<JobSearch> FindJobs(const QStringList& titles);
+
+// Which print system this thread asks: the server libcups names for it
+// (CUPS_SERVER, or one set for the thread). A worker thread is pointed at the
+// caller's with UsePrintSystem.
+QByteArray PrintSystemInUse();
+void UsePrintSystem(const QByteArray& server);
 
 }  // namespace lv::print

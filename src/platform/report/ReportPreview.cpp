@@ -4,6 +4,7 @@
 #include "platform/print/PrintSystem.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileDialog>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <optional>
 #include <unistd.h>
 
@@ -280,7 +282,10 @@ void ReportPreview::runLeft(PreviewOutcome how)
 std::optional<QString> ReportPreview::writeDown(const RunExit& exit)
 {
     if (!handoff_.writeDown) return exit.caption;
-    return handoff_.writeDown(exit);
+    const WrittenDown answer = handoff_.writeDown(exit);
+    // Printing or exporting it again from here could only be refused again.
+    if (answer.runGone) done(QDialog::Rejected);
+    return answer.jobName;
 }
 
 void ReportPreview::stayed()
@@ -370,6 +375,9 @@ ReportPreview::Export ReportPreview::exportTo(const QString& path)
     // step; the owner's alone from the start, for it holds PINs in clear.
     QTemporaryFile staging(target.absoluteDir().filePath(kStagingPrefix + QStringLiteral("XXXXXX") + kStagingSuffix));
     if (!staging.open()) return Export::Failed;
+    // Held while this run lives: another copy of the program, or another
+    // install exporting into this folder, leaves a locked private file alone.
+    ::flock(staging.handle(), LOCK_EX | LOCK_NB);
     RunExit exit;
     exit.how = PreviewOutcome::Exported;
     exit.target = target.absoluteFilePath();
@@ -377,7 +385,24 @@ ReportPreview::Export ReportPreview::exportTo(const QString& path)
     exit.caption = windowTitle();
     if (!writeDown(exit)) return Export::Refused;
     const bool whole = WritePdf(run_, staging, paper_) && staging.flush() && ::fsync(staging.handle()) == 0;
-    if (!whole || !PublishFile(exit.staging, exit.target)) {
+    if (!whole) {
+        stayed();
+        return Export::Failed;
+    }
+    // Noted before the file takes its name, so the file under that name can
+    // later be told to be this run's, or not.
+    if (handoff_.fileWritten) {
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        if (!staging.seek(0) || !digest.addData(&staging)) {
+            stayed();
+            return Export::Failed;
+        }
+        if (!handoff_.fileWritten(staging.size(), digest.result())) {
+            stayed();
+            return Export::Refused;
+        }
+    }
+    if (!PublishFile(exit.staging, exit.target)) {
         stayed();
         return Export::Failed;
     }

@@ -1,0 +1,353 @@
+#include "printing/RunSettling.h"
+
+#include "platform/ProcessIdentity.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace lv::printing {
+
+namespace {
+
+enum class Verdict { Leave, Finish, Record, Release, Ask };
+
+Verdict VerdictOn(const Finding& f)
+{
+    switch (f.what) {
+    case Found::OwnerAtWork:
+        return Verdict::Leave;
+    case Found::Releasing:
+        return Verdict::Finish;
+    case Found::JobThere:
+    case Found::Published:
+        return Verdict::Record;
+    case Found::NeverPublished:
+        return Verdict::Release;
+    default:
+        return Verdict::Ask;
+    }
+}
+
+// Whether the file at `path` is `size` bytes with the SHA-256 digest `sha256`.
+bool IsTheFile(const QString& path, qint64 size, const QByteArray& sha256)
+{
+    QFile file(path);
+    if (file.size() != size || !file.open(QIODevice::ReadOnly)) return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return hash.addData(&file) && hash.result() == sha256;
+}
+
+Finding LookAtFile(const OpenNote& note)
+{
+    const QFileInfo place(note.staging.isEmpty() ? note.target : note.staging);
+    if (!place.absoluteDir().exists()) return {Found::FolderGone, {}, place.absolutePath()};
+    // The private file takes the chosen name in one step: while it is there
+    // under its own name, the run never took the chosen one.
+    if (!note.staging.isEmpty() && place.exists()) return {Found::NeverPublished, {}, {}};
+    // Nor before its size was noted: the note says so first.
+    if (note.fileSize == -1) return {Found::NeverPublished, {}, {}};
+    if (note.fileSize < 0) return {Found::FileUnknown, {}, {}};
+    if (!QFileInfo::exists(note.target)) return {Found::FileGone, {}, {}};
+    return {IsTheFile(note.target, note.fileSize, note.fileDigest) ? Found::Published : Found::FileDiffers, {}, {}};
+}
+
+Finding FromJobs(const print::JobSearch& search)
+{
+    if (!search.asked) return {Found::PrintSystemAway, {}, search.error};
+    if (search.jobs.isEmpty()) return {Found::NoJob, {}, {}};
+    const bool kept = std::any_of(search.jobs.begin(), search.jobs.end(), [](const print::FoundJob& j) {
+        return j.state != print::JobState::Cancelled && j.state != print::JobState::Aborted;
+    });
+    return {kept ? Found::JobThere : Found::JobCancelled, search.jobs, {}};
+}
+
+// Who is at work on the note, when that settles what becomes of it.
+std::optional<Finding> ByOwner(const OpenNote& note)
+{
+    if (note.releasing) return Finding{Found::Releasing, {}, {}};
+    switch (StateOfProcess(note.owner)) {
+    case ProcessState::Running:
+        return Finding{Found::OwnerAtWork, {}, {}};
+    case ProcessState::Elsewhere:
+        return Finding{Found::OtherMachine, {}, {}};
+    default:
+        return std::nullopt;
+    }
+}
+
+QString Numbers(qint64 from, qint64 to)
+{
+    return from == to ? QString::number(from) : QStringLiteral("%1 to %2").arg(from).arg(to);
+}
+
+QString JobsText(const QList<print::FoundJob>& jobs)
+{
+    QStringList parts;
+    for (const print::FoundJob& job : jobs) {
+        QString state;
+        switch (job.state) {
+        case print::JobState::Waiting:
+            state = QStringLiteral("waiting to print");
+            break;
+        case print::JobState::Printing:
+            state = QStringLiteral("printing");
+            break;
+        case print::JobState::Done:
+            state = QStringLiteral("printed");
+            break;
+        case print::JobState::Cancelled:
+            state = QStringLiteral("cancelled");
+            break;
+        case print::JobState::Aborted:
+            state = QStringLiteral("given up by the print system");
+            break;
+        }
+        parts << QStringLiteral("job %1 (%2)").arg(job.id).arg(state);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+QString Capitalised(QString text)
+{
+    if (!text.isEmpty()) text[0] = text[0].toUpper();
+    return text;
+}
+
+QString RecordedWord(const OpenNote& note)
+{
+    return note.kind == RunKind::Reprint ? QStringLiteral("Recorded as re-printed")
+                                         : QStringLiteral("Recorded as printed");
+}
+
+QString ReleasedWord(const OpenNote& note)
+{
+    return note.kind == RunKind::Reprint ? QStringLiteral("Not recorded as re-printed")
+                                         : QStringLiteral("Offered for printing again");
+}
+
+}  // namespace
+
+std::vector<Finding> LookOutside(const std::vector<OpenNote>& notes)
+{
+    std::vector<Finding> found(notes.size());
+    QStringList jobNames;
+    std::vector<size_t> askPrintSystem;
+    for (size_t i = 0; i < notes.size(); ++i) {
+        if (const auto byOwner = ByOwner(notes[i])) {
+            found[i] = *byOwner;
+        } else if (notes[i].toFile) {
+            found[i] = LookAtFile(notes[i]);
+        } else {
+            jobNames << notes[i].jobName;
+            askPrintSystem.push_back(i);
+        }
+    }
+    if (askPrintSystem.empty()) return found;
+    const QList<print::JobSearch> searches = print::FindJobs(jobNames);
+    for (size_t k = 0; k < askPrintSystem.size(); ++k) found[askPrintSystem[k]] = FromJobs(searches[qsizetype(k)]);
+    return found;
+}
+
+std::vector<Finding> NotLookedAt(const std::vector<OpenNote>& notes, const QString& why)
+{
+    std::vector<Finding> found;
+    for (const OpenNote& note : notes) {
+        const std::optional<Finding> byOwner = ByOwner(note);
+        if (byOwner && byOwner->what != Found::OtherMachine)
+            found.push_back(*byOwner);
+        else
+            found.push_back({note.toFile ? Found::FolderGone : Found::PrintSystemAway, {}, why});
+    }
+    return found;
+}
+
+Settled ApplyFindings(Database& db, const std::vector<OpenNote>& notes, const std::vector<Finding>& findings,
+                      const AskOperator& ask)
+{
+    Settled settled;
+    const auto settleOne = [&](const OpenNote& note, const Finding& found) {
+        Verdict verdict = VerdictOn(found);
+        QString because = FindingText(note, found);
+        if (verdict == Verdict::Ask) {
+            const Answer answer = ask ? ask(note, found) : Answer::Later;
+            if (answer == Answer::Later) {
+                ++settled.open;
+                return;
+            }
+            verdict = answer == Answer::CameOut ? Verdict::Record : Verdict::Release;
+            because = answer == Answer::CameOut ? QStringLiteral("as you answered, the cards came out")
+                                                : QStringLiteral("as you answered, the cards did not come out");
+        }
+        switch (verdict) {
+        case Verdict::Leave:
+        case Verdict::Ask:
+            ++settled.open;
+            break;
+        case Verdict::Finish:
+            FinishRelease(db, note);
+            break;
+        case Verdict::Record: {
+            const std::optional<Recorded> recorded = CloseSettledRun(db, note);
+            if (!recorded) break;  // another copy settled it meanwhile
+            ++settled.recorded;
+            const bool none = recorded->vouchers == 0 && recorded->changed == recorded->of;
+            QString line = (none ? QStringLiteral("Nothing recorded") : RecordedWord(note)) + QStringLiteral(": ") +
+                           RunText(note) + QStringLiteral(": ") + because + QLatin1Char('.');
+            if (none)
+                line += QStringLiteral(
+                    " None of its vouchers is in the database as the run showed them any more "
+                    "(flushed, or loaded again).");
+            else if (recorded->changed)
+                line += QStringLiteral(
+                            " %1 of its vouchers were not recorded: they are no longer in the database as "
+                            "the run showed them (flushed, or loaded again).")
+                            .arg(recorded->changed);
+            else if (!recorded->whole())
+                line +=
+                    QStringLiteral(" %1 of its vouchers were recorded already.").arg(recorded->of - recorded->vouchers);
+            settled.told << line;
+            break;
+        }
+        case Verdict::Release:
+            if (!ReleaseRun(db, note.id)) break;
+            ++settled.released;
+            settled.told << ReleasedWord(note) + QStringLiteral(": ") + RunText(note) + QStringLiteral(": ") + because +
+                                QLatin1Char('.');
+            break;
+        }
+    };
+    size_t i = 0;
+    try {
+        for (; i < notes.size() && i < findings.size(); ++i) settleOne(notes[i], findings[i]);
+    } catch (const DbError& e) {
+        // What is settled so far stays settled and is told; the rest waits.
+        qWarning().noquote() << "Print runs left open could not all be settled now:" << e.description();
+        settled.open += int(notes.size() - i);
+    }
+    for (const QString& line : settled.told) qInfo().noquote() << "Print run settled:" << line;
+    return settled;
+}
+
+Settled SettleOpenRuns(Database& db, const AskOperator& ask, const NoteScope& scope)
+{
+    const std::vector<OpenNote> notes = OpenNotes(db, scope);
+    if (notes.empty()) return {};
+    return ApplyFindings(db, notes, LookOutside(notes), ask);
+}
+
+QString RunText(const OpenNote& note)
+{
+    // The stretches of each batch, a few of them named.
+    constexpr int kNamed = 6;
+    QStringList batches;
+    QString current;
+    QStringList stretches;
+    int named = 0, more = 0;
+    const auto endBatch = [&] {
+        if (current.isEmpty()) return;
+        QString text = current + QStringLiteral(", vouchers ") + stretches.join(QStringLiteral(", "));
+        if (more) text += QStringLiteral(" and %1 more stretches").arg(more);
+        batches << text;
+        stretches.clear();
+        more = 0;
+    };
+    for (const NoteRange& r : note.ranges) {
+        const QString batch = r.network + QStringLiteral(" batch ") + r.batch;
+        if (batch != current) {
+            endBatch();
+            current = batch;
+        }
+        if (named++ < kNamed)
+            stretches << Numbers(r.from, r.to);
+        else
+            ++more;
+    }
+    endBatch();
+    const qint64 cards = note.voucherCount();
+    QString text = batches.join(QStringLiteral("; ")) +
+                   QStringLiteral(" (%1 card%2), ").arg(cards).arg(cards == 1 ? QString() : QStringLiteral("s")) +
+                   (note.kind == RunKind::Reprint ? QStringLiteral("re-printed by ") : QStringLiteral("printed by ")) +
+                   note.user;
+    if (note.written.isValid())
+        text += QStringLiteral(" on ") + note.written.toLocalTime().toString(QStringLiteral("dd/MM/yyyy 'at' hh:mm"));
+    text += note.toFile ? QStringLiteral(", exported to ") + QDir::toNativeSeparators(note.target)
+                        : QStringLiteral(", sent to the printer ") + note.target;
+    return text;
+}
+
+QString FindingText(const OpenNote& note, const Finding& f)
+{
+    switch (f.what) {
+    case Found::OwnerAtWork:
+        return QStringLiteral("another copy of the program on this computer is still at work on it");
+    case Found::Releasing:
+        return QStringLiteral("it was not printed, and its unfinished file is removed");
+    case Found::JobThere:
+        return QStringLiteral("the print system has it as ") + JobsText(f.jobs);
+    case Found::JobCancelled:
+        return QStringLiteral("the print system has it as ") + JobsText(f.jobs) +
+               QStringLiteral(": some or all of its cards may have come out before that, or none");
+    case Found::NoJob:
+        return QStringLiteral(
+            "the print system knows no job of it: the run never reached the print system, or the print system's list "
+            "of jobs was cleared since");
+    case Found::PrintSystemAway:
+        return QStringLiteral("the print system could not be asked about it (%1)").arg(f.detail);
+    case Found::NeverPublished:
+        return QStringLiteral("the export never finished, and its unfinished file is removed");
+    case Found::Published:
+        return QStringLiteral("the file is there, and is the one this run wrote");
+    case Found::FileGone:
+        return QStringLiteral("there is no file %1: it was moved or deleted since, or the export never finished")
+            .arg(QDir::toNativeSeparators(note.target));
+    case Found::FileDiffers:
+        return QStringLiteral(
+                   "the file %1 is not the one this run wrote: it was replaced or changed since, or the "
+                   "export never finished")
+            .arg(QDir::toNativeSeparators(note.target));
+    case Found::FileUnknown:
+        return QStringLiteral(
+                   "an older version of the program wrote it down, and whether %1 is the file it wrote "
+                   "cannot be told")
+            .arg(QDir::toNativeSeparators(note.target));
+    case Found::FolderGone:
+        return QStringLiteral("the folder %1 cannot be reached%2")
+            .arg(QDir::toNativeSeparators(QFileInfo(note.target).absolutePath()),
+                 f.detail.isEmpty() || f.detail == QFileInfo(note.target).absolutePath()
+                     ? QString()
+                     : QStringLiteral(" (%1)").arg(f.detail));
+    case Found::OtherMachine:
+        return QStringLiteral(
+            "the program on another computer wrote it down (this database was moved here, or is shared), and it may "
+            "still be at work on it there");
+    }
+    return {};
+}
+
+QString QuestionText(const OpenNote& note, const Finding& finding)
+{
+    const bool reprint = note.kind == RunKind::Reprint;
+    return QStringLiteral(
+               "A print run was left open when a copy of the program stopped, and the program cannot tell "
+               "whether its cards came out:\r\n\r\n") +
+           RunText(note) + QStringLiteral(".\r\n") + Capitalised(FindingText(note, finding)) +
+           QStringLiteral(".\r\n\r\nDid these cards come out (on paper, or in the file)?\r\n\r\n") +
+           (reprint ? QStringLiteral("Yes: they are recorded as re-printed.\r\nNo: nothing is recorded.\r\n")
+                    : QStringLiteral("Yes: they are recorded as printed.\r\nNo: they are offered for printing again. "
+                                     "Answer No only when they can never come out (a job still waiting is "
+                                     "cancelled first).\r\n")) +
+           QStringLiteral("Cancel: decide later; until then these vouchers are held and not offered.");
+}
+
+QString ToldText(const Settled& settled)
+{
+    if (settled.told.isEmpty()) return {};
+    return QStringLiteral("Print runs left open when a copy of the program stopped are settled now:\r\n\r\n- ") +
+           settled.told.join(QStringLiteral("\r\n- "));
+}
+
+}  // namespace lv::printing

@@ -1,0 +1,25 @@
+#pragma once
+// Settling the runs left open, for a window: the outside is looked at on a
+// worker thread while the window keeps painting, then the operator is told
+// what was settled and asked what the program cannot know.
+#include "printing/RunSettling.h"
+
+class QWidget;
+
+namespace lv::printing {
+
+// How long a window waits for the print system and the files before it
+// goes on without them.
+inline constexpr int kSettleWaitMs = 3 * print::kAskSeconds * 1000;
+
+// Settles the open runs of `scope` for `window`: its inputs are locked, with
+// the wait cursor, while the print system and the files are looked at on a
+// worker thread (given up on after kSettleWaitMs); then the operator is told
+// in one message what was recorded or released, and asked (Yes: came out,
+// No: did not, Cancel: later) about each run the program cannot settle by
+// itself, in message boxes titled `title`. A database failure goes to the
+// log, and the runs wait for the next time. Does nothing while another
+// settling is under way. Returns what was settled.
+Settled SettleOpenRunsIn(QWidget* window, Database& db, const QString& title, const NoteScope& scope = {});
+
+}  // namespace lv::printing
