@@ -8,13 +8,13 @@
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
 #include "printing/FrmOut.h"
-#include "printing/NetworkNames.h"
 #include "printing/PaperTypes.h"
 #include "printing/PrintChecks.h"
 #include "printing/PrintRun.h"
 #include "printing/PrintSelection.h"
 #include "printing/PrinterPicture.h"
 #include "printing/SettleInWindow.h"
+#include "vouchers/Networks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
