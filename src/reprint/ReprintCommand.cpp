@@ -22,7 +22,7 @@ ReprintRun PrepareReprintRun(Database& db, const ReprintRequest& r)
         return out;
     };
     const printing::PaperType* paper = printing::FindPaperType(r.paperType);
-    if (!paper) return fail(QStringLiteral("Select Paper type."), false);
+    if (!paper) return fail(printing::kSelectPaperType, false);
 
     printing::CardPreparation prep;
     try {
