@@ -4,22 +4,26 @@ namespace lv {
 
 const std::vector<Network>& Networks()
 {
-    // Visafone has no counters; it and Starcomms have menu items that stay hidden.
+    const auto row = [](const char* code, const char* name, const char* choice, const char* listName,
+                        const char* counterCaption, const char* menuCaption, bool inMenus) {
+        return Network{QString::fromLatin1(code),
+                       QString::fromLatin1(name),
+                       QString::fromLatin1(choice),
+                       QString::fromLatin1(listName),
+                       QString::fromLatin1(counterCaption),
+                       QString::fromLatin1(menuCaption),
+                       inMenus};
+    };
+    // Code, name, choice, list name, counter caption, menu caption, in the menus.
     static const std::vector<Network> networks{
-        {QStringLiteral("MTN"), QStringLiteral("MTN"), QStringLiteral("MTN"), QStringLiteral("MTN"),
-         QStringLiteral("MTN"), QStringLiteral("MTN"), true},
-        {QStringLiteral("AIRTEL"), QStringLiteral("AIRTEL"), QStringLiteral("AIRTEL"), QStringLiteral("AIRTEL"),
-         QStringLiteral("AIRTEL"), QStringLiteral("Airtel"), true},
-        {QStringLiteral("ETISALAT"), QStringLiteral("9MOBILE"), QStringLiteral("9MOBILE"), QStringLiteral("ETISALAT"),
-         QStringLiteral("9MOBILE"), QStringLiteral("9Mobile"), true},
-        {QStringLiteral("GLO"), QStringLiteral("GLO"), QStringLiteral("GLO"), QStringLiteral("GLO"),
-         QStringLiteral("GLO"), QStringLiteral("Glo"), true},
-        {QStringLiteral("MTNN"), QStringLiteral("MTN 10 Digits"), QStringLiteral("MTNN"),
-         QStringLiteral("MTN 10 Digits"), QStringLiteral("MTN 10"), QStringLiteral("MTN 10 Digits"), true},
-        {QStringLiteral("STARCOMMS"), QStringLiteral("STARCOMMS"), QStringLiteral("STARCOMMS"),
-         QStringLiteral("STARCOMMS"), QStringLiteral("STARCOMMS"), QStringLiteral("Starcomms"), false},
-        {QStringLiteral("VISAFONE"), QStringLiteral("VISAFONE"), QStringLiteral("VISAFONE"), QStringLiteral("VISAFONE"),
-         QString(), QStringLiteral("Visafone"), false},
+        row("MTN", "MTN", "MTN", "MTN", "MTN", "MTN", true),
+        row("AIRTEL", "AIRTEL", "AIRTEL", "AIRTEL", "AIRTEL", "Airtel", true),
+        row("ETISALAT", "9MOBILE", "9MOBILE", "ETISALAT", "9MOBILE", "9Mobile", true),
+        row("GLO", "GLO", "GLO", "GLO", "GLO", "Glo", true),
+        row("MTNN", "MTN 10 Digits", "MTNN", "MTN 10 Digits", "MTN 10", "MTN 10 Digits", true),
+        // Their menu items stay hidden; Visafone has no counters.
+        row("STARCOMMS", "STARCOMMS", "STARCOMMS", "STARCOMMS", "STARCOMMS", "Starcomms", false),
+        row("VISAFONE", "VISAFONE", "VISAFONE", "VISAFONE", "", "Visafone", false),
     };
     return networks;
 }
