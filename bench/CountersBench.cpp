@@ -5,12 +5,11 @@
 #include "session/Shared.h"
 #include "app/StockCounters.h"
 #include "platform/Database.h"
+#include "vouchers/Networks.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-const char* const kNetworks[] = {"MTN", "MTNN", "AIRTEL", "ETISALAT", "GLO", "STARCOMMS", "VISAFONE"};
 
 void FillVouchers(lv::Database& db, int rows)
 {
@@ -24,7 +23,7 @@ void FillVouchers(lv::Database& db, int rows)
     const int batchRows = 5000;
     for (int r = 0; r < rows; ++r) {
         const int batch = r / batchRows;
-        const QString net = QString::fromLatin1(kNetworks[batch % 7]);
+        const QString net = lv::Networks()[batch % lv::Networks().size()].code;
         const QString index = QStringLiteral("B%1").arg(batch);
         const qint64 a = 2 * (r % batchRows) + 1;
         // Roughly a third of the stock printed.

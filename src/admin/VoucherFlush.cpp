@@ -1,6 +1,7 @@
 #include "admin/VoucherFlush.h"
 
 #include "printing/RunSettling.h"
+#include "vouchers/Networks.h"
 #include "vouchers/VoucherSchema.h"
 
 #include <algorithm>
@@ -16,11 +17,6 @@ QStringList StampColumns(int slot)
     if (slot == 0) return {QStringLiteral("printedby"), QStringLiteral("rprintedby")};
     if (slot == 1) return {QStringLiteral("printedby1"), QStringLiteral("RPrintedby1")};
     return {};
-}
-
-QString ItemNetworkName(const QString& network)
-{
-    return network.compare(QLatin1String("MTNN"), Qt::CaseInsensitive) == 0 ? QStringLiteral("MTN 10 Digits") : network;
 }
 
 QString AnyStatusCondition(FlushMode mode, int slots)
@@ -263,7 +259,7 @@ bool HasStockToFlush(Database& db, FlushMode mode)
     return false;
 }
 
-QString NetworkItem::text() const { return ItemNetworkName(network) + QStringLiteral(" - N") + denom; }
+QString NetworkItem::text() const { return NetworkListName(network) + QStringLiteral(" - N") + denom; }
 
 std::vector<NetworkItem> FlushNetworkItems(Database& db, FlushMode mode)
 {
@@ -351,7 +347,7 @@ QString FlushQuestionText(const FlushRequest& request)
         request.mode == FlushMode::Loaded ? QStringLiteral("loaded (unprinted) PINs") : QStringLiteral("printed PINs");
     const QString target = request.all ? QStringLiteral("ALL ") + what + QStringLiteral(" of EVERY network")
                                        : QStringLiteral("the ") + what + QStringLiteral(" of batch ") + request.batch +
-                                             QStringLiteral(" (") + ItemNetworkName(request.network) +
+                                             QStringLiteral(" (") + NetworkListName(request.network) +
                                              QStringLiteral(", every denomination)");
     return QStringLiteral("Are you sure you want to permanently FLUSH ") + target +
            QStringLiteral(

@@ -5,6 +5,7 @@
 #include "app/MainWindowOpeners.h"
 #include "session/Shared.h"
 #include "ui/WindowSupport.h"
+#include "vouchers/Networks.h"
 #include "vouchers/VoucherSchema.h"
 #include "app/splash.h"
 #include "platform/ClassRegistry.h"
@@ -37,9 +38,9 @@ QPointer<Form2>& mainWindow()
     return w;
 }
 
-QAction* item(QMenu* menu, const char* caption, const char* name, bool shown = true)
+QAction* item(QMenu* menu, const QString& caption, const char* name, bool shown = true)
 {
-    QAction* a = menu->addAction(QString::fromLatin1(caption));
+    QAction* a = menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     a->setVisible(shown);
     return a;
@@ -62,6 +63,33 @@ QMenu* submenu(QMenu* menu, const char* caption, const char* name)
 }
 
 constexpr int kFrameWidthTwips = 6735;
+
+// A network's two counters, left to right: where they stand, in its hue, and
+// the labels of the numbers and their captions in each frame.
+struct CounterColumn {
+    const char* code;
+    int left, numberWidth, captionWidth;
+    quint32 colour;
+    QLabel* Form2::*unprinted;
+    QLabel* Form2::*unprintedCaption;
+    QLabel* Form2::*printed;
+    QLabel* Form2::*printedCaption;
+    const char *unprintedName, *unprintedCaptionName, *printedName, *printedCaptionName;
+};
+const CounterColumn kCounterColumns[] = {
+    {"STARCOMMS", 120, 1335, 1335, 0x400040, &Form2::Label4, &Form2::Label5, &Form2::Label23, &Form2::Label22, "Label4",
+     "Label5", "Label23", "Label22"},
+    {"MTNN", 1560, 1095, 1095, 0x0080FF, &Form2::Label6, &Form2::Label7, &Form2::Label21, &Form2::Label20, "Label6",
+     "Label7", "Label21", "Label20"},
+    {"ETISALAT", 2760, 855, 975, 0x004000, &Form2::Label8, &Form2::Label9, &Form2::Label19, &Form2::Label18, "Label8",
+     "Label9", "Label19", "Label18"},
+    {"AIRTEL", 3840, 855, 855, 0x0000FF, &Form2::Label10, &Form2::Label11, &Form2::Label17, &Form2::Label16, "Label10",
+     "Label11", "Label17", "Label16"},
+    {"GLO", 4800, 855, 855, 0x008000, &Form2::Label12, &Form2::Label13, &Form2::Label15, &Form2::Label14, "Label12",
+     "Label13", "Label15", "Label14"},
+    {"MTN", 5760, 855, 855, 0x0080FF, &Form2::Label2, &Form2::Label3, &Form2::Label25, &Form2::Label24, "Label2",
+     "Label3", "Label25", "Label24"},
+};
 
 // The colour the style fills an (empty) frame with.
 QColor frameGround(QGroupBox* frame)
@@ -123,33 +151,43 @@ void Form2::buildMenus()
     der = separator(xt, "der");
     sapp = item(xt, "Shutdown Application", "sapp");
 
+    // A network's print or re-print item, captioned and shown as the network
+    // is in the menus, hands its code on.
+    const auto network = [this](QMenu* menu, const char* code, const char* name, bool reprint) {
+        const Network& n = *FindNetwork(QString::fromLatin1(code));
+        QAction* a = item(menu, n.menuCaption, name, n.inMenus);
+        connect(a, &QAction::triggered, this, [this, net = n.code, reprint] {
+            openChild([&] { return reprint ? OpenReprintWindow(this, net) : OpenPrintWindow(this, net); });
+        });
+        return a;
+    };
     prnt = top("&Print Options    ", "prnt");
     pvc = submenu(prnt, "Print Vouchers", "pvc");
-    airtel = item(pvc, "Airtel", "airtel");
+    airtel = network(pvc, "AIRTEL", "airtel", false);
     ads = separator(pvc, "ads");
-    eti = item(pvc, "9Mobile", "eti");
+    eti = network(pvc, "ETISALAT", "eti", false);
     eds = separator(pvc, "eds");
-    glo = item(pvc, "Glo", "glo");
+    glo = network(pvc, "GLO", "glo", false);
     gds = separator(pvc, "gds");
-    mtn = item(pvc, "MTN", "mtn");
+    mtn = network(pvc, "MTN", "mtn", false);
     mds = separator(pvc, "mds");
-    mtnn = item(pvc, "MTN 10 Digits", "mtnn");
-    star = item(pvc, "Starcomms", "star", false);
+    mtnn = network(pvc, "MTNN", "mtnn", false);
+    star = network(pvc, "STARCOMMS", "star", false);
     sds = separator(pvc, "sds", false);
-    visa = item(pvc, "Visafone", "visa", false);
+    visa = network(pvc, "VISAFONE", "visa", false);
     rprnt = submenu(prnt, "Re-print Vouchers", "rprnt");
-    air1 = item(rprnt, "Airtel", "air1");
+    air1 = network(rprnt, "AIRTEL", "air1", true);
     a1 = separator(rprnt, "a1");
-    eti1 = item(rprnt, "9Mobile", "eti1");
+    eti1 = network(rprnt, "ETISALAT", "eti1", true);
     e1 = separator(rprnt, "e1");
-    glo1 = item(rprnt, "Glo", "glo1");
+    glo1 = network(rprnt, "GLO", "glo1", true);
     g1 = separator(rprnt, "g1");
-    mtn1 = item(rprnt, "MTN", "mtn1");
+    mtn1 = network(rprnt, "MTN", "mtn1", true);
     s1 = separator(rprnt, "s1");
-    mtnn1 = item(rprnt, "MTN 10 Digits", "mtnn1");
-    star1 = item(rprnt, "Starcomms", "star1", false);
+    mtnn1 = network(rprnt, "MTNN", "mtnn1", true);
+    star1 = network(rprnt, "STARCOMMS", "star1", true);
     m1 = separator(rprnt, "m1", false);
-    v1 = item(rprnt, "Visafone", "v1", false);
+    v1 = network(rprnt, "VISAFONE", "v1", true);
 
     adm = top("&Admin Options    ", "adm");
     sup = submenu(adm, "Setup", "sup");
@@ -186,21 +224,6 @@ void Form2::buildMenus()
     connect(li, &QAction::triggered, this, [this] { openChild([&] { return OpenBatchListWindow(this); }); });
     connect(lcapp, &QAction::triggered, this, [this] { LockApplication(); });
     connect(sapp, &QAction::triggered, this, [this] { ShutdownApplication(); });
-
-    const auto network = [this](QAction* a, const char* code, bool reprint) {
-        const QString net = QString::fromLatin1(code);
-        connect(a, &QAction::triggered, this, [this, net, reprint] {
-            openChild([&] { return reprint ? OpenReprintWindow(this, net) : OpenPrintWindow(this, net); });
-        });
-    };
-    // Each network's print and re-print items hand its code on.
-    const std::tuple<QAction*, QAction*, const char*> networks[] = {
-        {airtel, air1, "AIRTEL"}, {eti, eti1, "ETISALAT"},    {glo, glo1, "GLO"},    {mtn, mtn1, "MTN"},
-        {mtnn, mtnn1, "MTNN"},    {star, star1, "STARCOMMS"}, {visa, v1, "VISAFONE"}};
-    for (const auto& [print, reprint, code] : networks) {
-        network(print, code, false);
-        network(reprint, code, true);
-    }
 
     connect(cdet, &QAction::triggered, this, [this] { openChild([&] { return OpenCompanyWindow(this); }); });
     connect(nu, &QAction::triggered, this, [this] { openChild([&] { return OpenStaffWindow(this, QString()); }); });
@@ -274,30 +297,6 @@ void Form2::buildCounters()
     heldNote->setStyleSheet(QStringLiteral("color: #8b0000;"));
     heldNote->hide();
 
-    struct Column {
-        const char* caption;
-        int left, numberWidth, captionWidth;
-        quint32 colour;
-        QLabel** unprinted;
-        QLabel** unprintedCaption;
-        QLabel** printed;
-        QLabel** printedCaption;
-        const char *unprintedName, *unprintedCaptionName, *printedName, *printedCaptionName;
-    };
-    const Column columns[] = {
-        {"STARCOMMS", 120, 1335, 1335, 0x400040, &Label4, &Label5, &Label23, &Label22, "Label4", "Label5", "Label23",
-         "Label22"},
-        {"MTN 10", 1560, 1095, 1095, 0x0080FF, &Label6, &Label7, &Label21, &Label20, "Label6", "Label7", "Label21",
-         "Label20"},
-        {"9MOBILE", 2760, 855, 975, 0x004000, &Label8, &Label9, &Label19, &Label18, "Label8", "Label9", "Label19",
-         "Label18"},
-        {"AIRTEL", 3840, 855, 855, 0x0000FF, &Label10, &Label11, &Label17, &Label16, "Label10", "Label11", "Label17",
-         "Label16"},
-        {"GLO", 4800, 855, 855, 0x008000, &Label12, &Label13, &Label15, &Label14, "Label12", "Label13", "Label15",
-         "Label14"},
-        {"MTN", 5760, 855, 855, 0x0080FF, &Label2, &Label3, &Label25, &Label24, "Label2", "Label3", "Label25",
-         "Label24"},
-    };
     // What the style fills the frames with, under the counters.
     const QColor ground = frameGround(frmprinted);
     const auto label = [ground](QGroupBox* in, const char* name, const QString& text, const QRect& r, const QFont& f,
@@ -314,21 +313,21 @@ void Form2::buildCounters()
         l->setPalette(p);
         return l;
     };
-    for (const Column& c : columns) {
+    for (const CounterColumn& c : kCounterColumns) {
+        const QString code = QString::fromLatin1(c.code);
         const QFont numberFont = counterFont();
-        const QFont captionFont =
-            Face("Trebuchet MS", QLatin1String(c.caption) == QLatin1String("STARCOMMS") ? 11.25 : 12, true);
-        const QString caption = QString::fromLatin1(c.caption);
-        *c.unprinted = label(frmprinted, c.unprintedName, QStringLiteral("0"),
-                             TwipsRect(c.left, 240, c.numberWidth, 495), numberFont, c.colour);
-        *c.unprintedCaption = label(frmprinted, c.unprintedCaptionName, caption,
-                                    TwipsRect(c.left, 720, c.captionWidth, 615), captionFont, c.colour);
-        *c.printed = label(frmunprinted, c.printedName, QStringLiteral("0"), TwipsRect(c.left, 240, c.numberWidth, 495),
-                           numberFont, c.colour);
-        *c.printedCaption = label(frmunprinted, c.printedCaptionName, caption,
-                                  TwipsRect(c.left, 720, c.captionWidth, 615), captionFont, c.colour);
-        ShrinkToFit(*c.unprintedCaption);
-        ShrinkToFit(*c.printedCaption);
+        const QFont captionFont = Face("Trebuchet MS", code == QLatin1String("STARCOMMS") ? 11.25 : 12, true);
+        const QString caption = NetworkCounterCaption(code);
+        this->*c.unprinted = label(frmprinted, c.unprintedName, QStringLiteral("0"),
+                                   TwipsRect(c.left, 240, c.numberWidth, 495), numberFont, c.colour);
+        this->*c.unprintedCaption = label(frmprinted, c.unprintedCaptionName, caption,
+                                          TwipsRect(c.left, 720, c.captionWidth, 615), captionFont, c.colour);
+        this->*c.printed = label(frmunprinted, c.printedName, QStringLiteral("0"),
+                                 TwipsRect(c.left, 240, c.numberWidth, 495), numberFont, c.colour);
+        this->*c.printedCaption = label(frmunprinted, c.printedCaptionName, caption,
+                                        TwipsRect(c.left, 720, c.captionWidth, 615), captionFont, c.colour);
+        ShrinkToFit(this->*c.unprintedCaption);
+        ShrinkToFit(this->*c.printedCaption);
     }
     AlignToFrameLine(frmprinted);
     AlignToFrameLine(frmunprinted);
@@ -417,24 +416,11 @@ void Form2::refreshCounters()
     ShowCounts(counts_);
 }
 
-namespace {
-// The network as its counters are captioned.
-QString NetworkCounterName(const QString& code)
-{
-    if (code == QLatin1String("MTNN")) return QStringLiteral("MTN 10");
-    if (code == QLatin1String("ETISALAT")) return QStringLiteral("9MOBILE");
-    return code;
-}
-}  // namespace
-
 void Form2::ShowCounts(const StockCounts& counts)
 {
     counts_ = counts;
-    const std::pair<const char*, std::pair<QLabel*, QLabel*>> labels[] = {
-        {"MTN", {Label2, Label25}},  {"AIRTEL", {Label10, Label17}}, {"ETISALAT", {Label8, Label19}},
-        {"GLO", {Label12, Label15}}, {"MTNN", {Label6, Label21}},    {"STARCOMMS", {Label4, Label23}}};
-    for (const auto& [code, pair] : labels) {
-        const QString net = QString::fromLatin1(code);
+    for (const CounterColumn& c : kCounterColumns) {
+        const QString net = QString::fromLatin1(c.code);
         const auto show = [](QLabel* l, qint64 n) {
             // A clipped counter reads as a smaller number: from the full size,
             // shrink until the digits' ink, not just their advance, clears both sides.
@@ -446,14 +432,14 @@ void Form2::ShowCounts(const StockCounts& counts)
             l->setFont(f);
             l->setText(text);
         };
-        show(pair.first, GetUnVouchers(net, stored::kUnused));
-        show(pair.second, GetVouchers(net, stored::kPrinted));
+        show(this->*c.unprinted, GetUnVouchers(net, stored::kUnused));
+        show(this->*c.printed, GetVouchers(net, stored::kPrinted));
     }
     QStringList held;
     for (const QString& net : CountedNetworks()) {
         const auto it = counts_.find(net);
         if (it != counts_.end() && it->second.held > 0)
-            held << QStringLiteral("%1 %2").arg(NetworkCounterName(net)).arg(it->second.held);
+            held << QStringLiteral("%1 %2").arg(NetworkCounterCaption(net)).arg(it->second.held);
     }
     heldNote->setText(held.isEmpty() ? QString()
                                      : QStringLiteral("Held by print runs not yet settled: %1. Counted neither as "

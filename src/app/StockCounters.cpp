@@ -6,12 +6,6 @@
 
 namespace lv {
 
-QStringList CountedNetworks()
-{
-    return {QStringLiteral("MTN"), QStringLiteral("AIRTEL"), QStringLiteral("ETISALAT"),
-            QStringLiteral("GLO"), QStringLiteral("MTNN"),   QStringLiteral("STARCOMMS")};
-}
-
 namespace {
 
 using stored::kPrinted;

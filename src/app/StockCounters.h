@@ -1,8 +1,9 @@
 #pragma once
 // Per-network stock of the main window's counters: true counts of vouchers in
 // LoadedPin (slots 0 and 1) by status, over all batches.
+#include "vouchers/Networks.h"  // CountedNetworks
+
 #include <QString>
-#include <QStringList>
 #include <map>
 
 namespace lv {
@@ -16,11 +17,7 @@ struct NetworkStock {
     bool operator==(const NetworkStock&) const = default;
 };
 
-// The networks that have counters, in the order the main window refreshes
-// them. Visafone has none.
-QStringList CountedNetworks();
-
-// Counts of every counted network, keyed by its code in capitals.
+// Counts of every counted network (CountedNetworks), keyed by its code in capitals.
 using StockCounts = std::map<QString, NetworkStock>;
 
 // Slot 0 is counted by pstatus, slot 1 by pstatus1 where it holds a voucher

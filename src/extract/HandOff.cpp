@@ -6,6 +6,7 @@
 #include "extract/PrivateFiles.h"
 #include "extract/TextSource.h"
 #include "loading/PinParsing.h"
+#include "vouchers/Networks.h"
 
 #include <QDir>
 #include <QFile>
@@ -229,7 +230,7 @@ std::optional<ExtractRecord> readExtractRecord(const QByteArray& record)
     const auto v = ParseUnit(network, QString::fromLatin1(record), denom);
     if (!v || v->serial.isEmpty()) return std::nullopt;
     return ExtractRecord{v->serial.toLatin1(), QString(v->pin).remove(QLatin1Char('-')).toLatin1(),
-                         network == QStringLiteral("ETISALAT") ? QStringLiteral("9MOBILE") : network, v->denom};
+                         NetworkChoiceOf(network), v->denom};
 }
 
 // The record as it stands on disk, for settling: each whole line's serial

@@ -16,6 +16,7 @@
 #include "ui/ProgramIcon.h"
 #include "ui/ShowRefusal.h"
 #include "ui/WindowSupport.h"
+#include "vouchers/Networks.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

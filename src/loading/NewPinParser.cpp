@@ -1,7 +1,6 @@
 #include "loading/NewPinParser.h"
 
 #include <QList>
-#include <QStringList>
 #include <algorithm>
 #include <cstring>
 #include <type_traits>
@@ -63,13 +62,6 @@ NewPinRecord parseDelimited(QStringView rec, int denomFirst, std::span<const int
 }
 
 }  // namespace
-
-bool IsNewPinNetwork(const QString& code)
-{
-    static const QStringList codes{QStringLiteral("MTN"), QStringLiteral("AIRTEL"),    QStringLiteral("ETISALAT"),
-                                   QStringLiteral("GLO"), QStringLiteral("STARCOMMS"), QStringLiteral("VISAFONE")};
-    return codes.contains(code);
-}
 
 NewPinParser::NewPinParser(const QString& network, NewPinMode mode)
 {

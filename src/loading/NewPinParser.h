@@ -21,8 +21,6 @@ struct NewPinRecord {
     std::optional<QString> denom;
 };
 
-// The six network codes this window loads.
-bool IsNewPinNetwork(const QString& code);
 // The cuts of one network and mode, chosen once for a whole load.
 class NewPinParser {
 public:

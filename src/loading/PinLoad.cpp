@@ -12,16 +12,6 @@
 
 namespace lv {
 
-QString NetworkCodeOf(const QString& choice)
-{
-    return choice == QLatin1String("9MOBILE") ? QStringLiteral("ETISALAT") : choice;
-}
-
-QString NetworkChoiceOf(const QString& code)
-{
-    return code == QLatin1String("ETISALAT") ? QStringLiteral("9MOBILE") : code;
-}
-
 bool IndexInUse(Database& db, const QString& typedIndex)
 {
     // The batch index is compared trimmed and without regard to case. An index

@@ -13,11 +13,6 @@
 
 namespace lv {
 
-// The network code a loading window's choice stands for ("9MOBILE" is
-// stored as "ETISALAT"), and back for display.
-QString NetworkCodeOf(const QString& choice);
-QString NetworkChoiceOf(const QString& code);
-
 // True when LoadedPin holds a batch under this index, compared without
 // regard to case or to blanks at either end.
 bool IndexInUse(Database& db, const QString& typedIndex);

@@ -12,6 +12,7 @@
 #include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
+#include "vouchers/Networks.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -73,24 +74,24 @@ void frmNewPin::build()
     const struct {
         QRadioButton** slot;
         const char* name;
-        const char* caption;
+        const char* code;
         int left, top, width, height;
     } options[] = {
         {&OptAir, "OptAir", "AIRTEL", 120, 360, 1215, 255},
-        {&OptEti, "OptEti", "9MOBILE", 1680, 360, 1215, 315},
+        {&OptEti, "OptEti", "ETISALAT", 1680, 360, 1215, 315},
         {&OptGlo, "OptGlo", "GLO", 3720, 360, 1215, 255},
         {&OptMtn, "OptMtn", "MTN", 120, 840, 1215, 315},
         {&OptStar, "OptStar", "STARCOMMS", 1680, 840, 1575, 255},
         {&OptVisa, "OptVisa", "VISAFONE", 3720, 840, 1335, 255},
     };
     for (const auto& o : options) {
+        const QString network = QString::fromLatin1(o.code);
         auto* opt =
-            Place(new QRadioButton(QString::fromLatin1(o.caption), Frame1), o.name, o.left, o.top, o.width, o.height);
+            Place(new QRadioButton(NetworkDisplayName(network), Frame1), o.name, o.left, o.top, o.width, o.height);
         opt->setFont(Face("Trebuchet MS", 9.75, true));
         setTextColour(opt, QColor(0x80, 0x00, 0x00));
-        // Each option names its network by its own caption.
-        connect(opt, &QRadioButton::toggled, this, [this, opt](bool on) {
-            if (on) net->setText(opt->text());
+        connect(opt, &QRadioButton::toggled, this, [this, choice = NetworkChoiceOf(network)](bool on) {
+            if (on) net->setText(choice);
         });
         *o.slot = opt;
     }

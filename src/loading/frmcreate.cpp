@@ -12,6 +12,7 @@
 #include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
+#include "vouchers/Networks.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -84,18 +85,24 @@ frmcreate::frmcreate(const Session& session, QWidget* parent) : LoadingWindowBas
     Frame1 = NamedChild<QGroupBox>(this, "Frame1", 360, 2040, 5295, 1335);
     Frame1->setTitle(QStringLiteral("Select Network"));
     Frame1->setFont(Face("Times New Roman", 9, true));
-    auto option = [this](const char* name, const char* caption, double l, double t, double w, double h) {
+    // Each option shows its network's name; choosing it puts the network's
+    // choice into `net`.
+    auto option = [this](const char* name, const char* code, double l, double t, double w, double h) {
+        const QString network = QString::fromLatin1(code);
         auto* o = NamedChild<QRadioButton>(Frame1, name, l, t, w, h);
-        o->setText(QLatin1String(caption));
+        o->setText(NetworkDisplayName(network));
         o->setFont(Face("Trebuchet MS", 10, true));
         o->setStyleSheet(QStringLiteral("color: #800000;"));
+        connect(o, &QRadioButton::toggled, this, [this, choice = NetworkChoiceOf(network)](bool on) {
+            if (on) net->setText(choice);
+        });
         return o;
     };
     OptAir = option("OptAir", "AIRTEL", 120, 360, 1215, 255);
-    OptEti = option("OptEti", "9MOBILE", 1680, 360, 1215, 315);
+    OptEti = option("OptEti", "ETISALAT", 1680, 360, 1215, 315);
     OptGlo = option("OptGlo", "GLO", 3720, 360, 1215, 255);
     OptMtn = option("OptMtn", "MTN", 120, 840, 1215, 315);
-    OptMT10 = option("OptMT10", "MTN 10 Digits", 1680, 840, 1695, 270);
+    OptMT10 = option("OptMT10", "MTNN", 1680, 840, 1695, 270);
     OptVisa = option("OptVisa", "VISAFONE", 3720, 840, 1335, 255);
     OptStar = option("OptStar", "STARCOMMS", 1680, 840, 1575, 255);
     OptStar->setVisible(false);
@@ -157,15 +164,6 @@ frmcreate::frmcreate(const Session& session, QWidget* parent) : LoadingWindowBas
     connect(Text1, &QLineEdit::textChanged, this, &frmcreate::Text1_Change);
     connect(TextF, &QLineEdit::textChanged, this, &frmcreate::TextF_Change);
     connect(TextT, &QLineEdit::textChanged, this, &frmcreate::TextT_Change);
-    const std::pair<QRadioButton*, QString> options[] = {
-        {OptAir, QStringLiteral("AIRTEL")},    {OptEti, QStringLiteral("9MOBILE")},
-        {OptGlo, QStringLiteral("GLO")},       {OptMtn, QStringLiteral("MTN")},
-        {OptMT10, QStringLiteral("MTNN")},     {OptVisa, QStringLiteral("VISAFONE")},
-        {OptStar, QStringLiteral("STARCOMMS")}};
-    for (const auto& option : options)
-        connect(option.first, &QRadioButton::toggled, this, [this, code = option.second](bool on) {
-            if (on) net->setText(code);
-        });
     for (QWidget* w : std::initializer_list<QWidget*>{Text1, Text2, TextF, TextT}) w->installEventFilter(this);
 
     kvbutton2->setFocus();

@@ -8,13 +8,13 @@
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
 #include "printing/FrmOut.h"
-#include "printing/NetworkNames.h"
 #include "printing/PaperTypes.h"
 #include "printing/PrintChecks.h"
 #include "printing/PrintRun.h"
 #include "printing/PrintSelection.h"
 #include "printing/PrinterPicture.h"
 #include "printing/SettleInWindow.h"
+#include "vouchers/Networks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -317,8 +317,8 @@ void Form3::Combo2Click()
 {
     Check2->setChecked(false);
     Check1->setChecked(false);
-    const QString paper = Combo2->currentText();
-    if (paper == printing::kPaper33 || paper == printing::kPaper52) Check1->setChecked(true);
+    const printing::PaperType* paper = printing::FindPaperType(Combo2->currentText());
+    if (paper && paper->choosesPrintAll) Check1->setChecked(true);
 }
 
 }  // namespace lv

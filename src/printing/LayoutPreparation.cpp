@@ -12,8 +12,6 @@ namespace lv::printing {
 
 namespace {
 
-const QString kPlain33 = QStringLiteral("Plain Paper (33/page)");
-
 report::Control* sectionControl(report::Layout& layout, const QString& name)
 {
     report::Band* band = layout.section(QStringLiteral("Section1"));
@@ -166,23 +164,24 @@ void NetworkStep(CardPreparation& prep, const QString& network, const QString& p
 {
     const NetworkCardTexts* texts = FindNetworkCardTexts(network, which);
     if (!texts || !prep.hasLayout()) return;
+    const PaperType* paper = FindPaperType(paperType);
+    const bool plain = paper && !paper->customized;
     report::Layout& l = prep.layout;
     setCaption(l, QStringLiteral("label4"), texts->dial);
     setCaption(l, QStringLiteral("label5Ser"), QStringLiteral("Serial No.:"));
     setCaption(l, QStringLiteral("label5"), texts->firstCare);
     setCaption(l, QStringLiteral("label18"), texts->dial);
-    // In the 10 a page layouts Label17 is card 2's "PIN:" caption and keeps it.
-    if (texts->thirdDialLine && paperType == kPlain33) setCaption(l, QStringLiteral("label17"), texts->dial);
+    // Label17 is the third card's dial line on plain rows of three; in the 10
+    // a page layouts it is card 2's "PIN:" caption and keeps it.
+    if (texts->thirdDialLine && plain && paper->cardsPerRow == 3) setCaption(l, QStringLiteral("label17"), texts->dial);
     setCaption(l, QStringLiteral("label19"), texts->secondCare);
 
-    if (range) {
+    if (range || (plain && paper->cardsPerPage == 10)) {
         bindAllEight(prep);
-    } else if (paperType == QLatin1String("Plain Paper (10/page)")) {
-        bindAllEight(prep);
-    } else if (paperType == QLatin1String("Plain Paper (20/page)") ||
-               paperType == QLatin1String("Plain Paper (40/page)")) {
+    } else if (plain && (paper->cardsPerPage == 20 || paper->cardsPerPage == 40)) {
         bind(prep, {{LogoSlotB, "Image5"}, {LogoSlotA, "Image1"}});
-    } else if (paperType == kPlain33 && (network == QLatin1String("MTN") || network == QLatin1String("MTNN"))) {
+    } else if (plain && paper->cardsPerPage == 33 &&
+               (network == QLatin1String("MTN") || network == QLatin1String("MTNN"))) {
         bind(prep, {{LogoSlotE, "Image2"}, {LogoSlotB, "Image5"}, {LogoSlotA, "Image1"}});
     }
 

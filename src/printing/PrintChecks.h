@@ -11,9 +11,6 @@
 
 namespace lv::printing {
 
-inline const QString kPaper33 = QStringLiteral("Plain Paper (33/page)");
-inline const QString kPaper52 = QStringLiteral("Plain Paper (52/page)");
-
 inline const QString kSelectPaperType = QStringLiteral("Select Paper type.");
 inline const QString kSelectPaperLayout = QStringLiteral("Select Paper Layout.");
 inline const QString kSpecifyQuantity = QStringLiteral("Specify quantity to Print.");
@@ -21,7 +18,7 @@ inline const QString kInvalidRange = QStringLiteral("Invalid input! Increase val
 inline const QString kAllPrinted = QStringLiteral("All Loaded vouchers are printed! Consider Re-printing.");
 inline const QString kRangePrinted =
     QStringLiteral("Some/All vouchers within this range are printed! Pick range containing un-printed vouchers.");
-// The 33 and 52 a page papers print from their own tables, which hold no
+// The 33 and 52 a page papers print from tables of their own, which hold no
 // voucher of a 17-digit load.
 inline const QString kNoneForPaper = QStringLiteral(
     "The vouchers left to print are not available on this paper type! Select a paper type of 10, 20 or 40 per page.");
@@ -47,7 +44,8 @@ struct PrintCommand {
 
 // What the checks ask of the database; either may throw DbError.
 struct StockLookups {
-    // Unprinted vouchers of the newest batch on the paper's own voucher table.
+    // Unprinted vouchers of the newest batch on the paper's own voucher table:
+    // the stock a waivable unit is measured against.
     std::function<double()> paperLeft;
     // Whether the paper's table holds a printed voucher of the newest batch
     // numbered from..to.

@@ -6,6 +6,7 @@
 #include "printing/PrintHandover.h"
 #include "printing/PrintSelection.h"
 #include "printing/VoucherMarking.h"
+#include "vouchers/Networks.h"
 
 namespace lv::printing {
 
@@ -23,6 +24,16 @@ PreparedRun Refused(const QString& text, MsgIcon icon = MsgIcon::Critical)
 QString RunCaption(const QString& network, qint64 vouchers)
 {
     return network + QStringLiteral(" Vouchers @ N100.00 - ") + QString::number(vouchers) + QStringLiteral(" units.");
+}
+
+QString RunSubject(const ResultSet& rows)
+{
+    const auto first = [&](const QString& column) {
+        return rows.size() > 0 && rows.hasColumn(column) ? rows.text(0, column).trimmed() : QString();
+    };
+    QStringList parts{NetworkChoiceOf(first(QStringLiteral("tnetwork"))), first(QStringLiteral("indexrt"))};
+    parts.removeAll(QString());
+    return parts.join(QLatin1Char(' '));
 }
 
 PreparedRun PreparePrintRun(Database& db, const PrintCommand& command, const QString& network,
@@ -83,6 +94,7 @@ PreparedRun PreparePrintRun(Database& db, const PrintCommand& command, const QSt
     r.run.layout = std::move(prep.layout);
     r.run.layout.table = table.name;
     r.run.layout.caption = RunCaption(network, r.vouchers);
+    r.run.subject = RunSubject(r.run.rows);
     r.printMode = range ? kPrintModeRange : kPrintModeAll;
     return r;
 }

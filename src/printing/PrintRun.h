@@ -26,5 +26,9 @@ PreparedRun PreparePrintRun(Database& db, const PrintCommand& command, const QSt
 
 // "<network> Vouchers @ N100.00 - <count> units."
 QString RunCaption(const QString& network, qint64 vouchers);
+// What a run of these rows holds, for its export's file name: the first
+// row's network, as the loading windows name it ("9MOBILE" for ETISALAT),
+// and batch index; empty when the rows carry neither.
+QString RunSubject(const ResultSet& rows);
 
 }  // namespace lv::printing

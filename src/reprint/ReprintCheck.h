@@ -1,5 +1,6 @@
 #pragma once
-// The re-print command's input checks and the paper types' unit rules.
+// The re-print command's input checks, and the paper types' unit rules as the
+// re-printing window counts a range (printing/PaperTypes.h).
 #include "platform/Refusal.h"
 
 #include <QString>
@@ -26,7 +27,7 @@ using Refusal = lv::Refusal<ReprintField>;
 // The first check or unit rule the choice breaks; nothing when it passes.
 std::optional<Refusal> CheckReprintChoice(const ReprintChoice& choice);
 
-// The range's quantity: To - From + 1 by the leading-number rule.
+// The range's quantity: To - From + 1 by the leading-number rule, not rounded.
 double RangeQuantity(const QString& fromText, const QString& toText);
 
 }  // namespace lv::reprint

@@ -3,6 +3,7 @@
 #include "platform/TextValue.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PaperTypes.h"
+#include "printing/PrintRun.h"
 #include "reprint/ReprintSelection.h"
 
 namespace lv::reprint {
@@ -21,7 +22,7 @@ ReprintRun PrepareReprintRun(Database& db, const ReprintRequest& r)
         return out;
     };
     const printing::PaperType* paper = printing::FindPaperType(r.paperType);
-    if (!paper) return fail(QStringLiteral("Select Paper type."), false);
+    if (!paper) return fail(printing::kSelectPaperType, false);
 
     printing::CardPreparation prep;
     try {
@@ -50,6 +51,7 @@ ReprintRun PrepareReprintRun(Database& db, const ReprintRequest& r)
 
     out.run.layout = std::move(prep.layout);
     out.run.rows = std::move(selection.rows);
+    out.run.subject = printing::RunSubject(out.run.rows);
     out.vouchers = std::move(selection.vouchers);
     out.printMode = r.range ? QStringLiteral("RPrint") : QStringLiteral("Print");
     return out;

@@ -9,6 +9,8 @@
 #include "printing/CardLayouts.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PaperTypes.h"
+#include "printing/PrintRun.h"
+#include "vouchers/Networks.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -257,14 +259,12 @@ std::vector<NetworkLine> NetworkLines()
     };
     std::vector<NetworkLine> out;
     for (const auto& [paper, labels] : layouts)
-        for (const char* network : {"MTN", "MTNN", "AIRTEL", "ETISALAT", "GLO", "VISAFONE", "STARCOMMS"})
+        for (const Network& network : Networks())
             for (const QString& label : labels) {
                 // VISAFONE and STARCOMMS leave the third card's dial line blank.
-                if (label == QLatin1String("Label17") &&
-                    !FindNetworkCardTexts(QString::fromLatin1(network))->thirdDialLine)
-                    continue;
+                if (label == QLatin1String("Label17") && !FindNetworkCardTexts(network.code)->thirdDialLine) continue;
                 for (CardTexts which : {CardTexts::Printing, CardTexts::Reprinting})
-                    out.push_back({QString::fromLatin1(paper), QString::fromLatin1(network), label, which});
+                    out.push_back({QString::fromLatin1(paper), network.code, label, which});
             }
     return out;
 }
@@ -762,9 +762,11 @@ TEST_F(CardRender, ExportOffersANameThatSaysWhatTheFileHolds)
     EXPECT_EQ(report::ExportFileName(r, day), QStringLiteral("DUser40R 2026-12-14.pdf"));
     r.rows = ResultSet({QStringLiteral("tnetwork"), QStringLiteral("indexrt")},
                        {{QStringLiteral("ETISALAT"), QStringLiteral("Dec/7:a")}});
+    r.subject = RunSubject(r.rows);
     EXPECT_EQ(report::ExportFileName(r, day), QStringLiteral("9MOBILE Dec_7_a 2026-12-14.pdf"));
     r.rows = ResultSet({QStringLiteral("tnetwork"), QStringLiteral("indexrt")},
                        {{QStringLiteral("MTN"), QStringLiteral("B12")}});
+    r.subject = RunSubject(r.rows);
     EXPECT_EQ(report::ExportFileName(r, day), QStringLiteral("MTN B12 2026-12-14.pdf"));
 
     // After an export the next one opens in the same folder.

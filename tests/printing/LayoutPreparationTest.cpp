@@ -3,6 +3,7 @@
 
 #include "printing/LayoutPreparation.h"
 #include "printing/PaperTypes.h"
+#include "vouchers/Networks.h"
 
 #include <QSet>
 
@@ -254,6 +255,18 @@ TEST(NetworkCardTextsTable, LogosAndExactCodes)
     }
     EXPECT_EQ(FindNetworkCardTexts(QStringLiteral("Mtn")), nullptr);
     EXPECT_EQ(FindNetworkCardTexts(QStringLiteral("9MOBILE")), nullptr);
+}
+
+// Every network the program keeps vouchers of prints and re-prints with its
+// own texts and logo.
+TEST(NetworkCardTextsTable, EveryNetworkHasItsTexts)
+{
+    for (const Network& n : Networks())
+        for (CardTexts which : {CardTexts::Printing, CardTexts::Reprinting}) {
+            const NetworkCardTexts* t = FindNetworkCardTexts(n.code, which);
+            ASSERT_NE(t, nullptr) << n.code.toStdString();
+            EXPECT_EQ(t->code, n.code);
+        }
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include "support/ProgramFixture.h"
+#include "VoucherFixture.h"
 
 #include "platform/Database.h"
 #include "platform/Rounding.h"
+#include "printing/PaperTypes.h"
 #include "printing/PrintChecks.h"
+
+#include <ostream>
+#include <string>
 
 namespace lv::test {
 namespace {
@@ -127,6 +132,57 @@ TEST(PrintChecksTest, UnitSuggestionsComeFromTheWholeQuantity)
     EXPECT_THROW(StrictNumber(""), DbError);
     EXPECT_THROW(StrictNumber("inf"), DbError);
 }
+
+// One range held to its paper's unit, as one window counts it.
+struct UnitCase {
+    const char* name;
+    const char* paper;
+    RangeCount count;
+    double from, to;
+    double stock;         // left to print, or last printed
+    const char* refusal;  // empty: the range keeps the unit
+};
+void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.name; }
+
+class UnitRuleTest : public ::testing::TestWithParam<UnitCase> {};
+
+// The stock is asked for only where the unit can be waived.
+TEST_P(UnitRuleTest, HoldsARangeToItsPapersUnit)
+{
+    const UnitCase& c = GetParam();
+    const PaperType* paper = FindPaperType(QString::fromLatin1(c.paper));
+    ASSERT_NE(paper, nullptr);
+    int asked = 0;
+    const double q = UnitQuantity(c.count, c.from, c.to);
+    const bool breaks = BreaksPrintUnit(*paper, q, [&] {
+        ++asked;
+        return c.stock;
+    });
+    EXPECT_EQ(breaks ? PrintUnitRefusal(*paper, q) : QString(), QString::fromLatin1(c.refusal));
+    EXPECT_EQ(asked, paper->unitWaivable ? 1 : 0);
+}
+
+const char* const kTwos10 =
+    "Vouchers can only be printed in units of (2) to avoid paper wastage! Increase value by 1 to make 10 vouchers.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, UnitRuleTest,
+    ::testing::Values(
+        UnitCase{"PrintingCountsAHalfAsTheEvenWhole", "Plain Paper (10/page)", RangeCount::Printing, 1, 9.5, 120, ""},
+        UnitCase{"ReprintingTakesAHalfAsRead", "Plain Paper (10/page)", RangeCount::Reprinting, 1, 9.5, 120,
+                 "Vouchers can only be printed in units of (2) to avoid paper wastage! Increase value by 1 to make "
+                 "10.5 vouchers."},
+        UnitCase{"OddOnCustomized40", "Customized Paper (40/page)", RangeCount::Reprinting, 41, 49, 120, kTwos10},
+        UnitCase{"TwosHoldForTheWholeStock", "Plain Paper (20/page)", RangeCount::Printing, 41, 49, 9, kTwos10},
+        UnitCase{"FoursSuggestTheNextMultiple", "Plain Paper (52/page)", RangeCount::Printing, 1, 10, 120,
+                 "The 52 Pages option only allow vouchers to be printed in units of four (4)! Increase value to make "
+                 "it 12 vouchers."},
+        UnitCase{"FoursWaivedForTheWholeStock", "Plain Paper (52/page)", RangeCount::Printing, 103, 120, 18, ""},
+        UnitCase{"ThreesSuggestTheNextMultiple", "Plain Paper (33/page)", RangeCount::Reprinting, 1, 4, 10,
+                 "The 33 Pages option only allows vouchers to be printed in units of (3)! Increase value to make 6 "
+                 "vouchers."},
+        UnitCase{"ThreesWaivedWhenOneIsLeft", "Plain Paper (33/page)", RangeCount::Reprinting, 1, 4, 1, ""}),
+    [](const ::testing::TestParamInfo<UnitCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace lv::test

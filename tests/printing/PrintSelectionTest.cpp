@@ -1,6 +1,7 @@
 #include "support/ProgramFixture.h"
 
 #include "VoucherFixture.h"
+#include "printing/PrintRun.h"
 #include "printing/PrintSelection.h"
 #include "printing/VoucherMarking.h"
 
@@ -251,6 +252,16 @@ TEST_F(PrintSelectionTest, RangeHasPrintedLooksAtEverySlot)
         EXPECT_FALSE(RangeHasPrinted(db(), t, "MTN", "B1", 4, 20));
         EXPECT_FALSE(RangeHasPrinted(db(), t, "MTN", "B1", 1, 1));
     }
+}
+
+// The PDF an export offers names the network as the shop chose it when
+// loading, and the batch.
+TEST_F(PrintSelectionTest, ARunOffersItsNetworkAsLoadedAndItsBatchForItsExport)
+{
+    LoadBatch(db(), "ETISALAT", "E7", 1, 10);
+    const PreparedRun prepared = PreparePrintRun(db(), PrintAllOnTen(10), QStringLiteral("ETISALAT"));
+    ASSERT_FALSE(prepared.refusal) << prepared.refusal->text.toStdString();
+    EXPECT_EQ(report::ExportFileName(prepared.run, QDate(2026, 12, 14)), QStringLiteral("9MOBILE E7 2026-12-14.pdf"));
 }
 
 }  // namespace

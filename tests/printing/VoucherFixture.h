@@ -9,6 +9,10 @@
 
 namespace lv::test {
 
+// The papers of three and four cards a row.
+inline const QString kPaper33 = QStringLiteral("Plain Paper (33/page)");
+inline const QString kPaper52 = QStringLiteral("Plain Paper (52/page)");
+
 // The PIN of voucher `number` of batch `batch`; unique across batches.
 inline QString PinOf(const QString& batch, qint64 number)
 {

@@ -1,4 +1,5 @@
 #include "VoucherFixture.h"
+#include "reprint/ReprintCommand.h"
 #include "reprint/ReprintSelection.h"
 
 namespace lv::test {
@@ -103,6 +104,21 @@ TEST_F(ReprintSelectionTest, OtherBatchesNetworksAndBadTablesAreNeverShown)
     // Values are bound, never spliced: quotes in a batch name select nothing.
     EXPECT_TRUE(SelectReprintVouchers(db(), "LoadedPin", "MTN", "B1' OR '1'='1", std::nullopt).rows.empty());
     EXPECT_THROW(SelectReprintVouchers(db(), "tblusers", "MTN", "B1", std::nullopt), UnknownVoucherTable);
+}
+
+// A re-print's PDF is named as a print's is: the network as loaded, the batch.
+TEST_F(ReprintSelectionTest, ARunOffersItsNetworkAsLoadedAndItsBatchForItsExport)
+{
+    LoadVoucherBatch(db(), "ETISALAT", "E1", 1, 6);
+    MarkVouchersPrinted(db(), "ETISALAT", "E1", Span(1, 6));
+    ReprintRequest request;
+    request.network = QStringLiteral("ETISALAT");
+    request.batch = QStringLiteral("E1");
+    request.paperType = QStringLiteral("Plain Paper (10/page)");
+    request.lastPrintedText = QStringLiteral("6");
+    const ReprintRun prepared = PrepareReprintRun(db(), request);
+    ASSERT_FALSE(prepared.refusal) << prepared.refusal->text.toStdString();
+    EXPECT_EQ(report::ExportFileName(prepared.run, QDate(2026, 12, 14)), QStringLiteral("9MOBILE E1 2026-12-14.pdf"));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "VoucherFixture.h"
-#include "printing/NetworkNames.h"
+#include "vouchers/Networks.h"
 #include "reprint/ReprintStock.h"
 
 namespace lv::test {

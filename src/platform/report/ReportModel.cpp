@@ -25,20 +25,8 @@ Band* Layout::section(const QString& name)
 
 QString ExportFileName(const ReportRun& run, const QDate& day)
 {
-    QStringList parts;
-    const auto first = [&](const char* column) {
-        const QString name = QString::fromLatin1(column);
-        return run.rows.size() > 0 && run.rows.hasColumn(name) ? run.rows.text(0, name).trimmed() : QString();
-    };
-    const QString network = first("tnetwork");
-    const QString batch = first("indexrt");
-    if (network.isEmpty() && batch.isEmpty()) parts << run.layout.name;
-    if (!network.isEmpty())
-        parts << (network.compare(QLatin1String("ETISALAT"), Qt::CaseInsensitive) == 0 ? QStringLiteral("9MOBILE")
-                                                                                       : network);
-    if (!batch.isEmpty()) parts << batch;
-    parts << day.toString(QStringLiteral("yyyy-MM-dd"));
-    QString name = parts.join(QLatin1Char(' '));
+    QString name = (run.subject.isEmpty() ? run.layout.name : run.subject) + QLatin1Char(' ') +
+                   day.toString(QStringLiteral("yyyy-MM-dd"));
     for (QChar& c : name)
         if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c)) c = QLatin1Char('_');
     return name + QStringLiteral(".pdf");

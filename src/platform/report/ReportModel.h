@@ -98,12 +98,13 @@ struct Layout {
 struct ReportRun {
     Layout layout;
     ResultSet rows;
+    // What the run holds, in a few words for an export's file name, as the
+    // one who made the run names it; empty: the layout's name stands in.
+    QString subject = {};
 };
 
 // The file name an export of `run` offers: what the cards are and when,
-// "<network> <batch index> <yyyy-MM-dd>.pdf" from the run's first row, the
-// layout's name standing in for what the rows do not carry. Characters a
-// file name cannot hold become "_".
+// "<subject> <yyyy-MM-dd>.pdf". Characters a file name cannot hold become "_".
 QString ExportFileName(const ReportRun& run, const QDate& day);
 
 }  // namespace lv::report
