@@ -282,6 +282,14 @@ QString recoveredName(const QString& folder, const QList<ExtractRecord>& records
                            records.size());
 }
 
+QString takenBack(qint64 pins)
+{
+    return QStringLiteral(
+               "An extraction that was stopped before it had finished has been taken back: its %1 PINs stay in the "
+               "stock.")
+        .arg(pins);
+}
+
 // An extract file left under its hidden name with nothing (readable) to say
 // what became of it. Its PINs are sold when the record holds them: it is
 // published. When the record holds none of them, they are still in the
@@ -368,10 +376,7 @@ void settleHiddenExtract(const ExtractorPlaces& places, const QString& temp, con
         return;
     }
     if (!pins.isEmpty())
-        s.told << QStringLiteral(
-                      "An extraction that was stopped before it had finished has been taken back: its %1 "
-                      "PINs stay in the stock.")
-                      .arg(pins.size());
+        s.told << takenBack(pins.size());
 }
 
 // The program's hidden files in the dated extract folders.
@@ -564,6 +569,9 @@ void settleNote(const ExtractorPlaces& places, const Pending& work, Settlement& 
             s.failure = Failure(QStringLiteral("A stopped extraction cannot be taken back: %1 or %2 cannot be "
                                                "changed.")
                                     .arg(shown(places.extracted), shown(w->temp)));
+        } else {
+            // The operator saw it start: say it made no file.
+            s.told << takenBack(w->count);
         }
         return;
     }

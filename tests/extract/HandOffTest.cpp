@@ -309,7 +309,7 @@ TEST_F(SettleTest, ARecordCutShortIsTakenBackAndItsPinsStayInStock)
     writeFile(QStringLiteral("aPins.extracted"), w.lines.left(w.lines.size() / 2 + 3));
     const Settlement s = SettleStoppedWork(places);
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
-    EXPECT_TRUE(s.note().isEmpty());
+    EXPECT_TRUE(s.note().contains(QStringLiteral("taken back: its 10 PINs stay in the stock"))) << s.note().toStdString();
     EXPECT_EQ(RecordSize(places.extracted), 0);
     EXPECT_TRUE(extractFiles().isEmpty());
     EXPECT_EQ(ReadAll(places.staging), stockBefore);
