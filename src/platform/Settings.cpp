@@ -1,5 +1,6 @@
 #include "platform/Settings.h"
 
+#include "platform/DurableFile.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
@@ -331,26 +332,11 @@ IniFile ReadFile(const QString& path)
 // operator who mends the file sees it taken at once.
 IniFile readFile() { return ReadFile(FilePath()); }
 
-// The name our temporary files take beside `file`: a kill while one is being
-// written may leave it behind, and the next write removes it.
-QString TempPrefix(const QString& file) { return QFileInfo(file).fileName() + QStringLiteral(".being-written-"); }
-
-// Removes temporary files that an earlier write left when it was killed. A
-// writer holds a lock on its file until the rename, so a file that can be
-// locked has no writer left. Called under SettingsLock, so no writer of ours
-// can be between making its file and locking it.
-void RemoveLeftovers(const QString& file)
+// The names our temporary files take beside `file`: a kill while one is
+// being written may leave it behind, and the next write removes it.
+TempName TempNameOf(const QString& file)
 {
-    const QDir dir = QFileInfo(file).absoluteDir();
-    const QString prefix = TempPrefix(file);
-    const QStringList names = dir.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden);
-    for (const QString& n : names) {
-        const QByteArray p = QFile::encodeName(dir.filePath(n));
-        const int fd = ::open(p.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(p.constData());
-        ::close(fd);
-    }
+    return {QFileInfo(file).fileName() + QStringLiteral(".being-written-"), {}};
 }
 
 // How long remembering a setting waits for another writer of the file.
@@ -441,66 +427,34 @@ bool StateOf(const QString& path, FileState& state, QString& why)
 
 enum class Replaced { Done, Failed, ChangedMeanwhile };
 
-// Puts `bytes` at `path` whole: written to a temporary file in the same
-// folder, synced, then renamed over it, so a kill or a full disk leaves the
-// old file or the new one, never a part. The new file keeps the mode and, as
-// far as allowed, the owner of the file `read` describes (when there was
-// one). Only while `path` is still as `read` describes it: a file changed
-// meanwhile (by hand) is left as it is (ChangedMeanwhile). Failed puts why in
-// `why`; on any outcome but Done `path` is as it was.
+// Puts `bytes` at `path` whole (DurableFile), so a kill or a full disk
+// leaves the old file or the new one, never a part. The new file keeps the
+// mode and, as far as allowed, the owner of the file `read` describes (when
+// there was one). Only while `path` is still as `read` describes it: a file
+// changed meanwhile (by hand) is left as it is (ChangedMeanwhile). Failed
+// puts why in `why`; on any outcome but Done `path` is as it was.
 Replaced ReplaceFile(const QString& path, const QByteArray& bytes, const FileState& read, QString& why)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    QByteArray temp = QFile::encodeName(folder + QLatin1Char('/') + TempPrefix(path) + QStringLiteral("XXXXXX"));
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        why = SystemText(errno);
+    const struct stat* old = read.exists ? &read.st : nullptr;
+    // The file may hold the database key: owner-only unless the shop chose otherwise.
+    DurableFile out(QFileInfo(path).absolutePath(), TempNameOf(path), old ? (old->st_mode & 07777) : kPrivateMode);
+    QString ownerWhy;
+    if (!out.failed() && old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+        !out.setOwner(old->st_uid, old->st_gid, ownerWhy))
+        qWarning().noquote() << QStringLiteral("larkvane.ini keeps the program's own group: %1").arg(ownerWhy);
+    out.write(bytes);
+    if (!out.finish()) {
+        why = out.error();
         return Replaced::Failed;
     }
-    const struct stat* old = read.exists ? &read.st : nullptr;
-    int err = 0;
-    auto fail = [&](int e) {
-        if (!err) err = e ? e : EIO;
-    };
-    if (::flock(fd, LOCK_EX) != 0) fail(errno);
-    // The file may hold the database key: owner-only unless the shop chose otherwise.
-    if (!err && ::fchmod(fd, old ? (old->st_mode & 07777) : (S_IRUSR | S_IWUSR)) != 0) fail(errno);
-    // The owner and group as far as we may; the group alone when the owner is not ours to give.
-    if (!err && old && (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
-        ::fchown(fd, old->st_uid, old->st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0)
-        qWarning("larkvane.ini keeps the program's own group: %s", std::strerror(errno));
-    for (qsizetype done = 0; !err && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            fail(n < 0 ? errno : ENOSPC);
-        else
-            done += n;
-    }
-    if (!err && ::fsync(fd) != 0) fail(errno);
-    if (::close(fd) != 0) fail(errno);
     // The last look before the rename: a hand edit saved while this was
     // written is not written over.
     FileState now;
-    if (!err && !StateOf(path, now, why)) {
-        ::unlink(temp.constData());
+    if (!StateOf(path, now, why)) return Replaced::Failed;
+    if (!(now == read)) return Replaced::ChangedMeanwhile;
+    if (!out.replace(path)) {
+        why = out.error();
         return Replaced::Failed;
-    }
-    if (!err && !(now == read)) {
-        ::unlink(temp.constData());
-        return Replaced::ChangedMeanwhile;
-    }
-    if (!err && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) fail(errno);
-    if (err) {
-        ::unlink(temp.constData());
-        why = SystemText(err);
-        return Replaced::Failed;
-    }
-    // The rename itself reaches the disk with the folder.
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
     }
     return Replaced::Done;
 }
@@ -585,7 +539,8 @@ QString Remember(const QString& key, const QString& value)
         switch (ReplaceFile(path, *bytes, read, why)) {
         case Replaced::Done:
             // Once the value is in place: a failure here costs nothing of it.
-            RemoveLeftovers(path);
+            // Any account's, for the shop may share the program folder.
+            (void)RemoveLeftovers(QFileInfo(path).absolutePath(), TempNameOf(path), why, LeftoverOwners::Anyone);
             return {};
         case Replaced::Failed:
             return QStringLiteral("The settings file %1 cannot be written: %2").arg(name, why);
