@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -19,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -98,7 +98,9 @@ BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond);
 // A run as large as shops print (52 a page, 400 pages) written to PDF as the
 // preview writes it, without and then with its progress window (the real
 // one, told after every page), in the same run: the window's cost is the
-// difference.
+// difference. vs_plain compares the processor time of the two (the window
+// paints on the same thread), which a busy machine does not blur as it does
+// the time on the clock.
 constexpr int kProgressPages = 400;
 double plainSecondsPerRun = 0;
 
@@ -114,21 +116,20 @@ void BM_RunToPdfProgress(benchmark::State& state)
     lv::QtInteraction qt;
     double seconds = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
+        const std::clock_t started = std::clock();
         QFile file(pdf);
         if (!file.open(QIODevice::WriteOnly)) state.SkipWithError("PDF not opened");
         bool whole = false;
         if (withProgress) {
             const std::unique_ptr<lv::Progress> progress =
-                qt.ShowProgress(QStringLiteral("AIRTEL Vouchers"), QStringLiteral("Page %1 of %2"), kProgressPages);
+                qt.ShowProgress(QStringLiteral("AIRTEL Vouchers"), QStringLiteral("Page %1 of %2"), kProgressPages, nullptr);
             whole = lv::report::WritePdf(run, file, QPageSize(QPageSize::A4), QMarginsF(),
                                          [&](int done) { return progress->advance(done); });
         } else {
             whole = lv::report::WritePdf(run, file, QPageSize(QPageSize::A4));
         }
         if (!whole) state.SkipWithError("PDF not written");
-        seconds += clock.nsecsElapsed() / 1e9;
+        seconds += static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC;
     }
     const double perRun = seconds / static_cast<double>(state.iterations());
     if (!withProgress) plainSecondsPerRun = perRun;

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPrintPreviewWidget>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
@@ -334,7 +335,8 @@ void RunPreview::unknown()
 
 bool RunPreview::printOn(const PrintChoice& choice)
 {
-    if (printed_ || exported_ || unsettled_) return false;
+    if (printed_ || exported_ || unsettled_ || busy_) return false;
+    const QScopedValueRollback<bool> busy(busy_, true);
     const QString& name = choice.printer;
     const print::QueueState state = print::StateOf(name);
     const QString because = state.message.isEmpty() ? QString() : QStringLiteral(": ") + state.message;
@@ -368,17 +370,17 @@ bool RunPreview::printOn(const PrintChoice& choice)
     // The job's document holds PINs in clear: a private temporary file,
     // gone as soon as the print system has its own copy.
     QTemporaryFile pdf(QDir::tempPath() + QStringLiteral("/larkvane-XXXXXX.pdf"));
+    // Open from here until the print system has answered: writing the run
+    // down is long work too for a large run.
+    std::unique_ptr<Progress> progress = showProgress();
     bool cancelled = false;
-    bool ready = pdf.open();
-    if (ready) {
-        const std::unique_ptr<Progress> progress = showProgress();
-        ready = report::WritePdf(run_, pdf, choice.paper, told, [&](int done) {
-            cancelled = !progress->advance(done);
-            return !cancelled;
-        }) && pdf.flush();
-    }
+    const bool ready = pdf.open() && report::WritePdf(run_, pdf, choice.paper, told, [&](int done) {
+        cancelled = !progress->advance(done);
+        return !cancelled;
+    }) && pdf.flush();
     if (cancelled) return false;  // nothing was written down, nothing sent
     if (!ready) {
+        progress.reset();
         tell(tr("The cards could not be made ready for the printer %1: %2. Nothing was printed.")
                  .arg(name, pdf.errorString()));
         return false;
@@ -391,19 +393,17 @@ bool RunPreview::printOn(const PrintChoice& choice)
     if (!jobName) return false;
     print::JobOutcome job;
     std::optional<print::JobSearch> found;
-    {
-        // The print system is asked on a worker: the windows keep painting
-        // while it takes a large document, and the question is bounded.
-        const std::unique_ptr<Progress> waiting = Ui().ShowProgress(windowTitle(), QString(), 0, this);
-        const QByteArray server = print::PrintSystemInUse();
-        waiting->waitFor(tr("Handing the cards to the printer %1...").arg(name), [&] {
-            print::UsePrintSystem(server);
-            job = print::SubmitPdf(name, pdf.fileName(), *jobName, choice.paper);
-            // Unanswered, the job may still have been made: only the print
-            // system can say, and it is asked once more.
-            if (job.unanswered) found = print::FindJobs(*jobName);
-        });
-    }
+    // The print system is asked on a worker: the windows keep painting while
+    // it takes a large document, and the question is bounded.
+    const QByteArray server = print::PrintSystemInUse();
+    progress->waitFor(tr("Handing the cards to the printer %1...").arg(name), [&] {
+        print::UsePrintSystem(server);
+        job = print::SubmitPdf(name, pdf.fileName(), *jobName, choice.paper);
+        // Unanswered, the job may still have been made: only the print
+        // system can say, and it is asked once more.
+        if (job.unanswered) found = print::FindJobs(*jobName);
+    });
+    progress.reset();
     if (job.unanswered && found && found->asked && found->jobIds.size() == 1) job.jobId = found->jobIds.front();
     if (!job.accepted() && job.unanswered) {
         unknown();
@@ -440,13 +440,17 @@ bool RunPreview::exportPdf(const QString& path) { return exportTo(path) == Expor
 
 RunPreview::Export RunPreview::exportTo(const QString& path)
 {
-    if (printed_ || exported_ || unsettled_ || !fitsSheet()) return Export::Failed;
+    if (printed_ || exported_ || unsettled_ || busy_ || !fitsSheet()) return Export::Failed;
+    const QScopedValueRollback<bool> busy(busy_, true);
     RunExit exit;
     exit.how = PreviewOutcome::Exported;
     exit.target = QFileInfo(path).absoluteFilePath();
     exit.caption = windowTitle();
     bool writtenDown = false;
     Export failed = Export::Failed;
+    // Open from before the run is written down, which is long work too for a
+    // large run, until the file has its name.
+    const std::unique_ptr<Progress> progress = showProgress();
     const auto begin = [&](const QString& staging) {
         exit.staging = staging;
         writtenDown = writeDown(exit).has_value();
@@ -454,7 +458,6 @@ RunPreview::Export RunPreview::exportTo(const QString& path)
         return writtenDown;
     };
     const auto write = [&](QFile& file) {
-        const std::unique_ptr<Progress> progress = showProgress();
         return report::WritePdf(run_, file, paper_, QMarginsF(), [&](int done) {
             if (progress->advance(done)) return true;
             failed = Export::Cancelled;
@@ -488,7 +491,7 @@ std::unique_ptr<Progress> RunPreview::showProgress()
 
 void RunPreview::print()
 {
-    if (printed_ || exported_ || unsettled_) return;
+    if (printed_ || exported_ || unsettled_ || busy_) return;
     const QStringList printers = print::Printers();
     if (printers.isEmpty()) {
         tell(tr("No printer is set up on this computer. Set one up, or export the cards to PDF."),
@@ -513,7 +516,7 @@ void RunPreview::print()
 
 void RunPreview::exportToFile()
 {
-    if (printed_ || exported_ || unsettled_) return;
+    if (printed_ || exported_ || unsettled_ || busy_) return;
     if (!fitsSheet()) {
         tell(tr("These cards are for pre-printed paper and must print exactly where the paper expects them, "
                 "but they do not fit on the paper (%1). Nothing was exported.")

@@ -111,6 +111,9 @@ private:
     bool printed_ = false;
     bool exported_ = false;
     bool unsettled_ = false;
+    // Writing a run lets events through: a second Print or Export meanwhile
+    // is ignored.
+    bool busy_ = false;
     int jobId_ = 0;
 };
 

@@ -245,11 +245,12 @@ TEST_F(PrintThroughCups, CancellingWhileThePagesAreWrittenSendsNothing)
     };
     const auto out = outputWindow();
     out->kvbutton1->click();
-    ASSERT_EQ(ui.progress.size(), 3u);  // the pages, then the pages again and the hand-over
+    ASSERT_EQ(ui.progress.size(), 2u);
     EXPECT_TRUE(ui.progress[0].cancelled);
     EXPECT_EQ(ui.progress[0].steps, (std::vector<qint64>{1, 2}));
+    EXPECT_TRUE(ui.progress[0].waits.isEmpty());
     EXPECT_EQ(ui.progress[1].steps, (std::vector<qint64>{1, 2, 3}));
-    EXPECT_EQ(ui.progress[2].waits, QStringList{QStringLiteral("Handing the cards to the printer %1...").arg(queue_)});
+    EXPECT_EQ(ui.progress[1].waits, QStringList{QStringLiteral("Handing the cards to the printer %1...").arg(queue_)});
     ASSERT_GT(job, 0) << ui.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(server().jobs().size(), before.size() + 1);
     EXPECT_EQ(out->outcome(), FrmOut::Outcome::Recorded);
