@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/Interaction.h"
 #include "platform/report/ReportModel.h"
+#include "printing/RunHandoff.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -22,7 +23,7 @@ private:
 
 // Answers every question with its first button, cancels every dialog and
 // reports every preview as printed.
-class QuietInteraction : public Interaction {
+class QuietInteraction : public Interaction, public RunPreviews {
 public:
     MsgResult Message(const QString&, MsgIcon, MsgButtons, const QString&, QWidget*) override { return MsgResult::Ok; }
     QString OpenFile(const QString&, const QString&, QWidget*, const QString&) override { return {}; }

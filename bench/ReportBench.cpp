@@ -1,19 +1,25 @@
-// A run of 10,000 cards rendered to PDF, per paper type, and what the preview
-// pays before it shows its first page. The logo of a run is read once.
+// A run of 10,000 cards rendered to PDF, per paper type, what the preview
+// pays before it shows its first page, and what its progress window costs a
+// large run. The logo of a run is read once.
 #include "BenchSupport.h"
 
 #include "platform/HeapTuning.h"
+#include "platform/QtInteraction.h"
 #include "platform/report/PageRenderer.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PaperTypes.h"
 
 #include <QDir>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <memory>
 
 namespace {
 
@@ -89,14 +95,60 @@ void BM_PreviewFirstPage(benchmark::State& state)
 }
 BENCHMARK(BM_PreviewFirstPage)->Unit(benchmark::kMillisecond);
 
+// A run as large as shops print (52 a page, 400 pages) written to PDF as the
+// preview writes it, without and then with its progress window (the real
+// one, told after every page), in the same run: the window's cost is the
+// difference. vs_plain compares the processor time of the two (the window
+// paints on the same thread), which a busy machine does not blur as it does
+// the time on the clock.
+constexpr int kProgressPages = 400;
+double plainSecondsPerRun = 0;
+
+void BM_RunToPdfProgress(benchmark::State& state)
+{
+    const bool withProgress = state.range(0) != 0;
+    lv::bench::BenchFolder folder;
+    writeLogo(folder.file(QStringLiteral("tools/airtelS.jpg")));
+    lv::printing::CardPreparation prep = lv::printing::PrepareCards(
+        QStringLiteral("Plain Paper (52/page)"), false, QStringLiteral("AIRTEL"), QStringLiteral("Ade & Sons Ltd, Ikeja"));
+    const lv::report::ReportRun run{std::move(prep.layout), voucherRows(4, 52 * kProgressPages)};
+    const QString pdf = folder.file(QStringLiteral("run.pdf"));
+    lv::QtInteraction qt;
+    double seconds = 0;
+    for (auto _ : state) {
+        const std::clock_t started = std::clock();
+        QFile file(pdf);
+        if (!file.open(QIODevice::WriteOnly)) state.SkipWithError("PDF not opened");
+        bool whole = false;
+        if (withProgress) {
+            const std::unique_ptr<lv::Progress> progress =
+                qt.ShowProgress(QStringLiteral("AIRTEL Vouchers"), QStringLiteral("Page %1 of %2"), kProgressPages, nullptr);
+            whole = lv::report::WritePdf(run, file, QPageSize(QPageSize::A4), QMarginsF(),
+                                         [&](int done) { return progress->advance(done); });
+        } else {
+            whole = lv::report::WritePdf(run, file, QPageSize(QPageSize::A4));
+        }
+        if (!whole) state.SkipWithError("PDF not written");
+        seconds += static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC;
+    }
+    const double perRun = seconds / static_cast<double>(state.iterations());
+    if (!withProgress) plainSecondsPerRun = perRun;
+    if (withProgress && plainSecondsPerRun > 0) state.counters["vs_plain"] = perRun / plainSecondsPerRun;
+    state.SetLabel(std::string(withProgress ? "with progress window, " : "plain, ") +
+                   std::to_string(kProgressPages) + " pages, " + std::to_string(QFileInfo(pdf).size() / 1024) +
+                   " KiB");
+    state.SetItemsProcessed(state.iterations() * kProgressPages);
+}
+BENCHMARK(BM_RunToPdfProgress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // Fonts need a GUI application; no screen is used.
+    // Fonts and the progress window need an application; no screen is used.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     lv::KeepLargeBuffersInHeap();  // as the program does
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

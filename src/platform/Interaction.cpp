@@ -20,4 +20,14 @@ Interaction& Ui()
 
 void SetInteraction(Interaction* service) { current() = service; }
 
+std::unique_ptr<Progress> Interaction::ShowProgress(const QString&, const QString&, qint64, QWidget*)
+{
+    class Unseen : public Progress {
+    public:
+        bool advance(qint64) override { return true; }
+        void waitFor(const QString&, const std::function<void()>& work) override { work(); }
+    };
+    return std::make_unique<Unseen>();
+}
+
 }  // namespace lv

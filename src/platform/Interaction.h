@@ -1,66 +1,17 @@
 #pragma once
 // Everything that asks the operator something, opens something outside the
 // program or ends it goes through here, so tests can answer it.
-#include <QByteArray>
 #include <QPageSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
 
 namespace lv {
 
-namespace report {
-struct ReportRun;
-}
-
-// What became of a run shown in the preview.
-enum class PreviewOutcome { Closed, Printed, Exported };
-
-// The private file a file run is written into beside the chosen file, before
-// it takes the chosen name: kStagingPrefix, six characters, kStagingSuffix.
-inline const QString kStagingPrefix = QStringLiteral(".larkvane-");
-inline const QString kStagingSuffix = QStringLiteral(".part");
-
-// Where a run shown in the preview is about to go.
-struct RunExit {
-    PreviewOutcome how = PreviewOutcome::Printed;  // Printed: to the print system; Exported: into a file
-    QString target;                                // the queue, or the file's full path
-    QString staging;                               // a file: where it is written before it takes its name
-    QString caption;                               // the run's own name (the preview's title)
-};
-
-// What the hand-off answers before a run leaves.
-struct WrittenDown {
-    // The name to send it under (a print job's name, unique to this run).
-    // Nothing means it must not leave; the operator has been told why.
-    std::optional<QString> jobName;
-    // Nor can it ever: what it shows is no longer the database's to send
-    // (another copy printed or holds some of it), so its preview closes.
-    bool runGone = false;
-    explicit operator bool() const { return jobName.has_value(); }
-};
-
-// Whoever shows a run keeps its record across the moment it leaves the
-// program, so that a crash, a power cut or a locked database at any step
-// leaves every voucher either recorded as gone or still offered, never both.
-// A callback left empty keeps no record: the run leaves under its caption.
-struct RunHandoff {
-    // Before anything leaves: writes the run down and gives the name to send
-    // it under.
-    std::function<WrittenDown(const RunExit&)> writeDown = {};
-    // A file run's whole file is written under its private name: its size and
-    // SHA-256 digest are noted before it takes the chosen name. False means it
-    // must not take it; the operator has been told why.
-    std::function<bool(qint64 size, const QByteArray& sha256)> fileWritten = {};
-    // It left (the print system took the job, or the file has its name):
-    // record it. `jobId` is the print system's id, 0 for a file.
-    std::function<void(PreviewOutcome how, int jobId)> left = {};
-    // It did not leave after all, though it was written down.
-    std::function<void()> stayed = {};
-};
 // Where a run is printed: the queue and the paper, and nothing else.
 struct PrintChoice {
     QString printer;
@@ -70,6 +21,20 @@ struct PrintChoice {
 enum class MsgIcon { None, Information, Exclamation, Critical, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 enum class MsgResult { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+
+// A progress window over long work: the work done out of all, the wait
+// cursor and Cancel. Open while the object lives.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    // `done` of the total is done: shown, and now and then the windows get
+    // to paint. False once the operator has cancelled: the work must stop.
+    [[nodiscard]] virtual bool advance(qint64 done) = 0;
+    // Runs `work` to its end on a worker thread, showing `text` without
+    // Cancel (what it waits for cannot be taken back), while the windows keep
+    // painting.
+    virtual void waitFor(const QString& text, const std::function<void()>& work) = 0;
+};
 
 class Interaction {
 public:
@@ -92,14 +57,16 @@ public:
     // Ends the program: no window is asked. A load running on a worker thread
     // is waited for first, so it is stored whole rather than lost.
     virtual void EndProgram(int code = 0) = 0;
-    // Shows a run in the preview, modally; the run leaves through `handoff`.
-    // Says whether it was printed or exported before the preview closed.
-    virtual PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff,
-                                         QWidget* parent = nullptr) = 0;
     // Asks for the printer (one of `printers`) and the paper, offering
     // `offered` first; nothing when cancelled.
     virtual std::optional<PrintChoice> ChoosePrinter(const PrintChoice& offered, const QStringList& printers,
                                                      QWidget* parent = nullptr) = 0;
+    // Opens a progress window over `total` steps of long work. `label` names
+    // a step with %1 (done) and %2 (the total): "Page %1 of %2". Without a
+    // window of its own (the default), nothing is shown, Cancel never comes
+    // and waitFor runs the work on this thread.
+    virtual std::unique_ptr<Progress> ShowProgress(const QString& title, const QString& label, qint64 total,
+                                                   QWidget* parent = nullptr);
 };
 
 Interaction& Ui();

@@ -1,6 +1,4 @@
 #include "platform/QtInteraction.h"
-#include "platform/report/ReportModel.h"
-#include "platform/report/ReportPreview.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,6 +8,11 @@
 #include <QPushButton>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QLocale>
+#include <QProgressDialog>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QFileDialog>
@@ -20,7 +23,9 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 
 namespace lv {
@@ -94,7 +99,82 @@ QString qtFilter(const QString& filter)
     return out.isEmpty() ? filter : out.join(QStringLiteral(";;"));
 }
 
+// Long work's window. Painting is let through every kPaintEveryMs: often
+// enough to look alive, rarely enough to cost nothing beside the work.
+class ProgressWindow : public Progress {
+public:
+    static constexpr qint64 kPaintEveryMs = 40;
+    // Work that ends sooner never shows it.
+    static constexpr int kShowAfterMs = 300;
+
+    ProgressWindow(const QString& title, const QString& label, qint64 total, QWidget* parent)
+        : dialog_(parent ? parent : QApplication::activeWindow()), label_(label), total_(std::max<qint64>(total, 0))
+    {
+        dialog_.setObjectName(QStringLiteral("Progress"));
+        dialog_.setWindowTitle(title);
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setMinimumWidth(TitleBarWidth(title));
+        dialog_.setRange(0, static_cast<int>(std::min<qint64>(total_, std::numeric_limits<int>::max())));
+        dialog_.setLabelText(text(0));
+        dialog_.setMinimumDuration(kShowAfterMs);
+        dialog_.setValue(0);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        // What a dialog closed just before (the file dialog) left on the
+        // windows beneath is painted over before the work starts.
+        QCoreApplication::processEvents();
+        clock_.start();
+    }
+    ~ProgressWindow() override { QApplication::restoreOverrideCursor(); }
+    ProgressWindow(const ProgressWindow&) = delete;
+    ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+    bool advance(qint64 done) override
+    {
+        if (done >= total_ || clock_.elapsed() >= kPaintEveryMs) {
+            dialog_.setLabelText(text(done));
+            dialog_.setValue(static_cast<int>(std::min<qint64>(done, dialog_.maximum())));
+            QCoreApplication::processEvents();
+            clock_.restart();
+        }
+        return !dialog_.wasCanceled();
+    }
+
+    void waitFor(const QString& what, const std::function<void()>& work) override
+    {
+        dialog_.setCancelButton(nullptr);
+        dialog_.setLabelText(what);
+        dialog_.setRange(0, 0);
+        QFutureWatcher<void> watcher;
+        QEventLoop loop;
+        QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(QtConcurrent::run(work));
+        if (!watcher.isFinished()) loop.exec();
+        watcher.waitForFinished();
+    }
+
+private:
+    QString text(qint64 done) const
+    {
+        if (label_.isEmpty()) return {};
+        const QLocale numbers(QLocale::English);
+        return label_.arg(numbers.toString(done), numbers.toString(total_));
+    }
+
+    QProgressDialog dialog_;
+    QString label_;
+    qint64 total_;
+    QElapsedTimer clock_;
+};
+
 }  // namespace
+
+std::unique_ptr<Progress> QtInteraction::ShowProgress(const QString& title, const QString& label, qint64 total,
+                                                      QWidget* parent)
+{
+    return std::make_unique<ProgressWindow>(title, label, total, parent);
+}
 
 int TitleBarWidth(const QString& title)
 {
@@ -183,13 +263,6 @@ void QtInteraction::OpenInShell(const QString& target, std::function<void()> fai
         if (error == QProcess::FailedToStart) report(true);
     });
     process->start();
-}
-
-PreviewOutcome QtInteraction::PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent)
-{
-    report::ReportPreview preview(run, parent ? parent : QApplication::activeWindow(), handoff);
-    preview.exec();
-    return preview.outcome();
 }
 
 std::optional<PrintChoice> QtInteraction::ChoosePrinter(const PrintChoice& offered, const QStringList& printers,

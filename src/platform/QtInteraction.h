@@ -15,9 +15,10 @@ public:
     QString BrowseFolder(const QString& title, QWidget* parent) override;
     void OpenInShell(const QString& target, std::function<void()> failed) override;
     void EndProgram(int code) override;
-    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override;
     std::optional<PrintChoice> ChoosePrinter(const PrintChoice& offered, const QStringList& printers,
                                              QWidget* parent) override;
+    std::unique_ptr<Progress> ShowProgress(const QString& title, const QString& label, qint64 total,
+                                           QWidget* parent) override;
 };
 
 }  // namespace lv

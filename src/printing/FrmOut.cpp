@@ -5,6 +5,7 @@
 #include "platform/Twips.h"
 #include "printing/PendingRuns.h"
 #include "printing/PrintHandover.h"
+#include "printing/RunPreview.h"
 #include "printing/VoucherMarking.h"
 
 #include <QDebug>
@@ -144,7 +145,7 @@ void FrmOut::Proceed()
         }
         written.reset();
     };
-    const PreviewOutcome shown = Ui().PreviewReport(ActiveReport, handoff, this);
+    const PreviewOutcome shown = printing::PreviewRun(ActiveReport, handoff, this);
     if (shown == PreviewOutcome::Closed) {
         // Nothing left the program: the vouchers stay as they were and are
         // offered again.

@@ -5,7 +5,7 @@
 // died or the database was locked in between. The vouchers of an open print
 // run are held back from printing.
 #include "platform/Database.h"
-#include "platform/Interaction.h"
+#include "printing/RunHandoff.h"
 #include "printing/VoucherMarking.h"
 
 #include <QDateTime>

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QThread>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -115,6 +118,59 @@ TEST_F(Opener, AnOpenerThatShowsTheTargetIsNoFailure)
 TEST_F(Opener, NoOpenerAtAllIsAFailure)
 {
     EXPECT_TRUE(fails(QStringLiteral("https://shop.example.ng/bulkpins")));
+}
+
+// The progress window of long work: the steps in words with the numbers
+// grouped, the wait cursor while it is open and only then, and Cancel that
+// the work hears at its next step.
+TEST(ProgressWindow, CountsInWordsHoldsTheWaitCursorAndHearsCancel)
+{
+    QtInteraction qt;
+    const auto window = []() -> QProgressDialog* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("Progress")) return qobject_cast<QProgressDialog*>(w);
+        return nullptr;
+    };
+    {
+        const std::unique_ptr<Progress> progress =
+            qt.ShowProgress(QStringLiteral("AIRTEL Vouchers"), QStringLiteral("Page %1 of %2"), 3847, nullptr);
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        QProgressDialog* shown = window();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->windowTitle(), QStringLiteral("AIRTEL Vouchers"));
+        EXPECT_TRUE(progress->advance(1200));
+        QTest::qWait(400);  // long work: by now it shows, and paints again
+        EXPECT_TRUE(progress->advance(1201));
+        EXPECT_EQ(shown->labelText(), QStringLiteral("Page 1,201 of 3,847"));
+        EXPECT_EQ(shown->value(), 1201);
+        EXPECT_TRUE(shown->isVisible());
+        auto* cancel = shown->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+        EXPECT_FALSE(progress->advance(1202));
+        EXPECT_FALSE(progress->advance(3847));
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(window(), nullptr);
+}
+
+// What cannot be taken back is waited for on a worker thread, without
+// Cancel, while this thread's events still run.
+TEST(ProgressWindow, WaitsForWorkOnAnotherThreadWhileEventsRun)
+{
+    QtInteraction qt;
+    const std::unique_ptr<Progress> progress = qt.ShowProgress(QStringLiteral("Run"), QString(), 0, nullptr);
+    bool timerRan = false;
+    QTimer::singleShot(0, [&] { timerRan = true; });
+    QThread* worker = nullptr;
+    progress->waitFor(QStringLiteral("Handing the cards to the printer ShopLaser..."), [&] {
+        worker = QThread::currentThread();
+        QThread::msleep(200);
+    });
+    EXPECT_NE(worker, nullptr);
+    EXPECT_NE(worker, QThread::currentThread());
+    EXPECT_TRUE(timerRan);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "platform/Database.h"
 #include "platform/Interaction.h"
 #include "platform/ProgramFolder.h"
-#include "platform/report/ReportPreview.h"
+#include "printing/RunPreview.h"
 #include "printing/FrmOut.h"
 #include "printing/PrintChecks.h"
 #include "printing/PrintHandover.h"
@@ -36,7 +36,7 @@ namespace {
 
 // Prints on the queue straight from the preview; every message goes to the
 // standard error stream, where the test can read it.
-class DriverInteraction : public lv::Interaction {
+class DriverInteraction : public lv::Interaction, public lv::RunPreviews {
 public:
     DriverInteraction(QString target, bool toFile) : target_(std::move(target)), toFile_(toFile) {}
     lv::MsgResult Message(const QString& text, lv::MsgIcon, lv::MsgButtons, const QString&, QWidget*) override
@@ -53,7 +53,7 @@ public:
     lv::PreviewOutcome PreviewReport(const lv::report::ReportRun& run, const lv::RunHandoff& handoff,
                                      QWidget* parent) override
     {
-        lv::report::ReportPreview preview(run, parent, handoff);
+        lv::printing::RunPreview preview(run, parent, handoff);
         if (toFile_)
             (void)preview.exportPdf(target_);
         else

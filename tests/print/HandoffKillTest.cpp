@@ -15,7 +15,7 @@
 #include "printing/FrmOut.h"
 #include "printing/PendingRuns.h"
 #include "printing/PrintRun.h"
-#include "platform/report/ReportPreview.h"
+#include "printing/RunPreview.h"
 #include "printing/PrintChecks.h"
 #include "printing/PrintHandover.h"
 #include "printing/PrintSelection.h"
@@ -373,7 +373,7 @@ public:
     explicit ExportFromPreview(QString path) : path_(std::move(path)) {}
     PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override
     {
-        report::ReportPreview preview(run, parent, handoff);
+        printing::RunPreview preview(run, parent, handoff);
         (void)preview.exportPdf(path_);
         return preview.outcome();
     }

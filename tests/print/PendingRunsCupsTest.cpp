@@ -7,7 +7,7 @@
 #include "support/ProgramFixture.h"
 
 #include "platform/print/PrintSystem.h"
-#include "platform/report/ReportPreview.h"
+#include "printing/RunPreview.h"
 #include "printing/Form3.h"
 #include "printing/FrmOut.h"
 #include "printing/LayoutPreparation.h"
@@ -48,7 +48,7 @@ public:
     int jobId = 0;
     PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override
     {
-        report::ReportPreview preview(run, parent, handoff);
+        printing::RunPreview preview(run, parent, handoff);
         preview.printOn({queue, QPageSize(QPageSize::A4)});
         jobId = preview.jobId();
         return preview.outcome();

@@ -7,12 +7,13 @@
 
 #include "platform/Settings.h"
 #include "platform/print/PrintSystem.h"
-#include "platform/report/ReportPreview.h"
+#include "printing/RunPreview.h"
 #include "printing/FrmOut.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PrintHandover.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
@@ -42,11 +43,11 @@ class OpenPreview : public ScriptedInteraction {
 public:
     PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override
     {
-        report::ReportPreview preview(run, parent, handoff);
+        printing::RunPreview preview(run, parent, handoff);
         if (whileOpen) whileOpen(preview);
         return preview.outcome();
     }
-    std::function<void(report::ReportPreview&)> whileOpen;
+    std::function<void(printing::RunPreview&)> whileOpen;
 };
 
 class PrintThroughCups : public ProgramFixture {
@@ -103,7 +104,7 @@ TEST_F(PrintThroughCups, AnAcceptedJobMarksExactlyItsVouchersWhileThePreviewIsOp
     ui.PrintOn({queue_, QPageSize(QPageSize::A4)});
     int job = 0;
     QList<qint64> whileOpen;
-    preview_.whileOpen = [&](report::ReportPreview& p) {
+    preview_.whileOpen = [&](printing::RunPreview& p) {
         p.findChild<QAction*>(QStringLiteral("printAction"))->trigger();
         job = p.jobId();
         whileOpen = printed();
@@ -133,7 +134,7 @@ TEST_F(PrintThroughCups, AnAcceptedJobMarksExactlyItsVouchersWhileThePreviewIsOp
 TEST_F(PrintThroughCups, TheJobForcesOneCopyOfEveryPageAsLaidOut)
 {
     handOver(1, 20);
-    report::ReportPreview preview(run_);
+    printing::RunPreview preview(run_);
     ASSERT_TRUE(preview.printOn({queue_, QPageSize(QPageSize::Letter)}));
     const QMap<QString, QString> job = server().jobAttributes(preview.jobId());
     EXPECT_EQ(job.value(QStringLiteral("copies")), QStringLiteral("1"));
@@ -169,7 +170,7 @@ TEST_P(QueueFaults, AreNamedBeforeAnythingIsMarked)
     const QList<int> jobsBefore = server().jobs();
     if (fault.answer) ui.AnswerNext(*fault.answer);
     bool told = false;
-    report::ReportPreview preview(run_, nullptr, {.left = [&](PreviewOutcome, int) { told = true; }});
+    printing::RunPreview preview(run_, nullptr, {.left = [&](PreviewOutcome, int) { told = true; }});
     EXPECT_EQ(preview.printOn({queue_, QPageSize(QPageSize::A4)}), fault.printed);
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.last().text, QString::fromUtf8(fault.message).arg(queue_));
@@ -210,7 +211,7 @@ TEST_F(PrintThroughCups, ARefusedJobMarksNothing)
     handOver(1, 30);
     ASSERT_TRUE(server().reject(queue_, QString()));
     ui.PrintOn({queue_, QPageSize(QPageSize::A4)});
-    preview_.whileOpen = [](report::ReportPreview& p) {
+    preview_.whileOpen = [](printing::RunPreview& p) {
         p.findChild<QAction*>(QStringLiteral("printAction"))->trigger();
     };
     const auto out = outputWindow();
@@ -220,6 +221,79 @@ TEST_F(PrintThroughCups, ARefusedJobMarksNothing)
     ASSERT_FALSE(ui.shown.empty());
     EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("The printer %1 does not accept jobs").arg(queue_)))
         << ui.last().text.toStdString();
+}
+
+// Cancelled while its pages are written, a run sends nothing and writes
+// nothing down; printed again from the same preview it goes out whole.
+TEST_F(PrintThroughCups, CancellingWhileThePagesAreWrittenSendsNothing)
+{
+    handOver(1, 30);  // three pages
+    const QList<int> before = server().jobs();
+    ui.PrintOn({queue_, QPageSize(QPageSize::A4)});
+    ui.PrintOn({queue_, QPageSize(QPageSize::A4)});
+    int job = 0;
+    preview_.whileOpen = [&](printing::RunPreview& p) {
+        ui.cancelProgressAt = 2;
+        p.findChild<QAction*>(QStringLiteral("printAction"))->trigger();
+        EXPECT_EQ(p.jobId(), 0);
+        EXPECT_EQ(server().jobs(), before);
+        EXPECT_TRUE(printed().isEmpty());
+        EXPECT_EQ(db().query(QStringLiteral("SELECT count(*) AS n FROM PendingRun")).integer(0, "n"), 0);
+        EXPECT_TRUE(ui.shown.empty()) << ui.texts().join(QStringLiteral(" | ")).toStdString();
+        p.findChild<QAction*>(QStringLiteral("printAction"))->trigger();
+        job = p.jobId();
+    };
+    const auto out = outputWindow();
+    out->kvbutton1->click();
+    ASSERT_EQ(ui.progress.size(), 2u);
+    EXPECT_TRUE(ui.progress[0].cancelled);
+    EXPECT_EQ(ui.progress[0].steps, (std::vector<qint64>{1, 2}));
+    EXPECT_TRUE(ui.progress[0].waits.isEmpty());
+    EXPECT_EQ(ui.progress[1].steps, (std::vector<qint64>{1, 2, 3}));
+    EXPECT_EQ(ui.progress[1].waits, QStringList{QStringLiteral("Handing the cards to the printer %1...").arg(queue_)});
+    ASSERT_GT(job, 0) << ui.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(server().jobs().size(), before.size() + 1);
+    EXPECT_EQ(out->outcome(), FrmOut::Outcome::Recorded);
+    EXPECT_EQ(printed(), Numbers(1, 30));
+}
+
+// A print system that falls silent while it takes the job is given up on
+// within a bound. The job may exist all the same: the run is not counted as
+// printed, nor offered again, but stays written down to be settled, and the
+// preview sends it nowhere else meanwhile.
+TEST_F(PrintThroughCups, ASilentPrintSystemIsGivenUpOnAndTheRunStaysWrittenDown)
+{
+    handOver(1, 10);
+    ui.PrintOn({queue_, QPageSize(QPageSize::A4)});
+    bool paused = false;
+    ui.beforeWait = [&] {
+        server().pause();
+        paused = true;
+    };
+    qint64 waited = 0;
+    bool printAgain = true;
+    preview_.whileOpen = [&](printing::RunPreview& p) {
+        QElapsedTimer clock;
+        clock.start();
+        p.findChild<QAction*>(QStringLiteral("printAction"))->trigger();
+        waited = clock.elapsed();
+        if (paused) server().resume();
+        printAgain = p.findChild<QAction*>(QStringLiteral("printAction"))->isEnabled() ||
+                     p.findChild<QAction*>(QStringLiteral("exportAction"))->isEnabled();
+    };
+    const auto out = outputWindow();
+    out->kvbutton1->click();
+    ASSERT_TRUE(paused);
+    // Liveness, not speed: unbounded, it would wait for as long as the print system hangs.
+    EXPECT_LT(waited, (print::kSubmitSeconds + 3 * print::kAskSeconds) * 1000);
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("The printer %1 did not answer").arg(queue_)))
+        << ui.last().text.toStdString();
+    EXPECT_TRUE(ui.last().text.contains(QStringLiteral("not counted as printed")));
+    EXPECT_FALSE(printAgain);
+    EXPECT_NE(out->outcome(), FrmOut::Outcome::Recorded);
+    EXPECT_TRUE(printed().isEmpty());
+    EXPECT_EQ(db().query(QStringLiteral("SELECT count(*) AS n FROM PendingRun")).integer(0, "n"), 1);
 }
 
 // "No job id" is a failure, whatever the reason.
@@ -249,7 +323,7 @@ TEST_F(PrintThroughCups, CardsStayInsideAPrintersWideMargins)
     EXPECT_EQ(print::PrinterMargins(queue_, QPageSize(QPageSize::A4)), QMarginsF());  // no driver: none told
 
     handOver(1, 20);
-    report::ReportPreview preview(run_);
+    printing::RunPreview preview(run_);
     ASSERT_TRUE(preview.printOn({wide, QPageSize(QPageSize::A4)}))
         << ui.texts().join(QStringLiteral(" | ")).toStdString();
     const QString pdf = server().jobDocument(preview.jobId());
@@ -275,7 +349,7 @@ TEST_F(PrintThroughCups, PreprintedCardsPrintAtTheirOwnPositionsOrNotAtAll)
 {
     const QString customized = QStringLiteral("Customized Paper (10/page)");
     handOver(1, 10, customized);
-    report::ReportPreview preview(run_);
+    printing::RunPreview preview(run_);
     ASSERT_TRUE(preview.printOn({queue_, QPageSize(QPageSize::A4)}))
         << ui.texts().join(QStringLiteral(" | ")).toStdString();
     const QImage page = PdfPageImage(server().jobDocument(preview.jobId()), 1, 144);
@@ -287,7 +361,7 @@ TEST_F(PrintThroughCups, PreprintedCardsPrintAtTheirOwnPositionsOrNotAtAll)
     handOver(11, 30, customized);
     const QList<int> jobsBefore = server().jobs();
     ui.PrintOn({wide, QPageSize(QPageSize::A4)});
-    preview_.whileOpen = [](report::ReportPreview& p) {
+    preview_.whileOpen = [](printing::RunPreview& p) {
         p.findChild<QAction*>(QStringLiteral("printAction"))->trigger();
     };
     const auto out = outputWindow();
@@ -304,7 +378,7 @@ TEST_F(PrintThroughCups, PreprintedCardsPrintAtTheirOwnPositionsOrNotAtAll)
 
     handOver(11, 30);
     ui.PrintOn({wide, QPageSize(QPageSize::A4)});
-    preview_.whileOpen = [](report::ReportPreview& p) {
+    preview_.whileOpen = [](printing::RunPreview& p) {
         p.findChild<QAction*>(QStringLiteral("printAction"))->trigger();
     };
     const auto plain = outputWindow();
@@ -321,7 +395,7 @@ TEST_F(PrintThroughCups, TheLastPrinterAndPaperAreOfferedFirst)
     Settings::SetLastPrinter(other);
     Settings::SetLastPaper(QPageSize(QPageSize::Letter));
     handOver(1, 10);
-    report::ReportPreview preview(run_);
+    printing::RunPreview preview(run_);
     QAction* print = preview.findChild<QAction*>(QStringLiteral("printAction"));
     print->trigger();  // cancelled: nothing printed, nothing remembered
     ASSERT_EQ(ui.printersOffered.size(), 1u);

@@ -10,7 +10,7 @@
 
 #include "platform/Settings.h"
 #include "platform/print/PrintSystem.h"
-#include "platform/report/ReportPreview.h"
+#include "printing/RunPreview.h"
 #include "printing/Form3.h"
 #include "printing/FrmOut.h"
 #include "printing/PendingRuns.h"
@@ -46,7 +46,7 @@ public:
     bool closedItself = false;
     PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override
     {
-        report::ReportPreview preview(run, parent, handoff);
+        printing::RunPreview preview(run, parent, handoff);
         preview.open();
         if (files.isEmpty())
             preview.printOn({queue, QPageSize(QPageSize::A4)});

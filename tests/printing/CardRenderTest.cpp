@@ -5,7 +5,7 @@
 #include "platform/Settings.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/PageRenderer.h"
-#include "platform/report/ReportPreview.h"
+#include "printing/RunPreview.h"
 #include "printing/CardLayouts.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PaperTypes.h"
@@ -436,7 +436,7 @@ TEST_F(CardRender, PreprintedCardsExportAtTheirOwnPositions)
     const ReportRun r = run(*FindPaperType(QStringLiteral("Customized Paper (10/page)")), true, 10);
     for (const QPageSize& paper : {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)}) {
         Settings::SetLastPaper(paper);
-        report::ReportPreview preview(r);
+        printing::RunPreview preview(r);
         const QString pdf = file(QStringLiteral("own-%1.pdf").arg(paper.key()));
         preview.chooseExportFile = [&] { return pdf; };
         preview.findChild<QAction*>(QStringLiteral("exportAction"))->trigger();
@@ -622,7 +622,7 @@ TEST_F(CardRender, NoTextTouchesACutLine)
 TEST_F(CardRender, PreviewOpensOnTheFirstPageAndPagesOnDemand)
 {
     const ReportRun r = run(PaperTypes()[0], false, 10000);  // 1000 pages
-    report::ReportPreview preview(r);
+    printing::RunPreview preview(r);
     EXPECT_EQ(preview.windowTitle(), QStringLiteral("MTN Vouchers @ N100.00 - 10000 units."));
     EXPECT_EQ(preview.pageCount(), 1000);
     EXPECT_EQ(preview.currentPage(), 0);
@@ -648,7 +648,7 @@ TEST_F(CardRender, PreviewFitsTheScreenAndNamesItsCommands)
 {
     const ReportRun r = run(PaperTypes()[0], false, 20);
     QWidget parent;
-    report::ReportPreview preview(r, &parent);
+    printing::RunPreview preview(r, &parent);
     const QRect room = parent.screen()->availableGeometry();
     EXPECT_TRUE(room.contains(preview.geometry())) << preview.width() << "x" << preview.height();
     EXPECT_GE(preview.width(), room.width() * 8 / 10);
@@ -699,7 +699,7 @@ TEST_P(PreviewKeys, CommandAnswersItsKey)
 {
     const PreviewKey& k = GetParam();
     const ReportRun r = run(PaperTypes()[0], false, 100);  // 10 pages
-    report::ReportPreview preview(r);
+    printing::RunPreview preview(r);
     const QString target = file(QStringLiteral("keys.pdf"));
     preview.chooseExportFile = [&] { return target; };
     preview.show();
@@ -736,7 +736,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, PreviewKeys,
 TEST_F(CardRender, PreviewKeepsItsCommandsOnANarrowScreenAndInTheTabChain)
 {
     const ReportRun r = run(PaperTypes()[0], false, 20);
-    report::ReportPreview preview(r);
+    printing::RunPreview preview(r);
     preview.show();
     preview.resize(1024 * 9 / 10, preview.height());  // as it opens on a 1024 x 768 screen
     QApplication::processEvents();
@@ -774,7 +774,7 @@ TEST_F(CardRender, ExportOffersANameThatSaysWhatTheFileHolds)
     const QString target = file(QStringLiteral("kept/cards.pdf"));
     QDir().mkpath(QFileInfo(target).absolutePath());
     {
-        report::ReportPreview preview(cards);
+        printing::RunPreview preview(cards);
         preview.chooseExportFile = [&] { return target; };
         preview.findChild<QAction*>(QStringLiteral("exportAction"))->trigger();
         ASSERT_EQ(preview.outcome(), PreviewOutcome::Exported);
@@ -790,7 +790,7 @@ TEST_F(CardRender, PreviewTellsTheMomentTheRunWasExported)
 {
     const ReportRun r = run(PaperTypes()[1], true, 40);
     std::vector<PreviewOutcome> told;
-    report::ReportPreview preview(r, nullptr, {.left = [&](PreviewOutcome how, int) { told.push_back(how); }});
+    printing::RunPreview preview(r, nullptr, {.left = [&](PreviewOutcome how, int) { told.push_back(how); }});
     preview.chooseExportFile = [] { return QString(); };  // cancelled
     auto* exportAction = preview.findChild<QAction*>(QStringLiteral("exportAction"));
     auto* printAction = preview.findChild<QAction*>(QStringLiteral("printAction"));
@@ -820,7 +820,7 @@ TEST_F(CardRender, AFailedExportIsToldAndLeavesNoFile)
 {
     const ReportRun r = run(PaperTypes()[1], true, 40);
     bool told = false;
-    report::ReportPreview preview(r, nullptr, {.left = [&](PreviewOutcome, int) { told = true; }});
+    printing::RunPreview preview(r, nullptr, {.left = [&](PreviewOutcome, int) { told = true; }});
     preview.chooseExportFile = [&] { return file(QStringLiteral("missing/x.pdf")); };
     preview.findChild<QAction*>(QStringLiteral("exportAction"))->trigger();
     EXPECT_EQ(preview.outcome(), PreviewOutcome::Closed);
@@ -867,7 +867,7 @@ TEST_F(CardRender, PrintWithoutAPrintSystemSaysSo)
     cupsSetServer(socket.constData());
     const ReportRun r = run(PaperTypes()[0], false, 10);
     bool told = false;
-    report::ReportPreview preview(r, nullptr, {.left = [&](PreviewOutcome, int) { told = true; }});
+    printing::RunPreview preview(r, nullptr, {.left = [&](PreviewOutcome, int) { told = true; }});
     preview.findChild<QAction*>(QStringLiteral("printAction"))->trigger();
     cupsSetServer(nullptr);
     qunsetenv("CUPS_SERVER");
@@ -885,7 +885,7 @@ TEST_F(CardRender, ExportUsesThePaperLastChosen)
 {
     const ReportRun r = run(PaperTypes()[0], false, 10);
     Settings::SetLastPaper(QPageSize(QPageSize::Letter));
-    report::ReportPreview preview(r);
+    printing::RunPreview preview(r);
     EXPECT_EQ(preview.paper().id(), QPageSize::Letter);
     const QString pdf = file(QStringLiteral("letter.pdf"));
     ASSERT_TRUE(preview.exportPdf(pdf));
@@ -898,7 +898,7 @@ TEST_F(CardRender, PrintHasAPictureWithoutAnIconTheme)
     const QString theme = QIcon::themeName();
     QIcon::setThemeName(QString());
     const ReportRun r = run(PaperTypes()[0], false, 2);
-    report::ReportPreview preview(r);
+    printing::RunPreview preview(r);
     QIcon::setThemeName(theme);
     const QIcon icon = preview.findChild<QAction*>(QStringLiteral("printAction"))->icon();
     ASSERT_FALSE(icon.isNull());
@@ -912,7 +912,7 @@ TEST_F(CardRender, PrintHasAPictureWithoutAnIconTheme)
 TEST_F(CardRender, ProductionServiceShowsThePreviewModally)
 {
     const ReportRun r = run(PaperTypes()[3], false, 4);
-    QtInteraction qt;
+    printing::RunPreviewWindow qt;
     QTimer::singleShot(0, [] {
         if (QWidget* w = QApplication::activeModalWidget()) w->close();
     });

@@ -7,7 +7,7 @@
 #include "VoucherFixture.h"
 #include "admin/VoucherFlush.h"
 #include "loading/PinLoad.h"
-#include "platform/report/ReportPreview.h"
+#include "printing/RunPreview.h"
 #include "printing/FrmOut.h"
 #include "printing/PendingRuns.h"
 #include "printing/PrintHandover.h"
@@ -334,18 +334,18 @@ TEST_P(RunNotWrittenDown, ExportsNothing)
     QDir().mkpath(file(QStringLiteral("out")));
     const QString target = file(QStringLiteral("out/cards.pdf"));
     bool exported = true;
-    report::ReportPreview* seen = nullptr;
+    printing::RunPreview* seen = nullptr;
     class ExportInPreview : public ScriptedInteraction {
     public:
-        std::function<void(report::ReportPreview&)> inside;
+        std::function<void(printing::RunPreview&)> inside;
         PreviewOutcome PreviewReport(const report::ReportRun& r, const RunHandoff& h, QWidget* parent) override
         {
-            report::ReportPreview preview(r, parent, h);
+            printing::RunPreview preview(r, parent, h);
             inside(preview);
             return preview.outcome();
         }
     } preview;
-    preview.inside = [&](report::ReportPreview& p) {
+    preview.inside = [&](printing::RunPreview& p) {
         seen = &p;
         exported = p.exportPdf(target);
     };

@@ -47,6 +47,7 @@ void ScriptedInteraction::ExpectScriptUsed() const
     EXPECT_TRUE(previewOutcomes.empty()) << previewOutcomes.size() << " preview outcome(s) never used";
     EXPECT_TRUE(printChoices.empty()) << "printer choice never asked for: "
                                       << printChoices.front().printer.toStdString();
+    EXPECT_FALSE(cancelProgressAt) << "Cancel never pressed: no progress reached step " << *cancelProgressAt;
 }
 
 QString ScriptedInteraction::OpenFile(const QString&, const QString& filter, QWidget*, const QString& folder)
@@ -107,6 +108,37 @@ std::optional<PrintChoice> ScriptedInteraction::ChoosePrinter(const PrintChoice&
     const PrintChoice c = printChoices.front();
     printChoices.pop_front();
     return c;
+}
+
+std::unique_ptr<Progress> ScriptedInteraction::ShowProgress(const QString& title, const QString& label, qint64 total,
+                                                            QWidget*)
+{
+    class Scripted : public Progress {
+    public:
+        Scripted(ScriptedInteraction& ui, std::size_t shown) : ui_(ui), shown_(shown) {}
+        bool advance(qint64 done) override
+        {
+            ShownProgress& p = ui_.progress[shown_];
+            p.steps.push_back(done);
+            if (!p.cancelled && ui_.cancelProgressAt && done >= *ui_.cancelProgressAt) {
+                p.cancelled = true;
+                ui_.cancelProgressAt.reset();
+            }
+            return !p.cancelled;
+        }
+        void waitFor(const QString& text, const std::function<void()>& work) override
+        {
+            ui_.progress[shown_].waits << text;
+            if (ui_.beforeWait) ui_.beforeWait();
+            work();
+        }
+
+    private:
+        ScriptedInteraction& ui_;
+        std::size_t shown_;
+    };
+    progress.push_back({title, label, total, {}, {}, false});
+    return std::make_unique<Scripted>(*this, progress.size() - 1);
 }
 
 QStringList ScriptedInteraction::texts() const

@@ -1,10 +1,13 @@
 #pragma once
 #include "platform/Interaction.h"
 #include "platform/report/ReportModel.h"
+#include "printing/RunHandoff.h"
 
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace lv::test {
@@ -16,13 +19,23 @@ struct ShownMessage {
     QString title;
 };
 
+// A progress window as it was shown: what it counted and how far it got.
+struct ShownProgress {
+    QString title;
+    QString label;
+    qint64 total = 0;
+    std::vector<qint64> steps;  // every step told, in order
+    QStringList waits;          // what it waited for, without Cancel
+    bool cancelled = false;
+};
+
 // Answers the program's questions from a script and records what was shown.
 // A message box with only "OK" needs no answer and takes none from the
 // script; any other message box takes the next queued answer, and one that
 // finds none fails the test (a question nobody expected). A file or folder
 // dialog with no choice queued is cancelled, a preview with no outcome
 // queued is closed.
-class ScriptedInteraction : public Interaction {
+class ScriptedInteraction : public Interaction, public RunPreviews {
 public:
     MsgResult Message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title,
                       QWidget* parent) override;
@@ -41,6 +54,10 @@ public:
     // (cancelled when none).
     std::optional<PrintChoice> ChoosePrinter(const PrintChoice& offered, const QStringList& printers,
                                              QWidget* parent) override;
+    // Records every step; Cancel is pressed once, when a step reaches
+    // `cancelProgressAt`. Waits run their work on this thread.
+    std::unique_ptr<Progress> ShowProgress(const QString& title, const QString& label, qint64 total,
+                                           QWidget* parent) override;
 
     void AnswerNext(MsgResult answer) { answers.push_back(answer); }
     void ChooseFile(const QString& path) { files.push_back(path); }
@@ -65,6 +82,9 @@ public:
     std::vector<report::ReportRun> previewed;
     std::deque<PrintChoice> printChoices;
     std::vector<std::pair<PrintChoice, QStringList>> printersOffered;
+    std::vector<ShownProgress> progress;
+    std::optional<qint64> cancelProgressAt;
+    std::function<void()> beforeWait;  // runs as a wait begins, before its work
     QStringList fileFilters;
     QStringList fileFolders;  // the folder each file dialog opened in
     QStringList opened;

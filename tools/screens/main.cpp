@@ -28,6 +28,7 @@
 #include "printing/PaperTypes.h"
 #include "printing/PrintRun.h"
 #include "printing/PrintSelection.h"
+#include "printing/RunPreview.h"
 #include "printing/VoucherMarking.h"
 #include "session/Shared.h"
 #include "ui/WindowSupport.h"
@@ -422,7 +423,7 @@ int run()
                                      {QStringLiteral("ShopLaser"), QStringLiteral("BackOffice")}, main);
         });
         captureModal(
-            QStringLiteral("preview"), [&] { Ui().PreviewReport(prepared.run, {}, main); },
+            QStringLiteral("preview"), [&] { printing::PreviewRun(prepared.run, {}, main); },
             [](QWidget* w) { w->resize(1000, 700); });
     }
     // The flush window shows the clock when it opens: the picture shows the

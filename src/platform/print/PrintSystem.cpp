@@ -29,11 +29,12 @@ QString LastError() { return QString::fromUtf8(cupsLastErrorString()); }
 // connection waits for minutes on a print system that hangs).
 class Asking {
 public:
-    Asking()
+    explicit Asking(int seconds = kAskSeconds)
         : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kAskSeconds * 1000,
-                             nullptr))
+                             nullptr)),
+          seconds_(seconds)
     {
-        if (http_) httpSetTimeout(http_, kAskSeconds, GiveUp, nullptr);
+        if (http_) httpSetTimeout(http_, seconds, GiveUp, nullptr);
     }
     ~Asking()
     {
@@ -60,7 +61,7 @@ public:
         if (!http_) return QStringLiteral("the print system cannot be reached");
         const QString said = LastError();
         if (said.isEmpty() || said == QString::fromLocal8Bit(std::strerror(0)) || httpError(http_) == ETIMEDOUT)
-            return QStringLiteral("it did not answer within %1 seconds").arg(kAskSeconds);
+            return QStringLiteral("it did not answer within %1 seconds").arg(seconds_);
         return said;
     }
 
@@ -70,6 +71,7 @@ private:
     static int GiveUp(http_t*, void*) { return 0; }
 
     http_t* http_;
+    int seconds_;
 };
 
 QByteArray PrinterUri(const QString& printer)
@@ -237,8 +239,21 @@ JobOutcome SubmitPdf(const QString& printer, const QString& pdfPath, const QStri
     cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
     cupsFreeOptions(count, options);
     const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(printer);
+    const Asking asking(kSubmitSeconds);
+    if (!asking) {
+        ippDelete(request);
+        outcome.reason = asking.failure();
+        return outcome;
+    }
     const Ipp response(
-        cupsDoFileRequest(CUPS_HTTP_DEFAULT, request, resource.constData(), QFile::encodeName(pdfPath).constData()));
+        cupsDoFileRequest(asking.get(), request, resource.constData(), QFile::encodeName(pdfPath).constData()));
+    // No answer at all, as opposed to an answer that refuses: the print
+    // system went silent or the connection broke on the way.
+    if (!response && (httpError(asking.get()) != 0 || cupsLastError() == IPP_STATUS_ERROR_INTERNAL)) {
+        outcome.unanswered = true;
+        outcome.reason = asking.failure();
+        return outcome;
+    }
     if (response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING) {
         if (ipp_attribute_t* a = ippFindAttribute(response.get(), "job-id", IPP_TAG_INTEGER))
             outcome.jobId = std::max(0, ippGetInteger(a, 0));

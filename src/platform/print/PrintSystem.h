@@ -17,6 +17,9 @@
 namespace lv::print {
 
 inline constexpr int kAskSeconds = 3;
+// Handing a job over may fall silent for longer (a large document) before
+// it is given up on.
+inline constexpr int kSubmitSeconds = 15;
 
 // A queue as the print system describes it now.
 struct QueueState {
@@ -50,13 +53,17 @@ JobOptions RunJobOptions(const QPageSize& paper);
 struct JobOutcome {
     int jobId = 0;   // above 0 when the print system took the job
     QString reason;  // when it did not: the print system's words
+    // No answer came once the job was on its way (silent for kSubmitSeconds,
+    // or the connection broke): the job may exist all the same.
+    bool unanswered = false;
     bool accepted() const { return jobId > 0; }
 };
 
 // Submits the PDF file as one job with RunJobOptions, named `title`, in one
 // Print-Job request: the print system makes the job only once it holds the
 // whole document, so a job of that name exists exactly when the document
-// reached it, whether or not the answer (the job id) came back.
+// reached it, whether or not the answer (the job id) came back. Given up on
+// once the print system has been silent for kSubmitSeconds.
 JobOutcome SubmitPdf(const QString& printer, const QString& pdfPath, const QString& title, const QPageSize& paper);
 
 // What became of a job, as the print system tells it.

@@ -366,7 +366,7 @@ QRectF PageRenderer::ReachableTwips(const QSizeF& paperTwips, const QMarginsF& t
     return QRectF(QPointF(0, 0), paperTwips).marginsRemoved(toldTwips);
 }
 
-bool PageRenderer::render(QPagedPaintDevice& device, int first, int last) const
+bool PageRenderer::render(QPagedPaintDevice& device, int first, int last, const PagesDone& done) const
 {
     const int pages = pageCount();
     first = std::clamp(first, 0, pages - 1);
@@ -390,6 +390,10 @@ bool PageRenderer::render(QPagedPaintDevice& device, int first, int last) const
         painter.translate(-shift);
         drawPage(painter, page, placement);
         painter.restore();
+        if (done && !done(page - first + 1)) {
+            painter.end();
+            return false;
+        }
     }
     return painter.end();
 }
@@ -409,7 +413,8 @@ QImage PageRenderer::pageImage(int page, double dpi, const QPageSize& paper) con
     return image;
 }
 
-bool WritePdf(const ReportRun& run, QIODevice& device, const QPageSize& paper, const QMarginsF& printerMarginsTwips)
+bool WritePdf(const ReportRun& run, QIODevice& device, const QPageSize& paper, const QMarginsF& printerMarginsTwips,
+              const PagesDone& done)
 {
     QPdfWriter writer(&device);
     // One device unit per twip: the layouts' own unit.
@@ -424,7 +429,7 @@ bool WritePdf(const ReportRun& run, QIODevice& device, const QPageSize& paper, c
     writer.setPageLayout(layout);
     writer.setTitle(run.layout.caption);
     writer.setCreator(QStringLiteral("Larkvane"));
-    return PageRenderer(run).render(writer);
+    return PageRenderer(run).render(writer, 0, -1, done);
 }
 
 bool ExportPdf(const ReportRun& run, const QString& path, const QPageSize& paper)

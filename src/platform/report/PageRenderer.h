@@ -11,6 +11,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,10 @@ struct DrawItem {
     QFont font;    // as drawn: a text may be drawn smaller than designed
 };
 
+// Told after each page written, with the number of pages done so far; false
+// stops the writing there.
+using PagesDone = std::function<bool(int done)>;
+
 class PageRenderer {
 public:
     // Keeps a reference: the run must outlive the renderer.
@@ -75,8 +80,9 @@ public:
     void drawPage(QPainter& painter, int page, const PagePlacement& placement) const;
 
     // Pages first..last (0-based, -1 = to the end) onto a printer or PDF
-    // writer, one sheet each. False when the device cannot be painted on.
-    bool render(QPagedPaintDevice& device, int first = 0, int last = -1) const;
+    // writer, one sheet each, telling `done` after each. False when the
+    // device cannot be painted on, or `done` stopped it.
+    bool render(QPagedPaintDevice& device, int first = 0, int last = -1, const PagesDone& done = {}) const;
 
     // One page as a picture at the given resolution (white sheet), placed as
     // a printer without margins of its own would print it.
@@ -136,9 +142,11 @@ private:
 
 // Writes the whole run as PDF onto `device` on the given paper, inside the
 // margins a printer needs (at least kLeastMarginTwips, more where the
-// printer's own are wider), so it prints whole. False when it cannot be written.
+// printer's own are wider), so it prints whole, telling `done` after each
+// page. False when it cannot be written, or `done` stopped it: then what the
+// device holds is no whole run.
 [[nodiscard]] bool WritePdf(const ReportRun& run, QIODevice& device, const QPageSize& paper,
-                            const QMarginsF& printerMarginsTwips = QMarginsF());
+                            const QMarginsF& printerMarginsTwips = QMarginsF(), const PagesDone& done = {});
 
 // Writes the whole run as a PDF file, readable by its owner only. The file
 // is written under a temporary name in the same folder and renamed when

@@ -1,0 +1,75 @@
+#pragma once
+// What a print run and whoever shows it tell each other while the run leaves
+// the program: where it goes, the note written before it goes, and whether
+// it went. No widgets.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace lv {
+
+namespace report {
+struct ReportRun;
+}
+
+// What became of a run shown in the preview.
+enum class PreviewOutcome { Closed, Printed, Exported };
+
+// The private file a file run is written into beside the chosen file, before
+// it takes the chosen name: kStagingPrefix, six characters, kStagingSuffix.
+inline const QString kStagingPrefix = QStringLiteral(".larkvane-");
+inline const QString kStagingSuffix = QStringLiteral(".part");
+
+// Where a run shown in the preview is about to go.
+struct RunExit {
+    PreviewOutcome how = PreviewOutcome::Printed;  // Printed: to the print system; Exported: into a file
+    QString target;                                // the queue, or the file's full path
+    QString staging;                               // a file: where it is written before it takes its name
+    QString caption;                               // the run's own name (the preview's title)
+};
+
+// What the hand-off answers before a run leaves.
+struct WrittenDown {
+    // The name to send it under (a print job's name, unique to this run).
+    // Nothing means it must not leave; the operator has been told why.
+    std::optional<QString> jobName;
+    // Nor can it ever: what it shows is no longer the database's to send
+    // (another copy printed or holds some of it), so its preview closes.
+    bool runGone = false;
+    explicit operator bool() const { return jobName.has_value(); }
+};
+
+// Whoever shows a run keeps its record across the moment it leaves the
+// program, so that a crash, a power cut or a locked database at any step
+// leaves every voucher either recorded as gone or still offered, never both.
+// A callback left empty keeps no record: the run leaves under its caption.
+struct RunHandoff {
+    // Before anything leaves: writes the run down and gives the name to send
+    // it under.
+    std::function<WrittenDown(const RunExit&)> writeDown = {};
+    // A file run's whole file is written under its private name: its size and
+    // SHA-256 digest are noted before it takes the chosen name. False means it
+    // must not take it; the operator has been told why.
+    std::function<bool(qint64 size, const QByteArray& sha256)> fileWritten = {};
+    // It left (the print system took the job, or the file has its name):
+    // record it. `jobId` is the print system's id, 0 for a file.
+    std::function<void(PreviewOutcome how, int jobId)> left = {};
+    // It did not leave after all, though it was written down.
+    std::function<void()> stayed = {};
+};
+
+// Shows runs in the preview: the preview window (RunPreview), or a test's
+// answers.
+class RunPreviews {
+public:
+    virtual ~RunPreviews() = default;
+    // Shows a run in the preview, modally; the run leaves through `handoff`.
+    // Says whether it was printed or exported before the preview closed.
+    virtual PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff,
+                                         QWidget* parent = nullptr) = 0;
+};
+
+}  // namespace lv

@@ -1,0 +1,560 @@
+#include "printing/RunPreview.h"
+
+#include "platform/Settings.h"
+#include "platform/print/PrintSystem.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrintPreviewWidget>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTemporaryFile>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <optional>
+#include <unistd.h>
+
+namespace lv::printing {
+
+using report::PageRenderer;
+using report::ReportRun;
+
+namespace {
+
+// Gives a whole file its name in one step (replacing a file of that name) and
+// makes the new name last: the folder is synced too.
+bool PublishFile(const QString& from, const QString& to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return false;
+    const int folder =
+        ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+// Writes a file whole under a private name beside `path` and only then gives
+// it that name: `begin` learns the private name before anything is written,
+// `write` fills the file, `whole` sees it written and synced just before it
+// takes the name. When one of them answers false, or the file cannot be
+// written, the private file goes and `path` stays as it was.
+bool WriteWhole(const QString& path, const std::function<bool(const QString& staging)>& begin,
+                const std::function<bool(QFile& file)>& write, const std::function<bool(QFile& file)>& whole)
+{
+    // Beside the file it becomes, so the rename that publishes it is one
+    // step; the owner's alone from the start, for it holds PINs in clear.
+    QTemporaryFile staging(
+        QFileInfo(path).absoluteDir().filePath(kStagingPrefix + QStringLiteral("XXXXXX") + kStagingSuffix));
+    if (!staging.open()) return false;
+    // Held while it is written: another copy of the program, or another
+    // install exporting into this folder, leaves a locked private file alone.
+    ::flock(staging.handle(), LOCK_EX | LOCK_NB);
+    const QString name = QFileInfo(staging.fileName()).absoluteFilePath();
+    if (!begin(name) || !write(staging) || !staging.flush() || ::fsync(staging.handle()) != 0) return false;
+    if (!whole(staging) || !PublishFile(name, QFileInfo(path).absoluteFilePath())) return false;
+    staging.setAutoRemove(false);  // it has the chosen name now
+    return true;
+}
+
+// A printer of our own, for desktops without an icon theme: a sheet coming
+// out of a grey body.
+QIcon DrawnPrinterIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double u = size / 16.0;
+        p.setPen(QPen(QColor(60, 60, 60), u));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4 * u, 1.5 * u, 8 * u, 5 * u));  // sheet going in
+        p.setBrush(QColor(120, 125, 130));
+        p.drawRoundedRect(QRectF(1.5 * u, 6 * u, 13 * u, 6 * u), u, u);  // body
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4 * u, 10 * u, 8 * u, 4.5 * u));  // sheet coming out
+        p.setPen(QPen(QColor(60, 60, 60), u * 0.7));
+        p.drawLine(QPointF(5.5 * u, 12 * u), QPointF(10.5 * u, 12 * u));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(80, 200, 90));
+        p.drawEllipse(QPointF(12.5 * u, 8 * u), 0.8 * u, 0.8 * u);  // ready light
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+}  // namespace
+
+RunPreview::RunPreview(const ReportRun& run, QWidget* parent, RunHandoff handoff)
+    : QDialog(parent),
+      run_(run),
+      renderer_(run),
+      handoff_(std::move(handoff)),
+      paper_(Settings::LastPaper()),
+      sheet_(QPrinter::ScreenResolution)
+{
+    setObjectName(QStringLiteral("ReportPreview"));
+    setWindowTitle(run.layout.caption.isEmpty() ? run.layout.name : run.layout.caption);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    fitToScreen();
+
+    sheet_.setFullPage(true);
+    sheet_.setPageSize(paper_);
+    sheet_.setPageOrientation(QPageLayout::Portrait);
+
+    // Each command says what it does: a picture alone (two floppy disks, two
+    // arrows) left operators guessing.
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("toolbar"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const auto action = [&](const char* name, const QString& text, const QIcon& icon, const QList<QKeySequence>& keys) {
+        QAction* a = bar->addAction(icon, text);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcuts(keys);
+        a->setToolTip(keys.isEmpty() ? text
+                                     : text + QStringLiteral(" (") + keys.front().toString(QKeySequence::NativeText) +
+                                           QStringLiteral(")"));
+        return a;
+    };
+    const auto themed = [&](const char* theme, std::optional<QStyle::StandardPixmap> fallback = std::nullopt) {
+        const QIcon standard = fallback ? style()->standardIcon(*fallback) : QIcon();
+        return QIcon::fromTheme(QString::fromLatin1(theme), standard);
+    };
+    print_ =
+        action("printAction", tr("Print..."), QIcon::fromTheme(QStringLiteral("document-print"), DrawnPrinterIcon()),
+               {QKeySequence(QKeySequence::Print), QKeySequence(Qt::ALT | Qt::Key_P)});
+    export_ = action("exportAction", tr("Export to PDF..."), themed("document-save-as", QStyle::SP_DialogSaveButton),
+                     {QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::ALT | Qt::Key_E)});
+    bar->addSeparator();
+    first_ = action("firstPage", tr("First"), themed("go-first", QStyle::SP_MediaSkipBackward),
+                    {QKeySequence(Qt::Key_Home)});
+    previous_ = action("previousPage", tr("Previous"), themed("go-previous", QStyle::SP_MediaSeekBackward),
+                       {QKeySequence(Qt::Key_PageUp)});
+    pageBox_ = new QSpinBox(bar);
+    pageBox_->setObjectName(QStringLiteral("pageBox"));
+    pageBox_->setRange(1, pageCount());
+    pageBox_->setKeyboardTracking(false);
+    // Home and End turn to the first and last page even while the page box
+    // has focus; it has no use for them with a number of a few digits.
+    pageBox_->installEventFilter(this);
+    bar->addWidget(pageBox_);
+    pageOf_ = new QLabel(tr(" of %1 ").arg(pageCount()), bar);
+    pageOf_->setObjectName(QStringLiteral("pageOf"));
+    bar->addWidget(pageOf_);
+    next_ = action("nextPage", tr("Next"), themed("go-next", QStyle::SP_MediaSeekForward),
+                   {QKeySequence(Qt::Key_PageDown)});
+    last_ = action("lastPage", tr("Last"), themed("go-last", QStyle::SP_MediaSkipForward), {QKeySequence(Qt::Key_End)});
+    bar->addSeparator();
+    QAction* zoomIn = action("zoomIn", tr("Zoom In"), themed("zoom-in"), {QKeySequence(QKeySequence::ZoomIn)});
+    QAction* zoomOut = action("zoomOut", tr("Zoom Out"), themed("zoom-out"), {QKeySequence(QKeySequence::ZoomOut)});
+    QAction* fitWidth =
+        action("fitWidth", tr("Fit Width"), themed("zoom-fit-width"), {QKeySequence(Qt::ALT | Qt::Key_W)});
+    QAction* fitPage =
+        action("fitPage", tr("Whole Page"), themed("zoom-fit-best"), {QKeySequence(Qt::ALT | Qt::Key_G)});
+    bar->addSeparator();
+    QAction* close = action("closeAction", tr("Close"), themed("window-close", QStyle::SP_DialogCloseButton),
+                            {QKeySequence(Qt::ALT | Qt::Key_C)});
+    // The mouse is not the only way in: Tab reaches every command.
+    for (QAction* a : bar->actions())
+        if (QWidget* button = bar->widgetForAction(a); button && !a->isSeparator())
+            button->setFocusPolicy(Qt::TabFocus);
+    bar_ = bar;
+    fullBarWidth_ = bar->sizeHint().width();
+    // Where the run went, under the page: on the toolbar a long path pushed commands off it.
+    sent_ = new QLabel(this);
+    sent_->setObjectName(QStringLiteral("sent"));
+    sent_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    sent_->hide();
+
+    preview_ = new QPrintPreviewWidget(&sheet_, this);
+    preview_->setObjectName(QStringLiteral("preview"));
+    preview_->setViewMode(QPrintPreviewWidget::SinglePageView);
+    preview_->fitInView();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(preview_, 1);
+    layout->addWidget(sent_);
+
+    // Only the page on show is drawn, so a run of any length opens at once.
+    connect(preview_, &QPrintPreviewWidget::paintRequested, this, &RunPreview::paintCurrent);
+    connect(first_, &QAction::triggered, this, [this] { showPage(0); });
+    connect(previous_, &QAction::triggered, this, [this] { showPage(current_ - 1); });
+    connect(next_, &QAction::triggered, this, [this] { showPage(current_ + 1); });
+    connect(last_, &QAction::triggered, this, [this] { showPage(pageCount() - 1); });
+    connect(pageBox_, &QSpinBox::valueChanged, this, [this](int value) { showPage(value - 1); });
+    connect(zoomIn, &QAction::triggered, preview_, [this] { preview_->zoomIn(); });
+    connect(zoomOut, &QAction::triggered, preview_, [this] { preview_->zoomOut(); });
+    connect(fitWidth, &QAction::triggered, preview_, &QPrintPreviewWidget::fitToWidth);
+    connect(fitPage, &QAction::triggered, preview_, &QPrintPreviewWidget::fitInView);
+    connect(print_, &QAction::triggered, this, &RunPreview::print);
+    connect(export_, &QAction::triggered, this, &RunPreview::exportToFile);
+    connect(close, &QAction::triggered, this, &QDialog::accept);
+
+    chooseExportFile = [this] {
+        const QString offered = QDir(Settings::LastExportFolder()).filePath(report::ExportFileName(run_, QDate::currentDate()));
+        return QFileDialog::getSaveFileName(this, tr("Export to PDF"), offered, tr("PDF file (*.pdf)"));
+    };
+    updateControls();
+}
+
+void RunPreview::fitToScreen()
+{
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect room = screen->availableGeometry();
+    const QSize size(room.width() * 9 / 10, room.height() * 9 / 10);
+    resize(size);
+    move(room.left() + (room.width() - size.width()) / 2, room.top() + (room.height() - size.height()) / 2);
+}
+
+void RunPreview::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    // Too narrow for every command in words: the page and zoom commands show
+    // their pictures alone (their tips still name them), so Print, Export and
+    // Close never fall into the overflow menu.
+    const bool compact = width() < fullBarWidth_;
+    for (QAction* a : bar_->actions()) {
+        if (a == print_ || a == export_ || a->objectName() == QLatin1String("closeAction")) continue;
+        if (auto* button = qobject_cast<QToolButton*>(bar_->widgetForAction(a)))
+            button->setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    }
+}
+
+bool RunPreview::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == pageBox_ && (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress)) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Home || key == Qt::Key_End) {
+            if (e->type() == QEvent::KeyPress) (key == Qt::Key_Home ? first_ : last_)->trigger();
+            e->accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void RunPreview::showPage(int page)
+{
+    page = std::clamp(page, 0, pageCount() - 1);
+    if (page == current_) {
+        updateControls();
+        return;
+    }
+    current_ = page;
+    updateControls();
+    preview_->updatePreview();
+}
+
+void RunPreview::paintCurrent(QPrinter* printer) { renderer_.render(*printer, current_, current_); }
+
+void RunPreview::updateControls()
+{
+    const QSignalBlocker block(pageBox_);
+    pageBox_->setValue(current_ + 1);
+    first_->setEnabled(current_ > 0);
+    previous_->setEnabled(current_ > 0);
+    next_->setEnabled(current_ + 1 < pageCount());
+    last_->setEnabled(current_ + 1 < pageCount());
+}
+
+void RunPreview::setPaper(const QPageSize& paper)
+{
+    if (paper.id() == paper_.id()) return;
+    paper_ = paper;
+    sheet_.setPageSize(paper_);
+    preview_->updatePreview();
+}
+
+void RunPreview::tell(const QString& text, MsgIcon icon) { Msg(text, icon, windowTitle(), MsgButtons::Ok, this); }
+
+void RunPreview::runLeft(PreviewOutcome how)
+{
+    (how == PreviewOutcome::Printed ? printed_ : exported_) = true;
+    // The run is recorded now: printing or exporting it again from here
+    // would put the same PINs out twice. Re-printing is its own window.
+    const QString done = tr("These cards have left the program; the re-printing window prints them again.");
+    for (QAction* a : {print_, export_}) {
+        a->setEnabled(false);
+        a->setToolTip(done);
+    }
+    if (handoff_.left) handoff_.left(how, jobId_);
+}
+
+std::optional<QString> RunPreview::writeDown(const RunExit& exit)
+{
+    if (!handoff_.writeDown) return exit.caption;
+    const WrittenDown answer = handoff_.writeDown(exit);
+    // Printing or exporting it again from here could only be refused again.
+    if (answer.runGone) done(QDialog::Rejected);
+    return answer.jobName;
+}
+
+void RunPreview::stayed()
+{
+    if (handoff_.stayed) handoff_.stayed();
+}
+
+void RunPreview::unknown()
+{
+    // Written down and perhaps on its way: from here it could only go out twice.
+    unsettled_ = true;
+    const QString why = tr("Whether these cards reached the printer is not known yet; the program finds out when "
+                           "the printing window or the program next opens.");
+    for (QAction* a : {print_, export_}) {
+        a->setEnabled(false);
+        a->setToolTip(why);
+    }
+}
+
+bool RunPreview::printOn(const PrintChoice& choice)
+{
+    if (printed_ || exported_ || unsettled_ || busy_) return false;
+    const QScopedValueRollback<bool> busy(busy_, true);
+    const QString& name = choice.printer;
+    const print::QueueState state = print::StateOf(name);
+    const QString because = state.message.isEmpty() ? QString() : QStringLiteral(": ") + state.message;
+    if (!state.error.isEmpty()) {
+        tell(tr("The printer %1 cannot be reached: %2. Nothing was printed.").arg(name, state.error));
+        return false;
+    }
+    if (!state.found) {
+        tell(tr("The printer %1 is not set up on this computer any more. Nothing was printed.").arg(name));
+        return false;
+    }
+    if (!state.accepting) {
+        tell(tr("The printer %1 does not accept jobs%2. Nothing was printed.").arg(name, because));
+        return false;
+    }
+    if (state.stopped &&
+        Msg(tr("The printer %1 is stopped%2. Print anyway? The cards will come out when it is started again.")
+                .arg(name, because),
+            MsgIcon::Question, windowTitle(), MsgButtons::YesNo, this) != MsgResult::Yes)
+        return false;
+
+    const QMarginsF told = print::PrinterMargins(name, choice.paper);
+    if (!fitsOwnPositions(PageRenderer::ReachableTwips(choice.paper.size(QPageSize::Point) * 20.0, told))) {
+        tell(tr("These cards are for pre-printed paper and must print exactly where the paper expects them, "
+                "but the printer %1 cannot print that close to the edges of the paper (%2). Nothing was printed.\n\n"
+                "Choose another printer or paper, or print the cards on plain paper.")
+                 .arg(name, choice.paper.name()),
+             MsgIcon::Exclamation);
+        return false;
+    }
+    // The job's document holds PINs in clear: a private temporary file,
+    // gone as soon as the print system has its own copy.
+    QTemporaryFile pdf(QDir::tempPath() + QStringLiteral("/larkvane-XXXXXX.pdf"));
+    // Open from here until the print system has answered: writing the run
+    // down is long work too for a large run.
+    std::unique_ptr<Progress> progress = showProgress();
+    bool cancelled = false;
+    const bool ready = pdf.open() && report::WritePdf(run_, pdf, choice.paper, told, [&](int done) {
+        cancelled = !progress->advance(done);
+        return !cancelled;
+    }) && pdf.flush();
+    if (cancelled) return false;  // nothing was written down, nothing sent
+    if (!ready) {
+        progress.reset();
+        tell(tr("The cards could not be made ready for the printer %1: %2. Nothing was printed.")
+                 .arg(name, pdf.errorString()));
+        return false;
+    }
+    RunExit exit;
+    exit.how = PreviewOutcome::Printed;
+    exit.target = name;
+    exit.caption = windowTitle();
+    const std::optional<QString> jobName = writeDown(exit);
+    if (!jobName) return false;
+    print::JobOutcome job;
+    std::optional<print::JobSearch> found;
+    // The print system is asked on a worker: the windows keep painting while
+    // it takes a large document, and the question is bounded.
+    const QByteArray server = print::PrintSystemInUse();
+    progress->waitFor(tr("Handing the cards to the printer %1...").arg(name), [&] {
+        print::UsePrintSystem(server);
+        job = print::SubmitPdf(name, pdf.fileName(), *jobName, choice.paper);
+        // Unanswered, the job may still have been made: only the print
+        // system can say, and it is asked once more.
+        if (job.unanswered) found = print::FindJobs(*jobName);
+    });
+    progress.reset();
+    if (job.unanswered && found && found->asked && found->jobIds.size() == 1) job.jobId = found->jobIds.front();
+    if (!job.accepted() && job.unanswered) {
+        unknown();
+        tell(tr("The printer %1 did not answer: %2. Whether it took the cards is not known, so they are not counted "
+                "as printed. The program asks the print system again when the printing window or the program next "
+                "opens; until then these vouchers are not offered for printing.")
+                 .arg(name, job.reason));
+        return false;
+    }
+    if (!job.accepted()) {
+        stayed();
+        tell(tr("The printer %1 did not take the cards: %2. Nothing was printed.").arg(name, job.reason));
+        return false;
+    }
+    jobId_ = job.jobId;
+    sent_->setText(tr("  Sent to %1 as job %2.").arg(name).arg(jobId_));
+    sent_->show();
+    runLeft(PreviewOutcome::Printed);
+    return true;
+}
+
+bool RunPreview::fitsOwnPositions(const QRectF& reachable) const
+{
+    const int rows = std::min(run_.rows.size(), renderer_.rowsPerPage());
+    return !run_.layout.preprinted || report::FitsOwnPositions(run_.layout, rows, reachable);
+}
+
+bool RunPreview::fitsSheet() const
+{
+    return fitsOwnPositions(QRectF(QPointF(0, 0), paper_.size(QPageSize::Point) * 20.0));
+}
+
+bool RunPreview::exportPdf(const QString& path) { return exportTo(path) == Export::Done; }
+
+RunPreview::Export RunPreview::exportTo(const QString& path)
+{
+    if (printed_ || exported_ || unsettled_ || busy_ || !fitsSheet()) return Export::Failed;
+    const QScopedValueRollback<bool> busy(busy_, true);
+    RunExit exit;
+    exit.how = PreviewOutcome::Exported;
+    exit.target = QFileInfo(path).absoluteFilePath();
+    exit.caption = windowTitle();
+    bool writtenDown = false;
+    Export failed = Export::Failed;
+    // Open from before the run is written down, which is long work too for a
+    // large run, until the file has its name.
+    const std::unique_ptr<Progress> progress = showProgress();
+    const auto begin = [&](const QString& staging) {
+        exit.staging = staging;
+        writtenDown = writeDown(exit).has_value();
+        if (!writtenDown) failed = Export::Refused;
+        return writtenDown;
+    };
+    const auto write = [&](QFile& file) {
+        return report::WritePdf(run_, file, paper_, QMarginsF(), [&](int done) {
+            if (progress->advance(done)) return true;
+            failed = Export::Cancelled;
+            return false;
+        });
+    };
+    // Noted before the file takes its name, so the file under that name can
+    // later be told to be this run's, or not.
+    const auto whole = [&](QFile& file) {
+        if (!handoff_.fileWritten) return true;
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        if (!file.seek(0) || !digest.addData(&file)) return false;
+        if (handoff_.fileWritten(file.size(), digest.result())) return true;
+        failed = Export::Refused;
+        return false;
+    };
+    if (!WriteWhole(path, begin, write, whole)) {
+        if (writtenDown) stayed();
+        return failed;
+    }
+    sent_->setText(tr("  Saved as %1").arg(QDir::toNativeSeparators(exit.target)));
+    sent_->show();
+    runLeft(PreviewOutcome::Exported);
+    return Export::Done;
+}
+
+std::unique_ptr<Progress> RunPreview::showProgress()
+{
+    return Ui().ShowProgress(windowTitle(), tr("Page %1 of %2"), pageCount(), this);
+}
+
+void RunPreview::print()
+{
+    if (printed_ || exported_ || unsettled_ || busy_) return;
+    const QStringList printers = print::Printers();
+    if (printers.isEmpty()) {
+        tell(tr("No printer is set up on this computer. Set one up, or export the cards to PDF."),
+             MsgIcon::Exclamation);
+        return;
+    }
+    PrintChoice offered;
+    offered.paper = paper_;
+    for (const QString& candidate : {Settings::LastPrinter(), print::DefaultPrinter(), printers.first()}) {
+        if (printers.contains(candidate)) {
+            offered.printer = candidate;
+            break;
+        }
+    }
+    const std::optional<PrintChoice> choice = Ui().ChoosePrinter(offered, printers, this);
+    if (!choice) return;
+    Settings::SetLastPrinter(choice->printer);
+    Settings::SetLastPaper(choice->paper);
+    setPaper(choice->paper);
+    printOn(*choice);
+}
+
+void RunPreview::exportToFile()
+{
+    if (printed_ || exported_ || unsettled_ || busy_) return;
+    if (!fitsSheet()) {
+        tell(tr("These cards are for pre-printed paper and must print exactly where the paper expects them, "
+                "but they do not fit on the paper (%1). Nothing was exported.")
+                 .arg(paper_.name()),
+             MsgIcon::Exclamation);
+        return;
+    }
+    QString path = chooseExportFile ? chooseExportFile() : QString();
+    if (path.isEmpty()) return;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    const Export done = exportTo(path);
+    if (done == Export::Refused || done == Export::Cancelled) return;  // the hand-off said why, or the operator chose
+    if (done == Export::Failed) {
+        tell(tr("The file \"%1\" could not be written. Nothing was exported.").arg(path));
+        return;
+    }
+    Settings::SetLastExportFolder(QFileInfo(path).absolutePath());
+}
+
+PreviewOutcome RunPreview::outcome() const
+{
+    if (printed_) return PreviewOutcome::Printed;
+    if (exported_) return PreviewOutcome::Exported;
+    return PreviewOutcome::Closed;
+}
+
+PreviewOutcome RunPreviewWindow::PreviewReport(const ReportRun& run, const RunHandoff& handoff, QWidget* parent)
+{
+    RunPreview preview(run, parent ? parent : QApplication::activeWindow(), handoff);
+    preview.exec();
+    return preview.outcome();
+}
+
+PreviewOutcome PreviewRun(const ReportRun& run, const RunHandoff& handoff, QWidget* parent)
+{
+    if (auto* answers = dynamic_cast<RunPreviews*>(&Ui())) return answers->PreviewReport(run, handoff, parent);
+    RunPreviewWindow window;
+    return window.PreviewReport(run, handoff, parent);
+}
+
+}  // namespace lv::printing
