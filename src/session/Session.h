@@ -7,8 +7,40 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace lv {
+
+// An engine a session lent to work on another thread (a load). Until it is
+// given back nothing else may lend it, and the session's connection does not
+// reach it.
+class LentDatabase {
+public:
+    LentDatabase() = default;
+    // A loan never given back ends here: the engine may be lent again, but
+    // the session's connection does not get it back.
+    ~LentDatabase();
+    LentDatabase(LentDatabase&& other) noexcept;
+    LentDatabase& operator=(LentDatabase&& other) noexcept;
+
+    bool holds() const { return db_ != nullptr; }
+    // The engine, for the borrower alone.
+    Database& db() const { return *db_; }
+    // Back to the session that lent it, on the thread that lent it, once the
+    // borrower is done with it; this is left empty. Nothing when empty.
+    void giveBack();
+
+private:
+    friend struct Session;
+    std::shared_ptr<Database> db_;
+    std::function<void()> giveBack_;
+};
+
+// A lend of an engine already lent: a fault of the program, not of the engine.
+class AlreadyLent : public std::logic_error {
+public:
+    AlreadyLent() : std::logic_error("The database engine is lent already; it has one borrower at a time.") {}
+};
 
 struct Session {
     // Renews the connection, as a window does before its database work, and
@@ -21,6 +53,9 @@ struct Session {
     // The member of staff logged in: the user name as stored, and the designation.
     QString user;
     QString desig;
+    // Lets the connection drop every hold it has on an engine being lent, and
+    // returns what puts it back. May be empty: the connection keeps no hold.
+    std::function<std::function<void()>(const std::shared_ptr<Database>&)> release;
 
     // connect()'s engine; null too when the session has no way to a database.
     std::shared_ptr<Database> openDatabase() const { return connect ? connect() : nullptr; }
@@ -28,6 +63,12 @@ struct Session {
     {
         if (disconnect) disconnect();
     }
+
+    // Lends `db` to one borrower: the connection lets go of it until it is
+    // given back (LentDatabase::giveBack), so connect() meanwhile opens
+    // another. Throws ConnectionClosed() when `db` is null and AlreadyLent
+    // when it is lent now; then nothing changes.
+    LentDatabase lend(std::shared_ptr<Database> db) const;
 };
 
 // True when the designation marks an administrator: "ADMIN" in any case, untrimmed.
