@@ -15,6 +15,7 @@
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "printing/SettleInWindow.h"
+#include "toolbar/ToolbarTypes.h"
 
 #include <QChildEvent>
 #include <QCloseEvent>
@@ -335,7 +336,7 @@ void Form2::buildCounters()
 
 void Form2::createToolbar()
 {
-    auto* factory = qobject_cast<OvToolBarFactory*>(CreateObjectByClassId(kOvToolBarClassId));
+    auto* factory = qobject_cast<OvToolBarFactory*>(CreateObjectByClassId(QString::fromLatin1(toolbar::kClassId)));
     if (!factory) return;  // without the library the window has its menus alone
     OvToolBar1 = factory->CreateOvToolBar(MainToolbarProperties(), centralWidget());
     if (!OvToolBar1) return;
