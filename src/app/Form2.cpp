@@ -408,9 +408,8 @@ void Form2::Form_Activate()
 
 void Form2::refreshCounters()
 {
-    OpenDatabase();
     try {
-        counts_ = CountStock(DbConnection->db());
+        counts_ = CountStock(Connected(OpenDatabase()));
     } catch (const DbError&) {
         counts_.clear();
     }
@@ -577,9 +576,13 @@ Form1* Form2::ShowLogin()
     ShowModal(login, this, [this] {
         // Print runs a copy of the program left open are settled (told, and
         // asked where the program cannot know) once someone is there to answer.
-        if (!LoggedInUser.isEmpty() && !destroying_)
-            if (const std::shared_ptr<Database> db = OpenDatabase())
-                printing::SettleOpenRunsIn(this, *db, windowTitle());
+        if (!LoggedInUser.isEmpty() && !destroying_) {
+            try {
+                printing::SettleOpenRunsIn(this, Connected(OpenDatabase()), windowTitle());
+            } catch (const NoDatabase&) {
+                // OpenDatabase has said why.
+            }
+        }
         Form_Activate();
     });
     // At start-up the main window is still growing to its maximised size.

@@ -333,12 +333,7 @@ LoadBatch LoadingWindowBase::batchNow(const QString& network) const
     return BatchLoadedAt(network, Text2->text(), user(), QDateTime::currentDateTime());
 }
 
-std::shared_ptr<Database> LoadingWindowBase::openDatabase() const
-{
-    auto db = session_.openDatabase();
-    Connected(db);
-    return db;
-}
+std::shared_ptr<Database> LoadingWindowBase::openDatabase() const { return session_.database(); }
 
 void LoadingWindowBase::startLoad(const std::shared_ptr<Database>& db, std::shared_ptr<PinFile> file, LoadWork work,
                                   std::function<void(std::exception_ptr)> ended)

@@ -104,7 +104,7 @@ protected:
     void startLoad(const std::shared_ptr<Database>& db, std::shared_ptr<PinFile> file, LoadWork work,
                    std::function<void(std::exception_ptr)> ended);
     // The session's connection, renewed as each database step of a run asks;
-    // throws DbError when it could not be opened (the opener has shown why).
+    // throws NoDatabase when it could not be opened (the opener has shown why).
     std::shared_ptr<Database> openDatabase() const;
     // The member of staff the window loads for.
     const QString& user() const { return session_.user; }

@@ -36,12 +36,19 @@ Loans& loans()
 
 }  // namespace
 
-DbError ConnectionClosed() { return DbError(QStringLiteral("Operation is not allowed when the object is closed.")); }
+NoDatabase::NoDatabase() : DbError(QStringLiteral("Operation is not allowed when the object is closed.")) {}
 
 Database& Connected(const std::shared_ptr<Database>& db)
 {
-    if (!db) throw ConnectionClosed();
+    if (!db) throw NoDatabase();
     return *db;
+}
+
+std::shared_ptr<Database> Session::database() const
+{
+    std::shared_ptr<Database> db = openDatabase();
+    Connected(db);
+    return db;
 }
 
 LentDatabase::~LentDatabase()

@@ -36,6 +36,15 @@ private:
     std::function<void()> giveBack_;
 };
 
+// What a window meets when its session has no engine: the database could not
+// be opened, and the opener has already told the operator why. Its text is
+// what a closed connection answers to every statement: a window that goes on
+// shows it as any DbError, one that stops quietly catches this type.
+class NoDatabase : public DbError {
+public:
+    NoDatabase();
+};
+
 // A lend of an engine already lent: a fault of the program, not of the engine.
 class AlreadyLent : public std::logic_error {
 public:
@@ -59,6 +68,10 @@ struct Session {
 
     // connect()'s engine; null too when the session has no way to a database.
     std::shared_ptr<Database> openDatabase() const { return connect ? connect() : nullptr; }
+    // The same, never null: throws NoDatabase where openDatabase() gives null.
+    // A window that keeps the engine between steps keeps openDatabase()'s and
+    // meets a missing one through Connected(), as the same NoDatabase.
+    std::shared_ptr<Database> database() const;
     void closeDatabase() const
     {
         if (disconnect) disconnect();
@@ -66,7 +79,7 @@ struct Session {
 
     // Lends `db` to one borrower: the connection lets go of it until it is
     // given back (LentDatabase::giveBack), so connect() meanwhile opens
-    // another. Throws ConnectionClosed() when `db` is null and AlreadyLent
+    // another. Throws NoDatabase when `db` is null and AlreadyLent
     // when it is lent now; then nothing changes.
     LentDatabase lend(std::shared_ptr<Database> db) const;
 };
@@ -74,9 +87,8 @@ struct Session {
 // True when the designation marks an administrator: "ADMIN" in any case, untrimmed.
 inline bool IsAdminDesig(const QString& desig) { return desig.toUpper() == QLatin1String("ADMIN"); }
 
-// What a closed connection answers to every statement.
-DbError ConnectionClosed();
-// The engine `db` holds; throws ConnectionClosed() when it holds none.
+// The engine `db` holds (one a window keeps between steps); throws NoDatabase
+// when it holds none.
 Database& Connected(const std::shared_ptr<Database>& db);
 
 }  // namespace lv

@@ -94,15 +94,7 @@ TEST_P(LendingTest, ALoanDroppedUnreturnedFreesTheEngineButTheConnectionStaysClo
     again.giveBack();
 }
 
-TEST_P(LendingTest, NothingIsLentWithoutAnEngine)
-{
-    try {
-        (void)session().lend(nullptr);
-        ADD_FAILURE() << "lent nothing";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.description(), ConnectionClosed().description());
-    }
-}
+TEST_P(LendingTest, NothingIsLentWithoutAnEngine) { EXPECT_THROW((void)session().lend(nullptr), NoDatabase); }
 
 INSTANTIATE_TEST_SUITE_P(BothConnections, LendingTest,
                          ::testing::Values(Holder::SharedConnection, Holder::OwnSession),
