@@ -181,7 +181,7 @@ int windowChild(int argc, char** argv)
     const QString index = QString::fromLocal8Bit(argv[6]);
     AnsweringYes ui;
     lv::SetInteraction(&ui);
-    const lv::Session session{lv::OpenDatabase, {}, QStringLiteral("ZAV"), QStringLiteral("Admin")};
+    const lv::Session session = lv::SharedSession(QStringLiteral("ZAV"), QStringLiteral("Admin"));
     int rc = 2;
     if (kind == Kind::Mtn17) {
         lv::frmNewPin w(session);

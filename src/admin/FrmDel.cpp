@@ -146,13 +146,11 @@ bool FrmDel::Form_Activate()
         return false;
     }
     Option1->setText(AllOptionCaption(*flushMode));
-    const std::shared_ptr<Database> db = session_.openDatabase();
-    if (!db) {
-        finish(QDialog::Rejected);
-        return false;
-    }
     try {
-        if (HasStockToFlush(*db, *flushMode)) return true;
+        if (HasStockToFlush(*session_.database(), *flushMode)) return true;
+    } catch (const NoDatabase&) {
+        finish(QDialog::Rejected);  // the opener has said why
+        return false;
     } catch (const DbError& e) {
         Msg(e.description(), MsgIcon::Critical, kFlushCaption, MsgButtons::Ok, this);
         finish(QDialog::Rejected);
@@ -165,13 +163,13 @@ bool FrmDel::Form_Activate()
 
 void FrmDel::Combo1_GotFocus()
 {
-    const std::shared_ptr<Database> db = session_.openDatabase();
     Combo1->clear();
     Combo1->setCurrentIndex(-1);
-    if (!db) return;
     try {
-        for (const NetworkItem& item : FlushNetworkItems(*db, mode()))
+        for (const NetworkItem& item : FlushNetworkItems(*session_.database(), mode()))
             Combo1->addItem(item.text(), QStringList{item.network, item.denom});
+    } catch (const NoDatabase&) {
+        return;  // the opener has said why
     } catch (const DbError& e) {
         Msg(e.description(), MsgIcon::Critical, kFlushCaption, MsgButtons::Ok, this);
     }
@@ -194,8 +192,12 @@ void FrmDel::Combo1_Click()
 
 void FrmDel::showFacts(const NetworkItem& item)
 {
-    const std::shared_ptr<Database> db = session_.openDatabase();
-    if (!db) return;
+    std::shared_ptr<Database> db;
+    try {
+        db = session_.database();
+    } catch (const NoDatabase&) {
+        return;  // the opener has said why
+    }
     try {
         if (const auto facts = FirstLoadFacts(*db, mode(), item)) {
             Label15->setText(facts->dateLoaded);
@@ -220,14 +222,14 @@ void FrmDel::showFacts(const NetworkItem& item)
 
 void FrmDel::Combo2_GotFocus()
 {
-    const std::shared_ptr<Database> db = session_.openDatabase();
     Combo2->clear();
     Combo2->setCurrentIndex(-1);
-    if (!db) return;
     std::optional<NetworkItem> item;
     if (Combo1->currentIndex() >= 0) item = NetworkItem{Label2->text(), Label10->text()};
     try {
-        Combo2->addItems(FlushReferences(*db, mode(), item));
+        Combo2->addItems(FlushReferences(*session_.database(), mode(), item));
+    } catch (const NoDatabase&) {
+        return;  // the opener has said why
     } catch (const DbError& e) {
         Msg(e.description(), MsgIcon::Critical, kFlushCaption, MsgButtons::Ok, this);
     }
@@ -259,8 +261,12 @@ void FrmDel::kvbutton1_Click()
         request.network = Label2->text();
         request.batch = Combo2->currentText();
     }
-    const std::shared_ptr<Database> db = session_.openDatabase();
-    if (!db) return;
+    std::shared_ptr<Database> db;
+    try {
+        db = session_.database();
+    } catch (const NoDatabase&) {
+        return;  // the opener has said why
+    }
     // A run not yet settled that holds this stock is settled first (said, or
     // asked): its PINs may be on paper.
     printing::SettleOpenRunsIn(

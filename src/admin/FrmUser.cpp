@@ -67,10 +67,11 @@ void FrmUser::user()
     lv->clear();
     Label1->clear();
     Label2->clear();
-    if (!db_) return;
     std::vector<ListedUser> users;
     try {
-        users = ListStaffAccounts(*db_);
+        users = ListStaffAccounts(Connected(db_));
+    } catch (const NoDatabase&) {
+        return;  // the opener has said why
     } catch (const DbError& e) {
         TreatAsNoRows(e, "Registered users");
         return;
@@ -113,9 +114,9 @@ void FrmUser::kvbutton1_Click()
     }
     if (RefusedToNonAdministrator(session_, kCaption, this)) return;
     const qint64 id = Label2->text().toLongLong();
-    const std::shared_ptr<Database> db = session_.openDatabase();
-    if (!db) return;
+    std::shared_ptr<Database> db;
     try {
+        db = session_.database();
         if (const auto refusal = DeleteStaffRefusal(*db, id, session_.user)) {
             ShowRefusal(this, kCaption, *refusal, nullptr);
             return;
@@ -131,6 +132,8 @@ void FrmUser::kvbutton1_Click()
         } else {
             Msg(QStringLiteral("User successfully deleted."), MsgIcon::Information, kTitle, MsgButtons::Ok, this);
         }
+    } catch (const NoDatabase&) {
+        return;  // the opener has said why
     } catch (const DbError& e) {
         Msg(kAccountNotDeleted + QStringLiteral("\r\n") + e.description(), MsgIcon::Critical, kTitle, MsgButtons::Ok,
             this);

@@ -40,11 +40,11 @@ LIndex::LIndex(Session session, QWidget* parent) : QDialog(parent), session_(std
 void LIndex::Form_Activate()
 {
     lv->clear();
-    const std::shared_ptr<Database> db = session_.openDatabase();
-    if (!db) return;
     std::vector<ReferenceLine> lines;
     try {
-        lines = ReferenceLines(*db);
+        lines = ReferenceLines(*session_.database());
+    } catch (const NoDatabase&) {
+        return;  // the opener has said why
     } catch (const DbError& e) {
         Msg(e.description(), MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
         return;

@@ -106,13 +106,12 @@ void frmcopy1::kvbutton1_Click()
         return;
     }
     if (use_ == Use::NewStaff && RefusedToNonAdministrator(session_, kStaffCaption, this)) return;
-    const std::shared_ptr<Database> db = session_.openDatabase();
-    if (!db) return;
     // A password change is for the logged-in account, whatever the box holds.
     const QString name = use_ == Use::ChangePassword ? session_.user : Text1->text();
     // What a failing step leaves undone, named before the engine's text.
     QString notDone = use_ == Use::ChangePassword ? kPasswordNotChanged : kAccountNotSaved;
     try {
+        const std::shared_ptr<Database> db = session_.database();
         const std::vector<qint64> ids = FindStaffIds(*db, name);
         if (ids.empty()) {
             if (use_ == Use::ChangePassword) {
@@ -147,6 +146,8 @@ void frmcopy1::kvbutton1_Click()
             return;
         }
         Msg(QStringLiteral("User's details updated."), MsgIcon::Information, kStaffFrameCaption, MsgButtons::Ok, this);
+    } catch (const NoDatabase&) {
+        // The opener has said why.
     } catch (const DbError& e) {
         Msg(notDone + QStringLiteral("\r\n") + e.description(), MsgIcon::Critical, QStringLiteral("Larkvane"),
             MsgButtons::Ok, this);

@@ -96,13 +96,13 @@ frmfieldutilities::frmfieldutilities(Session session, QWidget* parent) : QDialog
 
 void frmfieldutilities::Form_Load()
 {
-    const std::shared_ptr<Database> db = session_.openDatabase();
-    if (!db) return;
     try {
-        const CompanyDetails details = LoadCompanyDetails(*db);
+        const CompanyDetails details = LoadCompanyDetails(*session_.database());
         Text7->setText(details.name);
         // Stored text is shown as it is, even where the box would not take it typed.
         Text1->setText(details.location);
+    } catch (const NoDatabase&) {
+        // The opener has said why.
     } catch (const DbError& e) {
         Msg(e.description(), MsgIcon::Critical, QStringLiteral("Larkvane"), MsgButtons::Ok, this);
     }
@@ -111,8 +111,12 @@ void frmfieldutilities::Form_Load()
 void frmfieldutilities::kvbutton1_Click()
 {
     if (RefusedToNonAdministrator(session_, kCaption, this)) return;
-    const std::shared_ptr<Database> db = session_.openDatabase();
-    if (!db) return;
+    std::shared_ptr<Database> db;
+    try {
+        db = session_.database();
+    } catch (const NoDatabase&) {
+        return;  // the opener has said why
+    }
     if (Text7->text().isEmpty()) {
         Msg(QStringLiteral("Enter the name of Company to be added."), MsgIcon::Exclamation, kFrameCaption,
             MsgButtons::Ok, this);

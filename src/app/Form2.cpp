@@ -15,6 +15,7 @@
 #include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "printing/SettleInWindow.h"
+#include "toolbar/ToolbarTypes.h"
 
 #include <QChildEvent>
 #include <QCloseEvent>
@@ -335,7 +336,7 @@ void Form2::buildCounters()
 
 void Form2::createToolbar()
 {
-    auto* factory = qobject_cast<OvToolBarFactory*>(CreateObjectByClassId(kOvToolBarClassId));
+    auto* factory = qobject_cast<OvToolBarFactory*>(CreateObjectByClassId(QString::fromLatin1(toolbar::kClassId)));
     if (!factory) return;  // without the library the window has its menus alone
     OvToolBar1 = factory->CreateOvToolBar(MainToolbarProperties(), centralWidget());
     if (!OvToolBar1) return;
@@ -407,9 +408,8 @@ void Form2::Form_Activate()
 
 void Form2::refreshCounters()
 {
-    OpenDatabase();
     try {
-        counts_ = CountStock(DbConnection->db());
+        counts_ = CountStock(Connected(OpenDatabase()));
     } catch (const DbError&) {
         counts_.clear();
     }
@@ -576,9 +576,13 @@ Form1* Form2::ShowLogin()
     ShowModal(login, this, [this] {
         // Print runs a copy of the program left open are settled (told, and
         // asked where the program cannot know) once someone is there to answer.
-        if (!LoggedInUser.isEmpty() && !destroying_)
-            if (const std::shared_ptr<Database> db = OpenDatabase())
-                printing::SettleOpenRunsIn(this, *db, windowTitle());
+        if (!LoggedInUser.isEmpty() && !destroying_) {
+            try {
+                printing::SettleOpenRunsIn(this, Connected(OpenDatabase()), windowTitle());
+            } catch (const NoDatabase&) {
+                // OpenDatabase has said why.
+            }
+        }
         Form_Activate();
     });
     // At start-up the main window is still growing to its maximised size.

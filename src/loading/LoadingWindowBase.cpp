@@ -1,7 +1,6 @@
 #include "loading/LoadingWindowBase.h"
 #include "printing/SettleInWindow.h"
 
-#include "session/Shared.h"
 #include "controls/kvbutton/KvButton.h"
 #include "controls/updown/UpDown.h"
 #include "loading/LoadChecks.h"
@@ -326,7 +325,7 @@ LoadingWindowBase::~LoadingWindowBase()
     if (!running_) return;
     // The worker must be done with the file and the engine before they go.
     running_->future.waitForFinished();
-    ReturnDatabase(running_->lent);
+    running_->lent.giveBack();
 }
 
 LoadBatch LoadingWindowBase::batchNow(const QString& network) const
@@ -334,18 +333,13 @@ LoadBatch LoadingWindowBase::batchNow(const QString& network) const
     return BatchLoadedAt(network, Text2->text(), user(), QDateTime::currentDateTime());
 }
 
-std::shared_ptr<Database> LoadingWindowBase::openDatabase() const
-{
-    auto db = session_.openDatabase();
-    Connected(db);
-    return db;
-}
+std::shared_ptr<Database> LoadingWindowBase::openDatabase() const { return session_.database(); }
 
 void LoadingWindowBase::startLoad(const std::shared_ptr<Database>& db, std::shared_ptr<PinFile> file, LoadWork work,
                                   std::function<void(std::exception_ptr)> ended)
 {
     auto load = std::make_shared<RunningLoad>();
-    load->lent = LendDatabase(db);
+    load->lent = session_.lend(db);
     load->fileSize = QFileInfo(Text1->text()).size();
     load->file = std::move(file);
     load->ended = std::move(ended);
@@ -398,7 +392,7 @@ void LoadingWindowBase::endLoad()
 {
     const std::shared_ptr<RunningLoad> load = std::exchange(running_, nullptr);
     if (!load) return;
-    ReturnDatabase(load->lent);
+    load->lent.giveBack();
     ProgressBar1->hide();
     setEnabled(true);
     busy_.reset();

@@ -95,16 +95,16 @@ protected:
     // The load's work, on a worker thread: the engine lent to it and what it
     // reports its progress to. It touches nothing of the window.
     using LoadWork = std::function<void(Database& db, const LoadProgress& progress)>;
-    // Runs `work` away from the window's thread with `db` lent to it
-    // (LendDatabase): the window is disabled, the wait cursor up and the share
+    // Runs `work` away from the window's thread with `db` lent to it by the
+    // session (Session::lend): the window is disabled, the wait cursor up and the share
     // of `file` read shown while it runs. Once it ends, on the window's thread,
     // the engine is given back, the window enabled again and `ended` runs with
     // what `work` threw (null when nothing). Throws DbError, and starts
-    // nothing, when `db` is null.
+    // nothing, when `db` is null (AlreadyLent when another holds it).
     void startLoad(const std::shared_ptr<Database>& db, std::shared_ptr<PinFile> file, LoadWork work,
                    std::function<void(std::exception_ptr)> ended);
     // The session's connection, renewed as each database step of a run asks;
-    // throws DbError when it could not be opened (the opener has shown why).
+    // throws NoDatabase when it could not be opened (the opener has shown why).
     std::shared_ptr<Database> openDatabase() const;
     // The member of staff the window loads for.
     const QString& user() const { return session_.user; }

@@ -9,8 +9,6 @@ class QObject;
 
 namespace lv {
 
-// The toolbar control of the QuennToolbar library.
-inline const QString kOvToolBarClassId = QStringLiteral("{747EBBE8-4738-4AF5-A9C3-AB7D4FE035A4}");
 // The file name the QuennToolbar library is built and shipped under.
 inline const QString kQuennToolbarFile = QStringLiteral("libQuennToolbar.so");
 

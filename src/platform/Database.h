@@ -142,7 +142,7 @@ private:
 inline constexpr int kBusyTimeoutMs = 5000;
 
 // One thread at a time uses a Database: the engine does not lock around its
-// calls (a load on a worker borrows the connection whole, LendDatabase).
+// calls (a load on a worker borrows the engine whole, Session::lend).
 class Database {
 public:
     // Opens an existing file read-write (a missing file is an error, never a new

@@ -202,7 +202,11 @@ void Form3::Activate()
     db_ = session_.openDatabase();
     // A run of this network left open when a copy of the program stopped is
     // recorded or offered again (or asked about) before anything is counted.
-    if (db_) printing::SettleOpenRunsIn(this, *db_, kCaption, {network, {}});
+    try {
+        printing::SettleOpenRunsIn(this, Connected(db_), kCaption, {network, {}});
+    } catch (const NoDatabase&) {
+        // The opener has said why; the count below meets it as a closed connection.
+    }
 
     printing::PrintStock stock;
     try {

@@ -1,6 +1,5 @@
 #include "printing/PrintChecks.h"
 
-#include "platform/Database.h"
 #include "platform/TextValue.h"
 #include "printing/PaperTypes.h"
 #include "vouchers/VoucherSchema.h"
@@ -9,11 +8,11 @@
 
 namespace lv::printing {
 
-double StrictNumber(const QString& text)
+std::optional<double> StrictNumber(const QString& text)
 {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) throw DbError(kTypeMismatch);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
@@ -33,15 +32,20 @@ std::optional<Refusal> CheckPrintCommand(const PrintCommand& c, const StockLooku
         // own table: that is what a run on it can print.
         if (BreaksPrintUnit(paper, q, lookups.paperLeft)) {
             // The suggestion counts the two boxes strictly read.
-            const double strict = UnitQuantity(RangeCount::Printing, StrictNumber(c.fromText), StrictNumber(c.toText));
+            const auto strictFrom = StrictNumber(c.fromText);
+            const auto strictTo = StrictNumber(c.toText);
+            if (!strictFrom || !strictTo) return Refusal{kTypeMismatch, MsgIcon::Critical};
+            const double strict = UnitQuantity(RangeCount::Printing, *strictFrom, *strictTo);
             return Refusal{PrintUnitRefusal(paper, strict), MsgIcon::Exclamation, PrintField::RangeEnd, true};
         }
     }
     if (NumericValue(c.quantityLeftText) < 1) return Refusal{kAllPrinted, MsgIcon::Critical};
     if (paper.table != MainVoucherTable().name && lookups.paperLeft() < 1)
         return Refusal{kNoneForPaper, MsgIcon::Critical};
-    if (lookups.rangeHasPrinted(StrictNumber(c.fromText), StrictNumber(c.toText)))
-        return Refusal{kRangePrinted, MsgIcon::Critical};
+    const auto strictFrom = StrictNumber(c.fromText);
+    const auto strictTo = StrictNumber(c.toText);
+    if (!strictFrom || !strictTo) return Refusal{kTypeMismatch, MsgIcon::Critical};
+    if (lookups.rangeHasPrinted(*strictFrom, *strictTo)) return Refusal{kRangePrinted, MsgIcon::Critical};
     return std::nullopt;
 }
 

@@ -57,12 +57,12 @@ struct StockLookups {
 enum class PrintField { None, PaperType, RangeEnd };
 using Refusal = lv::Refusal<PrintField>;
 
-// A range box read strictly: a plain number or a DbError(kTypeMismatch).
-double StrictNumber(const QString& text);
+// A range box read strictly: a plain number, or nothing when the text is not one.
+std::optional<double> StrictNumber(const QString& text);
 
-// The first check that holds, or nothing when the run may go on. A failure
-// (a lookup, a range text that is not a number where one is needed) throws
-// DbError with its description.
+// The first check that holds, or nothing when the run may go on. A range text
+// that is not a number where one is needed is refused with kTypeMismatch
+// (critical). A failed lookup throws DbError with its description.
 std::optional<Refusal> CheckPrintCommand(const PrintCommand& command, const StockLookups& lookups);
 
 }  // namespace lv::printing

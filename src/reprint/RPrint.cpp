@@ -203,7 +203,11 @@ bool RPrint::Activate()
     // A run of this network left open when a copy of the program stopped is
     // recorded or released (or asked about) before the printed vouchers are
     // looked at.
-    if (db_) printing::SettleOpenRunsIn(this, *db_, kCaption, {network, {}});
+    try {
+        printing::SettleOpenRunsIn(this, Connected(db_), kCaption, {network, {}});
+    } catch (const NoDatabase&) {
+        // The opener has said why; the steps below meet it as a closed connection.
+    }
     QString batch;
     try {
         batch = reprint::DefaultReprintBatch(Connected(db_), network);

@@ -68,33 +68,6 @@ std::shared_ptr<Database> ConnectDatabase()
 
 void ForgetDatabaseEngines() { kept() = KeptEngine{}; }
 
-LentDatabase::LentDatabase() = default;
-LentDatabase::~LentDatabase() = default;
-LentDatabase::LentDatabase(LentDatabase&&) noexcept = default;
-LentDatabase& LentDatabase::operator=(LentDatabase&&) noexcept = default;
-
-LentDatabase LendDatabase(std::shared_ptr<Database> db)
-{
-    if (!db) throw ConnectionClosed();
-    LentDatabase lent;
-    lent.db_ = std::move(db);
-    lent.shared_ = DbConnection->shared() == lent.db_;
-    if (lent.shared_) DbConnection = std::make_shared<Connection>();
-    KeptEngine& k = kept();
-    if (k.hold == lent.db_) lent.kept_ = std::make_unique<KeptEngine>(std::exchange(k, KeptEngine{}));
-    return lent;
-}
-
-void ReturnDatabase(LentDatabase& lent)
-{
-    std::shared_ptr<Database> db = std::move(lent.db_);
-    std::unique_ptr<KeptEngine> record = std::move(lent.kept_);
-    const bool shared = std::exchange(lent.shared_, false);
-    if (!db || kept().hold || (shared && DbConnection->isOpen())) return;
-    if (record) kept() = std::move(*record);
-    if (shared) DbConnection = std::make_shared<Connection>(std::move(db));
-}
-
 void Connection::open() { db_ = ConnectDatabase(); }
 
 Database& Connection::db() const { return Connected(db_); }
@@ -119,9 +92,27 @@ namespace {
 
 void CloseDatabase() { DbConnection->close(); }
 
+std::function<void()> ReleaseShared(const std::shared_ptr<Database>& db)
+{
+    const bool shared = DbConnection->shared() == db;
+    if (shared) DbConnection = std::make_shared<Connection>();
+    auto record = std::make_shared<KeptEngine>();
+    if (kept().hold == db) *record = std::exchange(kept(), KeptEngine{});
+    return [db, shared, record] {
+        if (kept().hold || (shared && DbConnection->isOpen())) return;
+        if (record->hold) kept() = std::move(*record);
+        if (shared) DbConnection = std::make_shared<Connection>(db);
+    };
+}
+
 }  // namespace
 
-Session LoggedInSession() { return Session{OpenDatabase, CloseDatabase, LoggedInUser, LoggedInDesig}; }
+Session SharedSession(QString user, QString desig)
+{
+    return Session{OpenDatabase, CloseDatabase, std::move(user), std::move(desig), ReleaseShared};
+}
+
+Session LoggedInSession() { return SharedSession(LoggedInUser, LoggedInDesig); }
 
 void OpenInShell(const QString& target, std::function<void()> failed) { Ui().OpenInShell(target, std::move(failed)); }
 

@@ -48,44 +48,17 @@ std::shared_ptr<Database> ConnectDatabase();
 // Drops every kept engine (tests, and after the file was replaced).
 void ForgetDatabaseEngines();
 
-struct KeptEngine;
-
-// An engine lent to work on another thread. While it is lent nothing on this
-// thread can reach it: when it was DbConnection's, DbConnection is left
-// closed, and the next OpenDatabase keys an engine of its own (a second
-// connection, which the engine keeps apart from the borrower's open
-// transaction). Give it back on this thread, once the borrower is done with it.
-class LentDatabase {
-public:
-    LentDatabase();
-    ~LentDatabase();
-    LentDatabase(LentDatabase&&) noexcept;
-    LentDatabase& operator=(LentDatabase&&) noexcept;
-
-    // The engine, for the borrower alone.
-    Database& db() const { return *db_; }
-
-private:
-    friend LentDatabase LendDatabase(std::shared_ptr<Database> db);
-    friend void ReturnDatabase(LentDatabase&);
-    std::shared_ptr<Database> db_;
-    std::unique_ptr<KeptEngine> kept_;  // set when it was the kept engine
-    bool shared_ = false;               // it was DbConnection's
-};
-// Throws DbError when `db` is null, and lends nothing.
-LentDatabase LendDatabase(std::shared_ptr<Database> db);
-// DbConnection and the kept engine get the lent engine back where it came
-// from them, unless this thread opened another meanwhile (then the lent one is
-// let go); `lent` is left empty.
-void ReturnDatabase(LentDatabase& lent);
-
 // Replaces DbConnection with a freshly opened connection object and returns
 // its engine. On failure shows "Startup exception!" titled "Connection",
 // leaves an unopened one and returns null.
 std::shared_ptr<Database> OpenDatabase();
 
-// The session of the member of staff logged in now, on the shared connection
-// (renewed by OpenDatabase each time a window asks for it).
+// A session on the shared connection (renewed by OpenDatabase each time a
+// window asks for it). An engine it lends is out of DbConnection's and the
+// kept engine's reach until given back; then it returns where it came from,
+// unless this thread opened another meanwhile (then the lent one is let go).
+Session SharedSession(QString user, QString desig);
+// The same for the member of staff logged in now.
 Session LoggedInSession();
 
 // The start-up failure message, shared by Main and OpenDatabase.

@@ -4,6 +4,7 @@
 #include "app/Form2.h"
 #include "app/MainToolbarSettings.h"
 #include "platform/ClassRegistry.h"
+#include "toolbar/ToolbarTypes.h"
 
 #include <QFile>
 #include <QFont>
@@ -16,6 +17,8 @@ using namespace lv;
 using namespace lv::test;
 
 namespace {
+
+const QString kOvToolBarClassId = QString::fromLatin1(toolbar::kClassId);
 
 // What the window sees when the control raises Click: the argument and the
 // control's Button_Index at that moment.

@@ -1,6 +1,7 @@
 // The loading windows' key filters against the keys that move focus or leave.
 #include "loading/frmNewPin.h"
 #include "loading/frmcreate.h"
+#include "LoadingSupport.h"
 #include "support/ProgramFixture.h"
 
 #include <QApplication>
@@ -30,11 +31,11 @@ struct KeyCase {
     Outcome outcome;
 };
 
-class FocusKeysTest : public lv::test::ProgramFixture, public ::testing::WithParamInterface<KeyCase> {
+class FocusKeysTest : public lv::test::OwnSessionFixture, public ::testing::WithParamInterface<KeyCase> {
 protected:
     void SetUp() override
     {
-        ProgramFixture::SetUp();
+        OwnSessionFixture::SetUp();
         if (GetParam().window == Window::Create)
             w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
         else
@@ -110,7 +111,7 @@ const KeyCase kKeys[] = {
 INSTANTIATE_TEST_SUITE_P(Keys, FocusKeysTest, ::testing::ValuesIn(kKeys),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class LoadingWindowPlace : public lv::test::ProgramFixture, public ::testing::WithParamInterface<Window> {};
+class LoadingWindowPlace : public lv::test::OwnSessionFixture, public ::testing::WithParamInterface<Window> {};
 
 // The test screen (800 x 600) is smaller than any a shop uses: a loading
 // window still opens whole on it, Refresh and Done reachable.

@@ -37,11 +37,11 @@ enum class Window { Main, SeventeenDigit };
 
 const QString kNewIndex = QStringLiteral("NEW1");
 
-class LoadFaultFixture : public lv::test::ProgramFixture {
+class LoadFaultFixture : public lv::test::OwnSessionFixture {
 protected:
     void SetUp() override
     {
-        ProgramFixture::SetUp();
+        OwnSessionFixture::SetUp();
         frmcreate::loadcount = 0;
         frmcreate::loaddenom.clear();
         frmNewPin::loadcount = 0;

@@ -45,11 +45,11 @@ public:
     }
 };
 
-class LoadWorkerFixture : public lv::test::ProgramFixture {
+class LoadWorkerFixture : public lv::test::OwnSessionFixture {
 protected:
     void SetUp() override
     {
-        ProgramFixture::SetUp();
+        OwnSessionFixture::SetUp();
         SetInteraction(&hooked);
         frmcreate::loadcount = 0;
         frmNewPin::loadcount = 0;
@@ -180,36 +180,63 @@ INSTANTIATE_TEST_SUITE_P(BothWindows, LoadLockTest,
 
 class LoadWorkerTest : public LoadWorkerFixture, public ::testing::WithParamInterface<Window> {};
 
-TEST_P(LoadWorkerTest, TheEngineTheLoadWorksOnIsOutOfTheWindowThreadsReach)
+// The engine is lent by the window's session, the shared connection the main
+// window's openers hand over or a session of the test's own with nothing
+// program-wide set: the same rules hold for both.
+enum class Holder { SharedConnection, OwnSession };
+
+class LoadLendingTest : public LoadWorkerFixture,
+                        public ::testing::WithParamInterface<std::tuple<Window, Holder>> {
+protected:
+    bool ownSessions() const override { return std::get<1>(GetParam()) == Holder::OwnSession; }
+};
+
+TEST_P(LoadLendingTest, TheEngineTheLoadWorksOnIsOutOfTheWindowThreadsReach)
 {
-    Database* const lent = &data();  // the kept engine: the window's load gets it
+    Database* const lent = &data();  // the session's engine: the window's load gets it
     // Another copy holds the write lock: the worker waits for it inside the load.
     otherCopy().begin();
-    start(GetParam(), writeFile(QStringLiteral("pins.txt"), airtelFile(6)));
+    start(std::get<0>(GetParam()), writeFile(QStringLiteral("pins.txt"), airtelFile(6)));
     ASSERT_TRUE(window->loading());
 
-    EXPECT_FALSE(DbConnection->isOpen());
-    OpenDatabase();
-    ASSERT_TRUE(DbConnection->isOpen());
-    EXPECT_NE(&DbConnection->db(), lent);
-    EXPECT_NE(ConnectDatabase().get(), lent);
-    EXPECT_EQ(newBatchRows(DbConnection->db()), 0);
+    EXPECT_FALSE(connectionOpen());
+    const std::shared_ptr<Database> fresh = session().openDatabase();
+    ASSERT_TRUE(connectionOpen());
+    EXPECT_NE(fresh.get(), lent);
+    if (!ownSessions()) {
+        EXPECT_NE(ConnectDatabase().get(), lent);
+    }
+    EXPECT_EQ(newBatchRows(*fresh), 0);
 
     otherCopy().rollback();
     window->waitForLoad();
     EXPECT_TRUE(window->Timer1->isActive()) << hooked.last().text.toStdString();
     EXPECT_EQ(newBatchRows(data()), 3);
+    // The window's thread opened another meanwhile: that one stays.
+    EXPECT_EQ(&data(), fresh.get());
 }
 
-TEST_P(LoadWorkerTest, TheEngineComesBackToTheSharedConnectionAfterTheLoad)
+TEST_P(LoadLendingTest, TheEngineComesBackToTheSessionsConnectionAfterTheLoad)
 {
     Database* const lent = &data();
-    start(GetParam(), writeFile(QStringLiteral("pins.txt"), airtelFile(6)));
+    start(std::get<0>(GetParam()), writeFile(QStringLiteral("pins.txt"), airtelFile(6)));
     window->waitForLoad();
-    ASSERT_TRUE(DbConnection->isOpen());
-    EXPECT_EQ(&DbConnection->db(), lent);
-    EXPECT_EQ(ConnectDatabase().get(), lent);
+    ASSERT_TRUE(connectionOpen());
+    EXPECT_EQ(&db(), lent);
+    EXPECT_EQ(session().openDatabase().get(), lent);
+    if (!ownSessions()) {
+        EXPECT_EQ(ConnectDatabase().get(), lent);
+    }
+    EXPECT_EQ(newBatchRows(db()), 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothWindowsBothConnections, LoadLendingTest,
+                         ::testing::Combine(::testing::Values(Window::Main, Window::SeventeenDigit),
+                                            ::testing::Values(Holder::SharedConnection, Holder::OwnSession)),
+                         [](const ::testing::TestParamInfo<std::tuple<Window, Holder>>& info) {
+                             return windowName(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) == Holder::OwnSession ? "_OwnSession" : "_SharedConnection");
+                         });
 
 TEST_P(LoadWorkerTest, ShowsTheShareOfTheFileReadWhileItRuns)
 {

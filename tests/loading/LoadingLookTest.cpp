@@ -3,6 +3,7 @@
 
 #include "platform/Twips.h"
 #include "support/Pixels.h"
+#include "LoadingSupport.h"
 #include "support/ProgramFixture.h"
 #include "ui/WindowSupport.h"
 
@@ -23,7 +24,7 @@ struct LoadingLook {
     QRgb heading;
 };
 
-class LoadingLookTest : public ProgramFixture, public ::testing::WithParamInterface<LoadingLook> {};
+class LoadingLookTest : public lv::test::OwnSessionFixture, public ::testing::WithParamInterface<LoadingLook> {};
 
 // What the loading windows draw, read from their pixels: the heading in its
 // window's colour (blue is &H00C00000, red being the low byte), the picture,

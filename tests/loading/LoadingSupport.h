@@ -2,12 +2,26 @@
 // Helpers shared by the loading tests: made-up PIN file lines and a compact
 // view of the voucher tables.
 #include "platform/Database.h"
+#include "support/ProgramFixture.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace lv::test {
+
+// The loading windows' tests: each window works on a session of the test's
+// own, and nothing program-wide is set.
+class OwnSessionFixture : public ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        if (ownSessions()) useOwnSessions();
+    }
+    // False where a test works on the shared connection, as the main window's openers do.
+    virtual bool ownSessions() const { return true; }
+};
 
 // An AIRTEL line whose PIN and serial carry the number n.
 inline QByteArray AirtelLine(int n, const char* amount = "0000100")

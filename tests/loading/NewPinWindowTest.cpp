@@ -35,11 +35,11 @@ QByteArray etisalatLine(int n)
         .toLatin1();
 }
 
-class NewPinWindowTest : public lv::test::ProgramFixture {
+class NewPinWindowTest : public lv::test::OwnSessionFixture {
 protected:
     void SetUp() override
     {
-        ProgramFixture::SetUp();
+        OwnSessionFixture::SetUp();
         installSupportFiles();
         frmNewPin::loadcount = 0;
         frmNewPin::loaddenom.clear();
@@ -90,11 +90,7 @@ protected:
         c<QLineEdit>("TextF")->setText(QString::number(from));
         c<QLineEdit>("TextT")->setText(QString::number(to));
     }
-    Database& engine() const
-    {
-        if (!DbConnection->isOpen()) OpenDatabase();
-        return db();
-    }
+    Database& engine() const { return data(); }
     int rows(const QString& table = QStringLiteral("LoadedPin")) const
     {
         return static_cast<int>(engine().query(QStringLiteral("SELECT count(*) AS n FROM ") + table).integer(0, "n"));
@@ -112,7 +108,7 @@ protected:
 
 TEST_F(NewPinWindowTest, OpensWithItsDesignValuesAndTheConnectionClosed)
 {
-    EXPECT_FALSE(DbConnection->isOpen());
+    EXPECT_FALSE(connectionOpen());
     EXPECT_FALSE(timer()->isActive());
     EXPECT_EQ(timer()->interval(), 2500);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("PIN Loading Window - 17 Digits MTN"));
@@ -439,7 +435,7 @@ TEST_F(NewPinWindowTest, RefreshBuildsAFreshModelessWindowAndDropsThePendingComp
     EXPECT_TRUE(fresh->isVisible());
     EXPECT_FALSE(fresh->isModal());
     EXPECT_EQ(fresh->findChild<QLabel*>(QStringLiteral("net"))->text(), QString());
-    EXPECT_FALSE(DbConnection->isOpen());
+    EXPECT_FALSE(connectionOpen());
     EXPECT_EQ(frmNewPin::loadcount, 2);
     EXPECT_EQ(ui.shown.size(), 1u);  // the confirmation only
     delete fresh;

@@ -38,11 +38,11 @@ namespace {
 
 const QString kCaption = QStringLiteral("PIN Loading Window - All MTN Digits");
 
-class frmcreateTest : public lv::test::ProgramFixture {
+class frmcreateTest : public lv::test::OwnSessionFixture {
 protected:
     void SetUp() override
     {
-        ProgramFixture::SetUp();
+        OwnSessionFixture::SetUp();
         frmcreate::loadcount = 0;
         frmcreate::loaddenom.clear();
         w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
@@ -108,7 +108,7 @@ TEST_F(frmcreateTest, OpensWithItsDesignValues)
     EXPECT_NE(w->findChild<AnimationView*>(QStringLiteral("fl")), nullptr);
     EXPECT_NE(w->findChild<UpDown*>(QStringLiteral("UpDownT")), nullptr);
     EXPECT_EQ(w->kvbutton1->Caption(), QStringLiteral("&Load PINs"));
-    EXPECT_FALSE(DbConnection->isOpen());  // the window closes the shared connection
+    EXPECT_FALSE(connectionOpen());  // the window closes the session's connection
     // Tab order starts at the file button and ends with the 10-digit option.
     EXPECT_EQ(w->kvbutton2->nextInFocusChain(), w->Text1);
     EXPECT_EQ(w->kvbutton3->nextInFocusChain(), w->OptMT10);

@@ -70,7 +70,10 @@ const CheckCase kCases[] = {
     {"17-digit batch on 52 range", kPaper52, false, true, "1", "10", "120", 0, false, kNoneForPaper, MsgIcon::Critical,
      PrintField::None},
     {"fine", p10, false, true, "41", "50", "80", 80, false, "", MsgIcon::None, PrintField::None},
-    {"letters read as their number", p10, false, true, "41", "50x", "80", 80, false, kTypeMismatch, MsgIcon::None,
+    {"letters read as their number", p10, false, true, "41", "50x", "80", 80, false, kTypeMismatch, MsgIcon::Critical,
+     PrintField::None},
+    // An odd unit is counted from the strict reading for its suggestion.
+    {"letters in an odd range", p10, false, true, "41", "49x", "80", 80, false, kTypeMismatch, MsgIcon::Critical,
      PrintField::None},
 };
 
@@ -88,15 +91,6 @@ TEST(PrintChecksTest, ChecksInTheirOrder)
         StockLookups lookups;
         lookups.paperLeft = [&] { return c.paperLeft; };
         lookups.rangeHasPrinted = [&](double, double) { return c.rangePrinted; };
-        if (c.expected == kTypeMismatch) {
-            try {
-                CheckPrintCommand(cmd, lookups);
-                ADD_FAILURE() << "no failure";
-            } catch (const DbError& e) {
-                EXPECT_EQ(e.description(), kTypeMismatch);
-            }
-            continue;
-        }
         const auto refusal = CheckPrintCommand(cmd, lookups);
         if (c.expected.isEmpty()) {
             EXPECT_FALSE(refusal.has_value()) << refusal->text.toStdString();
@@ -127,10 +121,10 @@ TEST(PrintChecksTest, UnitSuggestionsComeFromTheWholeQuantity)
     EXPECT_DOUBLE_EQ(RoundHalfEven(9.5), 10);
     EXPECT_DOUBLE_EQ(RoundHalfEven(8.5), 8);
     EXPECT_DOUBLE_EQ(RoundHalfEven(10.5), 10);
-    EXPECT_DOUBLE_EQ(StrictNumber(" 12 "), 12);
-    EXPECT_THROW(StrictNumber("12a"), DbError);
-    EXPECT_THROW(StrictNumber(""), DbError);
-    EXPECT_THROW(StrictNumber("inf"), DbError);
+    EXPECT_EQ(StrictNumber(" 12 "), 12.0);
+    EXPECT_EQ(StrictNumber("12a"), std::nullopt);
+    EXPECT_EQ(StrictNumber(""), std::nullopt);
+    EXPECT_EQ(StrictNumber("inf"), std::nullopt);
 }
 
 // One range held to its paper's unit, as one window counts it.

@@ -84,6 +84,11 @@ void ProgramFixture::SetUp()
 void ProgramFixture::TearDown()
 {
     other.reset();
+    if (own_) {
+        EXPECT_FALSE(DbConnection->isOpen()) << "a session of the test's own opened the shared connection";
+        EXPECT_TRUE(LoggedInUser.isEmpty());
+        own_.reset();
+    }
     ui.ExpectScriptUsed();
     DbConnection = std::make_shared<Connection>();
     ForgetDatabaseEngines();
@@ -91,13 +96,51 @@ void ProgramFixture::TearDown()
     dir_.reset();
 }
 
-Session ProgramFixture::session(const QString& user, const QString& desig)
+Session OwnSession(std::shared_ptr<OwnConnection> connection, QString user, QString desig)
 {
-    return Session{OpenDatabase, [] { DbConnection->close(); }, user, desig};
+    auto connect = [connection]() -> std::shared_ptr<Database> {
+        if (connection->engine) return connection->engine;
+        try {
+            if (!connection->kept) connection->kept = Database::Open(connection->path, Settings::DatabasePassword());
+            connection->engine = connection->kept;
+        } catch (const DbError& e) {
+            ShowStartupException(e.description());
+        }
+        return connection->engine;
+    };
+    auto release = [connection](const std::shared_ptr<Database>& db) -> std::function<void()> {
+        const bool held = connection->engine == db;
+        const bool kept = connection->kept == db;
+        if (held) connection->engine.reset();
+        if (kept) connection->kept.reset();
+        return [connection, db, held, kept] {
+            if (connection->kept || (held && connection->engine)) return;
+            if (kept) connection->kept = db;
+            if (held) connection->engine = db;
+        };
+    };
+    return Session{connect, [connection] { connection->engine.reset(); }, std::move(user), std::move(desig), release};
+}
+
+void ProgramFixture::useOwnSessions()
+{
+    own_ = std::make_shared<OwnConnection>();
+    own_->path = file(QStringLiteral("Velmar.accdb"));
+    DbConnection = std::make_shared<Connection>();
+    ForgetDatabaseEngines();
+    LoggedInUser.clear();
+    LoggedInDesig.clear();
+}
+
+Session ProgramFixture::session(const QString& user, const QString& desig) const
+{
+    if (own_) return OwnSession(own_, user, desig);
+    return SharedSession(user, desig);
 }
 
 Database& ProgramFixture::data() const
 {
+    if (own_) return Connected(OwnSession(own_, {}, {}).openDatabase());
     if (!DbConnection->isOpen()) DbConnection->open();
     return DbConnection->db();
 }

@@ -15,9 +15,23 @@ inline const QString kKoVrenPassword = QStringLiteral("kovren-test-1");
 inline const QString kTestCompany = QStringLiteral("Ade & Sons Ltd");
 inline const QString kTestLocation = QStringLiteral("Ikeja, Lagos");
 
+// A connection of a test's own to its database: the sessions built on it
+// reach the database through it alone, never through a program-wide value.
+// Like the shared connection it keeps its engine for the next connect after a
+// disconnect, lets go of one it lends and gets it back unless it opened
+// another meanwhile.
+struct OwnConnection {
+    QString path;
+    std::shared_ptr<Database> engine;  // null when closed
+    std::shared_ptr<Database> kept;    // handed out again by the next connect
+};
+// A session on `connection`; its connect() shows a failure to open as the
+// program's does, and returns null.
+Session OwnSession(std::shared_ptr<OwnConnection> connection, QString user, QString desig);
+
 // A fresh program folder with a freshly made database beside it (a copy of one
 // made once per test run) and the scripted interaction service installed.
-// DbConnection is open on the database.
+// DbConnection is open on the database, unless the test uses sessions of its own.
 class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -28,12 +42,18 @@ protected:
     // Writes a file into the program folder (or a path below it).
     QString writeFile(const QString& name, const QByteArray& bytes) const;
     // The open engine of the test's database.
-    Database& db() const { return DbConnection->db(); }
-    // The same, opened again when a window has closed the shared connection.
+    Database& db() const { return own_ ? data() : DbConnection->db(); }
+    // The same, opened again when a window has closed the connection.
     Database& data() const;
+    // Whether the connection the test's sessions use is open.
+    bool connectionOpen() const { return own_ ? own_->engine != nullptr : DbConnection->isOpen(); }
     // What a window is handed for this member of staff: the shared connection,
-    // renewed by each of the window's database steps as the program's is.
-    static Session session(const QString& user = QStringLiteral("ZAV"), const QString& desig = QStringLiteral("Admin"));
+    // renewed by each of the window's database steps as the program's is; or,
+    // after useOwnSessions(), a connection of the test's own.
+    Session session(const QString& user = QStringLiteral("ZAV"), const QString& desig = QStringLiteral("Admin")) const;
+    // From here on sessions are the test's own, opened on first use; the
+    // program-wide values are emptied and must stay so to the end of the test.
+    void useOwnSessions();
     // Another copy of the program: its own connection to the same file, kept
     // until the test ends.
     Database& otherCopy();
@@ -45,6 +65,7 @@ protected:
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
+    std::shared_ptr<OwnConnection> own_;
 };
 
 // A database file made once per run with the test passwords; callers copy it.
