@@ -492,9 +492,16 @@ std::unique_ptr<Progress> RunPreview::showProgress()
 void RunPreview::print()
 {
     if (printed_ || exported_ || unsettled_ || busy_) return;
-    const QStringList printers = print::Printers();
+    QString silence;
+    const QStringList printers = print::Printers(&silence);
     if (printers.isEmpty()) {
-        tell(tr("No printer is set up on this computer. Set one up, or export the cards to PDF."),
+        // A print system that hangs has its printers still: saying there are
+        // none would send the operator to set one up.
+        tell(silence.isEmpty()
+                 ? tr("No printer is set up on this computer. Set one up, or export the cards to PDF.")
+                 : tr("The print system did not say which printers there are: %1. Nothing was printed. Try again "
+                      "once it answers, or export the cards to PDF.")
+                       .arg(silence),
              MsgIcon::Exclamation);
         return;
     }

@@ -296,6 +296,27 @@ TEST_F(PrintThroughCups, ASilentPrintSystemIsGivenUpOnAndTheRunStaysWrittenDown)
     EXPECT_EQ(db().query(QStringLiteral("SELECT count(*) AS n FROM PendingRun")).integer(0, "n"), 1);
 }
 
+// A print system that hangs before Print is not taken for one without
+// printers: the operator is not sent to set one up, and nothing leaves.
+TEST_F(PrintThroughCups, AHungPrintSystemIsNotTakenForOneWithoutPrinters)
+{
+    handOver(1, 10);
+    ui.PrintOn({queue_, QPageSize(QPageSize::A4)});
+    preview_.whileOpen = [&](printing::RunPreview& p) {
+        server().pause();
+        p.findChild<QAction*>(QStringLiteral("printAction"))->trigger();
+        server().resume();
+    };
+    const auto out = outputWindow();
+    out->kvbutton1->click();
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("The print system did not say which printers there are")))
+        << ui.last().text.toStdString();
+    EXPECT_NE(out->outcome(), FrmOut::Outcome::Recorded);
+    EXPECT_TRUE(printed().isEmpty());
+    EXPECT_EQ(db().query(QStringLiteral("SELECT count(*) AS n FROM PendingRun")).integer(0, "n"), 0);
+}
+
 // "No job id" is a failure, whatever the reason.
 TEST_F(PrintThroughCups, ASubmissionWithoutAJobIdIsAFailureWithItsReason)
 {

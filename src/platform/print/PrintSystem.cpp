@@ -117,7 +117,7 @@ JobState StateOfJob(int state)
 
 }  // namespace
 
-QStringList Printers()
+QStringList Printers(QString* silence)
 {
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     static const char* const wanted[] = {"printer-name"};
@@ -125,7 +125,10 @@ QStringList Printers()
     const Asking asking;
     const Ipp response(asking.ask(request));
     QStringList names;
-    if (!response) return names;
+    if (!response) {
+        if (silence && asking) *silence = asking.failure();
+        return names;
+    }
     for (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME); a;
          a = ippFindNextAttribute(response.get(), "printer-name", IPP_TAG_NAME))
         names << QString::fromUtf8(ippGetString(a, 0, nullptr));

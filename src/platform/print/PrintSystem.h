@@ -31,8 +31,9 @@ struct QueueState {
 };
 
 // The names of the queues, sorted; empty when there are none or the print
-// system cannot be reached.
-QStringList Printers();
+// system cannot be reached. `silence` is set when one was reached but did not
+// answer (it hangs): its queues are not known.
+QStringList Printers(QString* silence = nullptr);
 // The queue the print system offers first; empty when it names none.
 QString DefaultPrinter();
 // Never throws: a queue that cannot be asked about comes back with `error`.
