@@ -115,9 +115,9 @@ void saveWindow(QWidget* w, const QString& name)
     const QString relative = QStringLiteral("%1/%2.png").arg(folder, name);
     QImage image = w->grab().toImage();
     // A window may still be drawing (the preview renders its pages as it
-    // goes, late on a busy machine): a check gives it time before it calls
-    // the picture stale.
-    for (int tries = 0; gCheck && tries < 40 && !matchesKept(image, relative); ++tries) {
+    // goes, late on a busy machine): a check gives it up to 40 s before it
+    // calls the picture stale.
+    for (int tries = 0; gCheck && tries < 160 && !matchesKept(image, relative); ++tries) {
         settle(250);
         image = w->grab().toImage();
     }
