@@ -109,6 +109,32 @@ void DurableFile::open(const QString& path, int fd, mode_t mode)
     if (::fchmod(fd_, mode) != 0) fail(errno);
 }
 
+// Forwards to the writer: its buffer, its size and its first failure.
+class DurableFile::Device : public QIODevice {
+public:
+    explicit Device(DurableFile& file) : file_(file) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        file_.write(data, length);
+        if (!file_.failed()) return length;
+        setErrorString(file_.error());
+        return -1;
+    }
+
+private:
+    DurableFile& file_;
+};
+
+QIODevice& DurableFile::device()
+{
+    if (!device_) device_ = std::make_unique<Device>(*this);
+    return *device_;
+}
+
 DurableFile::~DurableFile()
 {
     // Removed while still locked, so that no cleaner sees it unheld.
@@ -184,6 +210,23 @@ bool DurableFile::finish()
     if (!failed()) flushBuffer();
     if (!failed() && ::fsync(fd_) != 0) fail(errno);
     return !failed();
+}
+
+bool DurableFile::readBack(const std::function<void(QByteArrayView piece)>& each)
+{
+    if (!finish()) return false;
+    QByteArray piece(kBufferSize, Qt::Uninitialized);
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd_, piece.data(), static_cast<size_t>(piece.size()), at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            fail(errno);
+            return false;
+        }
+        if (n == 0) return true;
+        each(QByteArrayView(piece.constData(), n));
+        at += n;
+    }
 }
 
 void DurableFile::placed(const QString& path)
@@ -263,14 +306,17 @@ void SyncFolder(const QString& folder)
     ::close(fd);
 }
 
-bool RemoveLeftovers(const QString& folder, const TempName& name, QString& error, LeftoverOwners owners)
+bool RemoveLeftovers(const QString& folder, const TempName& name, QString& error, LeftoverOwners owners,
+                     const std::function<bool(const QString& path)>& keep)
 {
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     bool removed = false;
     int err = 0;
     for (const QString& n : names) {
         if (!name.matches(n)) continue;
-        const QByteArray path = Native(folder + QLatin1Char('/') + n);
+        const QString whole = folder + QLatin1Char('/') + n;
+        if (keep && keep(whole)) continue;
+        const QByteArray path = Native(whole);
         // Never through a link; not blocking, so that a pipe cannot hold us.
         const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;

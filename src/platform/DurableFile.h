@@ -4,7 +4,11 @@
 // synced after. A kill or a full disk leaves the old file or the new one,
 // never a part of one.
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QIODevice>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <sys/types.h>
 
 namespace lv {
@@ -57,12 +61,19 @@ public:
     // Buffered; a failure is kept and shows in error(), and later writes are dropped.
     void write(const char* data, qsizetype length);
     void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
+    // The same writes for code that wants a device (QPdfWriter): open for
+    // writing only, in order, and owned by this writer.
+    QIODevice& device();
 
     // Writes out what is buffered and syncs it to disk. The file keeps its
     // temporary name (and its lock) until replace() or publish().
     [[nodiscard]] bool finish();
     // The temporary name; empty once the file has its own name or was kept.
     const QString& tempPath() const { return temp_; }
+    // Finishes the file and hands it back in pieces from its start, for a
+    // digest taken before it has its name. False (with error()) when it
+    // cannot be read.
+    [[nodiscard]] bool readBack(const std::function<void(QByteArrayView piece)>& each);
     // Leaves the file under its temporary name when the writer goes: someone
     // else now answers for it.
     void keep() { temp_.clear(); }
@@ -81,6 +92,8 @@ private:
     bool flushBuffer();
     void placed(const QString& path);
 
+    class Device;
+    std::unique_ptr<Device> device_;
     int fd_ = -1;
     bool finished_ = false;
     QString temp_;
@@ -107,8 +120,10 @@ enum class LeftoverOwners {
 // Removes the temporary files of `name` in `folder` that writers left when
 // they were stopped: regular files (never through a link) whose writer no
 // longer holds their lock. Another writer's file, still being written, stays.
+// A file whose path (folder, '/', name) `keep` answers true for stays too.
 // False, with the system's description in `error`, when one cannot be removed.
 [[nodiscard]] bool RemoveLeftovers(const QString& folder, const TempName& name, QString& error,
-                                   LeftoverOwners owners = LeftoverOwners::Self);
+                                   LeftoverOwners owners = LeftoverOwners::Self,
+                                   const std::function<bool(const QString& path)>& keep = {});
 
 }  // namespace lv

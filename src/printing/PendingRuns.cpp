@@ -1,18 +1,15 @@
 #include "printing/PendingRuns.h"
 
+#include "platform/DurableFile.h"
 #include "platform/ProcessIdentity.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
-#include <fcntl.h>
 #include <map>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace lv::printing {
 
@@ -53,41 +50,27 @@ void DeleteNote(Database& db, qint64 id)
     db.exec(QStringLiteral("DELETE FROM PendingRun WHERE id = ?"), {id});
 }
 
-// Removes the file at `path` when no running program holds it: the private
-// file of an export holds a lock for as long as its run lives, and the lock
-// goes with the process (a killed one too). Taken while it is removed, so no
-// run can take the file up in between.
-void RemoveIfAbandoned(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(name.constData());
-    ::close(fd);
-}
-
 // Our private export files in `folder` that no note of this database names
 // and that no running program holds: a copy of the program killed before its
 // note was committed (an empty file), or a run whose note lives in another
 // install's database and whose maker has gone. A note of this database is
-// settled with its file; another install's live run keeps its lock.
+// settled with its file; a live run, ours or another install's, holds its
+// file's lock for as long as it lives, and the lock goes with the process (a
+// killed one too).
 void RemoveLeftoverFiles(Database& db, const QString& folder, const QString& keep)
 {
-    const QDir dir(folder);
-    const QStringList leftovers =
-        dir.entryList({kStagingPrefix + QLatin1Char('*') + kStagingSuffix}, QDir::Files | QDir::Hidden);
-    if (leftovers.isEmpty()) return;
-    QStringList named;
+    QStringList named{keep};
     if (HasNotes(db)) {
         const ResultSet notes =
             db.query(QStringLiteral("SELECT staging FROM PendingRun WHERE outlet = ?"), {kOutletFile});
         for (int r = 0; r < notes.size(); ++r)
             named << QFileInfo(notes.text(r, QStringLiteral("staging"))).absoluteFilePath();
     }
-    for (const QString& name : leftovers) {
-        const QString path = QFileInfo(dir.filePath(name)).absoluteFilePath();
-        if (path != keep && !named.contains(path)) RemoveIfAbandoned(path);
-    }
+    QString why;
+    // The folder is the operator's choice, which other accounts may share.
+    if (!RemoveLeftovers(folder, {kStagingPrefix, kStagingSuffix}, why, LeftoverOwners::Anyone,
+                         [&](const QString& path) { return named.contains(QFileInfo(path).absoluteFilePath()); }))
+        qWarning().noquote() << "Unfinished exports in" << folder << "could not be removed:" << why;
 }
 
 // The digest of `count` vouchers in order, `each(i)` giving the i-th one's

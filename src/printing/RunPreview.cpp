@@ -1,5 +1,6 @@
 #include "printing/RunPreview.h"
 
+#include "platform/DurableFile.h"
 #include "platform/Settings.h"
 #include "platform/print/PrintSystem.h"
 
@@ -26,11 +27,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <optional>
-#include <unistd.h>
 
 namespace lv::printing {
 
@@ -39,41 +36,28 @@ using report::ReportRun;
 
 namespace {
 
-// Gives a whole file its name in one step (replacing a file of that name) and
-// makes the new name last: the folder is synced too.
-bool PublishFile(const QString& from, const QString& to)
-{
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return false;
-    const int folder =
-        ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    return true;
-}
+// The private names an export is written under before it takes its own.
+const TempName kStagingName{kStagingPrefix, kStagingSuffix};
 
 // Writes a file whole under a private name beside `path` and only then gives
-// it that name: `begin` learns the private name before anything is written,
-// `write` fills the file, `whole` sees it written and synced just before it
-// takes the name. When one of them answers false, or the file cannot be
-// written, the private file goes and `path` stays as it was.
+// it that name (replacing a file of that name): `begin` learns the private
+// name before anything is written, `write` fills the file, `whole` sees it
+// written and synced just before it takes the name. When one of them answers
+// false, or the file cannot be written, the private file goes and `path`
+// stays as it was.
 bool WriteWhole(const QString& path, const std::function<bool(const QString& staging)>& begin,
-                const std::function<bool(QFile& file)>& write, const std::function<bool(QFile& file)>& whole)
+                const std::function<bool(QIODevice& device)>& write,
+                const std::function<bool(DurableFile& file)>& whole)
 {
     // Beside the file it becomes, so the rename that publishes it is one
     // step; the owner's alone from the start, for it holds PINs in clear.
-    QTemporaryFile staging(
-        QFileInfo(path).absoluteDir().filePath(kStagingPrefix + QStringLiteral("XXXXXX") + kStagingSuffix));
-    if (!staging.open()) return false;
-    // Held while it is written: another copy of the program, or another
-    // install exporting into this folder, leaves a locked private file alone.
-    ::flock(staging.handle(), LOCK_EX | LOCK_NB);
-    const QString name = QFileInfo(staging.fileName()).absoluteFilePath();
-    if (!begin(name) || !write(staging) || !staging.flush() || ::fsync(staging.handle()) != 0) return false;
-    if (!whole(staging) || !PublishFile(name, QFileInfo(path).absoluteFilePath())) return false;
-    staging.setAutoRemove(false);  // it has the chosen name now
-    return true;
+    // Its lock tells another copy of the program, or another install
+    // exporting into this folder, to leave it alone.
+    const QFileInfo target(path);
+    DurableFile staging(target.absolutePath(), kStagingName);
+    if (!staging.isOpen()) return false;
+    if (!begin(staging.tempPath()) || !write(staging.device()) || !staging.finish()) return false;
+    return whole(staging) && staging.replace(target.absoluteFilePath());
 }
 
 // A printer of our own, for desktops without an icon theme: a sheet coming
@@ -457,8 +441,8 @@ RunPreview::Export RunPreview::exportTo(const QString& path)
         if (!writtenDown) failed = Export::Refused;
         return writtenDown;
     };
-    const auto write = [&](QFile& file) {
-        return report::WritePdf(run_, file, paper_, QMarginsF(), [&](int done) {
+    const auto write = [&](QIODevice& device) {
+        return report::WritePdf(run_, device, paper_, QMarginsF(), [&](int done) {
             if (progress->advance(done)) return true;
             failed = Export::Cancelled;
             return false;
@@ -466,10 +450,10 @@ RunPreview::Export RunPreview::exportTo(const QString& path)
     };
     // Noted before the file takes its name, so the file under that name can
     // later be told to be this run's, or not.
-    const auto whole = [&](QFile& file) {
+    const auto whole = [&](DurableFile& file) {
         if (!handoff_.fileWritten) return true;
         QCryptographicHash digest(QCryptographicHash::Sha256);
-        if (!file.seek(0) || !digest.addData(&file)) return false;
+        if (!file.readBack([&](QByteArrayView piece) { digest.addData(piece); })) return false;
         if (handoff_.fileWritten(file.size(), digest.result())) return true;
         failed = Export::Refused;
         return false;

@@ -154,7 +154,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DurableFilePut, ::testing::ValuesIn(kPutCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Small writes wait in a buffer and large ones go straight to the file: both
-// give the same bytes, in whatever pieces they come, across the buffer's size.
+// give the same bytes, in whatever pieces they come, across the buffer's size,
+// whether written to the writer or to its device, and read back the same
+// before the file takes its name.
 TEST_F(DurableFileTest, WritesInPiecesOfAnySizeGiveTheSameFile)
 {
     const qsizetype sizes[] = {1, 2, 4095, 4096, 65537, 262143, 262144, 262145, 3, 524288, 7, 1000000};
@@ -163,16 +165,40 @@ TEST_F(DurableFileTest, WritesInPiecesOfAnySizeGiveTheSameFile)
     {
         DurableFile out(folder(), kName);
         int seed = 0;
+        bool toDevice = false;
         for (const qsizetype size : sizes) {
             QByteArray piece(size, Qt::Uninitialized);
             for (char& ch : piece) ch = char(++seed * 131 % 251);
-            out.write(piece);
+            if (toDevice)
+                EXPECT_EQ(out.device().write(piece), size);
+            else
+                out.write(piece);
+            toDevice = !toDevice;
             whole += piece;
         }
         EXPECT_EQ(out.size(), whole.size());
+        QByteArray back;
+        ASSERT_TRUE(out.readBack([&](QByteArrayView piece) { back += piece; })) << out.error().toStdString();
+        EXPECT_EQ(back, whole);
         ASSERT_TRUE(out.replace(target)) << out.error().toStdString();
     }
     EXPECT_EQ(ReadBytes(target), whole);
+}
+
+// A disk that fills up shows through the device as a failed write, and the
+// file is neither read back nor put in place.
+TEST_F(DurableFileTest, TheDeviceTellsAFullDisk)
+{
+    const QString target = file(QStringLiteral("cards.pdf"));
+    {
+        const FileSizeLimit limit(4096);
+        DurableFile out(folder(), kName);
+        EXPECT_EQ(out.device().write(QByteArray(1 << 20, 'x')), -1);
+        EXPECT_FALSE(out.device().errorString().isEmpty());
+        EXPECT_FALSE(out.readBack([](QByteArrayView) {}));
+        EXPECT_FALSE(out.replace(target));
+    }
+    EXPECT_TRUE(Entries(folder()).isEmpty());
 }
 
 // A temporary name written down before its file is made never takes over a
@@ -223,6 +249,7 @@ enum class Beside {
     OtherNames,    // files whose names only look alike
     Link,          // a link of that name to a file of the shop's
     OtherAccount,  // a stopped writer's, of another account
+    Kept,          // a stopped writer's that the caller keeps
 };
 
 struct LeftoverCase {
@@ -242,6 +269,7 @@ const LeftoverCase kLeftoverCases[] = {
     {"ALinkOfThatNameAndItsFileStay", Beside::Link, LeftoverOwners::Anyone, false},
     {"AnotherAccountsFileStaysWhenOnlyOurOwnGo", Beside::OtherAccount, LeftoverOwners::Self, false},
     {"AnotherAccountsFileGoesWhenAnyMay", Beside::OtherAccount, LeftoverOwners::Anyone, true},
+    {"AFileTheCallerKeepsStays", Beside::Kept, LeftoverOwners::Anyone, false},
 };
 
 class DurableFileLeftovers : public DurableFileTest, public ::testing::WithParamInterface<LeftoverCase> {};
@@ -254,6 +282,7 @@ TEST_P(DurableFileLeftovers, RemovesOnlyWhatAStoppedWriterLeft)
     int held = -1;
     switch (c.beside) {
     case Beside::Stale:
+    case Beside::Kept:
         WriteBytes(temp, "half a fi");
         break;
     case Beside::LiveWriter:
@@ -285,7 +314,8 @@ TEST_P(DurableFileLeftovers, RemovesOnlyWhatAStoppedWriterLeft)
     ASSERT_FALSE(before.isEmpty());
 
     QString error;
-    EXPECT_TRUE(RemoveLeftovers(folder(), kName, error, c.owners)) << error.toStdString();
+    const auto keep = [&](const QString& path) { return c.beside == Beside::Kept && path == temp; };
+    EXPECT_TRUE(RemoveLeftovers(folder(), kName, error, c.owners, keep)) << error.toStdString();
     if (held >= 0) ::close(held);
     QStringList expected = before;
     if (c.removed) expected.removeOne(QFileInfo(temp).fileName());
