@@ -262,7 +262,7 @@ std::vector<NetworkLine> NetworkLines()
         for (const Network& network : Networks())
             for (const QString& label : labels) {
                 // VISAFONE and STARCOMMS leave the third card's dial line blank.
-                if (label == QLatin1String("Label17") && !FindNetworkCardTexts(network.code)->thirdDialLine) continue;
+                if (label == QLatin1String("Label17") && !network.card.thirdDialLine) continue;
                 for (CardTexts which : {CardTexts::Printing, CardTexts::Reprinting})
                     out.push_back({QString::fromLatin1(paper), network.code, label, which});
             }
