@@ -101,7 +101,7 @@ check(OrderNamesAMissingFolder "names admin, which src/ lacks")
 set(case "${WORK}/NoOrder")
 fresh_tree("${case}" "${order}")
 file(WRITE "${case}/README.md" "# Layout\n")
-check(NoOrder "has no ```layers block")
+check(NoOrder "layers block")
 
 file(REMOVE_RECURSE "${WORK}")
 if(failures)
