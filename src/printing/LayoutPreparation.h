@@ -55,9 +55,9 @@ struct CardPreparation {
 };
 
 // Plain paper: chooses the layout for the paper type and mode and writes the
-// company line into its company labels. Does nothing
-// for a customized or unknown paper type. Throws CompanyDetailsMissing when a
-// plain paper type meets no company line.
+// company line into its company labels. Does nothing for a customized or
+// unknown paper type. Throws CompanyDetailsMissing when a plain paper type
+// meets no company line.
 void PlainPaperStep(CardPreparation& prep, const QString& paperType, bool range,
                     const std::optional<QString>& companyLine);
 
