@@ -73,7 +73,10 @@ void BM_TenThousandCardsToPdf(benchmark::State& state)
         lv::printing::CardPreparation prep = lv::printing::PrepareCards(type.name, false, QStringLiteral("MTN"),
                                                                         QStringLiteral("Ade & Sons Ltd, Ikeja, Lagos"));
         const lv::report::ReportRun run{std::move(prep.layout), rows};
-        if (!lv::report::ExportPdf(run, pdf)) state.SkipWithError("PDF not written");
+        QFile file(pdf);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            !lv::report::WritePdf(run, file, QPageSize(QPageSize::A4)) || !file.flush())
+            state.SkipWithError("PDF not written");
     }
     state.SetLabel(type.name.toStdString() + ", " + std::to_string(QFileInfo(pdf).size() / 1024) + " KiB");
     state.SetItemsProcessed(state.iterations() * kCards);

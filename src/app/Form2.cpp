@@ -65,12 +65,13 @@ QMenu* submenu(QMenu* menu, const char* caption, const char* name)
 
 constexpr int kFrameWidthTwips = 6735;
 
-// A network's two counters, left to right: where they stand, in its hue, and
-// the labels of the numbers and their captions in each frame.
+// A network's two counters, left to right: where they stand, the size of
+// their caption and the labels of the numbers and their captions in each
+// frame. Their caption and hue are the network's (Networks()).
 struct CounterColumn {
     const char* code;
     int left, numberWidth, captionWidth;
-    quint32 colour;
+    double captionPoints;
     QLabel* Form2::*unprinted;
     QLabel* Form2::*unprintedCaption;
     QLabel* Form2::*printed;
@@ -78,18 +79,18 @@ struct CounterColumn {
     const char *unprintedName, *unprintedCaptionName, *printedName, *printedCaptionName;
 };
 const CounterColumn kCounterColumns[] = {
-    {"STARCOMMS", 120, 1335, 1335, 0x400040, &Form2::Label4, &Form2::Label5, &Form2::Label23, &Form2::Label22, "Label4",
+    {"STARCOMMS", 120, 1335, 1335, 11.25, &Form2::Label4, &Form2::Label5, &Form2::Label23, &Form2::Label22, "Label4",
      "Label5", "Label23", "Label22"},
-    {"MTNN", 1560, 1095, 1095, 0x0080FF, &Form2::Label6, &Form2::Label7, &Form2::Label21, &Form2::Label20, "Label6",
-     "Label7", "Label21", "Label20"},
-    {"ETISALAT", 2760, 855, 975, 0x004000, &Form2::Label8, &Form2::Label9, &Form2::Label19, &Form2::Label18, "Label8",
+    {"MTNN", 1560, 1095, 1095, 12, &Form2::Label6, &Form2::Label7, &Form2::Label21, &Form2::Label20, "Label6", "Label7",
+     "Label21", "Label20"},
+    {"ETISALAT", 2760, 855, 975, 12, &Form2::Label8, &Form2::Label9, &Form2::Label19, &Form2::Label18, "Label8",
      "Label9", "Label19", "Label18"},
-    {"AIRTEL", 3840, 855, 855, 0x0000FF, &Form2::Label10, &Form2::Label11, &Form2::Label17, &Form2::Label16, "Label10",
+    {"AIRTEL", 3840, 855, 855, 12, &Form2::Label10, &Form2::Label11, &Form2::Label17, &Form2::Label16, "Label10",
      "Label11", "Label17", "Label16"},
-    {"GLO", 4800, 855, 855, 0x008000, &Form2::Label12, &Form2::Label13, &Form2::Label15, &Form2::Label14, "Label12",
+    {"GLO", 4800, 855, 855, 12, &Form2::Label12, &Form2::Label13, &Form2::Label15, &Form2::Label14, "Label12",
      "Label13", "Label15", "Label14"},
-    {"MTN", 5760, 855, 855, 0x0080FF, &Form2::Label2, &Form2::Label3, &Form2::Label25, &Form2::Label24, "Label2",
-     "Label3", "Label25", "Label24"},
+    {"MTN", 5760, 855, 855, 12, &Form2::Label2, &Form2::Label3, &Form2::Label25, &Form2::Label24, "Label2", "Label3",
+     "Label25", "Label24"},
 };
 
 // The colour the style fills an (empty) frame with.
@@ -315,18 +316,18 @@ void Form2::buildCounters()
         return l;
     };
     for (const CounterColumn& c : kCounterColumns) {
-        const QString code = QString::fromLatin1(c.code);
+        const Network& n = *FindNetwork(QString::fromLatin1(c.code));
         const QFont numberFont = counterFont();
-        const QFont captionFont = Face("Trebuchet MS", code == QLatin1String("STARCOMMS") ? 11.25 : 12, true);
-        const QString caption = NetworkCounterCaption(code);
+        const QFont captionFont = Face("Trebuchet MS", c.captionPoints, true);
+        const quint32 hue = n.counterColour;
         this->*c.unprinted = label(frmprinted, c.unprintedName, QStringLiteral("0"),
-                                   TwipsRect(c.left, 240, c.numberWidth, 495), numberFont, c.colour);
-        this->*c.unprintedCaption = label(frmprinted, c.unprintedCaptionName, caption,
-                                          TwipsRect(c.left, 720, c.captionWidth, 615), captionFont, c.colour);
+                                   TwipsRect(c.left, 240, c.numberWidth, 495), numberFont, hue);
+        this->*c.unprintedCaption = label(frmprinted, c.unprintedCaptionName, n.counterCaption,
+                                          TwipsRect(c.left, 720, c.captionWidth, 615), captionFont, hue);
         this->*c.printed = label(frmunprinted, c.printedName, QStringLiteral("0"),
-                                 TwipsRect(c.left, 240, c.numberWidth, 495), numberFont, c.colour);
-        this->*c.printedCaption = label(frmunprinted, c.printedCaptionName, caption,
-                                        TwipsRect(c.left, 720, c.captionWidth, 615), captionFont, c.colour);
+                                 TwipsRect(c.left, 240, c.numberWidth, 495), numberFont, hue);
+        this->*c.printedCaption = label(frmunprinted, c.printedCaptionName, n.counterCaption,
+                                        TwipsRect(c.left, 720, c.captionWidth, 615), captionFont, hue);
         ShrinkToFit(this->*c.unprintedCaption);
         ShrinkToFit(this->*c.printedCaption);
     }

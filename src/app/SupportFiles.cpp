@@ -1,8 +1,13 @@
 #include "app/SupportFiles.h"
 
+#include "platform/DurableFile.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <filesystem>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lv {
@@ -49,22 +54,27 @@ bool planCopies(const fs::path& source, const fs::path& target, std::vector<Plan
     return !ec;
 }
 
+// Whole or not at all, and on the disk once copied: a kill or a full disk
+// leaves the file that stood there, or the copy.
 bool copyOne(const PlannedCopy& c)
 {
+    const QFileInfo target(QString::fromStdString(c.to.string()));
+    const QString folder = target.absolutePath();
+    const TempName name{QLatin1Char('.') + target.fileName() + QLatin1Char('.'), QStringLiteral(".copying")};
+    QString ignored;
+    (void)RemoveLeftovers(folder, name, ignored);  // of a copy that was stopped
+    QFile from(QString::fromStdString(c.from.string()));
+    if (!from.open(QIODevice::ReadOnly)) return false;
+    // The source's mode, as a plain copy keeps it.
     std::error_code ec;
-    fs::path temp = c.to;
-    temp += ".copying";
-    if (!fs::copy_file(c.from, temp, fs::copy_options::overwrite_existing, ec)) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    fs::rename(temp, c.to, ec);
-    if (ec) {
-        std::error_code ignore;
-        fs::remove(temp, ignore);
-        return false;
-    }
-    return true;
+    const fs::perms perms = fs::status(c.from, ec).permissions();
+    const mode_t mode = (ec ? 0644 : static_cast<mode_t>(perms) & 0777) | S_IRUSR | S_IWUSR;
+    DurableFile copy(folder, name, mode);
+    if (!copy.isOpen()) return false;
+    std::vector<char> buffer(64 * 1024);
+    qint64 n = 0;
+    while ((n = from.read(buffer.data(), qint64(buffer.size()))) > 0) copy.write(buffer.data(), n);
+    return n == 0 && copy.replace(target.filePath());
 }
 
 }  // namespace

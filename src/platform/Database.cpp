@@ -1,5 +1,7 @@
 #include "platform/Database.h"
 
+#include "platform/SystemText.h"
+
 #include <sqlcipher/sqlite3.h>
 
 #include <QDir>
@@ -171,7 +173,7 @@ std::shared_ptr<Database> Database::Create(const QString& path, const QString& k
     // The file holds PINs and password hashes: readable by its owner only
     // from the moment it exists (the engine's journals take its mode).
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) throw DbError(QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    if (fd < 0) throw DbError(QStringLiteral("%1: %2").arg(path, SystemText(errno)));
     ::close(fd);
     try {
         return openKeyed(path, key, SQLITE_OPEN_READWRITE,

@@ -1,5 +1,7 @@
 #include "platform/DurableFile.h"
 
+#include "platform/SystemText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,8 +18,6 @@
 namespace lv {
 
 namespace {
-
-QString SystemText(int err) { return QString::fromLocal8Bit(std::strerror(err ? err : EIO)); }
 
 QByteArray Native(const QString& path) { return QFile::encodeName(path); }
 

@@ -2,6 +2,7 @@
 
 #include "platform/DurableFile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SystemText.h"
 
 #include <QDir>
 #include <QFile>
@@ -297,8 +298,6 @@ QByteArray Serialise(const IniFile& file)
     for (const IniLine& l : file.lines) text += l.text + l.end;
     return (file.byteOrderMark ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
 }
-
-QString SystemText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 // Reads the file at `path` whole; a missing file reads as one without
 // settings (every default holds).

@@ -1,5 +1,7 @@
 #include "platform/TextLines.h"
 
+#include "platform/SystemText.h"
+
 #include <QFile>
 #include <algorithm>
 #include <array>
@@ -10,10 +12,6 @@
 #include <unistd.h>
 
 namespace lv {
-
-namespace {
-QString systemText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
-}  // namespace
 
 namespace {
 constexpr size_t kUnknown = size_t(-1);
@@ -90,7 +88,7 @@ void TextLineReader::stop(Fault fault, int err)
 {
     if (fault_ != Fault::None) return;
     fault_ = fault;
-    error_ = err ? systemText(err) : QStringLiteral("The file is not plain text.");
+    error_ = err ? SystemText(err) : QStringLiteral("The file is not plain text.");
     pushed_ = -1;
     pos_ = usable_ = end_ = 0;
 }

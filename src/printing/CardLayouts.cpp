@@ -1,7 +1,6 @@
 #include "printing/CardLayouts.h"
 
-#include <functional>
-#include <map>
+#include <utility>
 
 namespace lv::printing {
 
@@ -421,36 +420,41 @@ Layout fiftyTwoAPage()
     return l;
 }
 
-const std::map<QString, std::function<Layout()>>& designs()
+struct Design {
+    const char* name;
+    Layout (*make)();
+};
+
+// The designs by name, in the order CardLayoutNames() gives them.
+const Design kDesigns[] = {
+    {"DUser", [] { return tenAPage(false); }},       {"DUser2", [] { return tenAPage(true); }},
+    {"DUserRpt", [] { return twentyAPage(false); }}, {"DUserRpt2", [] { return twentyAPage(true); }},
+    {"DUser40", [] { return fortyAPage(false); }},   {"DUser40R", [] { return fortyAPage(true); }},
+    {"DUser50", [] { return thirtyThreeAPage(); }},  {"DUser50R", [] { return fiftyTwoAPage(); }},
+};
+
+const Design* findDesign(const QString& name)
 {
-    static const std::map<QString, std::function<Layout()>> all = {
-        {QStringLiteral("DUser"), [] { return tenAPage(false); }},
-        {QStringLiteral("DUser2"), [] { return tenAPage(true); }},
-        {QStringLiteral("DUserRpt"), [] { return twentyAPage(false); }},
-        {QStringLiteral("DUserRpt2"), [] { return twentyAPage(true); }},
-        {QStringLiteral("DUser40"), [] { return fortyAPage(false); }},
-        {QStringLiteral("DUser40R"), [] { return fortyAPage(true); }},
-        {QStringLiteral("DUser50"), [] { return thirtyThreeAPage(); }},
-        {QStringLiteral("DUser50R"), [] { return fiftyTwoAPage(); }},
-    };
-    return all;
+    for (const Design& d : kDesigns)
+        if (name == QLatin1String(d.name)) return &d;
+    return nullptr;
 }
 
 }  // namespace
 
 QStringList CardLayoutNames()
 {
-    return {QStringLiteral("DUser"),     QStringLiteral("DUser2"),  QStringLiteral("DUserRpt"),
-            QStringLiteral("DUserRpt2"), QStringLiteral("DUser40"), QStringLiteral("DUser40R"),
-            QStringLiteral("DUser50"),   QStringLiteral("DUser50R")};
+    QStringList names;
+    for (const Design& d : kDesigns) names << QString::fromLatin1(d.name);
+    return names;
 }
 
-bool IsCardLayoutName(const QString& name) { return designs().count(name) > 0; }
+bool IsCardLayoutName(const QString& name) { return findDesign(name) != nullptr; }
 
 Layout MakeCardLayout(const QString& name)
 {
-    const auto it = designs().find(name);
-    return it == designs().end() ? Layout{} : it->second();
+    const Design* d = findDesign(name);
+    return d ? d->make() : Layout{};
 }
 
 }  // namespace lv::printing

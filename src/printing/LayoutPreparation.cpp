@@ -5,8 +5,6 @@
 #include "printing/PaperTypes.h"
 
 #include <QImageReader>
-#include <initializer_list>
-#include <utility>
 
 namespace lv::printing {
 
@@ -32,31 +30,9 @@ void hide(report::Layout& layout, const QString& name)
     if (report::Control* c = sectionControl(layout, name)) c->visible = false;
 }
 
-// A slot keeps what it held when the layout has no Image of that name.
-void bind(CardPreparation& prep, std::initializer_list<std::pair<LogoSlot, const char*>> bindings)
-{
-    for (const auto& [slot, name] : bindings) {
-        const report::Control* c = sectionControl(prep.layout, QString::fromLatin1(name));
-        if (c && c->kind == report::ControlKind::Image) prep.logoSlots[slot] = c->name;
-    }
-}
-
 void writeCompanyLine(CardPreparation& prep, const PaperType& type, const QString& line)
 {
     for (const QString& label : type.companyLabels) setCaption(prep.layout, label, line);
-}
-
-// The eight bindings a range run (and a whole 10 a page run) asks for.
-void bindAllEight(CardPreparation& prep)
-{
-    bind(prep, {{LogoSlotC, "Image2"},
-                {LogoSlotD, "Image3"},
-                {LogoSlotE, "Image4"},
-                {LogoSlotB, "Image5"},
-                {LogoSlotA, "Image6"},
-                {LogoSlotF, "Image7"},
-                {LogoSlotG, "Image8"},
-                {LogoSlotH, "Image9"}});
 }
 
 }  // namespace
@@ -81,49 +57,15 @@ QString NoCompanyDetailsMessage()
         "Enter the company name and location in Company Settings, then print again.");
 }
 
-const NetworkCardTexts* FindNetworkCardTexts(const QString& code, CardTexts which)
+QString FirstCareLine(const NetworkCard& card, CardTexts which)
 {
-    static const NetworkCardTexts rows[] = {
-        {QStringLiteral("MTN"), QStringLiteral("Dial *555*(Recharge PIN)# Send"),
-         QStringLiteral("Customer care lines: 180 or 181"), QStringLiteral("Customer care lines: 180 or 181"), true,
-         QStringLiteral("tools/mtnS.jpg")},
-        {QStringLiteral("MTNN"), QStringLiteral("Dial *3551*(Recharge PIN)# Send"),
-         QStringLiteral("Customer care lines: 180 or 181"), QStringLiteral("Customer care lines: 180 or 181"), true,
-         QStringLiteral("tools/mtnS.jpg")},
-        {QStringLiteral("AIRTEL"), QStringLiteral("Dial *126*(Recharge PIN)# Send"),
-         QStringLiteral("Customer care line: 111"), QStringLiteral("Customer care line: 111"), true,
-         QStringLiteral("tools/airtelS.jpg")},
-        {QStringLiteral("ETISALAT"), QStringLiteral("Dial *222*(Recharge PIN)# Send"),
-         QStringLiteral("Customer care line: 200"), QStringLiteral("Customer care line: 200"), true,
-         QStringLiteral("tools/etisalatS.jpg")},
-        {QStringLiteral("GLO"), QStringLiteral("Dial *123*(Recharge PIN)# Send"),
-         QStringLiteral("Customer care line: 121"), QStringLiteral("Customer care line: 121"), true,
-         QStringLiteral("tools/gloS.jpg")},
-        {QStringLiteral("VISAFONE"), QStringLiteral("Dial *888* OR *889*(14 digit PIN) Send"),
-         QStringLiteral("Customer care line: 333 or 07025000000"),
-         QStringLiteral("Customer care lines: 333 or 07025000000"), false, QStringLiteral("tools/visafoneS.jpg")},
-        {QStringLiteral("STARCOMMS"), QStringLiteral("Dial *999* OR *333*(Recharge PIN) Send"),
-         QStringLiteral("Customer care line: 07028000123"), QStringLiteral("Customer care line: 07028000123"), false,
-         QStringLiteral("tools/starcommsS.jpg")},
-    };
-    // The re-printing window's VISAFONE row writes its first care line differently.
-    static const NetworkCardTexts visafoneReprint = [] {
-        NetworkCardTexts r = rows[5];
-        r.firstCare = QStringLiteral("Customer care lines: 333/07025000000");
-        return r;
-    }();
-    for (const auto& r : rows) {
-        if (r.code != code) continue;
-        if (which == CardTexts::Reprinting && r.code == visafoneReprint.code) return &visafoneReprint;
-        return &r;
-    }
-    return nullptr;
+    return which == CardTexts::Reprinting && !card.reprintFirstCare.isEmpty() ? card.reprintFirstCare : card.firstCare;
 }
 
-QString NetworkLogoPath(const NetworkCardTexts& texts, const QString& programFolder)
+QString NetworkLogoPath(const NetworkCard& card, const QString& programFolder)
 {
     const QString folder = programFolder.isEmpty() ? ProgramFolder() : programFolder;
-    return folder + QLatin1Char('/') + texts.logoFile;
+    return folder + QLatin1Char('/') + card.logoFile;
 }
 
 QImage LoadNetworkLogo(const QString& path)
@@ -141,7 +83,6 @@ void PlainPaperStep(CardPreparation& prep, const QString& paperType, bool range,
     if (!companyLine) throw CompanyDetailsMissing();
     prep.layout = MakeCardLayout(type->layoutFor(range));
     writeCompanyLine(prep, *type, *companyLine);
-    bind(prep, {{LogoSlotA, "Image1"}, {LogoSlotB, "Image5"}, {LogoSlotC, "Image2"}, {LogoSlotD, "Image3"}});
 }
 
 void CustomizedPaperStep(CardPreparation& prep, const QString& paperType, bool range,
@@ -152,7 +93,6 @@ void CustomizedPaperStep(CardPreparation& prep, const QString& paperType, bool r
     prep.layout = MakeCardLayout(type->layoutFor(range));
     prep.layout.preprinted = true;
     if (companyLine) writeCompanyLine(prep, *type, *companyLine);
-    if (range && type->cardsPerPage != 10) bind(prep, {{LogoSlotA, "Image1"}});
     // What pre-printed stock already carries; names a layout lacks are passed over.
     for (const char* name : {"Label4", "Label5", "Label18", "Label19", "Image2", "Image3", "Image4", "Image5", "Image6",
                              "Image7", "Image8", "Image9", "Image1", "Label6", "Label20", "Label8"})
@@ -162,36 +102,30 @@ void CustomizedPaperStep(CardPreparation& prep, const QString& paperType, bool r
 void NetworkStep(CardPreparation& prep, const QString& network, const QString& paperType, bool range, CardTexts which,
                  const QString& programFolder)
 {
-    const NetworkCardTexts* texts = FindNetworkCardTexts(network, which);
-    if (!texts || !prep.hasLayout()) return;
+    const Network* n = FindNetwork(network);
+    if (!n || !prep.hasLayout()) return;
+    const NetworkCard& texts = n->card;
     const PaperType* paper = FindPaperType(paperType);
     const bool plain = paper && !paper->customized;
     report::Layout& l = prep.layout;
-    setCaption(l, QStringLiteral("label4"), texts->dial);
+    setCaption(l, QStringLiteral("label4"), texts.dial);
     setCaption(l, QStringLiteral("label5Ser"), QStringLiteral("Serial No.:"));
-    setCaption(l, QStringLiteral("label5"), texts->firstCare);
-    setCaption(l, QStringLiteral("label18"), texts->dial);
+    setCaption(l, QStringLiteral("label5"), FirstCareLine(texts, which));
+    setCaption(l, QStringLiteral("label18"), texts.dial);
     // Label17 is the third card's dial line on plain rows of three; in the 10
     // a page layouts it is card 2's "PIN:" caption and keeps it.
-    if (texts->thirdDialLine && plain && paper->cardsPerRow == 3) setCaption(l, QStringLiteral("label17"), texts->dial);
-    setCaption(l, QStringLiteral("label19"), texts->secondCare);
+    if (texts.thirdDialLine && plain && paper->cardsPerRow == 3) setCaption(l, QStringLiteral("label17"), texts.dial);
+    setCaption(l, QStringLiteral("label19"), texts.secondCare);
 
-    if (range || (plain && paper->cardsPerPage == 10)) {
-        bindAllEight(prep);
-    } else if (plain && (paper->cardsPerPage == 20 || paper->cardsPerPage == 40)) {
-        bind(prep, {{LogoSlotB, "Image5"}, {LogoSlotA, "Image1"}});
-    } else if (plain && paper->cardsPerPage == 33 &&
-               (network == QLatin1String("MTN") || network == QLatin1String("MTNN"))) {
-        bind(prep, {{LogoSlotE, "Image2"}, {LogoSlotB, "Image5"}, {LogoSlotA, "Image1"}});
-    }
-
-    // One read for the run: every bound Image shares the same picture.
-    const QImage logo = LoadNetworkLogo(NetworkLogoPath(*texts, programFolder));
+    // Every card shows the logo, save on pre-printed stock, which carries its
+    // own: printed whole it is given none, and a range run's stays hidden.
+    if (!plain && !range) return;
+    // One read for the run: every Image shares the same picture.
+    const QImage logo = LoadNetworkLogo(NetworkLogoPath(texts, programFolder));
     if (logo.isNull()) return;
-    for (LogoSlot slot : {LogoSlotC, LogoSlotD, LogoSlotE, LogoSlotB, LogoSlotA, LogoSlotF, LogoSlotG, LogoSlotH}) {
-        if (prep.logoSlots[slot].isEmpty()) continue;
-        if (report::Control* c = sectionControl(l, prep.logoSlots[slot])) c->picture = logo;
-    }
+    if (report::Band* band = l.section(QStringLiteral("Section1")))
+        for (auto& c : band->controls)
+            if (c.kind == report::ControlKind::Image) c.picture = logo;
 }
 
 CardPreparation PrepareCards(const QString& paperType, bool range, const QString& network,

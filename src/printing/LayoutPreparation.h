@@ -4,11 +4,11 @@
 // network's texts and logo. Plain functions, no widgets.
 #include "platform/Database.h"
 #include "platform/report/ReportModel.h"
+#include "vouchers/Networks.h"
 
 #include <QImage>
 #include <QString>
 #include <QVariant>
-#include <array>
 #include <optional>
 #include <stdexcept>
 
@@ -38,51 +38,39 @@ public:
 // first care line.
 enum class CardTexts { Printing, Reprinting };
 
-struct NetworkCardTexts {
-    QString code;        // tnetwork, matched exactly
-    QString dial;        // each card's dial line
-    QString firstCare;   // first card's care line (Label5)
-    QString secondCare;  // second card's care line (Label19)
-    bool thirdDialLine;  // the 33 a page third card's dial line (Label17)
-    QString logoFile;    // below the program folder, e.g. "tools/mtnS.jpg"
-};
-
-// nullptr when the code has no row (letter case counts).
-const NetworkCardTexts* FindNetworkCardTexts(const QString& code, CardTexts which = CardTexts::Printing);
-// The logo file of a row beside the program (programFolder empty: ProgramFolder()).
-QString NetworkLogoPath(const NetworkCardTexts& texts, const QString& programFolder = QString());
+// The first card's care line as the window writes it.
+QString FirstCareLine(const NetworkCard& card, CardTexts which);
+// The logo file of a network beside the program (programFolder empty: ProgramFolder()).
+QString NetworkLogoPath(const NetworkCard& card, const QString& programFolder = QString());
 // Reads a logo; a missing or unreadable file gives a null picture.
 QImage LoadNetworkLogo(const QString& path);
 
 // ---- The preparation of one run --------------------------------------------
 
-enum LogoSlot { LogoSlotA, LogoSlotB, LogoSlotC, LogoSlotD, LogoSlotE, LogoSlotF, LogoSlotG, LogoSlotH };
-
 // The state the preparation steps share during one run.
 struct CardPreparation {
-    report::Layout layout;             // ActiveReport: empty (no name) until a step chooses it
-    std::array<QString, 8> logoSlots;  // Image control each slot refers to; empty = unbound
+    report::Layout layout;  // ActiveReport: empty (no name) until a step chooses it
 
     bool hasLayout() const { return !layout.name.isEmpty(); }
 };
 
-// Plain paper: chooses the layout for the paper type and mode, writes the
-// company line into its company labels and binds LogoSlotA..D. Does nothing
-// for a customized or unknown paper type. Throws CompanyDetailsMissing when a
-// plain paper type meets no company line.
+// Plain paper: chooses the layout for the paper type and mode and writes the
+// company line into its company labels. Does nothing for a customized or
+// unknown paper type. Throws CompanyDetailsMissing when a plain paper type
+// meets no company line.
 void PlainPaperStep(CardPreparation& prep, const QString& paperType, bool range,
                     const std::optional<QString>& companyLine);
 
 // Customized paper: chooses the layout, writes the company line (skipped when
-// there is none), binds LogoSlotA where the range layout asks for it and hides
-// the network texts, logos and "Date:" captions the pre-printed stock carries.
-// Does nothing for a plain or unknown paper type.
+// there is none) and hides the network texts, logos and "Date:" captions the
+// pre-printed stock carries. Does nothing for a plain or unknown paper type.
 void CustomizedPaperStep(CardPreparation& prep, const QString& paperType, bool range,
                          const std::optional<QString>& companyLine);
 
-// Writes the network's dial, care and serial captions, binds the remaining
-// logo slots and gives every bound Image the logo, read once. A network
-// without a row changes nothing; a missing logo leaves the Images empty.
+// Writes the network's dial, care and serial captions and gives every Image
+// the logo, read once (none on customized paper printed whole). A code
+// Networks() lacks (letter case counts) changes nothing; a missing logo
+// leaves the Images empty.
 void NetworkStep(CardPreparation& prep, const QString& network, const QString& paperType, bool range,
                  CardTexts which = CardTexts::Printing, const QString& programFolder = QString());
 

@@ -34,14 +34,14 @@ const std::vector<PaperType>& PaperTypes()
             "The 52 Pages option only allow vouchers to be printed in units of four (4)! Increase value to make it %1 "
             "vouchers.");
         return std::vector<PaperType>{
-            {QStringLiteral("Plain Paper (10/page)"), 10, 2, 5, pin, user, user2, ten, false, 2, false, in2, false},
-            {QStringLiteral("Plain Paper (20/page)"), 20, 2, 10, pin, rpt, rpt2, two, false, 2, false, in2, false},
-            {QStringLiteral("Plain Paper (33/page)"), 33, 3, 11, suppl, u50, u50, three, false, 3, true, in3, true},
-            {QStringLiteral("Plain Paper (40/page)"), 40, 2, 20, pin, u40, u40r, two, false, 2, false, in2, false},
-            {QStringLiteral("Plain Paper (52/page)"), 52, 4, 13, suppl2, u50r, u50r, four, false, 4, true, in4, true},
-            {QStringLiteral("Customized Paper (10/page)"), 10, 2, 5, pin, user, user2, ten, true, 2, false, in2, false},
-            {QStringLiteral("Customized Paper (20/page)"), 20, 2, 10, pin, rpt, rpt2, two, true, 2, false, in2, false},
-            {QStringLiteral("Customized Paper (40/page)"), 40, 2, 20, pin, u40, u40r, two, true, 2, false, in2, false},
+            {QStringLiteral("Plain Paper (10/page)"), 10, 2, pin, user, user2, ten, false, 2, false, in2, false},
+            {QStringLiteral("Plain Paper (20/page)"), 20, 2, pin, rpt, rpt2, two, false, 2, false, in2, false},
+            {QStringLiteral("Plain Paper (33/page)"), 33, 3, suppl, u50, u50, three, false, 3, true, in3, true},
+            {QStringLiteral("Plain Paper (40/page)"), 40, 2, pin, u40, u40r, two, false, 2, false, in2, false},
+            {QStringLiteral("Plain Paper (52/page)"), 52, 4, suppl2, u50r, u50r, four, false, 4, true, in4, true},
+            {QStringLiteral("Customized Paper (10/page)"), 10, 2, pin, user, user2, ten, true, 2, false, in2, false},
+            {QStringLiteral("Customized Paper (20/page)"), 20, 2, pin, rpt, rpt2, two, true, 2, false, in2, false},
+            {QStringLiteral("Customized Paper (40/page)"), 40, 2, pin, u40, u40r, two, true, 2, false, in2, false},
         };
     }();
     return types;

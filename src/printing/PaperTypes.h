@@ -10,9 +10,8 @@ namespace lv::printing {
 
 struct PaperType {
     QString name;          // exactly as the paper lists show it
-    int cardsPerPage = 0;  // on every paper: A4, Letter or another
+    int cardsPerPage = 0;  // on every paper: A4, Letter or another; its layouts' rows hold them
     int cardsPerRow = 0;   // voucher slots of one table row
-    int rowsPerPage = 0;
     QString table;              // voucher table a run selects from
     QString layoutAll;          // card layout of PRINT ALL / RE-PRINT ALL
     QString layoutRange;        // card layout of PRINT RANGE

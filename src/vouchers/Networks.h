@@ -1,22 +1,38 @@
 #pragma once
 // The networks whose vouchers the tables keep, described once: the code
-// stored in tnetwork and the name each window gives it. Loading, printing,
-// re-printing, the counters, flushing and the main window's menus read them
-// here.
+// stored in tnetwork, the name each window gives it, what its printed cards
+// say and show, and the names a bulk file gives it. Loading, printing,
+// re-printing, the counters, flushing, the main window's menus and the
+// extractor read them here.
 #include <QString>
 #include <QStringList>
 #include <vector>
 
 namespace lv {
 
+// What a printed card says of its network, and the logo it shows.
+struct NetworkCard {
+    QString dial;                // each card's dial line
+    QString firstCare;           // the first card's care line
+    QString reprintFirstCare;    // the same line as the re-printing window writes it; empty: as above
+    QString secondCare;          // the second card's care line
+    bool thirdDialLine = false;  // the third card of a row of three repeats the dial line
+    QString logoFile;            // below the program folder: "tools/mtnS.jpg"
+};
+
 struct Network {
-    QString code;            // tnetwork, as stored: "ETISALAT"
-    QString name;            // banners and the loading windows' options: "9MOBILE", "MTN 10 Digits"
-    QString choice;          // a loading window's choice, as its completion message names it: "9MOBILE"
-    QString listName;        // the flush window's network list: "MTN 10 Digits" (ETISALAT as stored)
-    QString counterCaption;  // the main window's counters: "MTN 10"; empty: not counted
-    QString menuCaption;     // the main window's print and re-print items: "9Mobile"
-    bool inMenus = true;     // those items are shown
+    QString code;               // tnetwork, as stored: "ETISALAT"
+    QString name;               // banners and the loading windows' options: "9MOBILE", "MTN 10 Digits"
+    QString choice;             // a loading window's choice, as its completion message names it: "9MOBILE"
+    QString listName;           // the flush window's network list: "MTN 10 Digits" (ETISALAT as stored)
+    QString counterCaption;     // the main window's counters: "MTN 10"; empty: not counted
+    quint32 counterColour = 0;  // their hue, as 0x00BBGGRR
+    QString menuCaption;        // the main window's print and re-print items: "9Mobile"
+    bool inMenus = true;        // those items are shown
+    NetworkCard card;
+    // The names a bulk file gives its records of this network, each the start
+    // of the name in capitals without blanks; empty: the extractor writes none.
+    QStringList bulkNames;
 };
 
 // MTN, AIRTEL, ETISALAT, GLO, MTNN, STARCOMMS, VISAFONE: the order the main
@@ -39,5 +55,11 @@ QString NetworkCodeOf(const QString& choice);
 
 // The networks with counters on the main window, in the order above.
 QStringList CountedNetworks();
+
+// The network a bulk file's name stands for: the name with its blanks and
+// control characters dropped, letters in either case, begins with one of the
+// network's bulk names ("Emts Nigeria" is ETISALAT's). nullptr for a name of
+// no network the extractor writes.
+const Network* FindBulkNetwork(const QString& name);
 
 }  // namespace lv

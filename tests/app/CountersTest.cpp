@@ -13,6 +13,11 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
 using namespace lv;
 using namespace lv::test;
 
@@ -116,6 +121,46 @@ TEST_F(CountersTest, ADatabaseThatCannotOpenShowsZerosAfterOneMessage)
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.last().title, QStringLiteral("Connection"));
 }
+
+// Each network's two counters carry its caption, in its own hue (darkened
+// only as far as large text needs to read on the frame).
+struct ColumnCase {
+    const char* network;
+    const char* unprintedCaption;
+    const char* printedCaption;
+    const char* caption;
+    QColor hue;
+};
+void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.network; }
+
+class CounterColumnTest : public CountersTest, public ::testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(CounterColumnTest, CaptionAndHueAreTheNetworks)
+{
+    const ColumnCase& c = GetParam();
+    Form2 main;
+    for (const char* name : {c.unprintedCaption, c.printedCaption}) {
+        SCOPED_TRACE(name);
+        auto* label = main.findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), QString::fromLatin1(c.caption));
+        const QColor ink = label->palette().color(QPalette::WindowText).toHsv();
+        const QColor hue = c.hue.toHsv();
+        const int turn = std::abs(ink.hsvHue() - hue.hsvHue());
+        EXPECT_LE(std::min(turn, 360 - turn), 6) << ink.name().toStdString();
+        EXPECT_LE(ink.value(), hue.value()) << ink.name().toStdString();
+        EXPECT_GE(ink.value(), hue.value() * 6 / 10) << ink.name().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Networks, CounterColumnTest,
+                         ::testing::Values(ColumnCase{"STARCOMMS", "Label5", "Label22", "STARCOMMS", QColor(64, 0, 64)},
+                                           ColumnCase{"MTNN", "Label7", "Label20", "MTN 10", QColor(255, 128, 0)},
+                                           ColumnCase{"ETISALAT", "Label9", "Label18", "9MOBILE", QColor(0, 64, 0)},
+                                           ColumnCase{"AIRTEL", "Label11", "Label16", "AIRTEL", QColor(255, 0, 0)},
+                                           ColumnCase{"GLO", "Label13", "Label14", "GLO", QColor(0, 128, 0)},
+                                           ColumnCase{"MTN", "Label3", "Label24", "MTN", QColor(255, 128, 0)}),
+                         [](const auto& info) { return std::string(info.param.network); });
 
 struct WholeCount {
     const char* name;

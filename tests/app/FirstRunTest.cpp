@@ -89,6 +89,21 @@ TEST_F(FirstRunTest, CopiesBothItemsAndLetsTheSplashGoOn)
     EXPECT_EQ(readAll(src.path() + QStringLiteral("/fc.avi")), "new animation");
 }
 
+// A copy stopped half way (the program killed) left its temporary file
+// beside the file it was to become: the next copy takes it away, and no copy
+// leaves one of its own.
+TEST_F(FirstRunTest, ACopyLeftHalfDoneIsClearedByTheNext)
+{
+    const QString left = writeFile(QStringLiteral("tools/.mtnS.jpg.a1B2c3.copying"), "half");
+    ok(source(true, true));
+    EXPECT_TRUE(ui.shown.empty()) << ui.texts().join(u'|').toStdString();
+    EXPECT_FALSE(QFile::exists(left));
+    EXPECT_EQ(readAll(file(QStringLiteral("tools/mtnS.jpg"))), "new mtn");
+    for (const QString& folder : {file(QString()), file(QStringLiteral("tools")), file(QStringLiteral("tools/more"))})
+        EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.copying")}, QDir::Files | QDir::Hidden).isEmpty())
+            << folder.toStdString();
+}
+
 struct BadSource {
     const char* name;
     bool animation;

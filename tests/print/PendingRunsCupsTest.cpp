@@ -84,7 +84,7 @@ protected:
         LoadBatch(db(), QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30);
         pdf_ = file(QStringLiteral("cards.pdf"));
         report::ReportRun cards = handOver();
-        ASSERT_TRUE(report::ExportPdf(cards, pdf_));
+        ASSERT_TRUE(WriteCardsPdf(cards, pdf_));
     }
     void TearDown() override
     {

@@ -322,7 +322,7 @@ TEST_F(PrintThroughCups, ASubmissionWithoutAJobIdIsAFailureWithItsReason)
 {
     handOver(1, 10);
     const QString pdf = file(QStringLiteral("run.pdf"));
-    ASSERT_TRUE(report::ExportPdf(run_, pdf));
+    ASSERT_TRUE(WriteCardsPdf(run_, pdf));
     ASSERT_TRUE(server().reject(queue_, QString()));
     const print::JobOutcome refused = print::SubmitPdf(queue_, pdf, QStringLiteral("t"), QPageSize(QPageSize::A4));
     EXPECT_FALSE(refused.accepted());

@@ -3,6 +3,7 @@
 #include "vouchers/VoucherSchema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -91,6 +92,12 @@ void WriteLogo(const QString& path, const QColor& colour)
     p.drawRect(2, 2, 115, 111);
     p.end();
     image.save(path, "JPG", 95);
+}
+
+bool WriteCardsPdf(const report::ReportRun& run, const QString& path, const QPageSize& paper)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && report::WritePdf(run, file, paper) && file.flush();
 }
 
 QString PdfText(const QString& path)

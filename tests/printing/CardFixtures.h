@@ -1,10 +1,12 @@
 #pragma once
 // Voucher rows, logos and PDF read-back for the card tests.
 #include "platform/Database.h"
+#include "platform/report/PageRenderer.h"
 
 #include <QColor>
 #include <QImage>
 #include <QList>
+#include <QPageSize>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
@@ -27,6 +29,11 @@ void InsertVouchers(Database& db, const QString& table, int slots, int vouchers,
 
 // Writes a JPEG of one colour (with a dark frame) as a logo file.
 void WriteLogo(const QString& path, const QColor& colour);
+
+// The run as a PDF file to read back, written straight onto `path` (the
+// program's own export is the preview's); false when it cannot be written.
+[[nodiscard]] bool WriteCardsPdf(const report::ReportRun& run, const QString& path,
+                                 const QPageSize& paper = QPageSize(QPageSize::A4));
 
 // The text of a PDF file as pdftotext reads it in layout order; pages are
 // separated by form feeds.

@@ -79,7 +79,6 @@ TEST(PaperTypeTable, MatchesThePaperListAndItsLayouts)
         for (bool range : {false, true}) {
             const Layout l = MakeCardLayout(t.layoutFor(range));
             EXPECT_EQ(l.rowsPerPage * t.cardsPerRow, t.cardsPerPage);
-            EXPECT_EQ(l.rowsPerPage, t.rowsPerPage);
             EXPECT_EQ(l.table, t.table);
             EXPECT_EQ(slotsOf(l), t.cardsPerRow);
             for (const QString& label : t.companyLabels) EXPECT_NE(l.control(label), nullptr) << label;

@@ -108,7 +108,7 @@ TEST_F(CardRender, PdfReadBackShowsEveryVoucherOnceInOrder)
         for (const QPageSize& paper : {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)}) {
             SCOPED_TRACE(QStringLiteral("%1 on %2").arg(type.name, paper.name()).toStdString());
             const QString pdf = file(QStringLiteral("cards.pdf"));
-            ASSERT_TRUE(report::ExportPdf(r, pdf, paper));
+            ASSERT_TRUE(WriteCardsPdf(r, pdf, paper));
             const QString text = PdfText(pdf);
             ASSERT_FALSE(text.isEmpty()) << "pdftotext gave nothing";
             const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
@@ -142,7 +142,7 @@ TEST_F(CardRender, CompanyLinePrintsWholeOnEveryPaperType)
             for (const QPageSize& paper : {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)}) {
                 SCOPED_TRACE(QStringLiteral("%1 %2 on %3").arg(type.name).arg(range).arg(paper.name()).toStdString());
                 const QString pdf = file(QStringLiteral("company.pdf"));
-                ASSERT_TRUE(report::ExportPdf(r, pdf, paper));
+                ASSERT_TRUE(WriteCardsPdf(r, pdf, paper));
                 EXPECT_EQ(count(PdfText(pdf), kDemoCompany), type.cardsPerPage);
             }
         }
@@ -262,7 +262,7 @@ std::vector<NetworkLine> NetworkLines()
         for (const Network& network : Networks())
             for (const QString& label : labels) {
                 // VISAFONE and STARCOMMS leave the third card's dial line blank.
-                if (label == QLatin1String("Label17") && !FindNetworkCardTexts(network.code)->thirdDialLine) continue;
+                if (label == QLatin1String("Label17") && !network.card.thirdDialLine) continue;
                 for (CardTexts which : {CardTexts::Printing, CardTexts::Reprinting})
                     out.push_back({QString::fromLatin1(paper), network.code, label, which});
             }
@@ -374,7 +374,7 @@ TEST_F(CardRender, CardsStayInsideThePrintableArea)
         for (const QPageSize& paper : {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)}) {
             SCOPED_TRACE(QStringLiteral("%1 on %2").arg(layout, paper.name()).toStdString());
             const QString pdf = file(QStringLiteral("edges.pdf"));
-            ASSERT_TRUE(report::ExportPdf(r, pdf, paper));
+            ASSERT_TRUE(WriteCardsPdf(r, pdf, paper));
             const QImage exported = PdfPageImage(pdf, 1, dpi);
             ASSERT_FALSE(exported.isNull());
             EXPECT_EQ(inkAtTheEdges(exported, dpi, 4), 0);
@@ -456,16 +456,10 @@ TEST_F(CardRender, PdfOfRowsReadFromTheDatabase)
         PrepareCards(QStringLiteral("Plain Paper (52/page)"), false, QStringLiteral("MTN"), ReadCompanyLine(db()));
     const ReportRun r{std::move(prep.layout), rows};
     const QString pdf = file(QStringLiteral("db.pdf"));
-    ASSERT_TRUE(report::ExportPdf(r, pdf));
+    ASSERT_TRUE(WriteCardsPdf(r, pdf));
     const QString text = PdfText(pdf);
     for (int n = 1; n <= 10; ++n) EXPECT_EQ(count(text, FixturePin(n)), 1) << n;
     EXPECT_EQ(static_cast<int>(text.count(QStringLiteral("7310-"))), 10);  // the two unfilled slots print no PIN
-}
-
-TEST_F(CardRender, ExportToAnUnwritablePlaceFails)
-{
-    const ReportRun r = run(PaperTypes()[0], false, 2);
-    EXPECT_FALSE(report::ExportPdf(r, file(QStringLiteral("no/such/folder/cards.pdf"))));
 }
 
 // Pixels that matter: the logo sits in every visible logo box, the hidden
@@ -830,33 +824,42 @@ TEST_F(CardRender, AFailedExportIsToldAndLeavesNoFile)
     EXPECT_TRUE(preview.findChild<QAction*>(QStringLiteral("exportAction"))->isEnabled());
 }
 
-// The file takes its name only once it is whole: a file already there keeps
-// its content when the export fails, and nothing half written is left beside it.
+// The exported file takes its name only once it is whole: a file already
+// there keeps its content when the export fails, and nothing half written is
+// left beside it.
 TEST_F(CardRender, ExportReplacesAFileOnlyWhenWhole)
 {
-    const ReportRun r = run(PaperTypes()[0], false, 10);
+    const auto exported = [&](const ReportRun& r, const QString& path) {
+        printing::RunPreview preview(r);
+        return preview.exportPdf(path);
+    };
     const QString pdf = writeFile(QStringLiteral("out/cards.pdf"), "earlier");
     ::chmod(QFile::encodeName(pdf).constData(), 0644);
-    ASSERT_TRUE(report::ExportPdf(r, pdf));
+    ASSERT_TRUE(exported(run(PaperTypes()[0], false, 10), pdf));
     EXPECT_EQ(count(PdfText(pdf), FixturePin(10)), 1);
     EXPECT_EQ(FileMode(pdf), 0600);
 
     // The disk fills up half way: the earlier file stays as it was.
+    const ReportRun large = run(PaperTypes()[0], false, 400);
     const QString earlier = writeFile(QStringLiteral("full/cards.pdf"), "earlier");
     {
         FileSizeLimit full(4096);
-        EXPECT_FALSE(report::ExportPdf(run(PaperTypes()[0], false, 400), earlier));
+        EXPECT_FALSE(exported(large, earlier));
     }
     QFile kept(earlier);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "earlier");
-    EXPECT_EQ(QDir(file(QStringLiteral("full"))).entryList(QDir::Files), QStringList{QStringLiteral("cards.pdf")});
+    EXPECT_EQ(QDir(file(QStringLiteral("full"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("cards.pdf")});
     // With no file before, none is left.
     {
         FileSizeLimit full(4096);
-        EXPECT_FALSE(report::ExportPdf(run(PaperTypes()[0], false, 400), file(QStringLiteral("full/new.pdf"))));
+        EXPECT_FALSE(exported(large, file(QStringLiteral("full/new.pdf"))));
     }
-    EXPECT_EQ(QDir(file(QStringLiteral("full"))).entryList(QDir::Files), QStringList{QStringLiteral("cards.pdf")});
+    EXPECT_EQ(QDir(file(QStringLiteral("full"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("cards.pdf")});
+    // With room, the same run is exported.
+    ASSERT_TRUE(exported(large, file(QStringLiteral("whole.pdf"))));
 }
 
 // Without a print system to ask, Print says so and offers nothing.

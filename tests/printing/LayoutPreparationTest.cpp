@@ -7,6 +7,10 @@
 
 #include <QSet>
 
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
 namespace lv::test {
 namespace {
 
@@ -234,39 +238,84 @@ TEST_F(LayoutPreparation, EmptyCompanyTable)
     }
 }
 
-TEST(NetworkCardTextsTable, LogosAndExactCodes)
+// What each network's cards say and show, as the printing and re-printing
+// windows write them: the dial line on every card, the two care lines, the
+// third card's dial line on rows of three, and the logo on every card.
+struct CardCase {
+    const char* name;
+    const char* network;
+    CardTexts which;
+    const char* dial;
+    const char* firstCare;
+    const char* secondCare;
+    bool thirdDialLine;
+    const char* logo;
+};
+void PrintTo(const CardCase& c, std::ostream* os) { *os << c.name; }
+
+class NetworkCardTest : public LayoutPreparation, public ::testing::WithParamInterface<CardCase> {};
+
+TEST_P(NetworkCardTest, SaysItsNetworksLinesAndShowsItsLogo)
 {
-    const std::pair<const char*, const char*> logos[] = {
-        {"MTN", "tools/mtnS.jpg"},
-        {"MTNN", "tools/mtnS.jpg"},
-        {"AIRTEL", "tools/airtelS.jpg"},
-        {"ETISALAT", "tools/etisalatS.jpg"},
-        {"GLO", "tools/gloS.jpg"},
-        {"VISAFONE", "tools/visafoneS.jpg"},
-        {"STARCOMMS", "tools/starcommsS.jpg"},
-    };
-    for (const auto& [code, logo] : logos) {
-        const NetworkCardTexts* t = FindNetworkCardTexts(QString::fromLatin1(code));
-        ASSERT_NE(t, nullptr) << code;
-        EXPECT_EQ(t->logoFile, QString::fromLatin1(logo));
-        EXPECT_EQ(NetworkLogoPath(*t, QStringLiteral("/opt/lv")),
-                  QStringLiteral("/opt/lv/") + QString::fromLatin1(logo));
-        EXPECT_EQ(t->thirdDialLine, QByteArray(code) != "VISAFONE" && QByteArray(code) != "STARCOMMS");
-    }
-    EXPECT_EQ(FindNetworkCardTexts(QStringLiteral("Mtn")), nullptr);
-    EXPECT_EQ(FindNetworkCardTexts(QStringLiteral("9MOBILE")), nullptr);
+    const CardCase& c = GetParam();
+    const QString network = QString::fromLatin1(c.network);
+    const QColor hue(20, 140, 60);
+    WriteLogo(file(QString::fromLatin1(c.logo)), hue);
+    const CardPreparation ten = prepare(QStringLiteral("Plain Paper (10/page)"), false, network, c.which);
+    EXPECT_EQ(caption(ten, "Label4"), QString::fromLatin1(c.dial));
+    EXPECT_EQ(caption(ten, "Label18"), QString::fromLatin1(c.dial));
+    EXPECT_EQ(caption(ten, "Label5"), QString::fromLatin1(c.firstCare));
+    EXPECT_EQ(caption(ten, "Label19"), QString::fromLatin1(c.secondCare));
+    const QImage logo = ten.layout.control(QStringLiteral("Image3"))->picture;
+    ASSERT_FALSE(logo.isNull());
+    // The logo file of its own network, as a JPEG gives its colour back.
+    const QColor seen = logo.pixelColor(logo.width() / 2, logo.height() / 2);
+    EXPECT_LE(
+        std::abs(seen.red() - hue.red()) + std::abs(seen.green() - hue.green()) + std::abs(seen.blue() - hue.blue()),
+        12)
+        << seen.name().toStdString();
+
+    const CardPreparation three = prepare(QStringLiteral("Plain Paper (33/page)"), true, network, c.which);
+    EXPECT_EQ(caption(three, "Label17"), c.thirdDialLine ? QString::fromLatin1(c.dial) : QString());
 }
 
-// Every network the program keeps vouchers of prints and re-prints with its
-// own texts and logo.
-TEST(NetworkCardTextsTable, EveryNetworkHasItsTexts)
+INSTANTIATE_TEST_SUITE_P(
+    Networks, NetworkCardTest,
+    ::testing::Values(
+        CardCase{"Mtn", "MTN", CardTexts::Printing, "Dial *555*(Recharge PIN)# Send", "Customer care lines: 180 or 181",
+                 "Customer care lines: 180 or 181", true, "tools/mtnS.jpg"},
+        CardCase{"TenDigitMtn", "MTNN", CardTexts::Printing, "Dial *3551*(Recharge PIN)# Send",
+                 "Customer care lines: 180 or 181", "Customer care lines: 180 or 181", true, "tools/mtnS.jpg"},
+        CardCase{"Airtel", "AIRTEL", CardTexts::Printing, "Dial *126*(Recharge PIN)# Send", "Customer care line: 111",
+                 "Customer care line: 111", true, "tools/airtelS.jpg"},
+        CardCase{"NineMobile", "ETISALAT", CardTexts::Printing, "Dial *222*(Recharge PIN)# Send",
+                 "Customer care line: 200", "Customer care line: 200", true, "tools/etisalatS.jpg"},
+        CardCase{"Glo", "GLO", CardTexts::Printing, "Dial *123*(Recharge PIN)# Send", "Customer care line: 121",
+                 "Customer care line: 121", true, "tools/gloS.jpg"},
+        CardCase{"Visafone", "VISAFONE", CardTexts::Printing, "Dial *888* OR *889*(14 digit PIN) Send",
+                 "Customer care line: 333 or 07025000000", "Customer care lines: 333 or 07025000000", false,
+                 "tools/visafoneS.jpg"},
+        CardCase{"VisafoneReprinted", "VISAFONE", CardTexts::Reprinting, "Dial *888* OR *889*(14 digit PIN) Send",
+                 "Customer care lines: 333/07025000000", "Customer care lines: 333 or 07025000000", false,
+                 "tools/visafoneS.jpg"},
+        CardCase{"Starcomms", "STARCOMMS", CardTexts::Printing, "Dial *999* OR *333*(Recharge PIN) Send",
+                 "Customer care line: 07028000123", "Customer care line: 07028000123", false, "tools/starcommsS.jpg"},
+        CardCase{"StarcommsReprinted", "STARCOMMS", CardTexts::Reprinting, "Dial *999* OR *333*(Recharge PIN) Send",
+                 "Customer care line: 07028000123", "Customer care line: 07028000123", false, "tools/starcommsS.jpg"},
+        CardCase{"GloReprinted", "GLO", CardTexts::Reprinting, "Dial *123*(Recharge PIN)# Send",
+                 "Customer care line: 121", "Customer care line: 121", true, "tools/gloS.jpg"}),
+    [](const ::testing::TestParamInfo<CardCase>& i) { return std::string(i.param.name); });
+
+// A code is matched exactly: another letter case, or the name a window gives
+// a network, prints the design's blank lines.
+TEST_F(LayoutPreparation, OnlyTheStoredCodeGivesACardItsLines)
 {
-    for (const Network& n : Networks())
-        for (CardTexts which : {CardTexts::Printing, CardTexts::Reprinting}) {
-            const NetworkCardTexts* t = FindNetworkCardTexts(n.code, which);
-            ASSERT_NE(t, nullptr) << n.code.toStdString();
-            EXPECT_EQ(t->code, n.code);
-        }
+    for (const char* text : {"Mtn", "9MOBILE", "MTN 10 Digits"}) {
+        const CardPreparation prep = prepare(QStringLiteral("Plain Paper (10/page)"), false, QString::fromLatin1(text));
+        EXPECT_EQ(caption(prep, "Label4"), QString()) << text;
+    }
+    EXPECT_EQ(NetworkLogoPath(FindNetwork(QStringLiteral("MTNN"))->card, QStringLiteral("/opt/lv")),
+              QStringLiteral("/opt/lv/tools/mtnS.jpg"));
 }
 
 }  // namespace

@@ -44,6 +44,41 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"AnUnknownChoiceAsGiven", NetworkCodeOf, "9mobile", "9mobile"}),
     [](const ::testing::TestParamInfo<NameCase>& i) { return std::string(i.param.name); });
 
+// The network a bulk file's records name: what the extractor writes them as.
+struct BulkCase {
+    const char* name;
+    const char* text;
+    const char* code;  // nullptr: no network
+};
+void PrintTo(const BulkCase& c, std::ostream* os) { *os << c.name; }
+
+class BulkNameTest : public ::testing::TestWithParam<BulkCase> {};
+
+TEST_P(BulkNameTest, StandsForItsNetwork)
+{
+    const BulkCase& c = GetParam();
+    const Network* n = FindBulkNetwork(QString::fromLatin1(c.text));
+    if (!c.code) {
+        EXPECT_EQ(n, nullptr) << n->code.toStdString();
+        return;
+    }
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->code, QString::fromLatin1(c.code));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, BulkNameTest,
+    ::testing::Values(BulkCase{"Mtn", "MTN", "MTN"}, BulkCase{"MtnWithItsCountry", "MTN Nigeria", "MTN"},
+                      BulkCase{"TenDigitMtnIsMtnsStock", "MTNN", "MTN"}, BulkCase{"Airtel", "Airtel", "AIRTEL"},
+                      BulkCase{"Glo", "glo mobile", "GLO"}, BulkCase{"NineMobile", "9mobile", "ETISALAT"},
+                      BulkCase{"NineMobileSpaced", " 9 Mobile ", "ETISALAT"},
+                      BulkCase{"Etisalat", "Etisalat", "ETISALAT"}, BulkCase{"Emts", "EMTS", "ETISALAT"},
+                      BulkCase{"EmtsWithTabs", "e\tmts ltd", "ETISALAT"}, BulkCase{"Visafone", "VISAFONE", nullptr},
+                      BulkCase{"Starcomms", "Starcomms", nullptr}, BulkCase{"Unknown", "Vodacom", nullptr},
+                      BulkCase{"Empty", "", nullptr}, BulkCase{"CutShort", "MT", nullptr},
+                      BulkCase{"NotAtTheStart", "Old MTN", nullptr}),
+    [](const ::testing::TestParamInfo<BulkCase>& i) { return std::string(i.param.name); });
+
 // A load stores what its choice stands for, and says so by the same choice.
 TEST(NetworksTest, EveryChoiceStandsForItsOwnNetwork)
 {

@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
+#include "platform/SystemText.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -85,7 +86,7 @@ int main(int argc, char** argv)
     }
     if (::access(QFile::encodeName(lv::ProgramFolder()).constData(), W_OK | X_OK) != 0) {
         std::fprintf(stderr, "The folder %s cannot be written (%s); nothing was made.\n", qPrintable(folder),
-                     std::strerror(errno));
+                     qPrintable(lv::SystemText(errno)));
         return 1;
     }
     const QString path = lv::BesideProgram(QStringLiteral("Velmar.accdb"));

@@ -9,7 +9,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QRawFont>
 #include <algorithm>
 #include <array>
@@ -430,17 +429,6 @@ bool WritePdf(const ReportRun& run, QIODevice& device, const QPageSize& paper, c
     writer.setTitle(run.layout.caption);
     writer.setCreator(QStringLiteral("Larkvane"));
     return PageRenderer(run).render(writer, 0, -1, done);
-}
-
-bool ExportPdf(const ReportRun& run, const QString& path, const QPageSize& paper)
-{
-    // The file holds PINs in clear: its owner alone may read it, and it only
-    // takes the chosen name once it is whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return false;
-    if (!WritePdf(run, file, paper)) return false;
-    return file.commit();
 }
 
 }  // namespace lv::report

@@ -148,11 +148,4 @@ private:
 [[nodiscard]] bool WritePdf(const ReportRun& run, QIODevice& device, const QPageSize& paper,
                             const QMarginsF& printerMarginsTwips = QMarginsF(), const PagesDone& done = {});
 
-// Writes the whole run as a PDF file, readable by its owner only. The file
-// is written under a temporary name in the same folder and renamed when
-// whole: on failure (false) nothing is left under `path`, and a file that
-// was there stays as it was.
-[[nodiscard]] bool ExportPdf(const ReportRun& run, const QString& path,
-                             const QPageSize& paper = QPageSize(QPageSize::A4));
-
 }  // namespace lv::report
