@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QMap>
+#include <QSet>
 #include <QStringList>
 
 namespace lv::test {
@@ -20,6 +22,21 @@ QByteArray ReadAll(const QString& path);
 QList<QByteArray> Lines(const QString& path);
 // The permission bits of a file, as 0600.
 int Mode(const QString& path);
+
+// Where every PIN stands once the extractor is done.
+struct Census {
+    QMap<QByteArray, int> stock;   // PIN -> stock lines holding it that the record does not hold as sold
+    QMap<QByteArray, int> files;   // PIN -> records of it in visible extract files
+    QMap<QByteArray, int> unsold;  // PIN -> records of it in visible files that the record does not hold
+    QStringList leftovers;         // hidden files and notes left anywhere in the folders
+    QString problem;               // the record could not be read
+};
+Census TakeCensus(const extract::ExtractorPlaces& places, const QString& programFolder);
+// Every PIN of `pins` stands in exactly one place: once in the stock, or in
+// exactly one visible extract file and the record holds it as sold; never
+// lost, never twice; and no hidden file or note is left.
+void ExpectEveryPinInOnePlace(const extract::ExtractorPlaces& places, const QString& programFolder,
+                              const QSet<QByteArray>& pins);
 
 // The extractor's files in the test's program folder; extracts go to "out".
 class ExtractFixture : public ProgramFixture {
