@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -602,6 +603,59 @@ TEST_F(SettleTest, ABulkFileSplitByACopyKeepsTheNameItsStockTells)
         QFile::remove(bulk);
         QFile::remove(renamed);
         writeFile(QStringLiteral("aPins.txt"), stock);
+    }
+}
+
+// A seeded round over the note and the record as a stop, a copy or a hand
+// edit may leave them: the note cut or with a byte changed, the record's
+// lines ended by LF, CR LF or CR and its last lines cut anywhere. Whatever
+// the next start makes of it, the record stays readable and no PIN is ever
+// in two extract files.
+TEST_F(SettleTest, ASeededRoundOfDamagedNotesAndRecordsNeverSellsAPinTwice)
+{
+    QRandomGenerator random(20261215);
+    const QByteArray stockBefore = ReadAll(places.staging);
+    static const char* const ends[] = {"\n", "\r\n", "\r"};
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QDir(places.baseFolder).removeRecursively();
+        QFile::remove(PendingFile(places));
+        QFile::remove(places.extracted);
+        writeFile(QStringLiteral("aPins.txt"), stockBefore);
+        ASSERT_FALSE(ExtractPins(places, mtn(5, 0, "first")).refusal);
+        QByteArray record;
+        for (const QByteArray& line : ReadAll(places.extracted).split('\n'))
+            if (!line.isEmpty()) record += line + ends[random.bounded(3)];
+        const PendingExtraction w = stoppedExtraction(6, 10, QStringLiteral("Second_MTN100_10PCS.txt"));
+        record += w.lines.left(random.bounded(int(w.lines.size()) + 1));
+        writeFile(QStringLiteral("aPins.extracted"), record);
+        QByteArray note = ReadAll(PendingFile(places));
+        switch (random.bounded(4)) {
+        case 0:
+            break;
+        case 1:
+            note = note.left(random.bounded(int(note.size())));
+            break;
+        case 2:
+            note[random.bounded(int(note.size()))] = char(random.bounded(32, 127));
+            break;
+        case 3:
+            note.replace("record-size ", "record-size " + QByteArray::number(random.bounded(800)));
+            break;
+        }
+        writeFile(QStringLiteral("aPins.pending"), note);
+
+        const Settlement s = SettleStoppedWork(places);
+        if (s.failure) continue;  // refused until put right: nothing sold
+        QString problem;
+        EXPECT_TRUE(ReadRecord(
+            places.extracted, [](const RecordEntry&) {}, problem))
+            << problem.toStdString();
+        (void)ExtractPins(places, mtn(10, 0, "third"));
+        const Census c = TakeCensus(places, folder());
+        for (auto it = c.files.cbegin(); it != c.files.cend(); ++it) EXPECT_EQ(it.value(), 1) << it.key().constData();
+        for (auto it = c.stock.cbegin(); it != c.stock.cend(); ++it)
+            EXPECT_EQ(c.files.value(it.key()), 0) << it.key().constData();
     }
 }
 
