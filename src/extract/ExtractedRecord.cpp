@@ -2,6 +2,7 @@
 
 #include "extract/PrivateFiles.h"
 #include "extract/TextSource.h"
+#include "vouchers/Networks.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,9 +79,7 @@ QByteArray NetworkKey(QByteArrayView field)
     name.reserve(field.size());
     for (char c : field)
         if (static_cast<unsigned char>(c) > ' ') name += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-    for (const char* known : {"MTN", "AIRTEL", "GLO"})
-        if (name.startsWith(known)) return known;
-    if (name.startsWith("9MOBILE") || name.startsWith("ETISALAT") || name.startsWith("EMTS")) return "9MOBILE";
+    if (const Network* n = NetworkOfBulkName(QString::fromLatin1(name))) return n->choice.toLatin1();
     return name;
 }
 
@@ -287,8 +286,8 @@ bool EndRecordsLastLine(const QString& path, QString& told, QString& error)
         // extractor does not write may be cut, and then the serial and its
         // whole digest stand for every network.
         const QByteArray network = parts.size() == 3 ? parts[2] : QByteArray();
-        const bool whole =
-            parts.size() == 2 || network == "MTN" || network == "AIRTEL" || network == "GLO" || network == "9MOBILE";
+        const Network* known = NetworkOfBulkName(QString::fromLatin1(network));
+        const bool whole = parts.size() == 2 || (known && known->choice.toLatin1() == network);
         ended = whole ? tail + '\n' : parts[0] + '\t' + DigestText(*digest) + '\n';
     } else {
         // Whatever follows the serial may be cut; a serial without a tab may

@@ -39,8 +39,9 @@ QByteArray DigestText(const PinDigest& digest);
 std::optional<PinDigest> DigestFromText(QByteArrayView text);
 
 // The network a line's network field names, as the record keys serials by
-// it: "MTN", "AIRTEL", "GLO", "9MOBILE" (also for ETISALAT and EMTS), any
-// other name in capitals without blanks.
+// it: the network's choice in the networks' table ("MTN", "AIRTEL", "GLO",
+// "9MOBILE" also for ETISALAT and EMTS), any other name in capitals without
+// blanks.
 QByteArray NetworkKey(QByteArrayView field);
 
 // The line the record keeps for one PIN written: serial, tab, digest, tab,

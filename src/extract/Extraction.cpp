@@ -9,6 +9,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 #include "platform/TextValue.h"
+#include "vouchers/Networks.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,18 +143,8 @@ bool Matches(ExtractNetwork network, const StagingFields& f, qint64 denomination
 {
     const auto amount = wholeAmount(f.amount);
     if (!amount || amount->toLongLong() != denomination) return false;
-    const QByteArray name = f.network.toUpper().replace(" ", "");
-    switch (network) {
-    case ExtractNetwork::Mtn:
-        return name.startsWith("MTN");
-    case ExtractNetwork::Airtel:
-        return name.startsWith("AIRTEL");
-    case ExtractNetwork::Glo:
-        return name.startsWith("GLO");
-    case ExtractNetwork::NineMobile:
-        return name.startsWith("9MOBILE") || name.startsWith("ETISALAT") || name.startsWith("EMTS");
-    }
-    return false;
+    const Network* named = NetworkOfBulkName(QString::fromLatin1(f.network));
+    return named && named->code == LoaderNetwork(network);
 }
 
 QString ProperCase(const QString& text)

@@ -57,6 +57,22 @@ QString NetworkCodeOf(const QString& choice)
     return choice;
 }
 
+const Network* NetworkOfBulkName(const QString& field)
+{
+    // The names dealers' files give each network, by the code it is stored under.
+    static const struct {
+        const char* name;
+        const char* code;
+    } names[] = {{"MTN", "MTN"},          {"AIRTEL", "AIRTEL"},     {"GLO", "GLO"},
+                 {"9MOBILE", "ETISALAT"}, {"ETISALAT", "ETISALAT"}, {"EMTS", "ETISALAT"}};
+    QString name = field.toUpper();
+    name.remove(QLatin1Char(' '));
+    name.remove(QLatin1Char('\t'));
+    for (const auto& n : names)
+        if (name.startsWith(QLatin1String(n.name))) return FindNetwork(QString::fromLatin1(n.code));
+    return nullptr;
+}
+
 QStringList CountedNetworks()
 {
     QStringList codes;

@@ -37,6 +37,12 @@ QString NetworkListName(const QString& code);  // "MTNN" reads "MTN 10 Digits"
 // "ETISALAT"); any other text as it is.
 QString NetworkCodeOf(const QString& choice);
 
+// The network a dealer's bulk PIN file names in its network field (letter
+// case and blanks do not count; the name may go on, as "MTN VTU"): "9MOBILE",
+// "ETISALAT" and "EMTS" name ETISALAT. nullptr for a network no bulk file of
+// the extractor's names.
+const Network* NetworkOfBulkName(const QString& field);
+
 // The networks with counters on the main window, in the order above.
 QStringList CountedNetworks();
 

@@ -36,6 +36,51 @@ TEST(SplitRecord, ReadsNetworkAmountSerialAndPinAndIgnoresFurtherFields)
     EXPECT_FALSE(SplitRecord("B,MTN,100.00,1111222233334444 98765432109876543"));
 }
 
+struct BulkNameCase {
+    const char* name;
+    QByteArray field;       // as a dealer's file gives it
+    ExtractNetwork button;  // the button that takes it
+    QByteArray key;         // how the record keys its serials
+};
+
+void PrintTo(const BulkNameCase& c, std::ostream* os) { *os << c.name; }
+
+class BulkNameTest : public ::testing::TestWithParam<BulkNameCase> {};
+
+// Every name a dealer's file gives a network is taken by its button alone and
+// keys the record the same way: a name dropped from the networks' table
+// leaves its PINs with no button and unguarded.
+TEST_P(BulkNameTest, IsTakenByItsButtonOnly)
+{
+    const BulkNameCase& c = GetParam();
+    const StagingFields f{c.field, "100", "12345678901", "123456789012345"};
+    for (const ExtractNetwork button :
+         {ExtractNetwork::Mtn, ExtractNetwork::Airtel, ExtractNetwork::Glo, ExtractNetwork::NineMobile})
+        EXPECT_EQ(Matches(button, f, 100), button == c.button) << LoaderNetwork(button).toStdString();
+    EXPECT_EQ(NetworkKey(c.field), c.key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, BulkNameTest,
+                         ::testing::Values(BulkNameCase{"Mtn", "MTN", ExtractNetwork::Mtn, "MTN"},
+                                           BulkNameCase{"MtnWithMore", "mtn vtu", ExtractNetwork::Mtn, "MTN"},
+                                           BulkNameCase{"Airtel", "Airtel", ExtractNetwork::Airtel, "AIRTEL"},
+                                           BulkNameCase{"Glo", "GLO", ExtractNetwork::Glo, "GLO"},
+                                           BulkNameCase{"NineMobile", "9MOBILE", ExtractNetwork::NineMobile, "9MOBILE"},
+                                           BulkNameCase{"NineMobileWithABlank", "9 mobile", ExtractNetwork::NineMobile,
+                                                        "9MOBILE"},
+                                           BulkNameCase{"Etisalat", "ETISALAT", ExtractNetwork::NineMobile, "9MOBILE"},
+                                           BulkNameCase{"Emts", "EMTS", ExtractNetwork::NineMobile, "9MOBILE"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BulkName, AnotherNetworkIsTakenByNoButton)
+{
+    const StagingFields f{"VISAFONE", "100", "12345678901", "123456789012345"};
+    for (const ExtractNetwork button :
+         {ExtractNetwork::Mtn, ExtractNetwork::Airtel, ExtractNetwork::Glo, ExtractNetwork::NineMobile})
+        EXPECT_FALSE(Matches(button, f, 100));
+    EXPECT_EQ(NetworkKey(" visa fone "), QByteArray("VISAFONE"));
+}
+
 TEST(ExpiryDate, IsThreeYearsOnAndTurns29FebruaryInto28)
 {
     EXPECT_EQ(ExpiryDate(QDate(2026, 12, 14)), QDate(2029, 12, 14));
