@@ -338,7 +338,12 @@ TEST_P(ConvertRepeatTest, RefusesTheFileNamingTheLineOrSetsRepeatsAside)
 {
     const RepeatCase& c = GetParam();
     QList<QByteArray> stock;
-    for (Voucher v : c.stock) stock << line(v);
+    QSet<int> stockPins;
+    for (Voucher v : c.stock) {
+        stock << line(v);
+        if (stockPins.contains(v.pin)) pinTwiceOnPurpose = true;
+        stockPins.insert(v.pin);
+    }
     if (!stock.isEmpty()) writeStaging(stock);
     QByteArray record;
     for (Voucher v : c.extracted) record += RecordLine("MTN", SerialFor("MTN", v.serial), PinFor("MTN", v.pin));

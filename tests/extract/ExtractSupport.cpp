@@ -105,6 +105,23 @@ void ExpectEveryPinInOnePlace(const extract::ExtractorPlaces& places, const QStr
     }
 }
 
+void ExpectNoPinInTwoPlaces(const extract::ExtractorPlaces& places, const QString& programFolder)
+{
+    const Census c = TakeCensus(places, programFolder);
+    ASSERT_TRUE(c.problem.isEmpty()) << c.problem.toStdString();
+    for (auto it = c.stock.cbegin(); it != c.stock.cend(); ++it)
+        EXPECT_EQ(it.value() + c.files.value(it.key()), 1) << "in the stock and elsewhere: " << it.key().constData();
+    for (auto it = c.files.cbegin(); it != c.files.cend(); ++it)
+        EXPECT_LE(it.value(), 1) << "in two extract files: " << it.key().constData();
+}
+
+void ExtractFixture::TearDown()
+{
+    // A record a test damaged on purpose says nothing sure.
+    if (!pinTwiceOnPurpose && TakeCensus(places, folder()).problem.isEmpty()) ExpectNoPinInTwoPlaces(places, folder());
+    ProgramFixture::TearDown();
+}
+
 void ExtractFixture::SetUp()
 {
     ProgramFixture::SetUp();

@@ -38,11 +38,19 @@ Census TakeCensus(const extract::ExtractorPlaces& places, const QString& program
 void ExpectEveryPinInOnePlace(const extract::ExtractorPlaces& places, const QString& programFolder,
                               const QSet<QByteArray>& pins);
 
+// No PIN stands in two places: twice in the stock, in the stock and in an
+// extract file, or in two extract files (whatever a test made).
+void ExpectNoPinInTwoPlaces(const extract::ExtractorPlaces& places, const QString& programFolder);
+
 // The extractor's files in the test's program folder; extracts go to "out".
+// Every test ends with the census above.
 class ExtractFixture : public ProgramFixture {
 protected:
     void SetUp() override;
+    void TearDown() override;
     extract::ExtractorPlaces places;
+    // Set by a test that makes a stock holding a PIN twice, to see it refused.
+    bool pinTwiceOnPurpose = false;
     // Writes the staging file from record lines, CR LF after each.
     void writeStaging(const QList<QByteArray>& lines);
     // The extract files made so far, by path.
