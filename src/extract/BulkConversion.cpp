@@ -6,6 +6,7 @@
 #include "extract/PrivateFiles.h"
 #include "extract/RepeatedPins.h"
 #include "extract/TextSource.h"
+#include "platform/SystemText.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <memory>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,17 +66,42 @@ std::optional<QByteArray> CsvRule(const QByteArray& line)
     return t;
 }
 
-std::optional<QByteArray> TxtRule(const QByteArray& line, qint64 number)
+bool HoldsPinDigits(QByteArrayView line)
 {
-    const qsizetype p = nthIndex(line, '\t', 4);
-    if (p < 0) return std::nullopt;
-    QByteArray t = doubledSeparator(line, p, '\t', 1);
-    t.replace('\t', ',');
-    t.replace(",,", ",");
-    const qsizetype digits = QByteArray::number(number).size();
-    const QByteArray batch = t.mid(digits + 1, 10);
-    if (!batch.isEmpty()) t.replace(batch, "VORNA\r\n");
-    return t;
+    int run = 0;
+    for (char c : line) {
+        run = (c >= '0' && c <= '9') ? run + 1 : 0;
+        if (run >= 10) return true;
+    }
+    return false;
+}
+
+std::optional<QByteArray> TxtRule(const QByteArray& line, QString* problem)
+{
+    if (line.count('\t') < 4) return std::nullopt;
+    QList<QByteArray> fields = line.split('\t');
+    for (QByteArray& f : fields) f = f.trimmed();
+    // A tab or a mark after the PIN ends the line; it is no field.
+    while (!fields.isEmpty() && fields.back().isEmpty()) fields.removeLast();
+    const bool numbered =
+        !fields.isEmpty() && !fields.front().isEmpty() &&
+        std::all_of(fields.front().cbegin(), fields.front().cend(), [](char c) { return c >= '0' && c <= '9'; });
+    auto refuse = [&](const QString& why) -> std::optional<QByteArray> {
+        if (problem) *problem = why;
+        return std::nullopt;
+    };
+    if (!numbered && !HoldsPinDigits(QByteArrayView(line).sliced(line.indexOf('\t')))) return std::nullopt;
+    if (fields.size() != 6)
+        return refuse(QStringLiteral("it has %1 fields, where a PIN line has six (its number, batch, network, "
+                                     "denomination, serial, PIN) separated by tabs")
+                          .arg(fields.size()));
+    if (!numbered) return refuse(QStringLiteral("its first field is not the line's number"));
+    static const char* const names[] = {"number", "batch", "network", "denomination", "serial", "PIN"};
+    for (int i = 2; i < 6; ++i) {
+        if (fields[i].isEmpty()) return refuse(QStringLiteral("its %1 is empty").arg(QLatin1String(names[i])));
+        if (fields[i].contains(',')) return refuse(QStringLiteral("its %1 holds a comma").arg(QLatin1String(names[i])));
+    }
+    return fields[0] + ",VORNA\r\n," + fields[2] + ',' + fields[3] + ',' + fields[4] + ',' + fields[5];
 }
 
 QByteArray StagingText(const QByteArray& result)
@@ -108,6 +133,10 @@ QByteArray CleanLine(const QByteArray& line)
 std::optional<QString> NameProblem(const QString& name, const QString& what)
 {
     if (name.trimmed().isEmpty()) return QStringLiteral("The %1 is blank.").arg(what);
+    // A file name starting with a dot is hidden, and would hide PINs.
+    if (name.trimmed().startsWith(QLatin1Char('.')))
+        return QStringLiteral("The %1 \"%2\" cannot start with \".\": the file it names would be hidden.")
+            .arg(what, name.trimmed());
     bool control = false;
     for (QChar c : name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F) control = true;
@@ -198,8 +227,10 @@ QString serialOnLine(PinSource source, const QString& path, qint64 number)
         QByteArray line;
         while (stock.next(line))
             if (stock.lineNumber() == number) {
+                // The fields point into the cleaned line: it must outlive them.
+                const QByteArray cleaned = CleanLine(line);
                 RecordFields f;
-                if (recordFields(CleanLine(line), f)) serial = f.serial.toByteArray();
+                if (recordFields(cleaned, f)) serial = f.serial.toByteArray();
                 break;
             }
     }
@@ -318,7 +349,7 @@ ConversionResult handOver(const ConversionRequest& request, PrivateFileWriter& s
     struct stat st {};
     if (!staging.close() || ::stat(QFile::encodeName(staging.tempPath()).constData(), &st) != 0)
         return refuse(stagingFailed.arg(QDir::toNativeSeparators(places.staging),
-                                        staging.failed() ? staging.error() : QString::fromLocal8Bit(strerror(errno))));
+                                        staging.failed() ? staging.error() : SystemText(errno)));
     const QString note = PendingFile(places);
     QString error, ignored;
     if (!WritePending(note, PendingConversion{from, renamed, quint64(st.st_dev), quint64(st.st_ino)}, error))
@@ -395,11 +426,28 @@ ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional
 
     QByteArray line;
     bool anyText = false;
+    // The first line that holds a PIN but gives no whole record, and why:
+    // such a line is never passed over.
+    qint64 lostLine = 0;
+    QString lostWhy, lineProblem;
+    const QString csvLayout =
+        QStringLiteral("it does not read as batch, network, denomination, serial and PIN separated by commas");
     while (source.next(line)) {
         if (!line.trimmed().isEmpty()) anyText = true;
-        const auto t = request.layout == BulkLayout::Csv ? CsvRule(line) : TxtRule(line, source.lineNumber());
-        if (!t) continue;
+        lineProblem.clear();
+        const auto t = request.layout == BulkLayout::Csv ? CsvRule(line) : TxtRule(line, &lineProblem);
+        if (!t) {
+            if (lostLine == 0 && !lineProblem.isEmpty()) {
+                lostLine = source.lineNumber();
+                lostWhy = lineProblem;
+            } else if (lostLine == 0 && request.layout == BulkLayout::Csv && HoldsPinDigits(line)) {
+                lostLine = source.lineNumber();
+                lostWhy = csvLayout;
+            }
+            continue;
+        }
         const QByteArray text = StagingText(*t);
+        const qint64 recordsBefore = result.records;
         // Every record the rules made must be one the extraction can read.
         qsizetype from = 0;
         while (from < text.size()) {
@@ -424,6 +472,10 @@ ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional
             }
             from = end + 2;
         }
+        if (result.records == recordsBefore && lostLine == 0 && HoldsPinDigits(line)) {
+            lostLine = source.lineNumber();
+            lostWhy = csvLayout;
+        }
         staging->write(text);
         if (staging->failed()) break;
     }
@@ -443,6 +495,11 @@ ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional
                 : QStringLiteral("%1 holds no PIN record: no line has the six fields of one (a line number, then "
                                  "batch, network, denomination, serial, PIN), separated by tabs.")
                       .arg(QDir::toNativeSeparators(request.bulkFile))));
+    if (lostLine)
+        return refuse(Failure(QStringLiteral("Line %1 of %2 holds a PIN but gives no record: %3. Nothing was "
+                                             "converted.")
+                                  .arg(lostLine)
+                                  .arg(QDir::toNativeSeparators(request.bulkFile), lostWhy)));
     const RepeatedPins::Findings found = repeats.find();
     if (found.clash)
         return refuse(Failure(clashText(*found.clash, request.bulkFile, places.staging, places.extracted)));

@@ -17,9 +17,17 @@ enum class BulkLayout { Csv, Txt };
 // commas. The line's last character is dropped only when it is not part of
 // the PIN field (a trailing separator), so the last PIN digit stays.
 std::optional<QByteArray> CsvRule(const QByteArray& line);
-// The TXT rule for the bulk line numbered `number` (from 1, every line read
-// counts): nothing when the line has fewer than four tabs.
-std::optional<QByteArray> TxtRule(const QByteArray& line, qint64 number);
+// The TXT rule for one bulk line. The line's tab-separated fields are its
+// number, batch, network, denomination, serial and PIN (blank fields after
+// the PIN do not count); the batch is dropped as a field, never by text
+// search, so the line gives "<number>,VORNA", a line break and the record
+// ",network,denomination,serial,PIN". Nothing for a line with fewer than four
+// tabs or a heading (not numbered, no run of ten digits after its first
+// field); nothing, with why in `problem`, for any other line that does not
+// have those six fields.
+std::optional<QByteArray> TxtRule(const QByteArray& line, QString* problem = nullptr);
+// True when the line holds a run of ten digits or more: a serial or a PIN.
+bool HoldsPinDigits(QByteArrayView line);
 // What the staging file receives for one rule result: the result followed by
 // CR LF, or nothing for a result that is only a line break between blanks.
 QByteArray StagingText(const QByteArray& result);
@@ -30,7 +38,7 @@ QByteArray CleanLine(const QByteArray& line);
 inline bool IsRecord(const QByteArray& cleaned) { return cleaned.size() >= 45; }
 
 // Why a name typed by the operator or read from a file cannot be part of a
-// file name (blank, a path separator, "..", a control character); nothing
+// file name (blank, a leading ".", a path separator, "..", a control character); nothing
 // when it can. `what` names it in the message ("business name").
 std::optional<QString> NameProblem(const QString& name, const QString& what);
 
@@ -47,7 +55,7 @@ struct ConversionRequest {
 
 struct ConversionResult {
     std::optional<Refusal> refusal;  // set when nothing was appended
-    qint64 records = 0;              // PIN records appended to the staging file
+    qint64 records = 0;              // PIN records appended to the staging file (joined the stock)
     QString renamedTo;               // the bulk file's new path
     qint64 setAside = 0;             // records of PINs that stood already, not appended
     QString setAsideText;            // which lines those were and why; empty when none
@@ -65,7 +73,8 @@ struct ConversionResult {
 // than five fields, and one with a line that puts a PIN under a serial other
 // than the one it has in the file, in the stock or among the PINs extracted
 // before (or a serial of a network over another PIN); the refusal names the
-// line. A record whose PIN stands already under its serial (in the stock,
+// line, as it names any line that holds a PIN (a run of ten digits) but
+// gives no whole record. A record whose PIN stands already under its serial (in the stock,
 // extracted before, or earlier in the file) is set aside and named in
 // setAsideText; a file of nothing else is refused. The converted file is
 // named by the time its lines were written, or by `when` when given.

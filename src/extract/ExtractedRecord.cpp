@@ -2,12 +2,13 @@
 
 #include "extract/PrivateFiles.h"
 #include "extract/TextSource.h"
+#include "platform/SystemText.h"
+#include "vouchers/Networks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -35,8 +36,6 @@ quint64 load64(const unsigned char* p)
     for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
     return v;
 }
-
-QString systemText(int err) { return QString::fromLocal8Bit(std::strerror(err ? err : EIO)); }
 
 }  // namespace
 
@@ -78,9 +77,7 @@ QByteArray NetworkKey(QByteArrayView field)
     name.reserve(field.size());
     for (char c : field)
         if (static_cast<unsigned char>(c) > ' ') name += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-    for (const char* known : {"MTN", "AIRTEL", "GLO"})
-        if (name.startsWith(known)) return known;
-    if (name.startsWith("9MOBILE") || name.startsWith("ETISALAT") || name.startsWith("EMTS")) return "9MOBILE";
+    if (const Network* n = FindBulkNetwork(QString::fromLatin1(name))) return n->choice.toLatin1();
     return name;
 }
 
@@ -164,7 +161,7 @@ ExtractedSet::Seen ExtractedSet::find(QByteArrayView network, const QByteArray& 
         for (auto it = from; it != to; ++it) {
             if (!it->second.network.isEmpty() && it->second.network != key) continue;
             if (!it->second.pin || *it->second.pin == pin) return Seen::Same;
-            seen = Seen::Clash;
+            if (seen != Seen::Clash) seen = it->second.network.isEmpty() ? Seen::OlderLineClash : Seen::Clash;
         }
     }
     if (const auto it = pins_.find(pin); it != pins_.end()) return it->second == serial ? Seen::Same : Seen::Clash;
@@ -175,7 +172,7 @@ bool AppendToRecord(const QString& path, const QByteArray& lines, qint64& sizeBe
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
-        error = systemText(errno);
+        error = SystemText(errno);
         return false;
     }
     sizeBefore = ::lseek(fd, 0, SEEK_END);
@@ -184,7 +181,7 @@ bool AppendToRecord(const QString& path, const QByteArray& lines, qint64& sizeBe
     // An append starts on a line of its own, also after a record cut short.
     char last = '\n';
     QByteArray text;
-    if (ok && sizeBefore > 0 && ::pread(fd, &last, 1, sizeBefore - 1) == 1 && last != '\n') text = "\n";
+    if (ok && sizeBefore > 0 && ::pread(fd, &last, 1, sizeBefore - 1) == 1 && last != '\n' && last != '\r') text = "\n";
     text += lines;
     qsizetype done = 0;
     while (ok && done < text.size()) {
@@ -202,7 +199,7 @@ bool AppendToRecord(const QString& path, const QByteArray& lines, qint64& sizeBe
         ok = false;
     }
     if (!ok) {
-        error = systemText(err);
+        error = SystemText(err);
         if (sizeBefore >= 0 && ::ftruncate(fd, sizeBefore) == 0) (void)::fsync(fd);
     }
     ::close(fd);
@@ -221,6 +218,44 @@ bool RecordEndsWith(const QString& path, qint64 at, const QByteArray& lines)
     return f.read(lines.size()) == lines;
 }
 
+bool RecordEndsWith(const QString& path, const QByteArray& lines)
+{
+    QFile f(path);
+    if (lines.isEmpty() || !f.open(QIODevice::ReadOnly) || f.size() < lines.size() || !f.seek(f.size() - lines.size()))
+        return false;
+    return f.read(lines.size()) == lines;
+}
+
+bool RecordTailIsStartOf(const QString& path, qint64 at, const QByteArray& lines)
+{
+    QFile f(path);
+    if (!f.exists()) return true;
+    if (at < 0 || !f.open(QIODevice::ReadOnly)) return false;
+    if (f.size() <= at) return true;
+    // An append after a line cut short starts with the end it gave that line.
+    if (f.size() - at > lines.size() + 1 || !f.seek(at)) return false;
+    QByteArray tail = f.readAll();
+    if (tail.startsWith('\n') && !lines.startsWith('\n')) tail.remove(0, 1);
+    return lines.startsWith(tail);
+}
+
+void ForEachRecordLine(QByteArrayView bytes,
+                       const std::function<void(qsizetype start, QByteArrayView line, bool ended)>& each)
+{
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        qsizetype end = at;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+        if (end == bytes.size()) {
+            each(at, bytes.sliced(at), false);
+            return;
+        }
+        each(at, bytes.sliced(at, end - at), true);
+        at = end + 1;
+        if (bytes[end] == '\r' && at < bytes.size() && bytes[at] == '\n') ++at;
+    }
+}
+
 bool EndRecordsLastLine(const QString& path, QString& told, QString& error)
 {
     told.clear();
@@ -232,17 +267,26 @@ bool EndRecordsLastLine(const QString& path, QString& told, QString& error)
     }
     const QByteArray all = f.readAll();
     f.close();
-    if (all.isEmpty() || all.endsWith('\n')) return true;
-    const qsizetype start = all.lastIndexOf('\n') + 1;
-    const QByteArray tail = all.mid(start);
-    RecordEntry e;
+    qsizetype start = -1;
+    QByteArray tail;
+    ForEachRecordLine(all, [&](qsizetype at, QByteArrayView line, bool ended) {
+        if (!ended) {
+            start = at;
+            tail = line.toByteArray();
+        }
+    });
+    if (start < 0) return true;
+    const QList<QByteArray> parts = tail.split('\t');
+    const auto digest = parts.size() >= 2 && parts.size() <= 3 ? DigestFromText(parts[1]) : std::nullopt;
     QByteArray ended;
-    if (parseRecordLine(tail, e) && e.pin) {
+    if (digest) {
         // Only the end was lost, or part of the network: a network the
-        // extractor does not write may be cut, and then stands for every one.
-        const bool whole = e.network.isEmpty() || e.network == "MTN" || e.network == "AIRTEL" || e.network == "GLO" ||
-                           e.network == "9MOBILE";
-        ended = whole ? tail + '\n' : e.serial + '\t' + DigestText(*e.pin) + '\n';
+        // extractor does not write may be cut, and then the serial and its
+        // whole digest stand for every network.
+        const QByteArray network = parts.size() == 3 ? parts[2] : QByteArray();
+        const Network* known = FindBulkNetwork(QString::fromLatin1(network));
+        const bool whole = parts.size() == 2 || (known && known->choice.toLatin1() == network);
+        ended = whole ? tail + '\n' : parts[0] + '\t' + DigestText(*digest) + '\n';
     } else {
         // Whatever follows the serial may be cut; a serial without a tab may
         // be cut too, and is kept all the same: a PIN sold twice costs more
@@ -279,11 +323,11 @@ bool CutRecord(const QString& path, qint64 size, QString& error)
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT && size == 0) return true;
-        error = systemText(errno);
+        error = SystemText(errno);
         return false;
     }
     const bool ok = ::ftruncate(fd, size) == 0 && ::fsync(fd) == 0;
-    if (!ok) error = systemText(errno);
+    if (!ok) error = SystemText(errno);
     ::close(fd);
     return ok;
 }

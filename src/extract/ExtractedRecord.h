@@ -39,8 +39,9 @@ QByteArray DigestText(const PinDigest& digest);
 std::optional<PinDigest> DigestFromText(QByteArrayView text);
 
 // The network a line's network field names, as the record keys serials by
-// it: "MTN", "AIRTEL", "GLO", "9MOBILE" (also for ETISALAT and EMTS), any
-// other name in capitals without blanks.
+// it: the network's choice in the networks' table ("MTN", "AIRTEL", "GLO",
+// "9MOBILE" also for ETISALAT and EMTS), any other name in capitals without
+// blanks.
 QByteArray NetworkKey(QByteArrayView field);
 
 // The line the record keeps for one PIN written: serial, tab, digest, tab,
@@ -71,6 +72,9 @@ public:
         No,
         Same,   // this PIN under this serial, or this serial recorded alone
         Clash,  // this PIN under another serial, or this serial with another PIN
+        // Only this serial with another PIN on lines written before networks
+        // were kept: perhaps another network's serial, so nothing sure.
+        OlderLineClash,
     };
     Seen find(QByteArrayView network, const QByteArray& serial, const PinDigest& pin) const;
 
@@ -89,11 +93,25 @@ private:
 [[nodiscard]] bool AppendToRecord(const QString& path, const QByteArray& lines, qint64& sizeBefore, QString& error);
 // True when the record holds exactly `lines` from byte `at` to its end.
 bool RecordEndsWith(const QString& path, qint64 at, const QByteArray& lines);
+// True when the record's last bytes are exactly `lines`, wherever they start.
+bool RecordEndsWith(const QString& path, const QByteArray& lines);
+// True when what the record holds from byte `at` on is the start of `lines`
+// (an append of them, perhaps cut short), or nothing: cutting it back to
+// `at` takes out only those lines.
+bool RecordTailIsStartOf(const QString& path, qint64 at, const QByteArray& lines);
+// Calls `each` for every line of `bytes` as the record's reader splits them
+// (ended by LF, CR LF or CR), with its first byte; `ended` is false for a
+// last line that lost its end.
+void ForEachRecordLine(QByteArrayView bytes,
+                       const std::function<void(qsizetype start, QByteArrayView line, bool ended)>& each);
 // A record whose last line lost its end (a stop or a copy cut it) gets it
 // back, so the next append starts on a line of its own: a whole line is only
-// ended; a cut one is rewritten as what it still tells (its serial, recorded
-// for every network), and `told` says so. The record is replaced whole. False
-// with `error` when it cannot be written.
+// ended; a line cut in its network keeps its serial and digest (for every
+// network); a line cut before is rewritten as what it still tells (its
+// serial, recorded for every network), and `told` says so. Lines end as the
+// reader reads them (LF, CR LF or CR): only the unfinished last line is ever
+// changed. The record is replaced whole. False with `error` when it cannot
+// be written.
 [[nodiscard]] bool EndRecordsLastLine(const QString& path, QString& told, QString& error);
 // The record's size in bytes (0 when it is missing); -1 when it cannot be
 // looked at.

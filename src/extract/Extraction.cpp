@@ -8,7 +8,9 @@
 #include "loading/PinParsing.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
+#include "platform/SystemText.h"
 #include "platform/TextValue.h"
+#include "vouchers/Networks.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +18,6 @@
 #include <QStringList>
 #include <QtDebug>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 namespace lv::extract {
@@ -142,18 +143,8 @@ bool Matches(ExtractNetwork network, const StagingFields& f, qint64 denomination
 {
     const auto amount = wholeAmount(f.amount);
     if (!amount || amount->toLongLong() != denomination) return false;
-    const QByteArray name = f.network.toUpper().replace(" ", "");
-    switch (network) {
-    case ExtractNetwork::Mtn:
-        return name.startsWith("MTN");
-    case ExtractNetwork::Airtel:
-        return name.startsWith("AIRTEL");
-    case ExtractNetwork::Glo:
-        return name.startsWith("GLO");
-    case ExtractNetwork::NineMobile:
-        return name.startsWith("9MOBILE") || name.startsWith("ETISALAT") || name.startsWith("EMTS");
-    }
-    return false;
+    const Network* named = FindBulkNetwork(QString::fromLatin1(f.network));
+    return named && named->code == LoaderNetwork(network);
 }
 
 QString ProperCase(const QString& text)
@@ -185,9 +176,37 @@ namespace {
 bool holdsStock(const QString& folder)
 {
     for (const char* name : {"aPins.txt", "aPins.extracted", "aPins.pending"})
-        if (QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(name))) return true;
+        if (QFileInfo(folder + QLatin1Char('/') + QLatin1String(name)).exists() ||
+            QFileInfo(folder + QLatin1Char('/') + QLatin1String(name)).isSymLink())
+            return true;
     return false;
 }
+
+bool sameFolder(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    return ca.isEmpty() || cb.isEmpty() ? QDir::cleanPath(a) == QDir::cleanPath(b) : ca == cb;
+}
+
+// A stock file reached through a link is changed where it lies, as the
+// settings file is: replacing the link would leave the old lines at its
+// target, a second stock. A link to nothing is refused.
+QString followed(const QString& path, QString& problem)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink()) return path;
+    const QString target = info.canonicalFilePath();
+    if (target.isEmpty() && problem.isEmpty())
+        problem = QStringLiteral(
+                      "%1 is a link to %2, which is not there (a drive not mounted?). Nothing is converted or "
+                      "extracted until it is.")
+                      .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(info.symLinkTarget()));
+    return target.isEmpty() ? path : target;
+}
+
+// The setting as written: StockFolder() passes over a relative path, which
+// must be refused rather than ignored.
+QString stockFolderAsWritten() { return Settings::Value(QStringLiteral("StockFolder"), QString()).trimmed(); }
 
 }  // namespace
 
@@ -196,20 +215,48 @@ ExtractorPlaces DefaultPlaces()
     ExtractorPlaces p;
     p.baseFolder = Settings::ExtractFolder();
     const QString program = ProgramFolder();
-    QString folder = Settings::StockFolder();
-    if (folder.isEmpty()) {
-        const bool inProgram = holdsStock(program), inBase = holdsStock(p.baseFolder);
-        if (inProgram && inBase && QDir(program) != QDir(p.baseFolder))
+    const QString written = stockFolderAsWritten();
+    const QString settings = QDir::toNativeSeparators(Settings::FilePath());
+    QString folder, why;
+    if (!written.isEmpty()) {
+        folder = QDir::cleanPath(written);
+        why = QStringLiteral("StockFolder in %1").arg(settings);
+        if (!QDir::isAbsolutePath(written))
             p.problem = QStringLiteral(
-                            "The extractor's stock stands in two folders, %1 and %2. Choose the one to keep with "
-                            "StockFolder in %3; until then nothing is converted or extracted.")
-                            .arg(QDir::toNativeSeparators(program), QDir::toNativeSeparators(p.baseFolder),
-                                 QDir::toNativeSeparators(Settings::FilePath()));
+                            "StockFolder in %1 is \"%2\", which is not a full path (it starts from the root, "
+                            "\"/\"). Nothing is converted or extracted until it is one.")
+                            .arg(settings, written);
+        // Never made here: a missing folder is most often a drive not
+        // mounted, and a new one would start a second, empty stock.
+        else if (!QFileInfo(folder).isDir())
+            p.problem = QStringLiteral(
+                            "StockFolder in %1 names %2, which does not exist (a drive not mounted?). The "
+                            "extractor never makes it: mount the drive or correct the setting. Nothing is "
+                            "converted or extracted until then.")
+                            .arg(settings, QDir::toNativeSeparators(folder));
+    } else {
+        const bool inProgram = holdsStock(program), inBase = holdsStock(p.baseFolder);
         folder = inProgram || (!inBase && FolderWritable(program)) ? program : p.baseFolder;
+        why = folder == program ? QStringLiteral("the program's folder") : QStringLiteral("the extract folder");
     }
-    p.staging = folder + QStringLiteral("/aPins.txt");
-    p.work = folder + QStringLiteral("/mPins.txt");
-    p.extracted = folder + QStringLiteral("/aPins.extracted");
+    // Every other place the stock may have lived: stock there is never
+    // passed over, whatever chose this place.
+    if (p.problem.isEmpty()) {
+        const QString defaultBase = QDir::homePath() + QStringLiteral("/Larkvane Extracts");
+        for (const QString& other : {program, p.baseFolder, defaultBase}) {
+            if (sameFolder(other, folder) || !holdsStock(other)) continue;
+            p.problem = QStringLiteral(
+                            "The extractor's stock is kept in %1 (%2), but stock files stand in %3 too. To keep "
+                            "the stock in %1, close the extractor and move aPins.txt, aPins.extracted and "
+                            "aPins.pending from %3 into %1; to keep it in %3, set StockFolder in %4 to %3. Until "
+                            "then nothing is converted or extracted: two stocks would sell a PIN twice.")
+                            .arg(QDir::toNativeSeparators(folder), why, QDir::toNativeSeparators(other), settings);
+            break;
+        }
+    }
+    p.staging = followed(folder + QStringLiteral("/aPins.txt"), p.problem);
+    p.work = followed(folder + QStringLiteral("/mPins.txt"), p.problem);
+    p.extracted = followed(folder + QStringLiteral("/aPins.extracted"), p.problem);
     return p;
 }
 
@@ -266,9 +313,24 @@ QString ExtractResult::message() const
                     "\r\n\r\n%1 line(s) held a PIN already extracted under another serial, or a serial "
                     "already extracted with another PIN, and were taken out of the stock.")
                     .arg(droppedClashing);
+    if (!heldBack.empty()) text += QStringLiteral("\r\n\r\n") + heldBackText();
     if (!stagingWarning.isEmpty()) text += QStringLiteral("\r\n\r\n") + stagingWarning;
     if (!settled.isEmpty()) text += QStringLiteral("\r\n\r\n") + settled;
     return text;
+}
+
+QString ExtractResult::heldBackText() const
+{
+    if (heldBack.empty()) return {};
+    QStringList numbers;
+    for (size_t i = 0; i < heldBack.size() && i < 10; ++i) numbers << QString::number(heldBack[i]);
+    if (heldBack.size() > 10) numbers << QStringLiteral("and %1 more").arg(heldBack.size() - 10);
+    return QStringLiteral(
+               "%1 line(s) of the stock (line %2) were held back and stay in the stock: their serial stands in "
+               "the record of extracted PINs with another PIN, on a line written before networks were kept, so "
+               "it may be another network's serial. Take them out by hand if they were sold.")
+        .arg(heldBack.size())
+        .arg(numbers.join(QStringLiteral(", ")));
 }
 
 namespace {
@@ -339,7 +401,16 @@ std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractReq
         // A PIN already in an extract file is never sold again, under its
         // own serial or under another; nor is a serial of its network.
         const PinDigest pin = DigestOfPin(fields->pin);
-        if (const auto seen = extracted.find(fields->network, fields->serial, pin); seen != ExtractedSet::Seen::No) {
+        const auto recorded = extracted.find(fields->network, fields->serial, pin);
+        if (recorded == ExtractedSet::Seen::OlderLineClash) {
+            // Nothing sure: the line is neither sold nor dropped.
+            result.heldBack.push_back(source.lineNumber());
+            ++picked.restRecords;
+            rest.write(line);
+            rest.write(kCrLf, 2);
+            continue;
+        }
+        if (const auto seen = recorded; seen != ExtractedSet::Seen::No) {
             ++(seen == ExtractedSet::Seen::Same ? result.droppedExtracted : result.droppedClashing);
             continue;
         }
@@ -374,10 +445,13 @@ std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractReq
                            .arg(request.start)
                            .arg(ordinal),
                        MsgIcon::Exclamation, ExtractField::Start};
+    // A refusal says which lines were held back too: they may be the ones wanted.
+    const QString held = result.heldBack.empty() ? QString() : QStringLiteral("\r\n\r\n") + result.heldBackText();
     if (result.written == 0)
-        return Refusal{QStringLiteral("No PIN of the chosen network and amount was found."), MsgIcon::Exclamation};
+        return Refusal{QStringLiteral("No PIN of the chosen network and amount was found.") + held,
+                       MsgIcon::Exclamation};
     if (result.written < request.quantity)
-        return Refusal{QStringLiteral(" Incomplete Pin file! "), MsgIcon::Exclamation};
+        return Refusal{QStringLiteral(" Incomplete Pin file! ") + held, MsgIcon::Exclamation};
     return std::nullopt;
 }
 
@@ -395,7 +469,15 @@ std::optional<Refusal> writeWorkFile(const ExtractorPlaces& places, const Picked
 Refusal undone(const ExtractorPlaces& places, const PendingExtraction& work, const QString& text)
 {
     if (UndoExtraction(places, work)) return Failure(text);
-    return Failure(text + QStringLiteral(" It will be taken back when the extractor next starts."));
+    // The next start settles by what the record holds: say which it will be.
+    if (RecordEndsWith(places.extracted, work.lines))
+        return Failure(text + QStringLiteral(" The record holds its %1 PINs as extracted: the extract file %2 will be "
+                                             "completed when the extractor next starts.")
+                                  .arg(work.count)
+                                  .arg(shown(work.target)));
+    return Failure(text + QStringLiteral(" It will be taken back when the extractor next starts: its %1 PINs stay in "
+                                         "the stock.")
+                              .arg(work.count));
 }
 
 // Writes the work file, then the extract file under a hidden name in the
@@ -413,7 +495,9 @@ std::optional<Refusal> writeExtract(const ExtractorPlaces& places, const Extract
         return Failure(QStringLiteral("The extract folder %1 cannot be made: %2").arg(shown(folder), error));
     if (auto r = writeWorkFile(places, picked)) return r;
 
-    work.temp = NewTempName(folder);
+    work.temp = NewTempName(folder, error);
+    if (work.temp.isEmpty())
+        return Failure(QStringLiteral("The extract folder %1 cannot be written: %2").arg(shown(folder), error));
     work.target =
         QDir(folder).filePath(ExtractFileName(request.business, network, request.denomination, result.written));
     work.recordSize = RecordSize(places.extracted);
@@ -422,7 +506,7 @@ std::optional<Refusal> writeExtract(const ExtractorPlaces& places, const Extract
     if (work.recordSize < 0 || !WritePending(PendingFile(places), work, error))
         return Failure(
             QStringLiteral("The record of extracted PINs %1 cannot be written: %2")
-                .arg(shown(places.extracted), work.recordSize < 0 ? QString::fromLocal8Bit(strerror(errno)) : error));
+                .arg(shown(places.extracted), work.recordSize < 0 ? SystemText(errno) : error));
 
     PrivateFileWriter extract(work.temp, PrivateFileWriter::AtPath{});
     extract.write(picked.records);

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace lv::extract {
 
@@ -47,12 +48,16 @@ QString ExtractFileName(const QString& business, const QString& network, const Q
 QString ExtractFolderName(QDate day);
 
 // The stock, the record of extracted PINs and the note live in one folder,
-// chosen once: the setting StockFolder when the shop gave one; else the
-// folder the extractor first used, known by its files (the program's folder
-// before the extract folder); else, on the first use, the program's folder
-// when it can be written and the extract folder when it cannot. The places
-// carry a problem, naming both folders, when both hold the extractor's
-// files: the stock is never moved or started again elsewhere.
+// chosen once: the setting StockFolder when the shop gave one (a full path to
+// a folder that exists: a relative or missing one is refused, never made);
+// else the folder the extractor first used, known by its files (the
+// program's folder before the extract folder); else, on the first use, the
+// program's folder when it can be written and the extract folder when it
+// cannot. The places carry a problem, naming both folders and how to move
+// the stock, when stock files stand in any other place the stock may have
+// lived (the program's folder, the extract folder, the default extract
+// folder): the stock is never moved or started again elsewhere. Stock files
+// reached through a link are worked on where they lie.
 ExtractorPlaces DefaultPlaces();
 // Why nothing can be converted or extracted now: the places' problem, or a
 // stock folder that is there but cannot be written (named); nothing when the
@@ -90,10 +95,13 @@ struct ExtractResult {
     qint64 droppedRepeated = 0;      // staging lines repeating a PIN written by this run; removed
     qint64 droppedClashing = 0;      // staging lines whose PIN was extracted under another serial (or whose
                                      // serial was, in its network, with another PIN); removed
+    std::vector<qint64> heldBack;    // stock lines whose serial an older record line holds with another PIN; kept
     QString stagingWarning;          // the extract is whole, but the stock could not be rewritten
     QString settled;                 // an earlier run, stopped half-way, that this one settled (also on a refusal)
     // The success message: the count, the file and any of the notes above.
     QString message() const;
+    // Which stock lines were held back and why; empty when none were.
+    QString heldBackText() const;
 };
 
 // Writes `quantity` records of the button's network and the chosen amount,

@@ -283,9 +283,10 @@ bool FrmPins::Convert(extract::BulkLayout layout)
         Report(*result.refusal);
         return false;
     }
-    if (!result.setAsideText.isEmpty())
-        Msg(QStringLiteral("%1 PIN(s) were added to the stock.\r\n\r\n%2").arg(result.records).arg(result.setAsideText),
-            MsgIcon::Information, kTitle, MsgButtons::Ok, this);
+    // Success is said too, with how many PINs joined the stock.
+    QString joined = QStringLiteral("%1 PIN(s) were added to the stock.").arg(result.records);
+    if (!result.setAsideText.isEmpty()) joined += QStringLiteral("\r\n\r\n") + result.setAsideText;
+    Msg(joined, MsgIcon::Information, kTitle, MsgButtons::Ok, this);
     PendingBulkFile.clear();
     Text1->clear();
     return true;

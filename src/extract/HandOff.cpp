@@ -6,6 +6,7 @@
 #include "extract/PrivateFiles.h"
 #include "extract/TextSource.h"
 #include "loading/PinParsing.h"
+#include "platform/SystemText.h"
 #include "vouchers/Networks.h"
 
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <variant>
@@ -27,7 +27,6 @@ namespace {
 constexpr char kHeader[] = "Larkvane extractor hand-off 1\n";
 constexpr qint64 kLargestNumber = qint64(1) << 48;
 
-QString systemText(int err) { return QString::fromLocal8Bit(std::strerror(err ? err : EIO)); }
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 QByteArray encoded(const QString& path) { return native(path).toPercentEncoding(); }
 QString decoded(const QByteArray& text) { return QFile::decodeName(QByteArray::fromPercentEncoding(text)); }
@@ -197,7 +196,7 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 bool unlinkSynced(const QString& path, QString& error)
 {
     if (::unlink(native(path).constData()) != 0 && errno != ENOENT) {
-        error = systemText(errno);
+        error = SystemText(errno);
         return false;
     }
     SyncFolder(QFileInfo(path).absolutePath());
@@ -206,38 +205,13 @@ bool unlinkSynced(const QString& path, QString& error)
 
 // ---- Settling from the files themselves ----
 
-// What an extract record carries, read back by the loading window's parser
-// of the layout it has; nothing for a line of no layout (a line cut by a
-// stop).
-struct ExtractRecord {
-    QByteArray serial, pin;
-    QString network, amount;  // as the extract file's name gives them
-};
-
-std::optional<ExtractRecord> readExtractRecord(const QByteArray& record)
-{
-    QString network;
-    if (record.startsWith("VORNAS2.scratch1.create,"))
-        network = QStringLiteral("GLO");
-    else if (!record.contains(','))
-        network = QStringLiteral("MTN");
-    else {
-        const QList<QByteArray> fields = record.split(',');
-        if (fields.size() < 3) return std::nullopt;
-        network = fields[2].size() == 10 ? QStringLiteral("ETISALAT") : QStringLiteral("AIRTEL");
-    }
-    QString denom;
-    const auto v = ParseUnit(network, QString::fromLatin1(record), denom);
-    if (!v || v->serial.isEmpty()) return std::nullopt;
-    return ExtractRecord{v->serial.toLatin1(), QString(v->pin).remove(QLatin1Char('-')).toLatin1(),
-                         NetworkChoiceOf(network), v->denom};
-}
-
 // The record as it stands on disk, for settling: each whole line's serial
 // and digest, by where it starts.
 struct RecordOnDisk {
     QByteArray bytes;
     QHash<QByteArray, qint64> lineAt;  // "serial<TAB>digest" -> the line's first byte
+    qsizetype wholeEnd = 0;            // the end of the last whole line
+    qint64 wholeLines = 0;
     bool load(const QString& path, QString& error)
     {
         QFile f(path);
@@ -247,15 +221,25 @@ struct RecordOnDisk {
             return false;
         }
         bytes = f.readAll();
-        for (qsizetype at = 0; at < bytes.size();) {
-            const qsizetype end = bytes.indexOf('\n', at);
-            if (end < 0) break;  // a line cut by a stop: nothing sure in it
-            const QByteArray line = bytes.mid(at, end - at);
+        ForEachRecordLine(bytes, [&](qsizetype at, QByteArrayView line, bool ended) {
+            // A line cut by a stop: nothing sure in it.
+            if (!ended) return;
+            wholeEnd = at + line.size() + 1;
+            if (wholeEnd < bytes.size() && bytes[wholeEnd - 1] == '\r' && bytes[wholeEnd] == '\n') ++wholeEnd;
+            ++wholeLines;
             const qsizetype tab = line.indexOf('\t');
-            if (tab > 0) lineAt.insert(line.left(tab + 33), at);
-            at = end + 1;
-        }
+            if (tab > 0) lineAt.insert(line.first(std::min(line.size(), tab + 33)).toByteArray(), at);
+        });
         return true;
+    }
+    // Whole lines from byte `at` (the start of a line) on.
+    qint64 wholeLinesFrom(qint64 at) const
+    {
+        qint64 n = 0;
+        ForEachRecordLine(QByteArrayView(bytes).first(wholeEnd), [&](qsizetype start, QByteArrayView, bool ended) {
+            if (ended && start >= at) ++n;
+        });
+        return n;
     }
 };
 
@@ -292,10 +276,14 @@ QString takenBack(qint64 pins)
 
 // An extract file left under its hidden name with nothing (readable) to say
 // what became of it. Its PINs are sold when the record holds them: it is
-// published. When the record holds none of them, they are still in the
-// stock: it goes. When the record holds only the first of them (an append
-// cut short), they are taken out of the record again and it goes.
-void settleHiddenExtract(const ExtractorPlaces& places, const QString& temp, const QString& target, Settlement& s)
+// published. When the record holds only the first of them (an append cut
+// short), they are taken out of the record again and it goes. When the
+// record holds none of them, it is this stock's only when this stock's note
+// names it (`named`): its PINs are still in the stock and it goes. Any
+// other is left alone: another stock (a copy of the program sharing the
+// extract folder) answers for it.
+void settleHiddenExtract(const ExtractorPlaces& places, const QString& temp, const QString& target, bool named,
+                         Settlement& s)
 {
     QString error;
     QFile f(temp);
@@ -303,7 +291,7 @@ void settleHiddenExtract(const ExtractorPlaces& places, const QString& temp, con
     QList<ExtractRecord> pins;
     for (QByteArray line : f.readAll().split('\n')) {
         if (line.endsWith('\r')) line.chop(1);
-        if (const auto r = readExtractRecord(line)) pins << *r;
+        if (const auto r = ReadExtractRecord(line)) pins << *r;
     }
     f.close();
     RecordOnDisk record;
@@ -313,9 +301,10 @@ void settleHiddenExtract(const ExtractorPlaces& places, const QString& temp, con
         return;
     }
     QList<qint64> recordedAt;
-    QByteArray missing;
+    QByteArray missing, all;
     for (const ExtractRecord& r : pins) {
         const QByteArray line = RecordLine(r.network.toLatin1(), r.serial, r.pin);
+        all += line;
         const auto it = record.lineAt.constFind(line.left(r.serial.size() + 33));
         if (it != record.lineAt.cend())
             recordedAt << *it;
@@ -326,17 +315,29 @@ void settleHiddenExtract(const ExtractorPlaces& places, const QString& temp, con
     if (!recordedAt.isEmpty()) {
         const qint64 first = *std::min_element(recordedAt.cbegin(), recordedAt.cend());
         // What the record holds from there on is this file's, save a cut last line.
-        const qsizetype wholeEnd = record.bytes.lastIndexOf('\n') + 1;
-        const bool cutShort =
-            !missing.isEmpty() && recordedAt.size() == record.bytes.left(wholeEnd).mid(first).count('\n');
+        const bool cutShort = !missing.isEmpty() && recordedAt.size() == record.wholeLinesFrom(first);
         if (cutShort) {
-            if (!CutRecord(places.extracted, first, error)) {
+            // Written down first: once the record is cut, nothing else would
+            // name the hidden file as this stock's should the taking back stop.
+            const PendingExtraction w{temp, target, first, all, qint64(pins.size())};
+            if (!WritePending(PendingFile(places), w, error) || !UndoExtraction(places, w)) {
                 s.failure =
-                    Failure(QStringLiteral("A stopped extraction cannot be taken back: %1 cannot be changed: %2")
-                                .arg(shown(places.extracted), error));
+                    Failure(QStringLiteral("A stopped extraction cannot be taken back: %1 or %2 cannot be changed.")
+                                .arg(shown(places.extracted), shownTemp));
                 return;
             }
+            s.told << takenBack(pins.size());
+            return;
         } else {
+            // A cut last line is mended first, or the append would make it a
+            // whole line that no reader takes.
+            QString told;
+            if (!missing.isEmpty() && !EndRecordsLastLine(places.extracted, told, error)) {
+                s.failure = Failure(QStringLiteral("The record of extracted PINs %1 cannot be written: %2")
+                                        .arg(shown(places.extracted), error));
+                return;
+            }
+            if (!told.isEmpty()) s.told << told;
             qint64 sizeBefore = 0;
             if (!missing.isEmpty() && !AppendToRecord(places.extracted, missing, sizeBefore, error)) {
                 s.failure = Failure(QStringLiteral("The record of extracted PINs %1 cannot be written: %2")
@@ -367,8 +368,19 @@ void settleHiddenExtract(const ExtractorPlaces& places, const QString& temp, con
                           "%1 Pins in %2")
                           .arg(pins.size())
                           .arg(shown(name));
+            s.soldPins += pins.size();
             return;
         }
+    }
+    if (!named && recordedAt.isEmpty()) {
+        s.told << QStringLiteral(
+                      "The hidden extract file %1 (%2 PINs) is named by no note or record of the stock in %3, so it "
+                      "was left as it is: another copy of the extractor sharing the extract folder may answer "
+                      "for it.")
+                      .arg(shownTemp)
+                      .arg(pins.size())
+                      .arg(shown(QFileInfo(places.staging).absolutePath()));
+        return;
     }
     if (!unlinkSynced(temp, error)) {
         s.failure = Failure(
@@ -410,7 +422,7 @@ std::optional<bool> stockHoldsBulk(const QString& bulk, BulkLayout layout, const
     QSet<QByteArray> wanted;
     QByteArray line;
     while (source.next(line)) {
-        const auto t = layout == BulkLayout::Csv ? CsvRule(line) : TxtRule(line, source.lineNumber());
+        const auto t = layout == BulkLayout::Csv ? CsvRule(line) : TxtRule(line);
         if (!t) continue;
         for (const QByteArray& piece : t->split('\n')) {
             const QByteArray cleaned = CleanLine(piece.endsWith('\r') ? piece.chopped(1) : piece);
@@ -463,6 +475,25 @@ bool KeepOnlyUnder(const QString& from, const QString& to, QString& error)
     return true;
 }
 
+std::optional<ExtractRecord> ReadExtractRecord(const QByteArray& record)
+{
+    QString network;
+    if (record.startsWith("VORNAS2.scratch1.create,"))
+        network = QStringLiteral("GLO");
+    else if (!record.contains(','))
+        network = QStringLiteral("MTN");
+    else {
+        const QList<QByteArray> fields = record.split(',');
+        if (fields.size() < 3) return std::nullopt;
+        network = fields[2].size() == 10 ? QStringLiteral("ETISALAT") : QStringLiteral("AIRTEL");
+    }
+    QString denom;
+    const auto v = ParseUnit(network, QString::fromLatin1(record), denom);
+    if (!v || v->serial.isEmpty()) return std::nullopt;
+    return ExtractRecord{v->serial.toLatin1(), QString(v->pin).remove(QLatin1Char('-')).toLatin1(),
+                         NetworkChoiceOf(network), v->denom};
+}
+
 QString PendingFile(const ExtractorPlaces& places)
 {
     return QFileInfo(places.extracted).absolutePath() + QStringLiteral("/aPins.pending");
@@ -493,7 +524,7 @@ std::optional<QString> PublishExtract(const QString& temp, const QString& target
 {
     struct stat t {};
     if (!statOf(temp, t)) {
-        error = systemText(errno);
+        error = SystemText(errno);
         return std::nullopt;
     }
     const QString folder = QFileInfo(target).absolutePath();
@@ -523,6 +554,9 @@ bool UndoExtraction(const ExtractorPlaces& places, const PendingExtraction& w)
     QString error;
     const qint64 size = RecordSize(places.extracted);
     if (size < 0) return false;
+    // Only the note's own lines are ever cut: a note naming another size
+    // (damaged, or restored with an older copy) must not erase a PIN sold.
+    if (!RecordTailIsStartOf(places.extracted, w.recordSize, w.lines)) return false;
     if (size > w.recordSize && !CutRecord(places.extracted, w.recordSize, error)) return false;
     if (!unlinkSynced(w.temp, error)) return false;
     return RemovePending(PendingFile(places), error);
@@ -549,7 +583,8 @@ void settleNote(const ExtractorPlaces& places, const Pending& work, Settlement& 
     QString error;
     struct stat st {};
     if (const auto* w = std::get_if<PendingExtraction>(&work)) {
-        if (RecordEndsWith(places.extracted, w->recordSize, w->lines)) {
+        // Its lines at the record's end are its lines, whatever size the note gives.
+        if (RecordEndsWith(places.extracted, w->lines)) {
             // Recorded as extracted: the hidden file is their extract file.
             if (statOf(w->temp, st)) {
                 const auto name = PublishExtract(w->temp, w->target, error);
@@ -563,8 +598,23 @@ void settleNote(const ExtractorPlaces& places, const Pending& work, Settlement& 
             } else {
                 // Published before the stop, but the operator was never told.
                 s.finishedFile = publishedName(*w);
+                if (s.finishedFile.isEmpty())
+                    s.told << QStringLiteral(
+                                  "An extraction stopped before it had finished recorded its %1 PINs as extracted, "
+                                  "but its extract file %2 is gone (it was to be made from %3). Those PINs are in "
+                                  "no file: find the file or its copy before they are sold again by hand.")
+                                  .arg(w->count)
+                                  .arg(shown(w->target), shown(w->temp));
             }
             s.finishedCount = s.finishedFile.isEmpty() ? 0 : w->count;
+            s.soldPins += w->count;
+        } else if (!RecordTailIsStartOf(places.extracted, w->recordSize, w->lines)) {
+            s.told << QStringLiteral(
+                          "The note of a stopped extraction names a size of the record of extracted PINs %1 that "
+                          "does not match what the record holds, so the record was left as it stands and the "
+                          "extract file was settled by what the record holds.")
+                          .arg(shown(places.extracted));
+            settleHiddenExtract(places, w->temp, w->target, true, s);
         } else if (!UndoExtraction(places, *w)) {
             s.failure = Failure(QStringLiteral("A stopped extraction cannot be taken back: %1 or %2 cannot be "
                                                "changed.")
@@ -577,9 +627,17 @@ void settleNote(const ExtractorPlaces& places, const Pending& work, Settlement& 
     }
     const auto& c = std::get<PendingConversion>(work);
     bool converted = false;
-    if (!settleConversion(places, c.bulk, c.renamed, std::pair{c.stagingDevice, c.stagingInode}, error, converted))
+    if (!settleConversion(places, c.bulk, c.renamed, std::pair{c.stagingDevice, c.stagingInode}, error, converted)) {
         s.failure = Failure(QStringLiteral("The bulk file %1 of a stopped conversion cannot be renamed: %2")
                                 .arg(shown(converted ? c.bulk : c.renamed), error));
+        return;
+    }
+    s.told << (converted ? QStringLiteral("A conversion that was stopped before it had finished has been completed: "
+                                          "the PINs of the bulk file %1 are in the stock.")
+                               .arg(shown(c.renamed))
+                         : QStringLiteral("A conversion that was stopped before it had finished has been taken back: "
+                                          "the bulk file %1 was not converted; convert it again.")
+                               .arg(shown(c.bulk)));
 }
 
 // A note that cannot be read: what it still names, and the files, settle it.
@@ -610,6 +668,50 @@ void settleDamagedNote(const ExtractorPlaces& places, const QString& note, const
     }
 }
 
+// The stock without the PINs the record holds as sold, so that they are not
+// left in clear in it until the next extraction; a stock of no other PIN goes.
+bool pruneStock(const ExtractorPlaces& places, QString& error)
+{
+    if (!QFileInfo::exists(places.staging)) return true;
+    ExtractedSet extracted;
+    if (!extracted.load(places.extracted, error)) return false;
+    TextSource stock(places.staging, TextSource::Origin::Own);
+    PrivateFileWriter rest(QFileInfo(places.staging).absolutePath());
+    QByteArray line;
+    qint64 kept = 0, dropped = 0;
+    while (stock.next(line)) {
+        const QByteArray cleaned = CleanLine(line);
+        if (IsRecord(cleaned)) {
+            const auto f = SplitRecord(cleaned);
+            if (f && extracted.find(f->network, f->serial, DigestOfPin(f->pin)) == ExtractedSet::Seen::Same) {
+                ++dropped;
+                continue;
+            }
+            ++kept;
+        }
+        rest.write(line);
+        rest.write("\r\n", 2);
+    }
+    if (!stock.problem().isEmpty()) {
+        error = stock.problem();
+        return false;
+    }
+    if (dropped == 0) return true;
+    if (kept == 0) {
+        if (::unlink(native(places.staging).constData()) != 0 && errno != ENOENT) {
+            error = SystemText(errno);
+            return false;
+        }
+        SyncFolder(QFileInfo(places.staging).absolutePath());
+        return true;
+    }
+    if (!rest.replace(places.staging)) {
+        error = rest.error();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Settlement SettleStoppedWork(const ExtractorPlaces& places)
@@ -632,7 +734,8 @@ Settlement SettleStoppedWork(const ExtractorPlaces& places)
         statOf(salvaged.temp, st) && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
         temps.prepend(salvaged.temp);
     for (const QString& temp : temps) {
-        settleHiddenExtract(places, temp, temp == salvaged.temp ? salvaged.target : QString(), s);
+        settleHiddenExtract(places, temp, temp == salvaged.temp ? salvaged.target : QString(), temp == salvaged.temp,
+                            s);
         if (s.failure) return s;
     }
     if (statOf(note, st) && !RemovePending(note, error)) {
@@ -647,6 +750,12 @@ Settlement SettleStoppedWork(const ExtractorPlaces& places)
         return s;
     }
     if (!told.isEmpty()) s.told << told;
+    // The record keeps them from being sold again should this fail.
+    if (s.soldPins > 0 && !pruneStock(places, error))
+        s.told << QStringLiteral(
+                      "The staging file %1 could not be updated (%2); the PINs just extracted are kept from being "
+                      "extracted again.")
+                      .arg(shown(places.staging), error);
     // Copies of stock or of extracts that a stopped run had not put in place.
     QStringList folders{QFileInfo(places.staging).absolutePath()};
     if (!places.extracted.isEmpty() && !folders.contains(QFileInfo(places.extracted).absolutePath()))

@@ -35,6 +35,15 @@ struct PendingConversion {
     quint64 stagingInode = 0;
 };
 
+// What one line of an extract file carries, read back by the loading
+// window's parser of the layout it has.
+struct ExtractRecord {
+    QByteArray serial, pin;
+    QString network, amount;  // as the extract file's name gives them
+};
+// Nothing for a line of no layout (a line cut by a stop).
+std::optional<ExtractRecord> ReadExtractRecord(const QByteArray& record);
+
 // aPins.pending beside the record of extracted PINs.
 QString PendingFile(const ExtractorPlaces& places);
 
@@ -67,6 +76,7 @@ struct Settlement {
     QString finishedFile;            // an extraction stopped after its PINs were recorded, now published
     qint64 finishedCount = 0;
     QStringList told;  // what else was settled, in sentences for the operator
+    qint64 soldPins = 0;  // PINs of extractions completed now; they have left the stock
     // "An extraction stopped before it had finished...", and what was told;
     // empty when nothing was settled.
     QString note() const;
@@ -79,9 +89,11 @@ struct Settlement {
 // its PINs and taken back (its PINs stay in the stock) when it does not, and
 // a bulk file left under two names keeps the one that says whether its lines
 // are in the stock. The same is done for hidden extract files that no note
-// answers for (a note deleted by hand). A record whose last line was cut gets
-// its end back. Call with the stock's folder locked, before the stock or the
-// record is read.
+// answers for (a note deleted by hand) but this stock's record does; one
+// that neither names is another stock's and stays. A record whose last line
+// was cut gets its end back. When an extraction was completed, the stock is
+// rewritten without the PINs it sold. Call with the stock's folder locked,
+// before the stock or the record is read.
 Settlement SettleStoppedWork(const ExtractorPlaces& places);
 // The same at the extractor's start, under the stock's lock; nothing to do
 // while another copy holds it (that copy settles).

@@ -1,10 +1,11 @@
 #include "extract/PrivateFiles.h"
 
+#include "platform/SystemText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,8 +14,6 @@
 namespace lv::extract {
 
 namespace {
-
-QString systemText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
@@ -54,14 +53,14 @@ bool MakeFolder(const QString& folder, QString& error)
     const QFileInfo info(folder);
     if (info.isDir()) return true;
     if (info.exists()) {
-        error = systemText(ENOTDIR);
+        error = SystemText(ENOTDIR);
         return false;
     }
     const QString parent = info.absolutePath();
     if (parent != info.absoluteFilePath() && !MakeFolder(parent, error)) return false;
     if (::mkdir(native(folder).constData(), 0700) != 0) {
         if (errno == EEXIST) return true;
-        error = systemText(errno);
+        error = SystemText(errno);
         return false;
     }
     // The new folder's name must outlive a power cut as the files in it do.

@@ -25,8 +25,9 @@ public:
     [[nodiscard]] bool close() { return finish(); }
 };
 
-// A name for a new temporary file in `folder` that nothing holds yet.
-inline QString NewTempName(const QString& folder) { return kPrivateTempName.freshPath(folder); }
+// A name for a new temporary file in `folder` that nothing holds yet; empty,
+// with the system's description in `error`, when the folder cannot be looked into.
+inline QString NewTempName(const QString& folder, QString& error) { return kPrivateTempName.freshPath(folder, error); }
 // True for the names the temporary files above are given.
 inline bool IsTempName(const QString& fileName) { return kPrivateTempName.matches(fileName); }
 // Removes the temporary files a stopped run left in `folder` (never another

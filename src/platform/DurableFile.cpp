@@ -47,7 +47,7 @@ bool TempName::matches(const QString& fileName) const
     return true;
 }
 
-QString TempName::freshPath(const QString& folder) const
+QString TempName::freshPath(const QString& folder, QString& error) const
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (;;) {
@@ -56,7 +56,12 @@ QString TempName::freshPath(const QString& folder) const
             name += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))]);
         const QString path = folder + QLatin1Char('/') + name + suffix;
         struct stat st {};
-        if (::lstat(Native(path).constData(), &st) != 0 && errno == ENOENT) return path;
+        if (::lstat(Native(path).constData(), &st) == 0) continue;
+        if (errno == ENOENT) return path;
+        // Another name would meet the same refusal: no right to the folder,
+        // no folder, a name too long.
+        error = SystemText(errno);
+        return {};
     }
 }
 
@@ -268,8 +273,13 @@ bool RenameNoReplace(const QString& from, const QString& to, bool& existed, QStr
     const QByteArray a = Native(from), b = Native(to);
     // A hard link is refused when the name exists, so nothing is ever replaced.
     if (::link(a.constData(), b.constData()) == 0) {
-        ::unlink(a.constData());
-        return true;
+        if (::unlink(a.constData()) == 0 || errno == ENOENT) return true;
+        // Two names would hold one file: the new one goes again, and the
+        // move has not happened.
+        const int unlinkErr = errno;
+        ::unlink(b.constData());
+        error = SystemText(unlinkErr);
+        return false;
     }
     int err = errno;
     if (err == EEXIST) {

@@ -21,8 +21,10 @@ struct TempName {
 
     // True for a file name (without its folder) of this pattern.
     bool matches(const QString& fileName) const;
-    // A path in `folder` with a name of this pattern that nothing stands at yet.
-    QString freshPath(const QString& folder) const;
+    // A path in `folder` with a name of this pattern that nothing stands at
+    // yet; empty, with the system's description in `error`, when the folder
+    // cannot be looked into (no right to it, not a folder, a name too long).
+    QString freshPath(const QString& folder, QString& error) const;
 };
 
 // Owner-only: for files that hold PINs in clear or the database key.

@@ -56,10 +56,10 @@ QString NetworkCodeOf(const QString& choice);
 // The networks with counters on the main window, in the order above.
 QStringList CountedNetworks();
 
-// The network a bulk file's name stands for: the name with its blanks and
-// control characters dropped, letters in either case, begins with one of the
-// network's bulk names ("Emts Nigeria" is ETISALAT's). nullptr for a name of
-// no network the extractor writes.
+// The network a bulk file's network field stands for: the field with its
+// blanks and control characters dropped, letters in either case, begins with
+// one of the network's bulk names ("MTN VTU" is MTN's, "Emts Nigeria"
+// ETISALAT's). nullptr for a name of no network the extractor writes.
 const Network* FindBulkNetwork(const QString& name);
 
 }  // namespace lv

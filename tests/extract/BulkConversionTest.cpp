@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -51,22 +52,60 @@ class TxtRuleTest : public ::testing::TestWithParam<RuleCase> {};
 
 TEST_P(TxtRuleTest, TurnsABulkLineIntoStagingText)
 {
-    EXPECT_EQ(TxtRule(GetParam().line, GetParam().number), GetParam().result);
+    QString problem;
+    EXPECT_EQ(TxtRule(GetParam().line, &problem), GetParam().result);
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
 }
 
 // A TXT record is its line number, a 10-character batch, network,
 // denomination, serial and PIN, separated by tabs.
 INSTANTIATE_TEST_SUITE_P(
     Lines, TxtRuleTest,
-    ::testing::Values(RuleCase{"NumberedLineAndOneMoreCharacter",
-                               "1\t0000012345\tMTN\t100.00\t1111222233334444\t98765432109876543\t", 1,
-                               QByteArray("1,VORNA\r\n,MTN,100.00,1111222233334444,98765432109876543")},
-                      RuleCase{"LastPinDigitStays", "1\t0000012345\tMTN\t100.00\t1111222233334444\t98765432109876543",
-                               1, QByteArray("1,VORNA\r\n,MTN,100.00,1111222233334444,98765432109876543")},
-                      RuleCase{"TwoDigitLineNumber", "12\tABCDEFGHIJ\tGLO\t200.00\t123456789012345\t123456789012345\t",
-                               12, QByteArray("12,VORNA\r\n,GLO,200.00,123456789012345,123456789012345")},
-                      RuleCase{"ThreeTabsAreSkipped", "1\t0000012345\tMTN\t100.00", 1, std::nullopt},
-                      RuleCase{"CommasAreNoSeparators", "1,0000012345,MTN,100.00,S,P", 1, std::nullopt}),
+    ::testing::Values(
+        RuleCase{"NumberedLineAndOneMoreCharacter", "1\t0000012345\tMTN\t100.00\t1111222233334444\t98765432109876543\t",
+                 1, QByteArray("1,VORNA\r\n,MTN,100.00,1111222233334444,98765432109876543")},
+        RuleCase{"LastPinDigitStays", "1\t0000012345\tMTN\t100.00\t1111222233334444\t98765432109876543", 1,
+                 QByteArray("1,VORNA\r\n,MTN,100.00,1111222233334444,98765432109876543")},
+        RuleCase{"TwoDigitLineNumber", "12\tABCDEFGHIJ\tGLO\t200.00\t123456789012345\t123456789012345\t", 12,
+                 QByteArray("12,VORNA\r\n,GLO,200.00,123456789012345,123456789012345")},
+        // The batch goes as a field, wherever else its text stands.
+        RuleCase{"BatchTextAlsoInTheSerial", "3\t1000000010\tMTN\t100.00\t1000000010000002\t77835555000123456", 3,
+                 QByteArray("3,VORNA\r\n,MTN,100.00,1000000010000002,77835555000123456")},
+        RuleCase{"BatchShorterThanTenCharacters", "1\tB0001\tMTN\t100.00\t1111222233334444\t98765432109876543\t", 1,
+                 QByteArray("1,VORNA\r\n,MTN,100.00,1111222233334444,98765432109876543")},
+        RuleCase{"BlanksAroundFields", "7 \t B1 \t MTN \t100.00\t 1111222233334444 \t98765432109876543 \t\t", 7,
+                 QByteArray("7,VORNA\r\n,MTN,100.00,1111222233334444,98765432109876543")},
+        RuleCase{"HeadingIsSkipped", "S/N\tBatch\tNetwork\tDenomination\tSerial\tPIN", 1, std::nullopt},
+        RuleCase{"ThreeTabsAreSkipped", "1\t0000012345\tMTN\t100.00", 1, std::nullopt},
+        RuleCase{"CommasAreNoSeparators", "1,0000012345,MTN,100.00,S,P", 1, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BrokenTxtLine {
+    const char* name;
+    QByteArray line;
+    const char* says;
+};
+
+class BrokenTxtLineTest : public ::testing::TestWithParam<BrokenTxtLine> {};
+
+// A line that holds a PIN but not the six fields gives no record and says why.
+TEST_P(BrokenTxtLineTest, GivesNoRecordAndSaysWhy)
+{
+    QString problem;
+    EXPECT_FALSE(TxtRule(GetParam().line, &problem));
+    EXPECT_TRUE(problem.contains(QString::fromLatin1(GetParam().says))) << problem.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BrokenTxtLineTest,
+    ::testing::Values(
+        BrokenTxtLine{"NoLineNumber", "0000012345\tMTN\t100.00\t1111222233334444\t98765432109876543", "5 fields"},
+        BrokenTxtLine{"AColumnMore", "1\tB1\tMTN\t100.00\t1111222233334444\t98765432109876543\t31/12/2029", "7 fields"},
+        BrokenTxtLine{"NumberIsNotANumber", "x1\tB1\tMTN\t100.00\t1111222233334444\t98765432109876543",
+                      "not the line's number"},
+        BrokenTxtLine{"EmptySerial", "1\tB1\tMTN\t100.00\t \t98765432109876543", "serial is empty"},
+        BrokenTxtLine{"CommaInThePin", "1\tB1\tMTN\t100.00\t1111222233334444\t9876543210,9876543",
+                      "PIN holds a comma"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StagingText, EveryResultEndsItsLineExceptALoneLineBreak)
@@ -81,7 +120,7 @@ TEST(NameProblem, RefusesNamesThatCouldSteerAPath)
 {
     const QString what = QStringLiteral("business name");
     EXPECT_FALSE(NameProblem(QStringLiteral("Corner Shop"), what));
-    for (const char* bad : {"", "   ", "a/b", "..", "up..", "a\\b", "tab\there", "new\nline"})
+    for (const char* bad : {"", "   ", "a/b", "..", "up..", "a\\b", "tab\there", "new\nline", ".shop", " .shop"})
         EXPECT_TRUE(NameProblem(QString::fromLatin1(bad), what)) << bad;
 }
 
@@ -299,7 +338,12 @@ TEST_P(ConvertRepeatTest, RefusesTheFileNamingTheLineOrSetsRepeatsAside)
 {
     const RepeatCase& c = GetParam();
     QList<QByteArray> stock;
-    for (Voucher v : c.stock) stock << line(v);
+    QSet<int> stockPins;
+    for (Voucher v : c.stock) {
+        stock << line(v);
+        if (stockPins.contains(v.pin)) pinTwiceOnPurpose = true;
+        stockPins.insert(v.pin);
+    }
     if (!stock.isEmpty()) writeStaging(stock);
     QByteArray record;
     for (Voucher v : c.extracted) record += RecordLine("MTN", SerialFor("MTN", v.serial), PinFor("MTN", v.pin));
@@ -520,6 +564,22 @@ TEST_F(SeenBeforeTest, OnlyTheNewLinesOfAFileSeenBeforeJoinTheStock)
 }
 
 // Serials are a network's own; a PIN is one PIN whatever the network.
+// Found by fuzzing: a stock line with a blank or a tab at its ends, named in
+// a clash message (an AddressSanitizer build reads freed memory here when the
+// cleaned line does not outlive its fields).
+TEST_F(ConvertTest, AClashWithAPaddedStockLineNamesItsSerial)
+{
+    writeFile(QStringLiteral("aPins.txt"),
+              " " + StagingLine("MTN", 100, SerialFor("MTN", 9), PinFor("MTN", 9)) + "\t\r\n");
+    const QString bulk = writeFile(QStringLiteral("bulk.csv"),
+                                   StagingLine("MTN", 100, SerialFor("MTN", 10), PinFor("MTN", 9)) + ",\r\n");
+    const auto r = convert(bulk);
+    ASSERT_TRUE(r.refusal);
+    EXPECT_TRUE(r.refusal->text.contains(
+        QStringLiteral("is already in the stock under serial %1").arg(QString::fromLatin1(SerialFor("MTN", 9)))))
+        << r.refusal->text.toStdString();
+}
+
 struct NetworkCase {
     const char* name;
     QByteArray extracted;  // the network of the PIN extracted before: serial 7, PIN 7
@@ -559,6 +619,77 @@ INSTANTIATE_TEST_SUITE_P(Networks, ConvertNetworkTest,
                                            NetworkCase{"APinUnderAnotherSerialIsRefusedWhateverTheNetwork", "MTN",
                                                        "AIRTEL", 8, 7,
                                                        "holds a PIN that was extracted before under serial"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every PIN line of a TXT file becomes one whole record, whatever its batch.
+TEST_F(ConvertTest, EveryTxtLineBecomesOneWholeRecord)
+{
+    QByteArray bulk = "S/N\tBatch\tNetwork\tDenomination\tSerial\tPIN\r\n";
+    QSet<QByteArray> pins;
+    for (int i = 1; i <= 4; ++i) {
+        // The batch stands again inside line 3's serial; a short batch runs into nothing.
+        const QByteArray batch = i <= 2 ? "1000000010" : i == 3 ? "1000000010" : "B0001";
+        const QByteArray serial = i == 3 ? "1000000010000002" : SerialFor("MTN", i);
+        const QByteArray pin = i == 3 ? "77835555000123456" : PinFor("MTN", i);
+        pins.insert(pin);
+        bulk += QByteArray::number(i) + '\t' + batch + "\tMTN\t100.00\t" + serial + '\t' + pin + "\t\r\n";
+    }
+    const QString path = writeFile(QStringLiteral("bulk.txt"), bulk);
+    const auto r = convert(path, BulkLayout::Txt);
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    EXPECT_EQ(r.records, 4);
+    QSet<QByteArray> stocked;
+    for (const QByteArray& line : Lines(places.staging))
+        if (const auto f = SplitRecord(CleanLine(line)); f && IsRecord(CleanLine(line))) {
+            EXPECT_EQ(f->network, "MTN");
+            EXPECT_EQ(f->amount, "100");
+            stocked.insert(f->pin);
+        }
+    EXPECT_EQ(stocked, pins);
+}
+
+struct LostLineCase {
+    const char* name;
+    BulkLayout layout;
+    QByteArray bytes;
+    const char* says;
+};
+
+class ConvertLostLineTest : public ConvertTest, public ::testing::WithParamInterface<LostLineCase> {};
+
+// A line that holds a PIN but would give no record is named by its number,
+// and nothing is converted: no PIN is left behind in silence.
+TEST_P(ConvertLostLineTest, IsNamedAndNothingIsConverted)
+{
+    writeStaging({StagingLine("MTN", 100, SerialFor("MTN", 9), PinFor("MTN", 9))});
+    const QByteArray before = ReadAll(places.staging);
+    const QString bulk = writeFile(QStringLiteral("bulk.in"), GetParam().bytes);
+    const auto r = convert(bulk, GetParam().layout);
+    ASSERT_TRUE(r.refusal);
+    EXPECT_TRUE(r.refusal->text.contains(QString::fromLatin1(GetParam().says))) << r.refusal->text.toStdString();
+    EXPECT_EQ(ReadAll(places.staging), before);
+    EXPECT_TRUE(QFile::exists(bulk));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ConvertLostLineTest,
+                         ::testing::Values(LostLineCase{"TxtLineWithoutItsNumber", BulkLayout::Txt,
+                                                        "1\tB1\tMTN\t100.00\t1111222233334444\t98765432109876543\r\n"
+                                                        "B1\tMTN\t100.00\t1111222233334445\t98765432109876544\r\n",
+                                                        "Line 2 of"},
+                                           LostLineCase{
+                                               "TxtLineWithAColumnMore", BulkLayout::Txt,
+                                               "1\tB1\tMTN\t100.00\t1111222233334444\t98765432109876543\r\n"
+                                               "2\tB1\tMTN\t100.00\t1111222233334445\t98765432109876544\r\n"
+                                               "3\tB1\tMTN\t100.00\t1111222233334446\t98765432109876545\tx\r\n",
+                                               "Line 3 of"},
+                                           LostLineCase{"CsvSerialHoldingBT", BulkLayout::Csv,
+                                                        "B1,MTN,100.00,1111222233334444,98765432109876543,\r\n"
+                                                        "B1,MTN,100.00,11112222BT334445,98765432109876544,\r\n",
+                                                        "Line 2 of"},
+                                           LostLineCase{"CsvLineMissingAComma", BulkLayout::Csv,
+                                                        "B1,MTN,100.00,1111222233334444,98765432109876543,\r\n"
+                                                        "B1,MTN,100.00,1111222233334445 98765432109876544\r\n",
+                                                        "Line 2 of"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConvertTest, ATxtFileWithoutItsLineNumbersIsToldWhatTheLayoutNeeds)

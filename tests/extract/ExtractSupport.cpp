@@ -1,8 +1,14 @@
 #include "ExtractSupport.h"
 
+#include "extract/BulkConversion.h"
+#include "extract/ExtractedRecord.h"
+#include "extract/HandOff.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace lv::test {
@@ -48,6 +54,72 @@ int Mode(const QString& path)
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
     return st.st_mode & 07777;
+}
+
+Census TakeCensus(const extract::ExtractorPlaces& places, const QString& programFolder)
+{
+    using namespace extract;
+    Census c;
+    ExtractedSet extracted;
+    if (!extracted.load(places.extracted, c.problem)) return c;
+    for (const QByteArray& line : Lines(places.staging)) {
+        const QByteArray cleaned = CleanLine(line);
+        if (!IsRecord(cleaned)) continue;
+        if (const auto f = SplitRecord(cleaned);
+            f && extracted.find(f->network, f->serial, DigestOfPin(f->pin)) != ExtractedSet::Seen::Same)
+            ++c.stock[f->pin.trimmed()];
+    }
+    for (const QString& folder : {programFolder, places.baseFolder}) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = QFileInfo(path).fileName();
+            if (name.startsWith(QStringLiteral(".larkvane-")) || name == QStringLiteral("aPins.pending")) {
+                if (!c.leftovers.contains(path)) c.leftovers << path;
+                continue;
+            }
+            if (folder != places.baseFolder || !QFileInfo(path).absolutePath().contains(QStringLiteral("/Extract-")))
+                continue;
+            for (const QByteArray& record : Lines(path))
+                if (const auto r = ReadExtractRecord(record)) {
+                    ++c.files[r->pin];
+                    if (extracted.find(r->network.toLatin1(), r->serial, DigestOfPin(r->pin)) !=
+                        ExtractedSet::Seen::Same)
+                        ++c.unsold[r->pin];
+                }
+        }
+    }
+    return c;
+}
+
+void ExpectEveryPinInOnePlace(const extract::ExtractorPlaces& places, const QString& programFolder,
+                              const QSet<QByteArray>& pins)
+{
+    const Census c = TakeCensus(places, programFolder);
+    ASSERT_TRUE(c.problem.isEmpty()) << c.problem.toStdString();
+    EXPECT_EQ(c.leftovers, QStringList());
+    for (const QByteArray& pin : pins) {
+        SCOPED_TRACE(pin.toStdString());
+        EXPECT_EQ(c.stock.value(pin) + c.files.value(pin), 1);
+        EXPECT_EQ(c.unsold.value(pin), 0);
+    }
+}
+
+void ExpectNoPinInTwoPlaces(const extract::ExtractorPlaces& places, const QString& programFolder)
+{
+    const Census c = TakeCensus(places, programFolder);
+    ASSERT_TRUE(c.problem.isEmpty()) << c.problem.toStdString();
+    for (auto it = c.stock.cbegin(); it != c.stock.cend(); ++it)
+        EXPECT_EQ(it.value() + c.files.value(it.key()), 1) << "in the stock and elsewhere: " << it.key().constData();
+    for (auto it = c.files.cbegin(); it != c.files.cend(); ++it)
+        EXPECT_LE(it.value(), 1) << "in two extract files: " << it.key().constData();
+}
+
+void ExtractFixture::TearDown()
+{
+    // A record a test damaged on purpose says nothing sure.
+    if (!pinTwiceOnPurpose && TakeCensus(places, folder()).problem.isEmpty()) ExpectNoPinInTwoPlaces(places, folder());
+    ProgramFixture::TearDown();
 }
 
 void ExtractFixture::SetUp()

@@ -36,6 +36,51 @@ TEST(SplitRecord, ReadsNetworkAmountSerialAndPinAndIgnoresFurtherFields)
     EXPECT_FALSE(SplitRecord("B,MTN,100.00,1111222233334444 98765432109876543"));
 }
 
+struct BulkNameCase {
+    const char* name;
+    QByteArray field;       // as a dealer's file gives it
+    ExtractNetwork button;  // the button that takes it
+    QByteArray key;         // how the record keys its serials
+};
+
+void PrintTo(const BulkNameCase& c, std::ostream* os) { *os << c.name; }
+
+class BulkNameTest : public ::testing::TestWithParam<BulkNameCase> {};
+
+// Every name a dealer's file gives a network is taken by its button alone and
+// keys the record the same way: a name dropped from the networks' table
+// leaves its PINs with no button and unguarded.
+TEST_P(BulkNameTest, IsTakenByItsButtonOnly)
+{
+    const BulkNameCase& c = GetParam();
+    const StagingFields f{c.field, "100", "12345678901", "123456789012345"};
+    for (const ExtractNetwork button :
+         {ExtractNetwork::Mtn, ExtractNetwork::Airtel, ExtractNetwork::Glo, ExtractNetwork::NineMobile})
+        EXPECT_EQ(Matches(button, f, 100), button == c.button) << LoaderNetwork(button).toStdString();
+    EXPECT_EQ(NetworkKey(c.field), c.key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, BulkNameTest,
+                         ::testing::Values(BulkNameCase{"Mtn", "MTN", ExtractNetwork::Mtn, "MTN"},
+                                           BulkNameCase{"MtnWithMore", "mtn vtu", ExtractNetwork::Mtn, "MTN"},
+                                           BulkNameCase{"Airtel", "Airtel", ExtractNetwork::Airtel, "AIRTEL"},
+                                           BulkNameCase{"Glo", "GLO", ExtractNetwork::Glo, "GLO"},
+                                           BulkNameCase{"NineMobile", "9MOBILE", ExtractNetwork::NineMobile, "9MOBILE"},
+                                           BulkNameCase{"NineMobileWithABlank", "9 mobile", ExtractNetwork::NineMobile,
+                                                        "9MOBILE"},
+                                           BulkNameCase{"Etisalat", "ETISALAT", ExtractNetwork::NineMobile, "9MOBILE"},
+                                           BulkNameCase{"Emts", "EMTS", ExtractNetwork::NineMobile, "9MOBILE"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BulkName, AnotherNetworkIsTakenByNoButton)
+{
+    const StagingFields f{"VISAFONE", "100", "12345678901", "123456789012345"};
+    for (const ExtractNetwork button :
+         {ExtractNetwork::Mtn, ExtractNetwork::Airtel, ExtractNetwork::Glo, ExtractNetwork::NineMobile})
+        EXPECT_FALSE(Matches(button, f, 100));
+    EXPECT_EQ(NetworkKey(" visa fone "), QByteArray("VISAFONE"));
+}
+
 TEST(ExpiryDate, IsThreeYearsOnAndTurns29FebruaryInto28)
 {
     EXPECT_EQ(ExpiryDate(QDate(2026, 12, 14)), QDate(2029, 12, 14));
@@ -426,7 +471,7 @@ TEST_F(ExtractTest, SerialsRecordedAloneAreStillNeverSoldAgain)
 TEST_F(ExtractTest, EveryPinOfTheBulkFileEndsInExactlyOnePlace)
 {
     QByteArray bulk = "Batch No.,Network,Denomination,Serial No.,PIN,\r\n";
-    QSet<QByteArray> all;
+    QSet<QByteArray> all, pins;
     const QList<QPair<QByteArray, int>> kinds{
         {"MTN", 100}, {"MTN", 1000}, {"AIRTEL", 1500}, {"GLO", 200}, {"9MOBILE", 500}};
     int n = 0;
@@ -435,6 +480,7 @@ TEST_F(ExtractTest, EveryPinOfTheBulkFileEndsInExactlyOnePlace)
             ++n;
             bulk += StagingLine(network, amount, SerialFor(network, n), PinFor(network, n)) + ",\r\n";
             all.insert(SerialFor(network, n));
+            pins.insert(PinFor(network, n));
         }
     const QString path = writeFile(QStringLiteral("bulk.csv"), bulk);
     ASSERT_FALSE(ConvertBulkFile({BulkLayout::Csv, path, QStringLiteral("shop"), places}).refusal);
@@ -460,6 +506,7 @@ TEST_F(ExtractTest, EveryPinOfTheBulkFileEndsInExactlyOnePlace)
         if (const auto f = SplitRecord(CleanLine(line))) ++seen[f->serial];
     for (const QByteArray& serial : all) EXPECT_EQ(seen.value(serial), 1) << serial.constData();
     EXPECT_EQ(ReadAll(places.extracted).count('\n'), 10 + 5 + 12 + 3 + 4 + 4);
+    ExpectEveryPinInOnePlace(places, folder(), pins);
 }
 
 }  // namespace
@@ -537,12 +584,85 @@ TEST_F(PlacesTest, TheStockStaysWhereItWasFirstKept)
     ASSERT_TRUE(c.refusal);
     EXPECT_EQ(c.refusal->text, p.problem);
     EXPECT_TRUE(QFile::exists(bulk));
-    // The setting chooses.
+    // The setting chooses, once the other place holds no stock files.
     writeFile(QStringLiteral("larkvane.ini"), "[General]\nStockFolder=" + QFile::encodeName(folder()) + "\n");
+    p = DefaultPlaces();
+    EXPECT_TRUE(p.problem.contains(QDir::toNativeSeparators(base()))) << p.problem.toStdString();
+    ASSERT_TRUE(QFile::remove(base() + QStringLiteral("/aPins.extracted")));
     p = DefaultPlaces();
     EXPECT_EQ(p.staging, file(QStringLiteral("aPins.txt")));
     EXPECT_TRUE(p.problem.isEmpty()) << p.problem.toStdString();
     EXPECT_FALSE(ExtractPins(p, request()).refusal);
+}
+
+struct StockSettingCase {
+    const char* name;
+    const char* stockFolder;  // as written in larkvane.ini; "@" stands for the test's folder
+    const char* says;         // "@" stands for the test's folder
+};
+
+void PrintTo(const StockSettingCase& c, std::ostream* os) { *os << c.name; }
+
+class StockSettingTest : public PlacesTest, public ::testing::WithParamInterface<StockSettingCase> {};
+
+// The stock lives beside the program; a StockFolder set since then never
+// starts a second, empty stock: every way is refused with a message naming
+// what is wrong, and no folder is made.
+TEST_P(StockSettingTest, NeverStartsASecondStock)
+{
+    const StockSettingCase& c = GetParam();
+    writeFile(QStringLiteral("aPins.txt"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + "\r\n");
+    QDir().mkpath(file(QStringLiteral("empty")));
+    const QByteArray setting = QByteArray(c.stockFolder).replace("@", QFile::encodeName(folder()));
+    writeFile(QStringLiteral("larkvane.ini"), "[General]\nStockFolder=" + setting + "\n");
+    const auto p = DefaultPlaces();
+    const QString says = QString::fromLatin1(c.says).replace(QStringLiteral("@"), QDir::toNativeSeparators(folder()));
+    EXPECT_TRUE(p.problem.contains(says)) << p.problem.toStdString() << "\nnot\n" << says.toStdString();
+    const auto e = ExtractPins(p, request());
+    ASSERT_TRUE(e.refusal);
+    EXPECT_EQ(e.refusal->text, p.problem);
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("unmounted"))));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("empty/aPins.txt"))));
+    EXPECT_EQ(Lines(file(QStringLiteral("aPins.txt"))).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, StockSettingTest,
+    ::testing::Values(StockSettingCase{"Missing", "@/unmounted", "@/unmounted, which does not exist"},
+                      StockSettingCase{"Relative", "stock", "\"stock\", which is not a full path"},
+                      StockSettingCase{"AnEmptyFolder", "@/empty",
+                                       "kept in @/empty (StockFolder in @/larkvane.ini), but stock files stand in @ "
+                                       "too"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A stock kept on another disk through links is worked on where it lies:
+// the links stay links and no second stock is left at their targets.
+TEST_F(PlacesTest, StockFilesReachedThroughLinksAreChangedWhereTheyLie)
+{
+    QList<QByteArray> lines;
+    for (int i = 1; i <= 5; ++i) lines << StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i)) + "\r\n";
+    writeFile(QStringLiteral("disk/aPins.txt"), lines.join());
+    writeFile(QStringLiteral("disk/aPins.extracted"), "");
+    for (const char* name : {"aPins.txt", "aPins.extracted"})
+        ASSERT_EQ(::symlink(QFile::encodeName(file(QStringLiteral("disk/") + QLatin1String(name))).constData(),
+                            QFile::encodeName(file(QLatin1String(name))).constData()),
+                  0);
+    auto p = DefaultPlaces();
+    ASSERT_TRUE(p.problem.isEmpty()) << p.problem.toStdString();
+    auto r = request();
+    r.quantity = 2;
+    const auto e = ExtractPins(p, r);
+    ASSERT_FALSE(e.refusal) << e.refusal->text.toStdString();
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("aPins.txt"))).isSymLink());
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("aPins.extracted"))).isSymLink());
+    EXPECT_EQ(Lines(file(QStringLiteral("disk/aPins.txt"))).size(), 3);
+    EXPECT_EQ(ReadAll(file(QStringLiteral("disk/aPins.extracted"))).count('\n'), 2);
+    // A link to a disk not mounted is refused, never replaced.
+    ASSERT_TRUE(QDir(file(QStringLiteral("disk"))).removeRecursively());
+    p = DefaultPlaces();
+    EXPECT_TRUE(p.problem.contains(QStringLiteral("which is not there"))) << p.problem.toStdString();
+    EXPECT_TRUE(ExtractPins(p, r).refusal);
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("aPins.txt"))).isSymLink());
 }
 
 // Run as an ordinary user (the superuser writes every folder).
@@ -689,14 +809,97 @@ TEST_P(RecordCutTest, IsEndedBeforeTheNextAppendAndSaysWhatWasCut)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cuts, RecordCutTest,
-                         ::testing::Values(CutCase{"OnlyItsEndLost", -1, Keeps::TheLine, ""},
-                                           CutCase{"CutInTheNetwork", 16 + 1 + 32 + 2, Keeps::SerialAndDigest, ""},
-                                           CutCase{"CutInTheDigest", 16 + 1 + 10, Keeps::Serial,
-                                                   "Its serial S2 stays recorded as extracted"},
-                                           CutCase{"CutInTheSerial", 9, Keeps::WhatIsLeft,
-                                                   "Its serial S2 (perhaps cut short too)"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, RecordCutTest,
+    ::testing::Values(CutCase{"OnlyItsEndLost", -1, Keeps::TheLine, ""},
+                      CutCase{"CutInTheNetwork", 16 + 1 + 32 + 2, Keeps::SerialAndDigest, ""},
+                      CutCase{"CutAfterTheDigestsTab", 16 + 1 + 32 + 1, Keeps::SerialAndDigest, ""},
+                      CutCase{"CutInTheDigest", 16 + 1 + 10, Keeps::Serial,
+                              "Its serial S2 stays recorded as extracted"},
+                      CutCase{"CutInTheSerial", 9, Keeps::WhatIsLeft, "Its serial S2 (perhaps cut short too)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LineEndCase {
+    const char* name;
+    const char* end;  // the end of every line
+    int cutLast;      // bytes of the last line kept without its end; 0: the last line is whole
+};
+
+void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordLineEndTest : public ExtractTest, public ::testing::WithParamInterface<LineEndCase> {};
+
+// Found by fuzzing the record: lines ended by CR alone (or CR LF) are read
+// as the reader reads them, so the mending of a cut last line never takes a
+// whole line for a cut one, and never cuts more than that last line.
+TEST_P(RecordLineEndTest, OnlyAnUnfinishedLastLineIsMended)
+{
+    const LineEndCase& c = GetParam();
+    QByteArray record;
+    for (int i = 1; i <= 9; ++i) record += RecordLine("MTN", SerialFor("MTN", i), PinFor("MTN", i)).chopped(1) + c.end;
+    if (c.cutLast) record += RecordLine("MTN", SerialFor("MTN", 10), PinFor("MTN", 10)).left(c.cutLast);
+    writeFile(QStringLiteral("aPins.extracted"), record);
+    QList<QByteArray> lines;
+    for (int i = 1; i <= 15; ++i) lines << StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i));
+    writeStaging(lines);
+
+    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 3));
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    const QByteArray after = ReadAll(places.extracted);
+    // The nine whole lines stand as they were; the sale starts after them.
+    EXPECT_TRUE(after.startsWith(c.cutLast ? record.left(record.size() - c.cutLast) : record));
+    EXPECT_EQ(r.droppedExtracted, c.cutLast ? 10 : 9);
+    EXPECT_TRUE(Lines(r.file).front().startsWith(SerialFor("MTN", c.cutLast ? 11 : 10)))
+        << Lines(r.file).front().constData();
+    EXPECT_EQ(r.message().contains(QStringLiteral("cut short")), c.cutLast > 0 && c.cutLast < 16 + 1 + 32)
+        << r.message().toStdString();
+    int read = 0;
+    QString problem;
+    EXPECT_TRUE(ReadRecord(
+        places.extracted, [&](const RecordEntry&) { ++read; }, problem))
+        << problem.toStdString();
+    EXPECT_EQ(read, 9 + (c.cutLast ? 1 : 0) + 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RecordLineEndTest,
+                         ::testing::Values(LineEndCase{"LineFeed", "\n", 0}, LineEndCase{"CarriageReturn", "\r", 0},
+                                           LineEndCase{"CarriageReturnLineFeed", "\r\n", 0},
+                                           LineEndCase{"CarriageReturnThenACutLine", "\r", 16 + 1 + 10},
+                                           LineEndCase{"CarriageReturnThenALineCutInItsNetwork", "\r", 16 + 1 + 32 + 2},
+                                           LineEndCase{"CarriageReturnLineFeedThenACutLine", "\r\n", 16 + 1 + 10}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A line of the older record (serial and digest, no network) stands for
+// every network: another network's PIN under that serial is not sure to be
+// sold, so it is never dropped; it stays in the stock and is named.
+TEST_F(ExtractTest, AClashOnlyWithAnOlderRecordLineNeverDropsAPin)
+{
+    QByteArray record;
+    for (int i = 1; i <= 5; ++i)
+        record += SerialFor("AIRTEL", i) + '\t' + DigestText(DigestOfPin(PinFor("MTN", i))) + '\n';
+    writeFile(QStringLiteral("aPins.extracted"), record);
+    stockOf(8, "AIRTEL");
+    const QByteArray before = ReadAll(places.staging);
+
+    const auto refused = ExtractPins(places, request(ExtractNetwork::Airtel, 100, 4));
+    ASSERT_TRUE(refused.refusal);
+    EXPECT_TRUE(
+        refused.refusal->text.contains(QStringLiteral("5 line(s) of the stock (line 1, 2, 3, 4, 5) were held "
+                                                      "back")))
+        << refused.refusal->text.toStdString();
+    EXPECT_EQ(ReadAll(places.staging), before);
+
+    const auto r = ExtractPins(places, request(ExtractNetwork::Airtel, 100, 3));
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    EXPECT_EQ(r.droppedClashing + r.droppedExtracted, 0);
+    EXPECT_EQ(r.heldBack, (std::vector<qint64>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(r.message().contains(QStringLiteral("were held back"))) << r.message().toStdString();
+    EXPECT_TRUE(Lines(r.file).front().startsWith(PinFor("AIRTEL", 6)));
+    QList<QByteArray> left;
+    for (int i = 1; i <= 5; ++i) left << StagingLine("AIRTEL", 100, SerialFor("AIRTEL", i), PinFor("AIRTEL", i));
+    EXPECT_EQ(Lines(places.staging), left);
+    EXPECT_EQ(ReadAll(places.extracted).left(record.size()), record);
+}
 
 // The serial of a PIN extracted in one network does not keep another
 // network's PIN from being sold.

@@ -97,7 +97,10 @@ TEST_F(FrmPinsTest, AMissingBusinessNameKeepsTheFilePendingUntilItIsTyped)
     w->Text2->setText(QStringLiteral("Corner Shop"));
     const auto shown = ui.shown.size();
     w->kvbutton4_Click();
-    EXPECT_EQ(ui.shown.size(), shown);
+    // The conversion says how many PINs joined the stock, and nothing else.
+    EXPECT_EQ(ui.shown.size(), shown + 1);
+    EXPECT_EQ(ui.last().icon, MsgIcon::Information);
+    EXPECT_EQ(ui.last().text, QStringLiteral("3 PIN(s) were added to the stock."));
     EXPECT_TRUE(w->PendingBulkFile.isEmpty());
     EXPECT_TRUE(w->Text1->text().isEmpty());
     EXPECT_EQ(Lines(places.staging).size(), 4);

@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -24,19 +25,6 @@ using namespace lv::test;
 namespace {
 
 const QByteArray kPinsHeader = "Batch No.,Network,Denomination,Serial No.,PIN,\r\n";
-
-// Hidden temporary files and notes anywhere under `folder`.
-QStringList leftovers(const QString& folder)
-{
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString name = QFileInfo(path).fileName();
-        if (name.startsWith(QStringLiteral(".larkvane-")) || name == QStringLiteral("aPins.pending")) out << path;
-    }
-    return out;
-}
 
 class HandOffFixture : public ExtractFixture {
 protected:
@@ -68,24 +56,9 @@ protected:
     // and is recorded as extracted exactly when it stands in a file.
     void expectEveryPinInOnePlace()
     {
-        EXPECT_EQ(leftovers(folder()), QStringList());
-        QMap<QByteArray, int> inFiles, inStock;
-        for (const QString& f : extractFiles())
-            for (const QByteArray& record : Lines(f)) ++inFiles[record.mid(16, 17)];  // MTN records only
-        ExtractedSet extracted;
-        QString problem;
-        ASSERT_TRUE(extracted.load(places.extracted, problem)) << problem.toStdString();
-        for (const QByteArray& line : Lines(places.staging))
-            if (const auto f = SplitRecord(CleanLine(line));
-                f && extracted.find(f->network, f->serial, DigestOfPin(f->pin)) == ExtractedSet::Seen::No)
-                ++inStock[f->pin];
-        for (auto it = pins.cbegin(); it != pins.cend(); ++it) {
-            SCOPED_TRACE(it.key().toStdString());
-            const auto& [network, pin] = it.value();
-            EXPECT_EQ(inFiles.value(pin) + inStock.value(pin), 1);
-            EXPECT_EQ(extracted.find(network, it.key(), DigestOfPin(pin)) == ExtractedSet::Seen::Same,
-                      inFiles.value(pin) == 1);
-        }
+        QSet<QByteArray> all;
+        for (auto it = pins.cbegin(); it != pins.cend(); ++it) all.insert(it.value().second);
+        ExpectEveryPinInOnePlace(places, folder(), all);
     }
 
     // An extraction stopped once its note is written: the records of the
@@ -97,7 +70,7 @@ protected:
         QString error;
         EXPECT_TRUE(MakeFolder(folder, error));
         PendingExtraction w;
-        w.temp = NewTempName(folder);
+        w.temp = NewTempName(folder, error);
         w.target = folder + QLatin1Char('/') + target;
         w.recordSize = RecordSize(places.extracted);
         w.count = count;
@@ -272,12 +245,15 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ExtractionFindingTheDiskFullAtEachWrite", Work::Extraction, "write", "error=ENOSPC"},
         FaultCase{"ExtractionFindingTheDiskFullAtEachFsync", Work::Extraction, "fsync", "error=ENOSPC"},
         FaultCase{"ExtractionWithoutHardLinks", Work::Extraction, "link", "error=EPERM"},
+        FaultCase{"ExtractionRefusedAtEachUnlink", Work::Extraction, "unlink", "error=EACCES"},
+        FaultCase{"ExtractionFindingADiskFaultAtEachFsync", Work::Extraction, "fsync", "error=EIO"},
         FaultCase{"ConversionKilledAtEachFsync", Work::Conversion, "fsync", "signal=SIGKILL"},
         FaultCase{"ConversionKilledAtEachLink", Work::Conversion, "link", "signal=SIGKILL"},
         FaultCase{"ConversionKilledAtEachRename", Work::Conversion, "rename", "signal=SIGKILL"},
         FaultCase{"ConversionKilledAtEachUnlink", Work::Conversion, "unlink", "signal=SIGKILL"},
         FaultCase{"ConversionFindingTheDiskFullAtEachFsync", Work::Conversion, "fsync", "error=ENOSPC"},
         FaultCase{"ConversionWithoutHardLinks", Work::Conversion, "link", "error=EPERM"},
+        FaultCase{"ConversionRefusedAtEachUnlink", Work::Conversion, "unlink", "error=EACCES"},
         FaultCase{"SettlingADamagedNoteKilledAtEachLink", Work::SettleDamagedNote, "link", "signal=SIGKILL"},
         FaultCase{"SettlingADamagedNoteKilledAtEachUnlink", Work::SettleDamagedNote, "unlink", "signal=SIGKILL"},
         FaultCase{"SettlingADamagedNoteKilledAtEachFsync", Work::SettleDamagedNote, "fsync", "signal=SIGKILL"},
@@ -330,10 +306,12 @@ TEST_F(SettleTest, ARecordedExtractionGetsItsFileUnderTheFirstFreeName)
     EXPECT_EQ(Mode(published), 0600);
     EXPECT_EQ(ReadAll(places.baseFolder + QStringLiteral("/Extract-14.12.2026/Shop_MTN100_10PCS.txt")),
               QByteArray("someone else's file"));
-    // The stock still lists the ten; the record keeps them from being sold.
+    // The settle took the ten out of the stock: they are not left there in clear.
+    EXPECT_FALSE(ReadAll(places.staging).contains(PinFor("MTN", 10)));
+    EXPECT_TRUE(ReadAll(places.staging).contains(PinFor("MTN", 11)));
     const auto next = ExtractPins(places, mtn(20, 0, "next"));
     ASSERT_FALSE(next.refusal) << next.refusal->text.toStdString();
-    EXPECT_EQ(next.droppedExtracted, 10);
+    EXPECT_EQ(next.droppedExtracted, 0);
     EXPECT_TRUE(Lines(next.file).front().startsWith(SerialFor("MTN", 11)));
 }
 
@@ -362,6 +340,7 @@ struct DamageCase {
     Damage damage;
     Recorded recorded;
     const char* published;  // the extract file's name; "" when the extraction is taken back
+    bool leftAlone = false;  // nothing names the hidden file: another stock may answer for it
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
@@ -413,6 +392,17 @@ TEST_P(DamagedNoteTest, IsSettledFromTheFilesAndSaysWhatWasDone)
     if (c.damage != Damage::Deleted) {
         EXPECT_TRUE(said.contains(QStringLiteral("could not be read"))) << said.toStdString();
     }
+    if (c.leftAlone) {
+        // Its PINs are still this stock's; the hidden file is not this stock's to take.
+        EXPECT_EQ(extractFiles(), QStringList{w.temp});
+        EXPECT_EQ(RecordSize(places.extracted), 0);
+        EXPECT_EQ(ReadAll(places.staging), stockBefore);
+        EXPECT_TRUE(said.contains(QStringLiteral("was left as it is"))) << said.toStdString();
+        const auto next = ExtractPins(places, mtn(5, 0, "next"));
+        ASSERT_FALSE(next.refusal) << next.refusal->text.toStdString();
+        EXPECT_TRUE(QFile::exists(w.temp));
+        return;
+    }
     if (*c.published) {
         const QString published = places.baseFolder + QStringLiteral("/Extract-14.12.2026/") + c.published;
         EXPECT_EQ(extractFiles(), QStringList{published});
@@ -429,7 +419,7 @@ TEST_P(DamagedNoteTest, IsSettledFromTheFilesAndSaysWhatWasDone)
     // The stock is sold on, and the counts told are true.
     const auto next = ExtractPins(places, mtn(5, 0, "next"));
     ASSERT_FALSE(next.refusal) << next.refusal->text.toStdString();
-    EXPECT_EQ(next.droppedExtracted, *c.published ? 15 : 0);
+    EXPECT_EQ(next.droppedExtracted, 0);
     EXPECT_TRUE(Lines(next.file).front().startsWith(SerialFor("MTN", *c.published ? 16 : 1)));
     expectEveryPinInOnePlace();
 }
@@ -441,13 +431,118 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"CutInHalfBeforeTheRecord", Damage::CutInHalf, Recorded::None, ""},
         DamageCase{"CutInHalfWithTheRecordCutShort", Damage::CutInHalf, Recorded::CutShort, ""},
         DamageCase{"DeletedAfterTheRecord", Damage::Deleted, Recorded::All, "Recovered_MTN100_15PCS.txt"},
-        DamageCase{"DeletedBeforeTheRecord", Damage::Deleted, Recorded::None, ""},
+        DamageCase{"DeletedBeforeTheRecord", Damage::Deleted, Recorded::None, "", true},
         DamageCase{"NotANoteAfterTheRecord", Damage::NotANote, Recorded::All, "Recovered_MTN100_15PCS.txt"},
         DamageCase{"NotANoteWithTheRecordCutShort", Damage::NotANote, Recorded::CutShort, ""},
         DamageCase{"ACountNear2To63", Damage::HugeCount, Recorded::All, "Shop_MTN100_15PCS.txt"},
         DamageCase{"ALineBlockNear2To63", Damage::HugeLines, Recorded::None, ""},
         DamageCase{"ARecordSizeNear2To63", Damage::HugeRecordSize, Recorded::All, "Shop_MTN100_15PCS.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Found by fuzzing the note: a note naming a smaller record (restored with a
+// copy of the stock folder, or its digits damaged) never cuts a PIN sold by
+// another extraction out of the record.
+TEST_F(SettleTest, ANoteNamingTooSmallARecordNeverErasesAPinSold)
+{
+    const QByteArray sold = RecordLine("MTN", SerialFor("MTN", 77), PinFor("MTN", 77)) +
+                            RecordLine("MTN", SerialFor("MTN", 78), PinFor("MTN", 78));
+    writeFile(QStringLiteral("aPins.extracted"), sold);
+    const QByteArray stockBefore = ReadAll(places.staging);
+    PendingExtraction w = stoppedExtraction(5, QStringLiteral("Shop_MTN100_5PCS.txt"));
+    w.recordSize = 0;
+    QString error;
+    ASSERT_TRUE(WritePending(PendingFile(places), w, error));
+    const Settlement s = SettleStoppedWork(places);
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    EXPECT_EQ(ReadAll(places.extracted), sold);
+    EXPECT_TRUE(s.note().contains(QStringLiteral("the record was left as it stands"))) << s.note().toStdString();
+    EXPECT_TRUE(s.note().contains(QStringLiteral("taken back: its 5 PINs stay in the stock")))
+        << s.note().toStdString();
+    EXPECT_EQ(ReadAll(places.staging), stockBefore);
+    expectEveryPinInOnePlace();
+}
+
+// An extraction recorded before the stop whose extract file is gone (a shop
+// deleting the stray hidden file) is told, with the file and its count.
+TEST_F(SettleTest, ARecordedExtractionWhoseFileIsGoneIsTold)
+{
+    const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
+    writeFile(QStringLiteral("aPins.extracted"), w.lines);
+    ASSERT_TRUE(QFile::remove(w.temp));
+    const Settlement s = SettleStoppedWork(places);
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    EXPECT_TRUE(s.note().contains(QStringLiteral("recorded its 10 PINs as extracted, but its extract file %1 is gone")
+                                      .arg(QDir::toNativeSeparators(w.target))))
+        << s.note().toStdString();
+}
+
+// Two program folders share one extract folder: a hidden extract file that
+// this stock's note and record do not name is another stock's, and stays.
+TEST_F(SettleTest, AnotherStocksHiddenExtractFileIsLeftAlone)
+{
+    const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
+    const QByteArray note = ReadAll(PendingFile(places)), hidden = ReadAll(w.temp);
+    ASSERT_TRUE(QFile::remove(PendingFile(places)));
+    // The other copy's stock, its own note and record elsewhere.
+    ExtractorPlaces other = places;
+    other.staging = file(QStringLiteral("other/aPins.txt"));
+    other.work = file(QStringLiteral("other/mPins.txt"));
+    other.extracted = file(QStringLiteral("other/aPins.extracted"));
+    writeFile(QStringLiteral("other/aPins.txt"), "");
+    const Settlement s = SettleStoppedWork(other);
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    EXPECT_FALSE(s.note().contains(QStringLiteral("taken back"))) << s.note().toStdString();
+    EXPECT_TRUE(s.note().contains(QStringLiteral("was left as it is"))) << s.note().toStdString();
+    EXPECT_EQ(ReadAll(w.temp), hidden);
+    // Its own stock, its note back, finishes it: every PIN in one place.
+    writeFile(QStringLiteral("aPins.pending"), note);
+    writeFile(QStringLiteral("aPins.extracted"), w.lines);
+    const Settlement own = SettleStoppedWork(places);
+    ASSERT_FALSE(own.failure) << own.failure->text.toStdString();
+    EXPECT_EQ(own.finishedCount, 10);
+    expectEveryPinInOnePlace();
+}
+
+// Found by fuzzing the record: a hidden extract file settled while the
+// record's last line is cut mends that line before appending, so the record
+// stays readable and later runs go on.
+TEST_F(SettleTest, AppendingToARecordWithACutLastLineMendsItFirst)
+{
+    const PendingExtraction w = stoppedExtraction(5, QStringLiteral("Shop_MTN100_5PCS.txt"));
+    ASSERT_TRUE(QFile::remove(PendingFile(places)));
+    const QByteArray foreign = RecordLine("MTN", SerialFor("MTN", 80), PinFor("MTN", 80));
+    const QByteArray cut = RecordLine("MTN", SerialFor("MTN", 81), PinFor("MTN", 81)).left(16 + 1 + 10);
+    writeFile(QStringLiteral("aPins.extracted"), w.lines.left(w.lines.indexOf('\n') + 1) + foreign + cut);
+    const Settlement s = SettleStoppedWork(places);
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    int read = 0;
+    QString problem;
+    EXPECT_TRUE(ReadRecord(
+        places.extracted, [&](const RecordEntry&) { ++read; }, problem))
+        << problem.toStdString();
+    EXPECT_EQ(read, 1 + 1 + 1 + 4);
+    EXPECT_TRUE(ReadAll(places.extracted).contains('\n' + SerialFor("MTN", 81) + '\n'));
+    EXPECT_TRUE(s.note().contains(QStringLiteral("5 Pins in"))) << s.note().toStdString();
+    const auto next = ExtractPins(places, mtn(5, 0, "next"));
+    ASSERT_FALSE(next.refusal) << next.refusal->text.toStdString();
+    expectEveryPinInOnePlace();
+}
+
+// A conversion settled at the next start says what became of its file.
+TEST_F(SettleTest, AConversionSettledAtTheNextStartIsTold)
+{
+    const QString bulk = writeFile(QStringLiteral("in/bulk.csv"), kPinsHeader + stock("MTN", 100, 99) + ",\r\n");
+    const QString renamed = file(QStringLiteral("in/shop_12.14.26_1.2.3.csv"));
+    QString error;
+    ASSERT_TRUE(WritePending(PendingFile(places), PendingConversion{bulk, renamed, 0, 0}, error));
+    pins.remove(SerialFor("MTN", 99));
+    const Settlement s = SettleStoppedWork(places);
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    EXPECT_TRUE(s.note().contains(
+        QStringLiteral("taken back: the bulk file %1 was not converted").arg(QDir::toNativeSeparators(bulk))))
+        << s.note().toStdString();
+    EXPECT_TRUE(QFile::exists(bulk));
+}
 
 // ---- Two names split by a copy ----
 
@@ -508,6 +603,59 @@ TEST_F(SettleTest, ABulkFileSplitByACopyKeepsTheNameItsStockTells)
         QFile::remove(bulk);
         QFile::remove(renamed);
         writeFile(QStringLiteral("aPins.txt"), stock);
+    }
+}
+
+// A seeded round over the note and the record as a stop, a copy or a hand
+// edit may leave them: the note cut or with a byte changed, the record's
+// lines ended by LF, CR LF or CR and its last lines cut anywhere. Whatever
+// the next start makes of it, the record stays readable and no PIN is ever
+// in two extract files.
+TEST_F(SettleTest, ASeededRoundOfDamagedNotesAndRecordsNeverSellsAPinTwice)
+{
+    QRandomGenerator random(20261215);
+    const QByteArray stockBefore = ReadAll(places.staging);
+    static const char* const ends[] = {"\n", "\r\n", "\r"};
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QDir(places.baseFolder).removeRecursively();
+        QFile::remove(PendingFile(places));
+        QFile::remove(places.extracted);
+        writeFile(QStringLiteral("aPins.txt"), stockBefore);
+        ASSERT_FALSE(ExtractPins(places, mtn(5, 0, "first")).refusal);
+        QByteArray record;
+        for (const QByteArray& line : ReadAll(places.extracted).split('\n'))
+            if (!line.isEmpty()) record += line + ends[random.bounded(3)];
+        const PendingExtraction w = stoppedExtraction(6, 10, QStringLiteral("Second_MTN100_10PCS.txt"));
+        record += w.lines.left(random.bounded(int(w.lines.size()) + 1));
+        writeFile(QStringLiteral("aPins.extracted"), record);
+        QByteArray note = ReadAll(PendingFile(places));
+        switch (random.bounded(4)) {
+        case 0:
+            break;
+        case 1:
+            note = note.left(random.bounded(int(note.size())));
+            break;
+        case 2:
+            note[random.bounded(int(note.size()))] = char(random.bounded(32, 127));
+            break;
+        case 3:
+            note.replace("record-size ", "record-size " + QByteArray::number(random.bounded(800)));
+            break;
+        }
+        writeFile(QStringLiteral("aPins.pending"), note);
+
+        const Settlement s = SettleStoppedWork(places);
+        if (s.failure) continue;  // refused until put right: nothing sold
+        QString problem;
+        EXPECT_TRUE(ReadRecord(
+            places.extracted, [](const RecordEntry&) {}, problem))
+            << problem.toStdString();
+        (void)ExtractPins(places, mtn(10, 0, "third"));
+        const Census c = TakeCensus(places, folder());
+        for (auto it = c.files.cbegin(); it != c.files.cend(); ++it) EXPECT_EQ(it.value(), 1) << it.key().constData();
+        for (auto it = c.stock.cbegin(); it != c.stock.cend(); ++it)
+            EXPECT_EQ(c.files.value(it.key()), 0) << it.key().constData();
     }
 }
 

@@ -201,6 +201,24 @@ TEST_F(DurableFileTest, TheDeviceTellsAFullDisk)
     EXPECT_TRUE(Entries(folder()).isEmpty());
 }
 
+// A folder that cannot be looked into gives no name and the system's reason,
+// at once: no other name would fare better (an extract folder of another
+// account once kept the search going for ever).
+TEST_F(DurableFileTest, AFreshNameInAFolderThatCannotBeLookedIntoIsRefused)
+{
+    WriteBytes(file(QStringLiteral("plain")), "x");
+    for (const QString& where : {file(QStringLiteral("plain")), file(QString(300, QLatin1Char('n')))}) {
+        SCOPED_TRACE(where.toStdString());
+        QString error;
+        EXPECT_TRUE(kName.freshPath(where, error).isEmpty());
+        EXPECT_FALSE(error.isEmpty());
+    }
+    QString error;
+    const QString fresh = kName.freshPath(folder(), error);
+    EXPECT_TRUE(kName.matches(QFileInfo(fresh).fileName())) << fresh.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+}
+
 // A temporary name written down before its file is made never takes over a
 // file that stands there already, and the writer's failure removes nothing.
 TEST_F(DurableFileTest, AWriterAtATakenNameLeavesThatFileAlone)
