@@ -47,10 +47,14 @@ QString SupplierEmail();
 // the file's name with ".lock" added, so that two programs remembering at
 // once lose nothing, nor does a hand edit made under that lock; a file
 // changed meanwhile without it is read afresh, not written over. It is best
-// effort: a file that cannot be read whole, a read-only file, a write that
-// fails (a full disk) or a lock that another program keeps for ten seconds
-// leaves the file as it was, and only the log says the value was not
-// remembered.
+// effort: a file that cannot be read whole, a read-only file or a write that
+// fails (a full disk) leaves the file as it was, and only the log says the
+// value was not remembered. The caller (a window) waits for the lock about
+// 200 ms at most: while another program keeps it longer, the value is read
+// back as remembered and written on a thread of its own once the lock is
+// free, or logged as not remembered when it stays held ten seconds more.
+// Returns once every value waiting for the lock was written or given up.
+void WaitForLaterWrites();
 QString LastPrinter();
 void SetLastPrinter(const QString& printer);
 QPageSize LastPaper();

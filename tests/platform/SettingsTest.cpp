@@ -742,6 +742,29 @@ TEST_F(SettingsTest, AHandEditMadeUnderTheLockIsWaitedForAndKept)
     EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\r\nLastPrinter=New\r\nSupplierPhone=+234 9 999\r\n"));
 }
 
+// While the lock is held past a moment (a hand edit), remembering the printer
+// and the paper after a print does not wait for it: both are read back at
+// once, and written, in order, once the lock is free.
+TEST_F(SettingsTest, ALockHeldByAnotherNeverHoldsTheAskerAndTheValuesFollow)
+{
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\r\nLastPrinter=Old\r\n");
+    const int fd =
+        ::open(QFile::encodeName(ini + QStringLiteral(".lock")).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    // The lock is ours until these return: were they to wait for it, they
+    // would give up and remember nothing.
+    Settings::SetLastPrinter(QStringLiteral("First"));
+    Settings::SetLastPaper(QPageSize(QPageSize::Letter));
+    Settings::SetLastPrinter(QStringLiteral("Office Laser"));
+    EXPECT_EQ(Settings::LastPrinter(), QStringLiteral("Office Laser"));
+    EXPECT_EQ(Settings::LastPaper().id(), QPageSize::Letter);
+    EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\r\nLastPrinter=Old\r\n"));
+    ::close(fd);
+    Settings::WaitForLaterWrites();
+    EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\r\nLastPrinter=Office Laser\r\nLastPaper=Letter\r\n"));
+}
+
 // A hand edit saved without the lock while the program writes the file (its
 // temporary file made, not yet renamed) is read again, not written over.
 TEST_F(SettingsTest, AHandEditSavedWhileTheProgramWritesIsNotWrittenOver)
