@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -346,7 +347,9 @@ TempName TempNameOf(const QString& file)
 // moment on the thread that asked (a window's: it must not freeze), then,
 // on a thread of its own, as long as a hand edit may reasonably take.
 constexpr std::chrono::milliseconds kAskerLockWait{200};
-constexpr std::chrono::milliseconds kLaterLockWait{10000};
+constexpr std::chrono::milliseconds kLaterLockWait{10 * 60 * 1000};
+// Once the program is ending, a value still waiting waits this much longer.
+constexpr std::chrono::milliseconds kEndingLockWait{10000};
 
 // Held over reading, editing and writing the settings file: another copy of
 // the program remembering a setting waits for it, and so does a hand edit
@@ -355,7 +358,9 @@ constexpr std::chrono::milliseconds kLaterLockWait{10000};
 // the lock file itself stays.
 class SettingsLock {
 public:
-    SettingsLock(const QString& file, std::chrono::milliseconds wait)
+    // `ending`, when given, is when the program began to end (0 while it
+    // runs, steady_clock ticks): the wait is then cut to kEndingLockWait.
+    SettingsLock(const QString& file, std::chrono::milliseconds wait, const std::atomic<qint64>* ending = nullptr)
     {
         const QString path = file + QStringLiteral(".lock");
         const QString name = QDir::toNativeSeparators(path);
@@ -380,7 +385,11 @@ public:
                 error_ = QStringLiteral("The lock file %1 cannot be locked: %2").arg(name, SystemText(err));
                 return;
             }
-            if (std::chrono::steady_clock::now() >= deadline) {
+            const auto now = std::chrono::steady_clock::now();
+            const qint64 endedAt = ending ? ending->load() : 0;
+            if (now >= deadline || (endedAt != 0 && now >= std::chrono::steady_clock::time_point(
+                                                               std::chrono::steady_clock::duration(endedAt)) +
+                                                               kEndingLockWait)) {
                 error_ = QStringLiteral("Another program kept the settings file locked (%1).").arg(name);
                 busy_ = true;
                 return;
@@ -528,7 +537,8 @@ struct Remembered {
 
 // Sets `key` in the settings file at `file` to `value` (WithValue), under
 // SettingsLock, waiting for it at most `wait`.
-Remembered Remember(const QString& file, const QString& key, const QString& value, std::chrono::milliseconds wait)
+Remembered Remember(const QString& file, const QString& key, const QString& value, std::chrono::milliseconds wait,
+                    const std::atomic<qint64>* ending = nullptr)
 {
     // A file linked from elsewhere is changed where it lies.
     QString path = file;
@@ -536,7 +546,7 @@ Remembered Remember(const QString& file, const QString& key, const QString& valu
     if (link.isSymLink() && !link.canonicalFilePath().isEmpty()) path = link.canonicalFilePath();
     const QString name = QDir::toNativeSeparators(path);
 
-    const SettingsLock lock(path, wait);
+    const SettingsLock lock(path, wait, ending);
     if (!lock.error().isEmpty()) return {lock.error(), lock.busy()};
     // A hand edit saved while the value was being written is read afresh.
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -570,7 +580,7 @@ Remembered Remember(const QString& file, const QString& key, const QString& valu
 // written in the order asked, on a thread of their own, each waiting for the
 // lock up to kLaterLockWait, then logged as not remembered. A value asked
 // again before it was written takes the place of the one waiting. Ending
-// the program waits for what is left, each as long as it would have.
+// the program waits for what is left up to kEndingLockWait more.
 class LaterWrites {
 public:
     static LaterWrites& instance()
@@ -615,6 +625,7 @@ public:
         {
             const std::lock_guard hold(mutex_);
             ending_ = true;
+            endingAt_ = std::chrono::steady_clock::now().time_since_epoch().count();
         }
         wake_.notify_one();
         if (worker_.joinable()) worker_.join();
@@ -633,7 +644,7 @@ private:
             if (queue_.empty()) return;
             const Item item = queue_.front();
             hold.unlock();
-            const Remembered r = Remember(item.file, item.key, item.value, kLaterLockWait);
+            const Remembered r = Remember(item.file, item.key, item.value, kLaterLockWait, &endingAt_);
             hold.lock();
             // A value asked meanwhile took the item's place: it is written next.
             if (queue_.front().value == item.value) queue_.pop_front();
@@ -648,6 +659,7 @@ private:
     std::deque<Item> queue_;
     std::thread worker_;
     bool ending_ = false;
+    std::atomic<qint64> endingAt_{0};
 };
 
 }  // namespace

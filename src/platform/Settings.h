@@ -52,7 +52,8 @@ QString SupplierEmail();
 // value was not remembered. The caller (a window) waits for the lock about
 // 200 ms at most: while another program keeps it longer, the value is read
 // back as remembered and written on a thread of its own once the lock is
-// free, or logged as not remembered when it stays held ten seconds more.
+// free (up to ten minutes; ending the program waits ten seconds more at
+// most), or logged as not remembered.
 // Returns once every value waiting for the lock was written or given up.
 void WaitForLaterWrites();
 QString LastPrinter();
