@@ -66,8 +66,8 @@ QString NothingLoadedText(const QString& net, const LoadTally& tally, bool range
 {
     const QString head = QStringLiteral("No ") + net + QStringLiteral(" PINs were loaded: ");
     if (tally.loadcount == 0)
-        return head + QStringLiteral("no line of the file is a ") + net +
-               QStringLiteral(" voucher (a PIN and serial of digits in the network's layout).\r\n\r\n") +
+        return head + QStringLiteral("no line of the file fits the ") + net +
+               QStringLiteral(" layout (a PIN and a serial of digits, each in its place).\r\n\r\n") +
                QStringLiteral("Lines passed over: ") + QString::number(tally.passedOver) +
                QStringLiteral("\r\n\r\nCheck that the file is of the network chosen.");
     if (range && tally.packed == 0)

@@ -514,8 +514,8 @@ TEST_F(frmcreateTest, CompletionNamesTheNetworkAsTheOperatorKnowsIt)
     w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
     fill(w->OptMtn, "header line\r\n", QStringLiteral("B3"));
     loadConfirmed();
-    EXPECT_EQ(ui.last().text, QStringLiteral("No MTN PINs were loaded: no line of the file is a MTN voucher (a PIN and "
-                                             "serial of digits in the network's layout).\r\n\r\nLines passed over: "
+    EXPECT_EQ(ui.last().text, QStringLiteral("No MTN PINs were loaded: no line of the file fits the MTN layout (a PIN "
+                                             "and a serial of digits, each in its place).\r\n\r\nLines passed over: "
                                              "1\r\n\r\nCheck that the file is of the network chosen."));
     EXPECT_FALSE(w->Timer1->isActive());
 }
@@ -555,8 +555,8 @@ TEST_F(frmcreateTest, AFileOfAnotherNetworkSaysNothingWasLoadedAndWhy)
     w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
     fill(w->OptAir, Lines(1, 6, [](int n) { return MtnRecord(n); }), QStringLiteral("B2"));
     loadConfirmed();
-    EXPECT_EQ(ui.last().text, QStringLiteral("No AIRTEL PINs were loaded: no line of the file is a AIRTEL voucher (a "
-                                             "PIN and serial of digits in the network's layout).\r\n\r\nLines "
+    EXPECT_EQ(ui.last().text, QStringLiteral("No AIRTEL PINs were loaded: no line of the file fits the AIRTEL layout "
+                                             "(a PIN and a serial of digits, each in its place).\r\n\r\nLines "
                                              "passed over: 6\r\n\r\nCheck that the file is of the network chosen."));
     EXPECT_FALSE(ui.last().text.contains(QStringLiteral("N200")));
     EXPECT_EQ(ui.last().icon, MsgIcon::Exclamation);
