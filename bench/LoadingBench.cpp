@@ -93,12 +93,10 @@ double timedLoad(const QString& database, const QString& pinFile, const lv::Load
         auto db = lv::ConnectDatabase();
         lv::PinLoadRequest request;
         request.batch = batch;
-        qint64 loadcount = 0;
-        QString loaddenom;
         const double cpu0 = lv::bench::ProcessCpuSeconds();
         const auto t0 = Clock::now();
         lv::PinFile file(pinFile);
-        const qint64 stored = lv::LoadPinFile(*db, file, request, loadcount, loaddenom).stored;
+        const qint64 stored = lv::LoadPinFile(*db, file, request).stored;
         if (stored == expected) seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         if (cpuSeconds) *cpuSeconds = lv::bench::ProcessCpuSeconds() - cpu0;
     }

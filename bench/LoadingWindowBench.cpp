@@ -80,9 +80,9 @@ QByteArray lineOf(Kind k, int n)
 {
     switch (k) {
     case Kind::Airtel:
-        return QStringLiteral("%1,SN%2,%3,00000,31/12/2027")
+        return QStringLiteral("%1,%2,%3,00000,31/12/2027")
             .arg(7000000000000000LL + 7919LL * n, 16, 10, QLatin1Char('0'))
-            .arg(n, 12, 10, QLatin1Char('0'))
+            .arg(n, 14, 10, QLatin1Char('0'))
             .arg(n % 3 ? QStringLiteral("0000100") : QStringLiteral("0001500"))
             .toLatin1();
     case Kind::Mtn:
@@ -252,15 +252,13 @@ int functionChild(int argc, char** argv)
     const double cpu0 = lv::bench::ProcessCpuSeconds();
     const auto t0 = Clock::now();
     lv::PinFile file(QString::fromLocal8Bit(argv[5]));
-    QString loaddenom;
     if (*kind == Kind::Mtn17) {
         lv::NewPinLoader loader(*db);
-        loader.LoadAllPins(lv::NewPinSource(batch.network, file), batch, loaddenom);
+        loader.LoadAllPins(lv::NewPinSource(batch.network, file), batch);
     } else {
         lv::PinLoadRequest request;
         request.batch = batch;
-        qint64 loadcount = 0;
-        lv::LoadPinFile(*db, file, request, loadcount, loaddenom);
+        lv::LoadPinFile(*db, file, request);
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     const double cpu = lv::bench::ProcessCpuSeconds() - cpu0;

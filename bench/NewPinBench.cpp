@@ -68,8 +68,7 @@ void BM_NewPinLoadAll(benchmark::State& state)
         const auto t0 = Clock::now();
         lv::PinFile file(pins);
         lv::NewPinLoader loader(*db);
-        QString loaddenom;
-        const lv::NewPinResult r = loader.LoadAllPins(lv::NewPinSource(kBatch.network, file), kBatch, loaddenom);
+        const lv::NewPinResult r = loader.LoadAllPins(lv::NewPinSource(kBatch.network, file), kBatch);
         m.load += std::chrono::duration<double>(Clock::now() - t0).count();
         m.loadCpu += lv::bench::ProcessCpuSeconds() - cpu0;
         state.PauseTiming();

@@ -272,7 +272,8 @@ void FrmDel::kvbutton1_Click()
     printing::SettleOpenRunsIn(
         this, *db, kFlushCaption,
         request.all ? printing::NoteScope{} : printing::NoteScope{request.network, request.batch});
-    if (Msg(FlushQuestionText(request), MsgIcon::Question, kFlushCaption, MsgButtons::YesNo, this) != MsgResult::Yes)
+    if (Msg(FlushQuestionText(request), MsgIcon::Question, kFlushCaption, MsgButtons::YesNoDefaultNo, this) !=
+        MsgResult::Yes)
         return;
     try {
         const FlushResult result = [&] {

@@ -123,7 +123,7 @@ void FrmUser::kvbutton1_Click()
         }
         if (Msg(QStringLiteral("Are you sure you want to delete user: ") + Label1->text() +
                     QStringLiteral(" from the system?"),
-                MsgIcon::Question, QStringLiteral("Deletge User"), MsgButtons::YesNo, this) != MsgResult::Yes)
+                MsgIcon::Question, QStringLiteral("Deletge User"), MsgButtons::YesNoDefaultNo, this) != MsgResult::Yes)
             return;
         if (DeleteStaffAccount(*db, id) == 0) {
             Msg(QStringLiteral("User ") + Label1->text() +

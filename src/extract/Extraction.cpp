@@ -204,10 +204,6 @@ QString followed(const QString& path, QString& problem)
     return target.isEmpty() ? path : target;
 }
 
-// The setting as written: StockFolder() passes over a relative path, which
-// must be refused rather than ignored.
-QString stockFolderAsWritten() { return Settings::Value(QStringLiteral("StockFolder"), QString()).trimmed(); }
-
 }  // namespace
 
 ExtractorPlaces DefaultPlaces()
@@ -215,7 +211,7 @@ ExtractorPlaces DefaultPlaces()
     ExtractorPlaces p;
     p.baseFolder = Settings::ExtractFolder();
     const QString program = ProgramFolder();
-    const QString written = stockFolderAsWritten();
+    const QString written = Settings::StockFolder();
     const QString settings = QDir::toNativeSeparators(Settings::FilePath());
     QString folder, why;
     if (!written.isEmpty()) {

@@ -55,10 +55,27 @@ QString UnprintedStockText(const QString& network)
            QStringLiteral(" Vouchers! You need to print remaining unprinted ") + network + QStringLiteral(" vouchers.");
 }
 
-QString LoadCompletionText(const QString& net, qint64 unitsLoaded, const QString& loaddenom)
+QString LoadCompletionText(const QString& net, qint64 unitsLoaded, const QString& loaddenom, qint64 passedOver)
 {
     return net + QStringLiteral(" PINs loaded successfully.\r\n\r\nUnits Loaded: ") + QString::number(unitsLoaded) +
-           QStringLiteral("\r\nDenomination: N") + NumberText(NumericValue(loaddenom));
+           QStringLiteral("\r\nDenomination: N") + NumberText(NumericValue(loaddenom)) +
+           QStringLiteral("\r\nLines passed over: ") + QString::number(passedOver);
+}
+
+QString NothingLoadedText(const QString& net, const LoadTally& tally, bool range, qint64 from, qint64 to)
+{
+    const QString head = QStringLiteral("No ") + net + QStringLiteral(" PINs were loaded: ");
+    if (tally.loadcount == 0)
+        return head + QStringLiteral("no line of the file fits the ") + net +
+               QStringLiteral(" layout (a PIN and a serial of digits, each in its place).\r\n\r\n") +
+               QStringLiteral("Lines passed over: ") + QString::number(tally.passedOver) +
+               QStringLiteral("\r\n\r\nCheck that the file is of the network chosen.");
+    if (range && tally.packed == 0)
+        return head + QStringLiteral("the file holds ") + QString::number(tally.loadcount) +
+               QStringLiteral(" vouchers, none numbered from ") + QString::number(from) + QStringLiteral(" to ") +
+               QString::number(to) + QStringLiteral(".");
+    return head + QStringLiteral("the database refused every voucher of the file.\r\n\r\nLines passed over: ") +
+           QString::number(tally.passedOver);
 }
 
 }  // namespace lv

@@ -35,7 +35,23 @@ QString IndexInUseText(const QString& index);
 QString IndexOfOpenRunText(const QString& index);
 QString UnprintedStockText(const QString& network);
 inline const QString kLoadConfirmText = QStringLiteral("Are you sure you want to Load PINs from selected file?");
-// The completion message; `net` as the window shows it (9MOBILE, not ETISALAT).
-QString LoadCompletionText(const QString& net, qint64 unitsLoaded, const QString& loaddenom);
+// What one load counted. Each load has its own, from nothing: no count or
+// denomination of an earlier load (or another window) shows through.
+struct LoadTally {
+    qint64 loadcount = 0;   // units accepted as vouchers; the last one's running number
+    qint64 packed = 0;      // accepted units handed to the tables (in LOAD RANGE, those in range)
+    qint64 stored = 0;      // vouchers stored in every table
+    qint64 passedOver = 0;  // units holding more than blanks that are no voucher, and vouchers refused
+    QString loaddenom;      // the denomination of the last voucher handed to the tables; empty when none
+};
+
+// The completion message; `net` as the window shows it (9MOBILE, not
+// ETISALAT). The units passed over close it, so the operator can compare
+// the message with the file.
+QString LoadCompletionText(const QString& net, qint64 unitsLoaded, const QString& loaddenom, qint64 passedOver);
+// Said instead of the completion when a load stored nothing, with why: no
+// unit of the file fits the network's layout, none of its vouchers is in
+// the range (`range` set, from..to), or the database refused every one.
+QString NothingLoadedText(const QString& net, const LoadTally& tally, bool range, qint64 from, qint64 to);
 
 }  // namespace lv

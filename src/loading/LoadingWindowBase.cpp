@@ -268,22 +268,28 @@ bool LoadingWindowBase::refusedFor(LoadConflict conflict, const QString& network
     return true;
 }
 
-void LoadingWindowBase::startCompletion()
+void LoadingWindowBase::endOfRun(const LoadTally& tally, bool range, qint64 from, qint64 to, QWidget* messageParent)
 {
+    lastRun_ = tally;
+    if (tally.stored == 0) {
+        // Nothing changed: no animation, and no Refresh needed before the next file.
+        Msg(NothingLoadedText(NetworkChoiceOf(net->text()), tally, range, from, to), MsgIcon::Exclamation, kTitle,
+            MsgButtons::Ok, messageParent);
+        return;
+    }
     Timer1->start();
     // The animation is only decoration: a missing or unreadable file shows nothing.
     if (fl->Open(BesideProgram(QStringLiteral("fc.avi")))) fl->Play();
 }
 
-void LoadingWindowBase::completeLoad(qint64& loadcount, qint64 stored, const QString& loaddenom, QWidget* messageParent)
+void LoadingWindowBase::completeLoad(QWidget* messageParent)
 {
     Timer1->stop();
     fl->Stop();
     fl->hide();
-    loadcount = stored;
     net->setText(NetworkChoiceOf(net->text()));
-    Msg(LoadCompletionText(net->text(), loadcount, loaddenom), MsgIcon::Information, kTitle, MsgButtons::Ok,
-        messageParent);
+    Msg(LoadCompletionText(net->text(), lastRun_.stored, lastRun_.loaddenom, lastRun_.passedOver), MsgIcon::Information,
+        kTitle, MsgButtons::Ok, messageParent);
     kvbutton->setEnabled(true);
 }
 

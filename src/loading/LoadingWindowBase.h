@@ -80,6 +80,8 @@ public:
     void waitForLoad();
     // Closing waits for a running load: it is one transaction, stored whole.
     void done(int result) override;
+    // What the last run of this window counted (nothing before its first).
+    const LoadTally& lastRun() const { return lastRun_; }
 
 Q_SIGNALS:
     // A load ended and what it came to was shown.
@@ -145,13 +147,16 @@ protected:
     // Shows the refusal of a conflict found by the checks (focus to the index
     // box when it is taken); false when there is none.
     bool refusedFor(LoadConflict conflict, const QString& network);
-    // The end of a run that reached its read loop: the completion follows in
-    // 2.5 s while the animation plays.
-    void startCompletion();
+    // The end of a run that reached its read loop, its tally kept for the
+    // completion. A run that stored nothing says so at once, and why (the
+    // range from..to when `range`), and the window stays ready for another
+    // file; otherwise the completion follows in 2.5 s while the animation plays.
+    void endOfRun(const LoadTally& tally, bool range, qint64 from, qint64 to, QWidget* messageParent);
     // The completion step: the animation stops and hides (a further run needs
-    // Refresh), `loadcount` becomes the vouchers the run stored and the
-    // message names the network as the operator knows it.
-    void completeLoad(qint64& loadcount, qint64 stored, const QString& loaddenom, QWidget* messageParent);
+    // Refresh) and the message names the network as the operator knows it,
+    // the vouchers the last run stored, its denomination and the units it
+    // passed over.
+    void completeLoad(QWidget* messageParent);
 
 private:
     void ChooseFile();
@@ -165,6 +170,7 @@ private:
     void endLoad();
 
     Session session_;
+    LoadTally lastRun_;
     QString dialogFileName_;  // the file dialog keeps its last choice
     std::shared_ptr<RunningLoad> running_;
     std::optional<BusyCursor> busy_;

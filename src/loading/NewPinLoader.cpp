@@ -70,15 +70,14 @@ NewPinRecordSource NewPinSource(const QString& network, PinFile& file)
     };
 }
 
-NewPinResult NewPinLoader::LoadAllPins(const NewPinRecordSource& next, const LoadBatch& batch, QString& loaddenom)
+NewPinResult NewPinLoader::LoadAllPins(const NewPinRecordSource& next, const LoadBatch& batch)
 {
-    return run(next, batch, NewPinMode::LoadAll, 0, 0, loaddenom);
+    return run(next, batch, NewPinMode::LoadAll, 0, 0);
 }
 
-NewPinResult NewPinLoader::LoadPinRange(const NewPinRecordSource& next, const LoadBatch& batch, qint64 from, qint64 to,
-                                        QString& loaddenom)
+NewPinResult NewPinLoader::LoadPinRange(const NewPinRecordSource& next, const LoadBatch& batch, qint64 from, qint64 to)
 {
-    return run(next, batch, NewPinMode::LoadRange, from, to, loaddenom);
+    return run(next, batch, NewPinMode::LoadRange, from, to);
 }
 
 void NewPinLoader::refused(const DbError& e)
@@ -203,7 +202,7 @@ void NewPinLoader::storePair(qint64 ordinal)
 }
 
 NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& batch, NewPinMode mode, qint64 from,
-                               qint64 to, QString& loaddenom)
+                               qint64 to)
 {
     NewPinResult result;
     result_ = &result;
@@ -246,11 +245,14 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
         // one that cannot be stored is cut aside.
         qint64 pending = 0;
         VoucherTexts aside;
-        // The denomination last handed to the window, as the quick cut gives it.
+        // The denomination of the last voucher packed, as the quick cut gives it.
         QByteArray shownDenom;
         bool shownKnown = false;
         NewPinRecordText record;
         qint64 recordsRead = 0;
+        const auto passOver = [&result](bool blank) {
+            if (!blank) ++result.passedOver;
+        };
         for (;;) {
             if (regime == PassOver::FromFirstRead) passing_ = true;
             if (!next(record)) break;
@@ -262,26 +264,28 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
             const NewPinParser::Quick quick =
                 record.isLatin1 ? parser.parseQuick(QLatin1StringView(record.latin1), cut.serial, cut.pin, cut.denom)
                                 : parser.parseQuick(record.text, cut.serial, cut.pin, cut.denom);
-            if (quick == NewPinParser::Quick::Refused) continue;
-            if (quick == NewPinParser::Quick::Accepted) {
-                if (!shownKnown || cut.denom != shownDenom) {
-                    AssignBytes(shownDenom, cut.denom);
-                    loaddenom = QString::fromLatin1(cut.denom);
-                    shownKnown = true;
-                }
-            } else {
+            if (quick == NewPinParser::Quick::Refused) {
+                passOver(record.isLatin1 ? IsBlankUnit(QLatin1StringView(record.latin1)) : IsBlankUnit(record.text));
+                continue;
+            }
+            if (quick == NewPinParser::Quick::General) {
                 const NewPinRecord parsed = parser.parse(record.asText());
-                if (parsed.denom) {
-                    loaddenom = *parsed.denom;
-                    shownKnown = false;
+                if (!parsed.accepted) {
+                    passOver(IsBlankUnit(record.text));
+                    continue;
                 }
-                if (!parsed.accepted) continue;
                 AssignUtf8(cut.pin, parsed.voucher.pin);
                 AssignUtf8(cut.serial, parsed.voucher.serial);
                 AssignUtf8(cut.denom, parsed.voucher.denom);
             }
             const qint64 ordinal = ++result.loadcount;
             if (!inRange) continue;
+            ++result.packed;
+            if (!shownKnown || cut.denom != shownDenom) {
+                AssignBytes(shownDenom, cut.denom);
+                result.loaddenom = QString::fromUtf8(cut.denom);
+                shownKnown = true;
+            }
             if (ordinal % 2 == 1) {
                 pending = ordinal;
             } else if (pending) {
@@ -300,6 +304,8 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
     } catch (const PinFileError& e) {
         throw NothingStored(e.description());
     }
+    // Vouchers the database refused are passed over too.
+    if (!result.stopped) result.passedOver += result.packed - result.stored;
     // Nothing stored: the earlier batches keep their recency too.
     if (result.stored > 0) {
         try {

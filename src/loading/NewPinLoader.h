@@ -35,9 +35,9 @@ using NewPinRecordSource = std::function<bool(NewPinRecordText& record)>;
 // end it throws PinFileError when the file could not be read whole.
 NewPinRecordSource NewPinSource(const QString& network, PinFile& file);
 
-struct NewPinResult {
-    qint64 loadcount = 0;  // accepted records of the whole file
-    qint64 stored = 0;     // vouchers actually written
+// What the run counted (LoadTally: accepted records of the whole file, the
+// vouchers written, those passed over), its own; and how it ended.
+struct NewPinResult : LoadTally {
     bool stopped = false;  // ended by a failure that this network does not pass over
     QString error;         // the failure's description when stopped
     // Set when the checks, made again inside the load's write transaction,
@@ -58,11 +58,10 @@ public:
     // nothing, the earlier batches' recency included. A failure of the
     // database itself (disk full, I/O error, lock, a transaction the engine
     // gave up), a failed commit and a file that cannot be read whole throw
-    // NothingStored with `LoadedPin` unchanged. `loaddenom` is the window's
-    // value, updated by the records.
-    NewPinResult LoadAllPins(const NewPinRecordSource& next, const LoadBatch& batch, QString& loaddenom);
-    NewPinResult LoadPinRange(const NewPinRecordSource& next, const LoadBatch& batch, qint64 from, qint64 to,
-                              QString& loaddenom);
+    // NothingStored with `LoadedPin` unchanged. A record is accepted only
+    // when its PIN and serial are digits (AllDigits).
+    NewPinResult LoadAllPins(const NewPinRecordSource& next, const LoadBatch& batch);
+    NewPinResult LoadPinRange(const NewPinRecordSource& next, const LoadBatch& batch, qint64 from, qint64 to);
 
 private:
     struct Stop;
@@ -73,8 +72,7 @@ private:
         QByteArray pin, serial, denom;
     };
 
-    NewPinResult run(const NewPinRecordSource& next, const LoadBatch& batch, NewPinMode mode, qint64 from, qint64 to,
-                     QString& loaddenom);
+    NewPinResult run(const NewPinRecordSource& next, const LoadBatch& batch, NewPinMode mode, qint64 from, qint64 to);
     // A refusal the network passes over costs its statement; one it does not
     // pass over ends the run (Stop), keeping what was written before it.
     void refused(const DbError& e);

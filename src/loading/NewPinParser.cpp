@@ -18,7 +18,7 @@ NewPinRecord parseMtn(QStringView rec)
 {
     NewPinRecord r;
     // Only an accepted record is cut, so only it leaves a denomination.
-    if (rec.size() < kMinMtnLength) return r;
+    if (rec.size() < kMinMtnLength || !AllDigitsAt(rec, 1, 33)) return r;
     r.accepted = true;
     r.voucher.serial = CutView(rec, 1, 16).toString();
     r.voucher.pin = GroupPin(CutView(rec, 17, 33), {4, 4, 4, 5});
@@ -36,10 +36,12 @@ NewPinRecord parseGlo(QStringView rec)
     // A record without every field it is cut from is refused: it must never
     // be stored with another record's PIN or serial.
     if (rec.size() < kMinLineLength || f.size() <= 5) return r;
-    r.accepted = true;
-    r.voucher.serial = CutView(f[4], 8, 22).toString();
     QString raw = CutView(f[3], 8, 17).toString();
     raw += CutView(f[2], 6, 10);
+    const QStringView serial = CutView(f[4], 8, 22);
+    if (!AllDigits(raw) || !AllDigits(serial)) return r;
+    r.accepted = true;
+    r.voucher.serial = serial.toString();
     r.voucher.pin = GroupPin(raw, {3, 4, 4, 4});
     r.voucher.denom = *r.denom;
     return r;
@@ -54,6 +56,9 @@ NewPinRecord parseDelimited(QStringView rec, int denomFirst, std::span<const int
     const QString pin = GroupPin(f[0], groups);
     const bool passes = testPinOnly ? pin.size() >= kMinStarcommsGrouped : rec.size() >= kMinLineLength;
     if (!passes || f.size() <= 2) return r;
+    qsizetype pinLength = 0;
+    for (int g : groups) pinLength += g;
+    if (!AllDigits(f[0].left(pinLength)) || !AllDigits(f[1])) return r;
     r.accepted = true;
     r.voucher.serial = f[1].toString();
     r.voucher.pin = pin;
@@ -136,6 +141,10 @@ NewPinParser::Quick CutMtnQuick(const Ch* u, qsizetype size, QByteArray& serial,
     if (odd) return Quick::General;
     if (e - b < kMinMtnLength) return Quick::Refused;
     const Ch* s = u + b;
+    // Serial and PIN, characters 1..33, are digits only; bitwise as above.
+    unsigned notDigit = 0;
+    for (int k = 0; k < 33; ++k) notDigit |= unsigned(unsigned(s[k]) - unsigned('0') > 9u);
+    if (notDigit) return Quick::Refused;
     // The amount, characters 34..42, in plain digits without its leading zeros.
     const Ch* amount = s + 33;
     constexpr int kAmountWidth = 9;

@@ -120,8 +120,7 @@ void EndIfNotOneStatement(Database& db, const DbError& e)
 
 }  // namespace
 
-PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& request, qint64& loadcount,
-                           QString& loaddenom)
+PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& request)
 {
     const QString& network = request.batch.network;
     const bool byItem = ReadsByItem(network);
@@ -139,7 +138,6 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
     outcome.conflict = FindLoadConflict(db, request.batch.indexrt, network);
     if (outcome.conflict != LoadConflict::None) return outcome;
 
-    loadcount = 0;
     try {
         MarkNetworkOlder(db, network);
     } catch (const DbError& e) {
@@ -151,17 +149,24 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
     packer.BeginLoadBatch(request.batch, request.tables);
     std::optional<DbError> stop;
     qint64 unitsRead = 0;
-    QString unit;  // its storage kept from unit to unit
+    qint64& loadcount = outcome.loadcount;
+    QString unit;       // its storage kept from unit to unit
+    QString unitDenom;  // what the parsers leave; the outcome keeps only a packed voucher's
     while (!stop && !file.AtEnd()) {
         if (byItem)
             file.ReadMtnItem(unit);
         else
             file.ReadPinLine(unit);
         if (++unitsRead % kProgressEvery == 0 && request.progress) request.progress(unitsRead);
-        const auto voucher = ParseUnit(network, unit, loaddenom);
-        if (!voucher) continue;
+        const auto voucher = ParseUnit(network, unit, unitDenom);
+        if (!voucher) {
+            if (!IsBlankUnit(unit)) ++outcome.passedOver;
+            continue;
+        }
         ++loadcount;
         if (request.range && (loadcount < request.from || loadcount > request.to)) continue;
+        ++outcome.packed;
+        if (outcome.loaddenom != voucher->denom) outcome.loaddenom = voucher->denom;
         try {
             packer.PackVoucher(*voucher, loadcount);
         } catch (const DbError& e) {
@@ -182,6 +187,8 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
     }
 
     outcome.stored = packer.stored();
+    // Vouchers the database refused are passed over too.
+    if (!stop) outcome.passedOver += outcome.packed - outcome.stored;
     // Nothing stored: the earlier batches keep their recency too.
     if (outcome.stored > 0) {
         try {

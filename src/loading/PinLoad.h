@@ -1,6 +1,7 @@
 #pragma once
 // One load of a PIN file into the voucher tables: the checks the loading
 // window makes against the database, and the load itself.
+#include "loading/LoadChecks.h"
 #include "loading/PinReading.h"
 #include "loading/VoucherPacking.h"
 #include "platform/Database.h"
@@ -77,8 +78,8 @@ struct PinLoadRequest {
     LoadProgress progress;  // may be empty
 };
 
-struct PinLoadOutcome {
-    qint64 stored = 0;  // vouchers stored in every table
+// What the load counted (LoadTally), its own: nothing of an earlier load.
+struct PinLoadOutcome : LoadTally {
     // Set when the checks, made again inside the load's write transaction,
     // refuse the batch (another copy of the program got there first); then
     // nothing was read or written.
@@ -88,8 +89,10 @@ struct PinLoadOutcome {
 // Reads the whole file and stores its accepted units as one batch, in one
 // write transaction begun at once: the index and stock checks are made again
 // inside it, then the network's earlier LoadedPin rows become "Older", then
-// every accepted (and in-range) unit is packed. `loadcount` ends as the
-// number of accepted units, `loaddenom` as the parsers leave it.
+// every accepted (and in-range) unit is packed. A unit is accepted only
+// when its PIN and serial are digits (AllDigits); the outcome counts the
+// accepted units, the stored and those passed over, and holds the
+// denomination of the last voucher packed.
 //
 // A load that stores nothing changes nothing, earlier batches included. A row
 // the database refuses is passed over, except in a range load of "MTN" or
@@ -98,7 +101,6 @@ struct PinLoadOutcome {
 // nothing changed. Any failure of the database itself (disk full, I/O error,
 // lock, a transaction the engine gave up), a commit that fails and a file
 // that cannot be read whole throw NothingStored with every table unchanged.
-PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& request, qint64& loadcount,
-                           QString& loaddenom);
+PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& request);
 
 }  // namespace lv

@@ -51,6 +51,18 @@ QStringView CleanView(const QString& unit, QString& storage)
     return s.mid(b, e - b);
 }
 
+namespace {
+template <typename View>
+bool blank(View unit)
+{
+    return std::all_of(unit.begin(), unit.end(),
+                       [](auto c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
+}
+}  // namespace
+
+bool IsBlankUnit(QStringView unit) { return blank(unit); }
+bool IsBlankUnit(QLatin1StringView unit) { return blank(unit); }
+
 bool HasControlCharacters(QStringView s)
 {
     // One well-predicted test per character: nearly every unit has none.
@@ -59,6 +71,20 @@ bool HasControlCharacters(QStringView s)
         if (u < 0x20 ? u != u'\t' : u == 0x7F) return true;
     }
     return false;
+}
+
+bool AllDigits(QStringView s)
+{
+    if (s.isEmpty()) return false;
+    // Bitwise over the whole text: nearly every unit passes.
+    unsigned odd = 0;
+    for (const QChar c : s) odd |= unsigned(unsigned(c.unicode()) - unsigned(u'0') > 9u);
+    return odd == 0;
+}
+
+bool AllDigitsAt(QStringView s, int from, int to)
+{
+    return to <= s.size() && from >= 1 && AllDigits(CutView(s, from, to));
 }
 
 QString AmountText(QStringView cut)
@@ -139,6 +165,7 @@ std::optional<ParsedVoucher> ParseMtnnLine(const QString& item, QString& loadden
     // Shorter than serial, PIN and a three-digit amount is not a voucher
     // (blank lines and stray fields would otherwise be stored).
     if (s.size() > 26 || s.size() < 23 || HasControlCharacters(s)) return std::nullopt;
+    if (!AllDigitsAt(s, 1, 20)) return std::nullopt;  // serial and PIN side by side
     static constexpr int kPin[] = {3, 4, 3};
     ParsedVoucher v;
     v.serial = CutView(s, 1, 10).toString();
@@ -153,6 +180,8 @@ std::optional<ParsedVoucher> ParseMtnLine(const QString& item, QString& loaddeno
     QString storage;
     const QStringView s = CleanView(item, storage);
     if (s.size() < 43 || s.size() > 45 || HasControlCharacters(s)) return std::nullopt;
+    // Serial and PIN stand side by side: 32, 33 or 34 characters.
+    if (!AllDigitsAt(s, 1, static_cast<int>(s.size()) - 11)) return std::nullopt;
     static constexpr int k16[] = {4, 4, 4, 4};
     static constexpr int k17[] = {4, 4, 4, 5};
     ParsedVoucher v;
@@ -225,7 +254,7 @@ std::optional<ParsedVoucher> ParseDelimitedLine(const QString& network, const QS
         v.pin = GroupPin(pin, kGlo);
         if (complete) v.serial = CutView(f[4], 8, 22).toString();
         const std::optional<QString> amount = complete ? GloAmount(f[5]) : std::nullopt;
-        complete = complete && amount && !pin.isEmpty();
+        complete = complete && amount && AllDigits(pin) && AllDigits(v.serial);
         if (amount) v.denom = *amount;
     } else {
         DelimitedLayout layout{};
@@ -242,7 +271,7 @@ std::optional<ParsedVoucher> ParseDelimitedLine(const QString& network, const QS
         v.pin = GroupPin(pin, layout.groups);
         if (f.size() >= 2) v.serial = f[1].toString();
         if (complete) v.denom = PaddedAmount(f[2], layout.amountFrom, layout.amountTo);
-        complete = complete && !pin.isEmpty();
+        complete = complete && AllDigits(pin) && AllDigits(f[1]);
     }
     // Every line read leaves its denomination, whether it is taken or not.
     loaddenom = v.denom;

@@ -29,9 +29,20 @@ QStringView CleanView(const QString& unit, QString& storage);
 QString GroupPin(QStringView raw, std::span<const int> widths);
 QString GroupPin(QStringView raw, std::initializer_list<int> widths);
 
+// True when the unit holds nothing but blanks and tabs: a blank line is not
+// counted among the units a load passes over.
+bool IsBlankUnit(QStringView unit);
+bool IsBlankUnit(QLatin1StringView unit);
+
 // A decrypted PIN file is text: a unit holding control characters (other
 // than tabs) comes from a binary or wrongly encoded file and is no voucher.
 bool HasControlCharacters(QStringView s);
+// True when `s` holds at least one character and only ASCII digits. A unit
+// whose PIN or serial, as cut, is not all digits (a heading, a PIN with
+// letters) is no voucher: it would be printed and sold as one.
+bool AllDigits(QStringView s);
+// The same for the characters at from..to of `s` (CutView), which must all be there.
+bool AllDigitsAt(QStringView s, int from, int to);
 // The cut amount written back in plain digits (000000100 is 100): the same
 // as NumberText(NumericValue(cut)).
 QString AmountText(QStringView cut);

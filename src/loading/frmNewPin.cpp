@@ -200,7 +200,6 @@ void frmNewPin::LoadPinFile()
     };
     net->setText(NetworkCodeOf(net->text()));
     const QString network = net->text();
-    loadcount = 0;
     try {
         if (!mayLoad(*openDatabase(), network)) return;
     } catch (const DbError& e) {
@@ -213,14 +212,8 @@ void frmNewPin::LoadPinFile()
         fail(file->error());
         return;
     }
-    // The worker works on its own copies; the window takes them over once it
-    // has ended, as the run would have left them.
-    struct Outcome {
-        NewPinResult result;
-        QString loaddenom;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    outcome->loaddenom = loaddenom;
+    // The worker fills the run's own result; the window reads it once the worker has ended.
+    auto outcome = std::make_shared<NewPinResult>();
     try {
         const std::shared_ptr<Database> db = openDatabase();
         const LoadBatch batch = batchNow(network);
@@ -233,11 +226,9 @@ void frmNewPin::LoadPinFile()
                 NewPinLoader loader(db);
                 loader.onProgress(progress);
                 const NewPinRecordSource source = NewPinSource(network, *file);
-                outcome->result = all ? loader.LoadAllPins(source, batch, outcome->loaddenom)
-                                      : loader.LoadPinRange(source, batch, from, to, outcome->loaddenom);
+                *outcome = all ? loader.LoadAllPins(source, batch) : loader.LoadPinRange(source, batch, from, to);
             },
-            [this, outcome, network, fail](std::exception_ptr error) {
-                loaddenom = outcome->loaddenom;
+            [this, outcome, network, fail, all, from, to](std::exception_ptr error) {
                 try {
                     if (error) std::rethrow_exception(error);
                 } catch (const NothingStored& e) {
@@ -247,15 +238,13 @@ void frmNewPin::LoadPinFile()
                     fail(e.description());
                     return;
                 }
-                const NewPinResult& result = outcome->result;
+                const NewPinResult& result = *outcome;
                 if (refusedFor(result.conflict, network)) return;
-                loadcount = result.loadcount;
-                stored_ = result.stored;
                 if (result.stopped) {
                     fail(result.error);
                     return;
                 }
-                startCompletion();
+                endOfRun(result, !all, from, to, this);
             });
     } catch (const DbError& e) {
         fail(e.description());
@@ -265,7 +254,7 @@ void frmNewPin::LoadPinFile()
 void frmNewPin::Timer1_Timer()
 {
     // The units loaded are the vouchers this run actually stored.
-    completeLoad(loadcount, stored_, loaddenom, this);
+    completeLoad(this);
 }
 
 void frmNewPin::refresh()

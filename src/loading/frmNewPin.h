@@ -11,11 +11,6 @@ class frmNewPin : public LoadingWindowBase {
 public:
     explicit frmNewPin(const Session& session, QWidget* parent = nullptr);
 
-    // Values of the window that outlive it: the accepted records of the last
-    // run and the denomination the records left.
-    static inline qint64 loadcount = 0;
-    static inline QString loaddenom;
-
     // "&Load PINs".
     void LoadPinFile();
     // The completion step that Timer1 runs 2.5 s after a run.
@@ -37,8 +32,6 @@ private:
     void clampTo();
     void refresh();
     void done_();
-
-    qint64 stored_ = 0;  // vouchers the last run of this window wrote
 };
 
 // "Import PIN File (17 Digits MTN)": shows frmNewPin modally and returns when

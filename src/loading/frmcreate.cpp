@@ -250,7 +250,6 @@ void frmcreate::LoadPinFile()
     net->setText(NetworkCodeOf(net->text()));
     const QString network = net->text();
     try {
-        loadcount = 0;
         if (!mayLoad(*openDatabase(), network)) return;
 
         auto file = std::make_shared<PinFile>(Text1->text());
@@ -266,24 +265,15 @@ void frmcreate::LoadPinFile()
         request.from = NumericInteger(TextF->text());
         request.to = NumericInteger(TextT->text());
 
-        // The worker counts into its own copies; the window takes them over
-        // once it has ended, as the load would have left them.
-        struct Result {
-            PinLoadOutcome outcome;
-            qint64 loadcount = 0;
-            QString loaddenom;
-        };
-        auto result = std::make_shared<Result>();
-        result->loaddenom = loaddenom;
+        // The worker fills the load's own outcome; the window reads it once the worker has ended.
+        auto outcome = std::make_shared<PinLoadOutcome>();
         startLoad(
             db, file,
-            [file, request, result](Database& db, const LoadProgress& progress) mutable {
+            [file, request, outcome](Database& db, const LoadProgress& progress) mutable {
                 request.progress = progress;
-                result->outcome = lv::LoadPinFile(db, *file, request, result->loadcount, result->loaddenom);
+                *outcome = lv::LoadPinFile(db, *file, request);
             },
-            [this, result, network](std::exception_ptr error) {
-                loadcount = result->loadcount;
-                loaddenom = result->loaddenom;
+            [this, outcome, network, request](std::exception_ptr error) {
                 try {
                     if (error) std::rethrow_exception(error);
                 } catch (const NothingStored& e) {
@@ -293,9 +283,8 @@ void frmcreate::LoadPinFile()
                     Msg(e.description(), MsgIcon::Critical, kTitle);
                     return;
                 }
-                if (refusedFor(result->outcome.conflict, network)) return;
-                storedByLoad_ = result->outcome.stored;
-                startCompletion();
+                if (refusedFor(outcome->conflict, network)) return;
+                endOfRun(*outcome, request.range, request.from, request.to, nullptr);
             });
     } catch (const DbError& e) {
         Msg(e.description(), MsgIcon::Critical, kTitle);
@@ -305,7 +294,7 @@ void frmcreate::LoadPinFile()
 void frmcreate::Timer1_Timer()
 {
     // The vouchers the load stored, not the lines it read or the range asked for.
-    completeLoad(loadcount, storedByLoad_, loaddenom, nullptr);
+    completeLoad(nullptr);
 }
 
 void ShowLoadingWindow(QWidget* parent, const Session& session) { ShowLoadingWindowModal<frmcreate>(parent, session); }

@@ -10,12 +10,6 @@ class frmcreate : public LoadingWindowBase {
 public:
     explicit frmcreate(const Session& session, QWidget* parent = nullptr);
 
-    // Values of the window kept for the life of the program, across Refresh
-    // and closing: the accepted units of the last load and the last
-    // denomination its parsers left.
-    static inline qint64 loadcount = 0;
-    static inline QString loaddenom;
-
     // Handlers, public so tests can drive them as the events would.
     void LoadPinFile();   // "&Load PINs"
     void Timer1_Timer();  // the completion, 2.5 s after a load
@@ -38,8 +32,6 @@ private:
     void Text1_Change();
     void TextF_Change();
     void TextT_Change();
-
-    qint64 storedByLoad_ = 0;
 };
 
 // "Import PIN File": shows frmcreate modally and returns when it is closed by

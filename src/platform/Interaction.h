@@ -19,7 +19,9 @@ struct PrintChoice {
 };
 
 enum class MsgIcon { None, Information, Exclamation, Critical, Question };
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+// YesNoDefaultNo: Yes and No with No as the default (Enter answers No), for
+// a question whose Yes cannot be taken back.
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoDefaultNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 enum class MsgResult { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 
 // A progress window over long work: the work done out of all, the wait

@@ -40,6 +40,7 @@ QMessageBox::StandardButtons qtButtons(MsgButtons b)
     case MsgButtons::OkCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
     case MsgButtons::YesNo:
+    case MsgButtons::YesNoDefaultNo:
         return QMessageBox::Yes | QMessageBox::No;
     case MsgButtons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -210,6 +211,7 @@ MsgResult QtInteraction::Message(const QString& text, MsgIcon icon, MsgButtons b
     QMessageBox box(qtIcon(icon), title, shown, qtButtons(buttons), parent);
     // A path or a command in the text can be copied.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (buttons == MsgButtons::YesNoDefaultNo) box.setDefaultButton(QMessageBox::No);
     if (auto* row = box.findChild<QDialogButtonBox*>()) {
         // The box sizes itself to its text; its buttons' row is held as wide
         // as the title needs, so the desktop never cuts the title short.

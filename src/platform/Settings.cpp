@@ -15,7 +15,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -338,8 +342,13 @@ TempName TempNameOf(const QString& file)
     return {QFileInfo(file).fileName() + QStringLiteral(".being-written-"), {}};
 }
 
-// How long remembering a setting waits for another writer of the file.
-constexpr std::chrono::seconds kLockWait{10};
+// How long remembering a setting waits for another writer of the file: a
+// moment on the thread that asked (a window's: it must not freeze), then,
+// on a thread of its own, as long as a hand edit may reasonably take.
+constexpr std::chrono::milliseconds kAskerLockWait{200};
+constexpr std::chrono::milliseconds kLaterLockWait{10 * 60 * 1000};
+// Once the program is ending, a value still waiting waits this much longer.
+constexpr std::chrono::milliseconds kEndingLockWait{10000};
 
 // Held over reading, editing and writing the settings file: another copy of
 // the program remembering a setting waits for it, and so does a hand edit
@@ -348,7 +357,9 @@ constexpr std::chrono::seconds kLockWait{10};
 // the lock file itself stays.
 class SettingsLock {
 public:
-    explicit SettingsLock(const QString& file)
+    // `ending`, when given, is when the program began to end (0 while it
+    // runs, steady_clock ticks): the wait is then cut to kEndingLockWait.
+    SettingsLock(const QString& file, std::chrono::milliseconds wait, const std::atomic<qint64>* ending = nullptr)
     {
         const QString path = file + QStringLiteral(".lock");
         const QString name = QDir::toNativeSeparators(path);
@@ -365,7 +376,7 @@ public:
             error_ = QStringLiteral("The lock file %1 is not a file.").arg(name);
             return;
         }
-        const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+        const auto deadline = std::chrono::steady_clock::now() + wait;
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             if (err == EINTR) continue;
@@ -373,8 +384,13 @@ public:
                 error_ = QStringLiteral("The lock file %1 cannot be locked: %2").arg(name, SystemText(err));
                 return;
             }
-            if (std::chrono::steady_clock::now() >= deadline) {
+            const auto now = std::chrono::steady_clock::now();
+            const qint64 endedAt = ending ? ending->load() : 0;
+            if (now >= deadline || (endedAt != 0 && now >= std::chrono::steady_clock::time_point(
+                                                               std::chrono::steady_clock::duration(endedAt)) +
+                                                               kEndingLockWait)) {
                 error_ = QStringLiteral("Another program kept the settings file locked (%1).").arg(name);
+                busy_ = true;
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -389,10 +405,13 @@ public:
 
     // Why the lock is not held; "" when it is.
     const QString& error() const { return error_; }
+    // Not held only because another kept it past the wait.
+    bool busy() const { return busy_; }
 
 private:
     int fd_ = -1;
     QString error_;
+    bool busy_ = false;
 };
 
 // The settings file as stat() sees it: a change made by hand since shows in
@@ -510,45 +529,137 @@ std::optional<QByteArray> WithValue(IniFile file, const QString& key, const QStr
     return bytes;
 }
 
-// Sets `key` in the file to `value` (WithValue), under SettingsLock. Returns
-// why nothing was written, "" when it was.
-QString Remember(const QString& key, const QString& value)
+struct Remembered {
+    QString why;        // why nothing was written, "" when it was
+    bool busy = false;  // only because another kept the lock past the wait
+};
+
+// Sets `key` in the settings file at `file` to `value` (WithValue), under
+// SettingsLock, waiting for it at most `wait`.
+Remembered Remember(const QString& file, const QString& key, const QString& value, std::chrono::milliseconds wait,
+                    const std::atomic<qint64>* ending = nullptr)
 {
     // A file linked from elsewhere is changed where it lies.
-    QString path = FilePath();
+    QString path = file;
     const QFileInfo link(path);
     if (link.isSymLink() && !link.canonicalFilePath().isEmpty()) path = link.canonicalFilePath();
     const QString name = QDir::toNativeSeparators(path);
 
-    const SettingsLock lock(path);
-    if (!lock.error().isEmpty()) return lock.error();
+    const SettingsLock lock(path, wait, ending);
+    if (!lock.error().isEmpty()) return {lock.error(), lock.busy()};
     // A hand edit saved while the value was being written is read afresh.
     for (int attempt = 0; attempt < 5; ++attempt) {
         FileState read;
         QString why;
         if (!StateOf(path, read, why))
-            return QStringLiteral("The settings file %1 cannot be written: %2").arg(name, why);
+            return {QStringLiteral("The settings file %1 cannot be written: %2").arg(name, why), false};
         const IniFile file = ReadFile(path);
-        if (!file.error.isEmpty()) return file.error;
+        if (!file.error.isEmpty()) return {file.error, false};
         // A file without write permission was made read-only on purpose, even for root.
         if (read.exists && (::access(QFile::encodeName(path).constData(), W_OK) != 0 || (read.st.st_mode & 0222) == 0))
-            return QStringLiteral("The settings file %1 is read-only.").arg(name);
+            return {QStringLiteral("The settings file %1 is read-only.").arg(name), false};
         const std::optional<QByteArray> bytes = WithValue(file, key, value, name);
-        if (!bytes) return QStringLiteral("The value cannot be written so that it reads back the same.");
+        if (!bytes) return {QStringLiteral("The value cannot be written so that it reads back the same."), false};
         switch (ReplaceFile(path, *bytes, read, why)) {
         case Replaced::Done:
             // Once the value is in place: a failure here costs nothing of it.
             // Any account's, for the shop may share the program folder.
             (void)RemoveLeftovers(QFileInfo(path).absolutePath(), TempNameOf(path), why, LeftoverOwners::Anyone);
-            return {};
+            return {QString(), false};
         case Replaced::Failed:
-            return QStringLiteral("The settings file %1 cannot be written: %2").arg(name, why);
+            return {QStringLiteral("The settings file %1 cannot be written: %2").arg(name, why), false};
         case Replaced::ChangedMeanwhile:
             break;
         }
     }
-    return QStringLiteral("The settings file %1 kept changing while it was being written.").arg(name);
+    return {QStringLiteral("The settings file %1 kept changing while it was being written.").arg(name), false};
 }
+
+// Values a window asked to remember while another program kept the lock:
+// written in the order asked, on a thread of their own, each waiting for the
+// lock up to kLaterLockWait, then logged as not remembered. A value asked
+// again before it was written takes the place of the one waiting. Ending
+// the program waits for what is left up to kEndingLockWait more.
+class LaterWrites {
+public:
+    static LaterWrites& instance()
+    {
+        static LaterWrites writes;
+        return writes;
+    }
+    // True when `key` of `file` waits here: `value` takes its place.
+    bool replace(const QString& file, const QString& key, const QString& value)
+    {
+        const std::lock_guard hold(mutex_);
+        for (Item& item : queue_)
+            if (item.file == file && item.key == key) {
+                item.value = value;
+                return true;
+            }
+        return false;
+    }
+    void add(const QString& file, const QString& key, const QString& value)
+    {
+        const std::lock_guard hold(mutex_);
+        queue_.push_back({file, key, value});
+        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+        wake_.notify_one();
+    }
+    // The value waiting for `key` of `file`, if one does.
+    std::optional<QString> waiting(const QString& file, const QString& key)
+    {
+        const std::lock_guard hold(mutex_);
+        for (auto it = queue_.rbegin(); it != queue_.rend(); ++it)
+            if (it->file == file && it->key == key) return it->value;
+        return std::nullopt;
+    }
+    // Returns once nothing waits.
+    void flush()
+    {
+        std::unique_lock hold(mutex_);
+        idle_.wait(hold, [this] { return queue_.empty(); });
+    }
+    ~LaterWrites()
+    {
+        {
+            const std::lock_guard hold(mutex_);
+            ending_ = true;
+            endingAt_ = std::chrono::steady_clock::now().time_since_epoch().count();
+        }
+        wake_.notify_one();
+        if (worker_.joinable()) worker_.join();
+    }
+
+private:
+    struct Item {
+        QString file, key, value;
+    };
+    LaterWrites() = default;
+    void run()
+    {
+        std::unique_lock hold(mutex_);
+        for (;;) {
+            wake_.wait(hold, [this] { return ending_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            const Item item = queue_.front();
+            hold.unlock();
+            const Remembered r = Remember(item.file, item.key, item.value, kLaterLockWait, &endingAt_);
+            hold.lock();
+            // A value asked meanwhile took the item's place: it is written next.
+            if (queue_.front().value == item.value) queue_.pop_front();
+            if (!r.why.isEmpty())
+                qWarning().noquote() << QStringLiteral("%1 is not remembered.").arg(item.key) << r.why;
+            if (queue_.empty()) idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<Item> queue_;
+    std::thread worker_;
+    bool ending_ = false;
+    std::atomic<qint64> endingAt_{0};
+};
 
 }  // namespace
 
@@ -585,7 +696,13 @@ QString DatabasePassword()
 }
 
 namespace {
-QString Read(const SettingDef& def) { return Value(QString::fromLatin1(def.key), QString::fromUtf8(def.fallback)); }
+QString Read(const SettingDef& def)
+{
+    // A value still waiting to be written is the one remembered.
+    if (const auto waiting = LaterWrites::instance().waiting(FilePath(), QString::fromLatin1(def.key)))
+        return waiting->isEmpty() ? QString::fromUtf8(def.fallback) : *waiting;
+    return Value(QString::fromLatin1(def.key), QString::fromUtf8(def.fallback));
+}
 
 // A remembered folder while it is still there; the home folder otherwise.
 QString Folder(const SettingDef& def)
@@ -596,12 +713,20 @@ QString Folder(const SettingDef& def)
 }
 
 // Best effort: a file that cannot be read whole or written is left as it
-// was, and only the log says the value was not remembered.
+// was, and only the log says the value was not remembered. The asker waits
+// for the lock a moment at most; past that the value is written later.
 void Write(const SettingDef& def, const QString& value)
 {
-    const QString why = Remember(QString::fromLatin1(def.key), value);
-    if (!why.isEmpty())
-        qWarning().noquote() << QStringLiteral("%1 is not remembered.").arg(QLatin1String(def.key)) << why;
+    const QString file = FilePath();
+    const QString key = QString::fromLatin1(def.key);
+    LaterWrites& later = LaterWrites::instance();
+    // An earlier value of the key still waits: this one takes its place, in order.
+    if (later.replace(file, key, value)) return;
+    const Remembered r = Remember(file, key, value, kAskerLockWait);
+    if (r.busy)
+        later.add(file, key, value);
+    else if (!r.why.isEmpty())
+        qWarning().noquote() << QStringLiteral("%1 is not remembered.").arg(key) << r.why;
 }
 }  // namespace
 
@@ -619,6 +744,8 @@ QString LastExportFolder() { return Folder(kLastExportFolder); }
 void SetLastExportFolder(const QString& folder) { Write(kLastExportFolder, QDir(folder).absolutePath()); }
 QString LastPinFolder() { return Folder(kLastPinFolder); }
 void SetLastPinFolder(const QString& folder) { Write(kLastPinFolder, QDir(folder).absolutePath()); }
+
+void WaitForLaterWrites() { LaterWrites::instance().flush(); }
 
 QString LastPrinter() { return Read(kLastPrinter); }
 void SetLastPrinter(const QString& printer) { Write(kLastPrinter, printer); }
@@ -643,8 +770,8 @@ QString ExtractFolder()
 
 QString StockFolder()
 {
-    const QString v = Read(kStockFolder);
-    return QDir::isAbsolutePath(v) ? QDir::cleanPath(v) : QString();
+    const QString v = Read(kStockFolder).trimmed();
+    return QDir::isAbsolutePath(v) ? QDir::cleanPath(v) : v;
 }
 
 }  // namespace lv::Settings

@@ -47,10 +47,15 @@ QString SupplierEmail();
 // the file's name with ".lock" added, so that two programs remembering at
 // once lose nothing, nor does a hand edit made under that lock; a file
 // changed meanwhile without it is read afresh, not written over. It is best
-// effort: a file that cannot be read whole, a read-only file, a write that
-// fails (a full disk) or a lock that another program keeps for ten seconds
-// leaves the file as it was, and only the log says the value was not
-// remembered.
+// effort: a file that cannot be read whole, a read-only file or a write that
+// fails (a full disk) leaves the file as it was, and only the log says the
+// value was not remembered. The caller (a window) waits for the lock about
+// 200 ms at most: while another program keeps it longer, the value is read
+// back as remembered and written on a thread of its own once the lock is
+// free (up to ten minutes; ending the program waits ten seconds more at
+// most), or logged as not remembered.
+// Returns once every value waiting for the lock was written or given up.
+void WaitForLaterWrites();
 QString LastPrinter();
 void SetLastPrinter(const QString& printer);
 QPageSize LastPaper();
@@ -65,9 +70,10 @@ void SetLastPinFolder(const QString& folder);
 // The folder the bulk PIN extractor makes its dated extract folders in: an
 // absolute path, by default "Larkvane Extracts" in the user's home folder.
 QString ExtractFolder();
-// The folder the extractor keeps its stock, its record and its note in, when
-// the shop chose one: an absolute path; empty when none was chosen (or the
-// value is not an absolute path).
+// The folder the extractor keeps its stock, its record and its note in, as the
+// shop wrote it (blanks at its ends dropped); empty when none was chosen. It
+// may be relative or missing: the extractor refuses such a place rather than
+// start a second stock somewhere else.
 QString StockFolder();
 // The reading every accessor above shares: the value of `key`, or `fallback`.
 // A new setting gets a line in the table in Settings.cpp and an accessor here;

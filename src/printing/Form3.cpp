@@ -2,7 +2,6 @@
 
 #include "ui/ShowRefusal.h"
 #include "ui/WindowSupport.h"
-#include "platform/NoRows.h"
 #include "platform/Interaction.h"
 #include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
@@ -200,19 +199,24 @@ void Form3::Activate()
     const QString network = Label9->text();
     Label8->setText(QStringLiteral(" Voucher To Print: ") + NetworkDisplayName(network));
     db_ = session_.openDatabase();
-    // A run of this network left open when a copy of the program stopped is
-    // recorded or offered again (or asked about) before anything is counted.
-    try {
-        printing::SettleOpenRunsIn(this, Connected(db_), kCaption, {network, {}});
-    } catch (const NoDatabase&) {
-        // The opener has said why; the count below meets it as a closed connection.
-    }
-
+    // A database that cannot be read is said once, with the engine's text, and
+    // never shown as an empty stock: the window closes with nothing counted.
+    const auto unread = [this](const QString& why) {
+        if (!why.isEmpty()) Msg(why, MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
+        done(QDialog::Rejected);
+        db_.reset();
+    };
+    if (!db_) return unread({});  // the opener has said why
     printing::PrintStock stock;
     try {
-        stock = printing::CountPrintStock(Connected(db_), network);
+        // A run of this network left open when a copy of the program stopped is
+        // recorded or offered again (or asked about) before anything is counted.
+        printing::SettleOpenRunsIn(this, *db_, kCaption, {network, {}});
+        stock = printing::CountPrintStock(*db_, network);
     } catch (const DbError& e) {
-        TreatAsNoRows(e, "The printing stock");
+        return unread(
+            QStringLiteral("The %1 stock could not be read from the database; nothing is shown.\r\n\r\n").arg(network) +
+            e.description());
     }
     if (!stock.anyVoucher) {
         const MsgResult answer =

@@ -298,27 +298,27 @@ QByteArray Mtnn(int n)
 QByteArray Airtel(int n) { return lv::test::AirtelLine(n); }
 QByteArray Etisalat(int n)
 {
-    return QStringLiteral("%1,SER%2,ABCDEFG500XYZ")
+    return QStringLiteral("%1,777%2,ABCDEFG500XYZ")
         .arg(100000000000000LL + n)
         .arg(n, 8, 10, QLatin1Char('0'))
         .toLatin1();
 }
 QByteArray Visafone(int n)
 {
-    return QStringLiteral("%1,SERIAL%2,ABCDEFG750XYZ")
+    return QStringLiteral("%1,777777%2,ABCDEFG750XYZ")
         .arg(10000000000000LL + n)
         .arg(n, 6, 10, QLatin1Char('0'))
         .toLatin1();
 }
 QByteArray Glo(int n)
 {
-    return QStringLiteral("ref=\"R1\",batch=\"B\",pin=\"%1\",scnum=\"ABCDE%2\",senum=\"SERIALN%3\",SCRPREF=\"100\"")
+    return QStringLiteral("ref=\"R1\",batch=\"B\",pin=\"%1\",scnum=\"24680%2\",senum=\"9753197%3\",SCRPREF=\"100\"")
         .arg(1000000000 + n)
         .arg(n, 8, 10, QLatin1Char('0'))
         .arg(n, 10, 10, QLatin1Char('0'))
         .toLatin1();
 }
-QByteArray Starcomms(int n) { return QStringLiteral("%1,S%2,ABCDEFG050").arg(100000000000LL + n).arg(n).toLatin1(); }
+QByteArray Starcomms(int n) { return QStringLiteral("%1,7%2,ABCDEFG050").arg(100000000000LL + n).arg(n).toLatin1(); }
 
 const Layout kLayouts[] = {
     {"MainWindowMtn", "MTN", false, Mtn},
@@ -368,22 +368,22 @@ protected:
         const LoadBatch batch{network, QStringLiteral("EDGE1"), QStringLiteral("14/12/2026"),
                               QStringLiteral("03:15:40 PM"), QStringLiteral("ZAV")};
         PinFile file(path, block);
-        QString loaddenom;
+        LoadTally tally;
         QStringList out;
         if (layout.newPin) {
             NewPinLoader loader(db());
-            const NewPinResult r = loader.LoadAllPins(NewPinSource(network, file), batch, loaddenom);
-            accepted_ = r.loadcount;
-            out << QStringLiteral("accepted %1, stored %2").arg(r.loadcount).arg(r.stored);
+            tally = loader.LoadAllPins(NewPinSource(network, file), batch);
         } else {
             PinLoadRequest request;
             request.batch = batch;
-            qint64 loadcount = 0;
-            const PinLoadOutcome o = LoadPinFile(db(), file, request, loadcount, loaddenom);
-            accepted_ = loadcount;
-            out << QStringLiteral("accepted %1, stored %2").arg(loadcount).arg(o.stored);
+            tally = LoadPinFile(db(), file, request);
         }
-        out << QStringLiteral("denomination ") + loaddenom;
+        accepted_ = tally.loadcount;
+        out << QStringLiteral("accepted %1, stored %2, passed over %3")
+                   .arg(tally.loadcount)
+                   .arg(tally.stored)
+                   .arg(tally.passedOver);
+        out << QStringLiteral("denomination ") + tally.loaddenom;
         for (const char* table : {"LoadedPin", "LoadedPin_Suppl", "LoadedPin_Suppl_2"}) {
             const ResultSet rows =
                 db().query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));

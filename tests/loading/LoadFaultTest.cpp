@@ -42,10 +42,6 @@ protected:
     void SetUp() override
     {
         OwnSessionFixture::SetUp();
-        frmcreate::loadcount = 0;
-        frmcreate::loaddenom.clear();
-        frmNewPin::loadcount = 0;
-        frmNewPin::loaddenom.clear();
         // An earlier AIRTEL batch, printed: a new load would mark it "Older".
         db().execScript(QStringLiteral(
             "INSERT INTO LoadedPin (tnetwork, indexrt, indexno, RPin, serial, counta, pstatus, RPin1, serial1, "

@@ -51,8 +51,6 @@ protected:
     {
         OwnSessionFixture::SetUp();
         SetInteraction(&hooked);
-        frmcreate::loadcount = 0;
-        frmNewPin::loadcount = 0;
     }
     void TearDown() override
     {

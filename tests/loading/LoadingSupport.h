@@ -26,9 +26,9 @@ protected:
 // An AIRTEL line whose PIN and serial carry the number n.
 inline QByteArray AirtelLine(int n, const char* amount = "0000100")
 {
-    return QStringLiteral("%1,SN%2,%3,00000,31/12/2027")
+    return QStringLiteral("%1,%2,%3,00000,31/12/2027")
         .arg(n, 16, 10, QLatin1Char('7'))
-        .arg(n, 12, 10, QLatin1Char('0'))
+        .arg(n, 14, 10, QLatin1Char('0'))
         .arg(QLatin1String(amount))
         .toLatin1();
 }

@@ -13,7 +13,7 @@ namespace {
 // An AIRTEL line of 30 characters or more whose PIN and serial carry n.
 QByteArray airtelLine(int n)
 {
-    return QStringLiteral("%1,SER%2,ABCD100XYZ").arg(1000000000000000LL + n).arg(n, 8, 10, QLatin1Char('0')).toLatin1();
+    return QStringLiteral("%1,%2,ABCD100XYZ").arg(1000000000000000LL + n).arg(n, 11, 10, QLatin1Char('0')).toLatin1();
 }
 
 QByteArray mtnLine(int n)
@@ -45,8 +45,10 @@ protected:
         PinFile file(path);
         NewPinLoader loader(db());
         const auto source = NewPinSource(network, file);
-        return from == 0 ? loader.LoadAllPins(source, batch(network, index), loaddenom)
-                         : loader.LoadPinRange(source, batch(network, index), from, to, loaddenom);
+        const NewPinResult r = from == 0 ? loader.LoadAllPins(source, batch(network, index))
+                                         : loader.LoadPinRange(source, batch(network, index), from, to);
+        loaddenom = r.loaddenom;
+        return r;
     }
 
     std::vector<Pair> pairs(const QString& index = QStringLiteral("B1"))
@@ -78,7 +80,7 @@ TEST_F(NewPinLoaderTest, EverySlotHoldsItsOwnRecord)
     for (int n = 1; n <= amounts.size(); ++n)
         bytes += QStringLiteral("%1,%2,%3XYZ\r\n")
                      .arg(1000000000000000LL + n)
-                     .arg(QStringLiteral("S%1").arg(n, 3 * n, 10, QLatin1Char('0')))
+                     .arg(QStringLiteral("7%1").arg(n, 3 * n, 10, QLatin1Char('0')))
                      .arg(amounts[n - 1].rightJustified(7, QLatin1Char('0')))
                      .toLatin1();
     ASSERT_EQ(load(QStringLiteral("AIRTEL"), bytes).stored, amounts.size());
@@ -91,7 +93,7 @@ TEST_F(NewPinLoaderTest, EverySlotHoldsItsOwnRecord)
             const QString suffix = k ? QStringLiteral("1") : QString();
             const QString at = QStringLiteral("row %1 slot %2").arg(row).arg(k);
             EXPECT_EQ(rs.text(row, "indexno" + suffix), QStringLiteral("B1-%1").arg(n)) << at;
-            EXPECT_EQ(rs.text(row, "serial" + suffix), QStringLiteral("S%1").arg(n, 3 * n, 10, QLatin1Char('0'))) << at;
+            EXPECT_EQ(rs.text(row, "serial" + suffix), QStringLiteral("7%1").arg(n, 3 * n, 10, QLatin1Char('0'))) << at;
             EXPECT_EQ(rs.text(row, "RPin" + suffix).remove(QLatin1Char('-')), QString::number(1000000000000000LL + n))
                 << at;
             EXPECT_EQ(rs.text(row, "denom" + suffix), amounts[n - 1].rightJustified(3, QLatin1Char('0'))) << at;
@@ -117,7 +119,7 @@ TEST_F(NewPinLoaderTest, LoadAllPairsAcceptedRecordsAndFillsEveryColumn)
                                                          {"indexrt", "B1"},
                                                          {"indexno", "B1-1"},
                                                          {"RPin", "1000-0000-0000-0001"},
-                                                         {"serial", "SER00000001"},
+                                                         {"serial", "00000000001"},
                                                          {"ldate", "14/12/2026"},
                                                          {"ltime", "03:15:40 PM"},
                                                          {"denom", "100"},
@@ -128,7 +130,7 @@ TEST_F(NewPinLoaderTest, LoadAllPairsAcceptedRecordsAndFillsEveryColumn)
                                                          {"lstatus", "Latest"},
                                                          {"indexno1", "B1-2"},
                                                          {"RPin1", "1000-0000-0000-0002"},
-                                                         {"serial1", "SER00000002"},
+                                                         {"serial1", "00000000002"},
                                                          {"ldate1", "14/12/2026"},
                                                          {"ltime1", "03:15:40 PM"},
                                                          {"denom1", "100"},
@@ -167,19 +169,18 @@ TEST_F(NewPinLoaderTest, MarksOnlyTheNetworksEarlierRowsOlderAndNeverFillsTheirS
 TEST_F(NewPinLoaderTest, FileWithoutAcceptedRecordChangesNothing)
 {
     seedRow(QStringLiteral("VISAFONE"), QStringLiteral("OLD"));
-    loaddenom = QStringLiteral("500");
     const NewPinResult r = load(QStringLiteral("VISAFONE"), "");
     EXPECT_EQ(r.loadcount, 0);
     EXPECT_EQ(r.stored, 0);
     EXPECT_TRUE(pairs().empty());
-    EXPECT_EQ(loaddenom, QStringLiteral("500"));
+    EXPECT_EQ(r.loaddenom, QString());
     // The earlier batch stays the newest: no load took its place.
     EXPECT_EQ(db().query(QStringLiteral("SELECT lstatus FROM LoadedPin")).text(0, "lstatus"), QStringLiteral("Latest"));
 }
 
 TEST_F(NewPinLoaderTest, MtnLinesYieldOneRecordPerCommaSeparatedItem)
 {
-    const QByteArray quoted = "\"" + mtnLine(3).left(20) + "," + mtnLine(3).mid(20) + "\"";
+    const QByteArray quoted = "\"" + mtnLine(3).left(38) + "," + mtnLine(3).mid(38) + "\"";
     const NewPinResult r =
         load(QStringLiteral("MTN"), mtnLine(1) + "," + mtnLine(2) + ",short\r\n" + "\t" + mtnLine(4) + "\r\n");
     EXPECT_EQ(r.loadcount, 3);
@@ -187,11 +188,11 @@ TEST_F(NewPinLoaderTest, MtnLinesYieldOneRecordPerCommaSeparatedItem)
     EXPECT_EQ(db().query(QStringLiteral("SELECT serial FROM LoadedPin WHERE counta = 3")).text(0, "serial"),
               QStringLiteral("0000000000000004"));
 
-    // A quoted item is one record, its comma included.
+    // A quoted item is one record, its comma (here in the amount) included.
     db().exec(QStringLiteral("UPDATE LoadedPin SET pstatus = 'Printed'"));
-    load(QStringLiteral("MTN"), quoted + "\n", 0, 0, QStringLiteral("B2"));
-    EXPECT_EQ(db().query(QStringLiteral("SELECT RPin FROM LoadedPin WHERE indexrt = 'B2'")).text(0, "RPin"),
-              QStringLiteral("1000-,000-0000-00000"));
+    EXPECT_EQ(load(QStringLiteral("MTN"), quoted + "\n", 0, 0, QStringLiteral("B2")).stored, 1);
+    EXPECT_EQ(db().query(QStringLiteral("SELECT denom FROM LoadedPin WHERE indexrt = 'B2'")).text(0, "denom"),
+              QStringLiteral("0"));
 }
 
 // Plain records are cut straight into the bound texts, odd ones take the
@@ -200,10 +201,9 @@ TEST_F(NewPinLoaderTest, MtnRecordsStoreWhatTheGeneralParserGivesInAnyMix)
 {
     const QList<QByteArray> records{
         mtnLine(1),
-        "SERIAL\xe9"
-        "000000002"
+        "0000000000000002"
         "20000000000000002"
-        "000001500XY",  // Latin-1: general
+        "000001500X\xe9",  // Latin-1: general
         mtnLine(3),
         "000000\t0000000004"
         "10000000000000004"
@@ -238,8 +238,7 @@ TEST_F(NewPinLoaderTest, ReportsTheRecordsReadEveryFewThousand)
     NewPinLoader loader(db());
     std::vector<qint64> told;
     loader.onProgress([&](qint64 read) { told.push_back(read); });
-    const NewPinResult r =
-        loader.LoadAllPins(NewPinSource(QStringLiteral("MTN"), file), batch(QStringLiteral("MTN")), loaddenom);
+    const NewPinResult r = loader.LoadAllPins(NewPinSource(QStringLiteral("MTN"), file), batch(QStringLiteral("MTN")));
     EXPECT_EQ(told, (std::vector<qint64>{kProgressEvery, 2 * kProgressEvery}));
     EXPECT_EQ(r.stored, records);
 }
@@ -253,10 +252,14 @@ TEST_F(NewPinLoaderTest, IndexIsStoredAsTyped)
     EXPECT_EQ(rs.text(0, "indexno1"), QStringLiteral(" O'Neil 7 -2"));
 }
 
-TEST_F(NewPinLoaderTest, RefusedLastLineStillLeavesItsDenominationForCommaNetworks)
+// The denomination a load reports is its last stored voucher's, never a
+// refused line's.
+TEST_F(NewPinLoaderTest, ARefusedLastLineLeavesNoDenomination)
 {
-    load(QStringLiteral("ETISALAT"), "123456789012345,SERIAL0002,ABCDEFG200XYZ\n1,2,ABCDEFG999\n");
-    EXPECT_EQ(loaddenom, QStringLiteral("999"));
+    const NewPinResult r =
+        load(QStringLiteral("ETISALAT"), "123456789012345,7777770002,ABCDEFG200XYZ\n1,2,ABCDEFG999\n");
+    EXPECT_EQ(loaddenom, QStringLiteral("200"));
+    EXPECT_EQ(r.passedOver, 1);
     load(QStringLiteral("MTN"), mtnLine(1) + "\n" + "0000000000000002100000000000000020000009990\n", 0, 0,
          QStringLiteral("B2"));
     EXPECT_EQ(loaddenom, QStringLiteral("200"));
@@ -285,12 +288,14 @@ TEST_P(NewPinRangeTest, StoresTheRangeUnderItsOrdinalsInTheWholeFile)
     EXPECT_EQ(r.loadcount, 25);
     EXPECT_EQ(r.stored, c.stored);
     EXPECT_EQ(pairs(), c.rows);
-    // The whole file was read: the last line's denomination is left.
-    EXPECT_EQ(loaddenom, QStringLiteral("050"));
+    // The whole file was read, its two refused lines passed over; the
+    // denomination is the stored vouchers'.
+    EXPECT_EQ(r.passedOver, 2);
+    EXPECT_EQ(loaddenom, c.stored ? QStringLiteral("100") : QString());
     if (!c.rows.empty()) {
         const ResultSet rs = db().query(QStringLiteral("SELECT indexno, serial FROM LoadedPin ORDER BY id LIMIT 1"));
         EXPECT_EQ(rs.text(0, "indexno"), QStringLiteral("B1-%1").arg(c.rows.front().first));
-        EXPECT_EQ(rs.text(0, "serial"), QStringLiteral("SER%1").arg(c.rows.front().first, 8, 10, QLatin1Char('0')));
+        EXPECT_EQ(rs.text(0, "serial"), QStringLiteral("%1").arg(c.rows.front().first, 11, 10, QLatin1Char('0')));
     }
 }
 

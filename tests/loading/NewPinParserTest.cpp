@@ -28,7 +28,7 @@ const QString kMtn = QStringLiteral(
     "11112222333344445"
     "000000100");
 const QString kGlo = QStringLiteral(
-    "ref=\"R1\",batch=\"B\",pin=\"1234567890\",scnum=\"ABCDEFGHIJKLM\",senum=\"SERIALNUMBER12345\",SCRPREF=\"100\"");
+    "ref=\"R1\",batch=\"B\",pin=\"1234567890\",scnum=\"2468024680135\",senum=\"97531975319712345\",SCRPREF=\"100\"");
 
 const Case kCases[] = {
     {"mtn44", "MTN", NewPinMode::LoadAll, kMtn + "XY", true, "1234567890123456", "1111-2222-3333-44445", "100", "100"},
@@ -49,52 +49,62 @@ const Case kCases[] = {
      "ABCDEFGHI"
      "XY",
      true, "1234567890123456", "1111-2222-3333-44445", "0", "0"},
-    {"mtnLetterPin", "MTN", NewPinMode::LoadAll,
+    {"mtnLetterPinRefused", "MTN", NewPinMode::LoadAll,
      "SSSSSSSSSSSSSSSS"
      "ABCDEFGHIJKLMNOPQ"
      "000000200"
      "01",
-     true, "SSSSSSSSSSSSSSSS", "ABCD-EFGH-IJKL-MNOPQ", "200", "200"},
+     false, "", "", "", nullptr},
+    {"mtnOneLetterInTheSerialRefused", "MTN", NewPinMode::LoadAll,
+     "123456789012345O"
+     "11112222333344445"
+     "000000200"
+     "01",
+     false, "", "", "", nullptr},
 
-    {"airtel", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,SERIAL0001,ABCD100XYZ", true, "SERIAL0001",
+    {"airtel", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,7777770001,ABCD100XYZ", true, "7777770001",
      "1234-5678-9012-3456", "100", "100"},
-    {"airtelLongPinCut", "AIRTEL", NewPinMode::LoadRange, "12345678901234567890,SERIAL0001,ABCD200XYZ", true,
-     "SERIAL0001", "1234-5678-9012-3456", "200", "200"},
-    {"airtelShortRefusedLeavesDenom", "AIRTEL", NewPinMode::LoadAll, "1234,S1,ABCD500", false, "", "", "", "500"},
+    {"airtelLongPinCut", "AIRTEL", NewPinMode::LoadRange, "12345678901234567890,7777770001,ABCD200XYZ", true,
+     "7777770001", "1234-5678-9012-3456", "200", "200"},
+    {"airtelShortRefusedLeavesDenom", "AIRTEL", NewPinMode::LoadAll, "1234,71,ABCD500", false, "", "", "", "500"},
     {"airtelNoCommasRefused", "AIRTEL", NewPinMode::LoadAll, "123456789012345678901234567890AB", false, "", "", "",
      nullptr},
-    {"airtelNoDenomFieldRefused", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,SERIAL000000001", false, "", "", "",
+    {"airtelNoDenomFieldRefused", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,777777000000001", false, "", "", "",
      nullptr},
-    {"airtelShortDenomField", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,SERIAL0000000001,ABC", true,
-     "SERIAL0000000001", "1234-5678-9012-3456", "", ""},
-    {"airtelFieldsNotTrimmed", "AIRTEL", NewPinMode::LoadAll, "1234567890123456, SER'AL 01 ,ABCD100XYZ", true,
-     " SER'AL 01 ", "1234-5678-9012-3456", "100", "100"},
+    {"airtelShortDenomField", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,7777770000000001,ABC", true,
+     "7777770000000001", "1234-5678-9012-3456", "", ""},
+    {"airtelSerialWithBlanksRefused", "AIRTEL", NewPinMode::LoadAll, "1234567890123456, 7777 01 ,ABCD100XYZ", false, "",
+     "", "", "100"},
+    {"airtelHeadingRefused", "AIRTEL", NewPinMode::LoadAll, "PIN Number------,Serial Number,Amount,Expiry", false, "",
+     "", "", "nt"},
+    {"airtelLettersInThePinRefused", "AIRTEL", NewPinMode::LoadAll, "12345678ABCDEFGH,77777700001,0000100,00000", false,
+     "", "", "", "100"},
 
-    {"etisalat", "ETISALAT", NewPinMode::LoadAll, "123456789012345,SERIAL0002,ABCDEFG200XYZ", true, "SERIAL0002",
+    {"etisalat", "ETISALAT", NewPinMode::LoadAll, "123456789012345,7777770002,ABCDEFG200XYZ", true, "7777770002",
      "1234-5678-9012-345", "200", "200"},
-    {"etisalatLeadingZeros", "ETISALAT", NewPinMode::LoadAll, "123456789012345,SERIAL0002,ABCDEFG050XYZ", true,
-     "SERIAL0002", "1234-5678-9012-345", "050", "050"},
-    {"visafone", "VISAFONE", NewPinMode::LoadAll, "12345678901234,SERIAL0003,ABCDEFG750XYZ", true, "SERIAL0003",
+    {"etisalatLeadingZeros", "ETISALAT", NewPinMode::LoadAll, "123456789012345,7777770002,ABCDEFG050XYZ", true,
+     "7777770002", "1234-5678-9012-345", "050", "050"},
+    {"visafone", "VISAFONE", NewPinMode::LoadAll, "12345678901234,7777770003,ABCDEFG750XYZ", true, "7777770003",
      "1234-5678-9012-34", "750", "750"},
-    {"visafoneShortPin", "VISAFONE", NewPinMode::LoadAll, "12345,SERIAL000000000003,ABCDEFG750XYZ", true,
-     "SERIAL000000000003", "1234-5--", "750", "750"},
+    {"visafoneShortPin", "VISAFONE", NewPinMode::LoadAll, "12345,777777000000000003,ABCDEFG750XYZ", true,
+     "777777000000000003", "1234-5--", "750", "750"},
 
-    {"glo", "GLO", NewPinMode::LoadAll, kGlo, true, "SERIALNUMBER123", "ABC-DEFG-HIJ1-2345", "100", "100"},
+    {"glo", "GLO", NewPinMode::LoadAll, kGlo, true, "975319753197123", "246-8024-6801-2345", "100", "100"},
     {"gloMissingField5Refused", "GLO", NewPinMode::LoadAll,
-     "ref=\"R1\",batch=\"B\",pin=\"1234567890\",scnum=\"ABCDEFGHIJKLM\",senum=\"SERIALNUMBER12345\"", false, "", "", "",
+     "ref=\"R1\",batch=\"B\",pin=\"1234567890\",scnum=\"2468024680135\",senum=\"97531975319712345\"", false, "", "", "",
      nullptr},
     {"gloShortRefusedLeavesDenom", "GLO", NewPinMode::LoadAll, "a,b,c,d,e,SCRPREF=\"200\"", false, "", "", "", "200"},
 
-    {"starAllShortLineLongPin", "STARCOMMS", NewPinMode::LoadAll, "123456789012,S1,ABCDEFG050", true, "S1",
+    {"starAllShortLineLongPin", "STARCOMMS", NewPinMode::LoadAll, "123456789012,71,ABCDEFG050", true, "71",
      "1234-5678-9012-", "050", "050"},
-    {"starRangeShortLineRefused", "STARCOMMS", NewPinMode::LoadRange, "123456789012,S1,ABCDEFG050", false, "", "", "",
+    {"starRangeShortLineRefused", "STARCOMMS", NewPinMode::LoadRange, "123456789012,71,ABCDEFG050", false, "", "", "",
      "050"},
-    {"starAllSevenCharPin", "STARCOMMS", NewPinMode::LoadAll, "1234567,S1,ABCDEFG100", true, "S1", "1234-567--", "100",
+    {"starAllSevenCharPin", "STARCOMMS", NewPinMode::LoadAll, "1234567,71,ABCDEFG100", true, "71", "1234-567--", "100",
      "100"},
-    {"starAllSixCharPinRefused", "STARCOMMS", NewPinMode::LoadAll, "123456,SERIAL0000000000004,ABCDEFG100", false, "",
+    {"starAllSixCharPinRefused", "STARCOMMS", NewPinMode::LoadAll, "123456,7777770000000000004,ABCDEFG100", false, "",
      "", "", "100"},
-    {"starRangeSixCharPinLongLine", "STARCOMMS", NewPinMode::LoadRange, "123456,SERIAL0000000000004,ABCDEFG100", true,
-     "SERIAL0000000000004", "1234-56--", "100", "100"},
+    {"starRangeSixCharPinLongLine", "STARCOMMS", NewPinMode::LoadRange, "123456,7777770000000000004,ABCDEFG100", true,
+     "7777770000000000004", "1234-56--", "100", "100"},
     {"starAllMissingFieldRefused", "STARCOMMS", NewPinMode::LoadAll, "1234567890123", false, "", "", "", nullptr},
 
     {"emptyLine", "AIRTEL", NewPinMode::LoadAll, "", false, "", "", "", nullptr},
@@ -106,19 +116,19 @@ const Case kCases[] = {
      QStringLiteral("1234567890123456,SER\x07"
                     "AL0001,0000100,00000"),
      false, "", "", "", nullptr},
-    {"starControlCharacterRefused", "STARCOMMS", NewPinMode::LoadAll, QStringLiteral("1234567\x1b,S1,0000000100"),
+    {"starControlCharacterRefused", "STARCOMMS", NewPinMode::LoadAll, QStringLiteral("1234567\x1b,71,0000000100"),
      false, "", "", "", nullptr},
 
     // Amounts are read whole, as the main loading window reads them.
-    {"airtelFourDigitAmount", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,SERIAL0001,0001500,00000", true,
-     "SERIAL0001", "1234-5678-9012-3456", "1500", "1500"},
-    {"etisalatFourDigitAmount", "ETISALAT", NewPinMode::LoadRange, "123456789012345,SERIAL0002,0000001000,00000", true,
-     "SERIAL0002", "1234-5678-9012-345", "1000", "1000"},
-    {"visafoneZeroPaddedAmount", "VISAFONE", NewPinMode::LoadAll, "12345678901234,SERIAL0003,0000000750", true,
-     "SERIAL0003", "1234-5678-9012-34", "750", "750"},
+    {"airtelFourDigitAmount", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,7777770001,0001500,00000", true,
+     "7777770001", "1234-5678-9012-3456", "1500", "1500"},
+    {"etisalatFourDigitAmount", "ETISALAT", NewPinMode::LoadRange, "123456789012345,7777770002,0000001000,00000", true,
+     "7777770002", "1234-5678-9012-345", "1000", "1000"},
+    {"visafoneZeroPaddedAmount", "VISAFONE", NewPinMode::LoadAll, "12345678901234,7777770003,0000000750", true,
+     "7777770003", "1234-5678-9012-34", "750", "750"},
     {"gloFourDigitAmount", "GLO", NewPinMode::LoadAll,
-     "ref=\"R1\",batch=\"B\",pin=\"1234567890\",scnum=\"ABCDEFGHIJKLM\",senum=\"SERIALNUMBER12345\",SCRPREF=\"1000\"",
-     true, "SERIALNUMBER123", "ABC-DEFG-HIJ1-2345", "1000", "1000"},
+     "ref=\"R1\",batch=\"B\",pin=\"1234567890\",scnum=\"2468024680135\",senum=\"97531975319712345\",SCRPREF=\"1000\"",
+     true, "975319753197123", "246-8024-6801-2345", "1000", "1000"},
     {"unknownNetwork", "MTNN", NewPinMode::LoadAll, kMtn + "XY", false, "", "", "", nullptr},
 };
 
@@ -158,12 +168,12 @@ const QuickCase kQuickCases[] = {
     {"plain", kMtn + "XY", Quick::Accepted},
     {"longer", kMtn + "XY1234", Quick::Accepted},
     {"blanksTrimmed", "   " + kMtn + "XY ", Quick::Accepted},
-    {"innerBlanksKept",
+    {"innerBlanksRefused",
      "1234 67890123456"
      "1111 222333344445"
      "000000100"
      "XY  ",
-     Quick::Accepted},
+     Quick::Refused},
     {"amountAllZeros",
      "1234567890123456"
      "11112222333344445"
@@ -181,7 +191,19 @@ const QuickCase kQuickCases[] = {
      "ABCDEFGHIJKLMNOPQ"
      "000000200"
      "01",
-     Quick::Accepted},
+     Quick::Refused},
+    {"letterAtTheLastPinDigit",
+     "1234567890123456"
+     "1111222233334444Q"
+     "000000200"
+     "01",
+     Quick::Refused},
+    {"letterAtTheFirstSerialDigit",
+     "A234567890123456"
+     "11112222333344445"
+     "000000200"
+     "01",
+     Quick::Refused},
     {"short", kMtn + "X", Quick::Refused},
     {"blanksDoNotCount", "  " + kMtn + "X  ", Quick::Refused},
     {"empty", "", Quick::Refused},

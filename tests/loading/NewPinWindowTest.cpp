@@ -29,7 +29,7 @@ QByteArray mtnRecord(int n, const char* denom = "000000200")
 
 QByteArray etisalatLine(int n)
 {
-    return QStringLiteral("%1,SER%2,ABCDEFG500XYZ")
+    return QStringLiteral("%1,777%2,ABCDEFG500XYZ")
         .arg(100000000000000LL + n)
         .arg(n, 8, 10, QLatin1Char('0'))
         .toLatin1();
@@ -41,8 +41,6 @@ protected:
     {
         OwnSessionFixture::SetUp();
         installSupportFiles();
-        frmNewPin::loadcount = 0;
-        frmNewPin::loaddenom.clear();
         w = std::make_unique<frmNewPin>(session(QStringLiteral("Ko-Vren")));
         w->show();
     }
@@ -197,12 +195,13 @@ TEST_F(NewPinWindowTest, LoadAllStoresTheFileAndCompletesAfterTheTimer)
 
     EXPECT_TRUE(timer()->isActive());
     EXPECT_TRUE(c<AnimationView>("fl")->isPlaying());
-    EXPECT_EQ(frmNewPin::loadcount, 3);
+    EXPECT_EQ(w->lastRun().loadcount, 3);
     w->Timer1_Timer();
     EXPECT_FALSE(timer()->isActive());
     EXPECT_TRUE(c<AnimationView>("fl")->isHidden());
     EXPECT_EQ(ui.last().text,
-              QStringLiteral("MTN PINs loaded successfully.\r\n\r\nUnits Loaded: 3\r\nDenomination: N1000"));
+              QStringLiteral("MTN PINs loaded successfully.\r\n\r\nUnits Loaded: 3\r\nDenomination: N1000\r\n"
+                             "Lines passed over: 1"));
     EXPECT_EQ(ui.last().icon, MsgIcon::Information);
     EXPECT_EQ(ui.last().title, QStringLiteral("Larkvane"));
 
@@ -224,7 +223,8 @@ TEST_F(NewPinWindowTest, ARecordWhoseLineEndStraddlesABlockEdgeIsStored)
               1);
     w->Timer1_Timer();
     EXPECT_EQ(ui.last().text,
-              QStringLiteral("MTN PINs loaded successfully.\r\n\r\nUnits Loaded: 4000\r\nDenomination: N100"));
+              QStringLiteral("MTN PINs loaded successfully.\r\n\r\nUnits Loaded: 4000\r\nDenomination: N100\r\n"
+                             "Lines passed over: 0"));
 }
 
 // The load's date and time are one moment, between the clock's readings
@@ -261,7 +261,8 @@ TEST_F(NewPinWindowTest, LoadRangeOf9MobileKeepsAnEvenStartAndReportsWhatWasStor
     w->Timer1_Timer();
     EXPECT_EQ(c<QLabel>("net")->text(), QStringLiteral("9MOBILE"));
     EXPECT_EQ(ui.last().text,
-              QStringLiteral("9MOBILE PINs loaded successfully.\r\n\r\nUnits Loaded: 5\r\nDenomination: N500"));
+              QStringLiteral("9MOBILE PINs loaded successfully.\r\n\r\nUnits Loaded: 5\r\nDenomination: N500\r\n"
+                             "Lines passed over: 0"));
 }
 
 TEST_F(NewPinWindowTest, DatabaseChecksRefuseAUsedIndexAndUnprintedStock)
@@ -302,7 +303,7 @@ TEST_F(NewPinWindowTest, MissingFileGivesTheSystemsErrorAndLeavesTheWindowReady)
     EXPECT_FALSE(timer()->isActive());
     EXPECT_EQ(rows(), 0);
 
-    c<QLineEdit>("Text1")->setText(writeFile(QStringLiteral("here.txt"), "1234567890123456,SERIAL0001,ABCD100XYZ"));
+    c<QLineEdit>("Text1")->setText(writeFile(QStringLiteral("here.txt"), "1234567890123456,7777770001,ABCD100XYZ"));
     loadConfirmed();
     EXPECT_TRUE(timer()->isActive());
     EXPECT_EQ(rows(), 1);
@@ -330,7 +331,7 @@ TEST_F(NewPinWindowTest, AirtelLoadAllPassesARefusedStatementOverAndCountsOnlyTh
 {
     QByteArray bytes;
     for (int i = 1; i <= 4; ++i)
-        bytes += QStringLiteral("%1,SERIAL0001,ABCD100XYZ").arg(1000000000000000LL + i).toLatin1() + "\n";
+        bytes += QStringLiteral("%1,7777770001,ABCD100XYZ").arg(1000000000000000LL + i).toLatin1() + "\n";
     fill(writeFile(QStringLiteral("a.txt"), bytes), "OptAir", QStringLiteral("R"));
     // Voucher 2 into slot 1, whether by a whole row or by filling the row.
     engine().execScript(
@@ -342,7 +343,8 @@ TEST_F(NewPinWindowTest, AirtelLoadAllPassesARefusedStatementOverAndCountsOnlyTh
     ASSERT_TRUE(timer()->isActive());
     w->Timer1_Timer();
     EXPECT_EQ(ui.last().text,
-              QStringLiteral("AIRTEL PINs loaded successfully.\r\n\r\nUnits Loaded: 3\r\nDenomination: N100"));
+              QStringLiteral("AIRTEL PINs loaded successfully.\r\n\r\nUnits Loaded: 3\r\nDenomination: N100\r\n"
+                             "Lines passed over: 1"));
 }
 
 TEST_F(NewPinWindowTest, RangeBoxesClampFilterAndStep)
@@ -436,7 +438,7 @@ TEST_F(NewPinWindowTest, RefreshBuildsAFreshModelessWindowAndDropsThePendingComp
     EXPECT_FALSE(fresh->isModal());
     EXPECT_EQ(fresh->findChild<QLabel*>(QStringLiteral("net"))->text(), QString());
     EXPECT_FALSE(connectionOpen());
-    EXPECT_EQ(frmNewPin::loadcount, 2);
+    EXPECT_EQ(fresh->lastRun().loadcount, 0);  // a fresh window holds nothing of the old one's load
     EXPECT_EQ(ui.shown.size(), 1u);  // the confirmation only
     delete fresh;
 }

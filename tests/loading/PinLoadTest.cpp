@@ -5,6 +5,7 @@
 #include "support/ProgramFixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace lv;
@@ -21,6 +22,7 @@ protected:
         qint64 stored = -1;
         qint64 loadcount = -1;
         QString denom;
+        qint64 passedOver = -1;
         QString error;
         LoadConflict conflict = LoadConflict::None;
     };
@@ -36,8 +38,11 @@ protected:
         req.to = to;
         Outcome o;
         try {
-            const PinLoadOutcome out = LoadPinFile(db(), f, req, o.loadcount, o.denom);
+            const PinLoadOutcome out = LoadPinFile(db(), f, req);
             o.stored = out.stored;
+            o.loadcount = out.loadcount;
+            o.denom = out.loaddenom;
+            o.passedOver = out.passedOver;
             o.conflict = out.conflict;
         } catch (const DbError& e) {
             o.error = e.description();
@@ -131,7 +136,9 @@ TEST_F(PinLoadTest, RangeStoresOnlyItsRunningNumbersButReadsTheWholeFile)
     const Outcome o = load(QStringLiteral("MTN"), QStringLiteral("R"), file, true, 3, 5);
     EXPECT_EQ(o.stored, 3);
     EXPECT_EQ(o.loadcount, 10);
-    EXPECT_EQ(o.denom, QStringLiteral("500"));
+    // The denomination of the vouchers stored, not of the file's last line.
+    EXPECT_EQ(o.denom, QStringLiteral("100"));
+    EXPECT_EQ(o.passedOver, 1);
     EXPECT_EQ(RowsOf(db(), QStringLiteral("LoadedPin"), 2), QStringList({"3 4", "5 -"}));
     EXPECT_EQ(db().query(QStringLiteral("SELECT indexno FROM LoadedPin_Suppl")).text(0, QStringLiteral("indexno")),
               QStringLiteral("R-3"));
@@ -143,7 +150,6 @@ TEST_F(PinLoadTest, RefusedRowStopsAnMtnRangeLoadAndKeepsWhatItWrote)
     const Outcome o =
         load(QStringLiteral("MTN"), QStringLiteral("R"), Lines(1, 10, [](int n) { return MtnRecord(n); }), true, 3, 8);
     EXPECT_EQ(o.error, QStringLiteral("row refused"));
-    EXPECT_EQ(o.loadcount, 6);
     EXPECT_EQ(RowsOf(db(), QStringLiteral("LoadedPin"), 2), QStringList({"3 4"}));
     EXPECT_EQ(RowsOf(db(), QStringLiteral("LoadedPin_Suppl"), 3), QStringList({"3 4 5", "6 - -"}));
     EXPECT_EQ(RowsOf(db(), QStringLiteral("LoadedPin_Suppl_2"), 4), QStringList({"3 4 5 6"}));
@@ -168,17 +174,17 @@ TEST_F(PinLoadTest, RefusedRowIsPassedOverElsewhereAndNotCountedAsLoaded)
 TEST_F(PinLoadTest, FailingRecencyUpdateEndsTheLoadExceptAnMtnLoadAll)
 {
     load(QStringLiteral("AIRTEL"), QStringLiteral("A0"), AirtelLine(1));
-    load(QStringLiteral("MTNN"), QStringLiteral("M0"), "ABCDEFGHIJ0123456789100\n");
+    load(QStringLiteral("MTNN"), QStringLiteral("M0"), "13579135790123456789100\n");
     printAll();
     db().execScript(
         QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON LoadedPin "
                        "BEGIN SELECT RAISE(ABORT, 'update refused'); END;"));
     Outcome o = load(QStringLiteral("AIRTEL"), QStringLiteral("A"), Lines(1, 2, [](int n) { return AirtelLine(n); }));
     EXPECT_EQ(o.error, QStringLiteral("update refused"));
-    o = load(QStringLiteral("MTNN"), QStringLiteral("M"), "ABCDEFGHIJ0123456789100\n", true, 1, 1);
+    o = load(QStringLiteral("MTNN"), QStringLiteral("M"), "13579135790123456789100\n", true, 1, 1);
     EXPECT_EQ(o.error, QStringLiteral("update refused"));
     EXPECT_EQ(recency(QStringLiteral("LoadedPin")), QStringList({"AIRTEL:A0:Latest", "MTNN:M0:Latest"}));
-    o = load(QStringLiteral("MTNN"), QStringLiteral("M"), "ABCDEFGHIJ0123456789100\n");
+    o = load(QStringLiteral("MTNN"), QStringLiteral("M"), "13579135790123456789100\n");
     EXPECT_EQ(o.error, QString());
     EXPECT_EQ(o.stored, 1);
     EXPECT_EQ(recency(QStringLiteral("LoadedPin")),
@@ -197,11 +203,10 @@ TEST_F(PinLoadTest, ReportsTheUnitsReadEveryFewThousandIncludingThoseRefused)
                  QStringLiteral("09:30:00 AM"), QStringLiteral("ZAV")};
     std::vector<qint64> told;
     req.progress = [&](qint64 units) { told.push_back(units); };
-    qint64 loadcount = 0;
-    QString denom;
-    LoadPinFile(db(), f, req, loadcount, denom);
+    const PinLoadOutcome o = LoadPinFile(db(), f, req);
     EXPECT_EQ(told, (std::vector<qint64>{kProgressEvery, 2 * kProgressEvery}));
-    EXPECT_EQ(loadcount, lines - lines / 10);
+    EXPECT_EQ(o.loadcount, lines - lines / 10);
+    EXPECT_EQ(o.passedOver, lines / 10);
 }
 
 // A load works with a small page cache; the connection gets its own back
@@ -228,7 +233,7 @@ TEST_F(PinLoadTest, TheConnectionsPageCacheIsGivenBack)
 TEST_F(PinLoadTest, IndexAndStockChecks)
 {
     load(QStringLiteral("ETISALAT"), QStringLiteral(" Ab.1 "),
-         "123456789012345,SN123456789,0000000200,00000,31/12/2027\n");
+         "123456789012345,77123456789,0000000200,00000,31/12/2027\n");
     EXPECT_TRUE(IndexInUse(db(), QStringLiteral("aB.1")));
     EXPECT_TRUE(IndexInUse(db(), QStringLiteral("  AB.1")));
     EXPECT_FALSE(IndexInUse(db(), QStringLiteral("Ab.12")));
@@ -281,7 +286,7 @@ TEST_F(PinLoadTest, TheIndexCheckSeesEveryBatch)
 {
     for (const char* index : {"B2", " b1", "a3 ", "b10", "Z", "A"}) {
         const Outcome o = load(QStringLiteral("ETISALAT"), QString::fromLatin1(index),
-                               "123456789012345,SN123456789,0000000200,00000,31/12/2027\n");
+                               "123456789012345,77123456789,0000000200,00000,31/12/2027\n");
         ASSERT_EQ(o.stored, 1) << index;
         db().exec(QStringLiteral("UPDATE LoadedPin SET pstatus = 'Printed'"));
     }
@@ -361,3 +366,63 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MomentCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// A line among vouchers, and what the load makes of it: only a PIN and a
+// serial of digits are a voucher; what is not is passed over and counted,
+// a blank line only skipped.
+struct LineCase {
+    const char* name;
+    QByteArray line;
+    qint64 stored;  // of the three lines
+    qint64 passedOver;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadLineTest : public PinLoadTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(LoadLineTest, OnlyVouchersAreStoredAndTheRestIsCounted)
+{
+    const LineCase& c = GetParam();
+    const Outcome o = load(QStringLiteral("AIRTEL"), QStringLiteral("A"),
+                           AirtelLine(1) + "\r\n" + c.line + "\r\n" + AirtelLine(2) + "\r\n");
+    EXPECT_EQ(o.error, QString());
+    EXPECT_EQ(o.stored, c.stored);
+    EXPECT_EQ(o.passedOver, c.passedOver);
+    // Nothing but digits and the grouping dashes is stored as a PIN or serial.
+    const ResultSet r = db().query(QStringLiteral("SELECT RPin, serial, RPin1, serial1 FROM LoadedPin_Suppl_2"));
+    for (int i = 0; i < r.size(); ++i)
+        for (const char* column : {"RPin", "serial", "RPin1", "serial1"})
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^([0-9-]+| )$")).match(r.text(i, column)).hasMatch())
+                << column << ": " << r.text(i, column).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AirtelLines, LoadLineTest,
+    ::testing::Values(LineCase{"Heading", "PIN,Serial,Amount,Batch No.,Expiry Date of card", 2, 1},
+                      LineCase{"Blank", "", 2, 0}, LineCase{"Blanks", "   \t ", 2, 0},
+                      LineCase{"Total", "TOTAL,2", 2, 1},
+                      LineCase{"LettersInThePin", "12345678ABCDEFGH,00000000000077,0000100,00000,31/12/2027", 2, 1},
+                      LineCase{"LetterInTheSerial", "1234567812345678,0000000000007O,0000100,00000,31/12/2027", 2, 1},
+                      LineCase{"DashesInThePin", "1234-5678-1234-5,00000000000077,0000100,00000,31/12/2027", 2, 1},
+                      LineCase{"SerialInQuotes", "1234567812345678,\"0000000000077\",0000100,00000,31/12/2027", 2, 1},
+                      // The load does not compare PINs and serials: a repeat is stored.
+                      LineCase{"RepeatedSerial", AirtelLine(1), 3, 0},
+                      LineCase{"OtherDenomination", AirtelLine(3, "0000200"), 3, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file of another network's layout stores nothing, and its load says
+// neither a count nor a denomination of an earlier load.
+TEST_F(PinLoadTest, AFileOfAnotherNetworkStoresNothing)
+{
+    const Outcome first = load(QStringLiteral("AIRTEL"), QStringLiteral("A"), AirtelLine(1, "0000200"));
+    ASSERT_EQ(first.denom, QStringLiteral("200"));
+    printAll();
+    const Outcome o =
+        load(QStringLiteral("AIRTEL"), QStringLiteral("B"), Lines(1, 5, [](int n) { return MtnRecord(n); }));
+    EXPECT_EQ(o.stored, 0);
+    EXPECT_EQ(o.loadcount, 0);
+    EXPECT_EQ(o.passedOver, 5);
+    EXPECT_EQ(o.denom, QString());
+    EXPECT_EQ(recency(QStringLiteral("LoadedPin")), QStringList({"AIRTEL:A:Latest"}));
+}

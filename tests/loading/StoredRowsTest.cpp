@@ -43,20 +43,18 @@ protected:
         PinFile file(writeFile(QStringLiteral("pins.txt"), demo.readAll()));
         const LoadBatch batch{QLatin1String(c.network), index, QStringLiteral("14/12/2026"),
                               QStringLiteral("03:15:40 PM"), QStringLiteral("ZAV")};
-        QString loaddenom;
         if (c.loader == Loader::Create) {
             PinLoadRequest request;
             request.batch = batch;
             request.range = !whole;
             request.from = c.from;
             request.to = c.to;
-            qint64 loadcount = 0;
-            EXPECT_GT(LoadPinFile(db(), file, request, loadcount, loaddenom).stored, 0);
+            EXPECT_GT(LoadPinFile(db(), file, request).stored, 0);
         } else {
             NewPinLoader loader(db());
             const auto source = NewPinSource(batch.network, file);
-            const NewPinResult r = whole ? loader.LoadAllPins(source, batch, loaddenom)
-                                         : loader.LoadPinRange(source, batch, c.from, c.to, loaddenom);
+            const NewPinResult r =
+                whole ? loader.LoadAllPins(source, batch) : loader.LoadPinRange(source, batch, c.from, c.to);
             EXPECT_FALSE(r.stopped) << r.error.toStdString();
             EXPECT_GT(r.stored, 0);
         }
@@ -92,59 +90,59 @@ TEST_P(StoredRowsTest, LoadStoresTheSameBytes)
 
 INSTANTIATE_TEST_SUITE_P(
     DemoFiles, StoredRowsTest,
-    ::testing::Values(StoredCase{"Mtn10Digit", Loader::Create, "MTNN", "mtn-10-digit.txt", 0, 0, "3c271336a222880f",
-                                 "07ccbec9574e2023", "e004d47d1c09a490"},
+    ::testing::Values(StoredCase{"Mtn10Digit", Loader::Create, "MTNN", "mtn-10-digit.txt", 0, 0, "60bcac868ae19b64",
+                                 "5298d9aad8b5b54e", "6698510d17685977"},
                       StoredCase{"Mtn10DigitRange", Loader::Create, "MTNN", "mtn-10-digit.txt", 4, 10,
-                                 "12736953bbf53d13", "9f4d89d9aeb046dc", "19e6734498db6fe7"},
-                      StoredCase{"Mtn16Digit", Loader::Create, "MTN", "mtn-16-digit-pin.txt", 0, 0, "40d9a445080c1f04",
-                                 "6c4254f4f8dfd12e", "bee01384f1bb055d"},
+                                 "858496d6f7865847", "5631a4bbc116f249", "ecdabbb1d51f6c32"},
+                      StoredCase{"Mtn16Digit", Loader::Create, "MTN", "mtn-16-digit-pin.txt", 0, 0, "42965d872c7f111f",
+                                 "4c93f23d3b36cc1c", "c14490ce4d7eb187"},
                       StoredCase{"Mtn16DigitRange", Loader::Create, "MTN", "mtn-16-digit-pin.txt", 3, 9,
-                                 "ef90605563b62b6a", "ee932c512a612f54", "1d6453ae7cdd73eb"},
-                      StoredCase{"Mtn17Digit", Loader::Create, "MTN", "mtn-17-digit-pin.txt", 0, 0, "f973de9fff5431e9",
-                                 "7f94f17d93753277", "6d69ca0a315b7330"},
+                                 "6ff8ce5daa7f0b70", "9b702c81083d8bd9", "73d6e6200c9341dd"},
+                      StoredCase{"Mtn17Digit", Loader::Create, "MTN", "mtn-17-digit-pin.txt", 0, 0, "7b5f74048ccda4e7",
+                                 "9cf3ceafacdd5ff5", "58799afd374a0c17"},
                       StoredCase{"Mtn17DigitRange", Loader::Create, "MTN", "mtn-17-digit-pin.txt", 2, 11,
-                                 "e019777a421ef120", "5cfb58751c1568e5", "619af8b31ad0e212"},
+                                 "5de6e919757f4db6", "b6897496ff0e5a66", "aac19f7b14891618"},
                       StoredCase{"Mtn17DigitLongSerial", Loader::Create, "MTN", "mtn-17-digit-pin-long-serial.txt", 0,
-                                 0, "af2f7be41633ab65", "9cbd2793b24d4c4d", "f25236f49d46215e"},
+                                 0, "25bd158683c9f1c5", "e98c32999599cc28", "a317da4e03b39d89"},
                       StoredCase{"Mtn17DigitLongSerialRange", Loader::Create, "MTN", "mtn-17-digit-pin-long-serial.txt",
-                                 5, 6, "bcb160548edac6a7", "b94ade0dd822cd67", "7deb5cd516bbc257"},
-                      StoredCase{"Airtel", Loader::Create, "AIRTEL", "airtel.txt", 0, 0, "5ecb2670fb848f81",
-                                 "0b6479fa1c4c23fe", "e8b95560f6e0f27a"},
-                      StoredCase{"AirtelRange", Loader::Create, "AIRTEL", "airtel.txt", 3, 20, "bd04f55ea8ed780d",
-                                 "3b307fada5e4cea9", "31698541bd0f0fef"},
-                      StoredCase{"Etisalat", Loader::Create, "ETISALAT", "9mobile.txt", 0, 0, "becd885f299660f4",
-                                 "83fb64a45c145b30", "ee3331c37deba0a8"},
-                      StoredCase{"EtisalatRange", Loader::Create, "ETISALAT", "9mobile.txt", 1, 7, "0916705ea609972a",
-                                 "7af4a706413f86ba", "d72a09f99df4c938"},
-                      StoredCase{"Glo", Loader::Create, "GLO", "glo.txt", 0, 0, "eaa20029a66263b9", "d2b82d347b423fe9",
-                                 "0822145bcc02b921"},
-                      StoredCase{"GloRange", Loader::Create, "GLO", "glo.txt", 2, 5, "87878d9a35c69496",
-                                 "bc65da10486f8366", "477360fe5a0cc11c"},
-                      StoredCase{"Visafone", Loader::Create, "VISAFONE", "visafone.txt", 0, 0, "497d952927ea5cde",
-                                 "b2c3b39a1483f62a", "7cee7b2149d1befa"},
-                      StoredCase{"VisafoneRange", Loader::Create, "VISAFONE", "visafone.txt", 6, 12, "fdf6c7666ebfe2ea",
-                                 "0d7726eea8a20d69", "74e87f37adfcbb7e"},
+                                 5, 6, "00b77402f041e7dc", "871785e6f68470bb", "dd6bcf86c90b1f47"},
+                      StoredCase{"Airtel", Loader::Create, "AIRTEL", "airtel.txt", 0, 0, "d5893919de6b025e",
+                                 "a014da992791b1c4", "0cae3e6dfd71febd"},
+                      StoredCase{"AirtelRange", Loader::Create, "AIRTEL", "airtel.txt", 3, 20, "e1b0217dd7ecfc1f",
+                                 "9729981b147d5a5a", "32cd510d77188f16"},
+                      StoredCase{"Etisalat", Loader::Create, "ETISALAT", "9mobile.txt", 0, 0, "4f9e1da6c3531ffe",
+                                 "365664047c1252e6", "91df71bb1cef56a0"},
+                      StoredCase{"EtisalatRange", Loader::Create, "ETISALAT", "9mobile.txt", 1, 7, "7bcab3b0855d05fc",
+                                 "c8ddeb5d81b3708b", "8896c5931b8c52f2"},
+                      StoredCase{"Glo", Loader::Create, "GLO", "glo.txt", 0, 0, "b8511b09f1d24d31", "a7d0cb05335a2488",
+                                 "b81cd40ae5df0c7d"},
+                      StoredCase{"GloRange", Loader::Create, "GLO", "glo.txt", 2, 5, "20390346e81a0396",
+                                 "92b226d633eb1d97", "c568caa6973c1063"},
+                      StoredCase{"Visafone", Loader::Create, "VISAFONE", "visafone.txt", 0, 0, "263f473bac078584",
+                                 "cfe1fa03cc1ae79c", "553851996e200f5c"},
+                      StoredCase{"VisafoneRange", Loader::Create, "VISAFONE", "visafone.txt", 6, 12, "d690114ff5862dc1",
+                                 "1df18d50263c912e", "cabec0faa9cfdcc3"},
                       StoredCase{"NewPinMtn", Loader::NewPin, "MTN", "MTN_17digit_demo.txt", 0, 0, "d9e3b51debf4d70a",
                                  "87ac377151364b3b", "88373c734ae44bd0"},
                       StoredCase{"NewPinMtnRange", Loader::NewPin, "MTN", "MTN_17digit_demo.txt", 4, 31,
                                  "37112a1171edc8c6", "87ac377151364b3b", "88373c734ae44bd0"},
-                      StoredCase{"NewPinAirtel", Loader::NewPin, "AIRTEL", "airtel.txt", 0, 0, "5ecb2670fb848f81",
+                      StoredCase{"NewPinAirtel", Loader::NewPin, "AIRTEL", "airtel.txt", 0, 0, "d5893919de6b025e",
                                  "87ac377151364b3b", "88373c734ae44bd0"},
-                      StoredCase{"NewPinAirtelRange", Loader::NewPin, "AIRTEL", "airtel.txt", 3, 8, "e3323875e44e1134",
+                      StoredCase{"NewPinAirtelRange", Loader::NewPin, "AIRTEL", "airtel.txt", 3, 8, "b17ecc11d323dc96",
                                  "87ac377151364b3b", "88373c734ae44bd0"},
-                      StoredCase{"NewPinEtisalat", Loader::NewPin, "ETISALAT", "9mobile.txt", 0, 0, "becd885f299660f4",
+                      StoredCase{"NewPinEtisalat", Loader::NewPin, "ETISALAT", "9mobile.txt", 0, 0, "4f9e1da6c3531ffe",
                                  "87ac377151364b3b", "88373c734ae44bd0"},
                       // The 17-digit window reads Glo's amount 1000 whole (it stored "100" before).
-                      StoredCase{"NewPinGlo", Loader::NewPin, "GLO", "glo.txt", 0, 0, "eaa20029a66263b9",
+                      StoredCase{"NewPinGlo", Loader::NewPin, "GLO", "glo.txt", 0, 0, "b8511b09f1d24d31",
                                  "87ac377151364b3b", "88373c734ae44bd0"},
-                      StoredCase{"NewPinGloRange", Loader::NewPin, "GLO", "glo.txt", 1, 4, "f30426010dd687f6",
+                      StoredCase{"NewPinGloRange", Loader::NewPin, "GLO", "glo.txt", 1, 4, "4d280ed1fd176d5c",
                                  "87ac377151364b3b", "88373c734ae44bd0"},
                       StoredCase{"NewPinStarcomms", Loader::NewPin, "STARCOMMS", "9mobile.txt", 0, 0,
-                                 "98b14eccf2a7ed7a", "87ac377151364b3b", "88373c734ae44bd0"},
-                      StoredCase{"NewPinVisafone", Loader::NewPin, "VISAFONE", "visafone.txt", 0, 0, "497d952927ea5cde",
+                                 "5585f5c91d3a6fa6", "87ac377151364b3b", "88373c734ae44bd0"},
+                      StoredCase{"NewPinVisafone", Loader::NewPin, "VISAFONE", "visafone.txt", 0, 0, "263f473bac078584",
                                  "87ac377151364b3b", "88373c734ae44bd0"},
                       StoredCase{"NewPinVisafoneRange", Loader::NewPin, "VISAFONE", "visafone.txt", 2, 12,
-                                 "a6df156dc4e9f119", "87ac377151364b3b", "88373c734ae44bd0"}),
+                                 "f3e4b6d724bbf348", "87ac377151364b3b", "88373c734ae44bd0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

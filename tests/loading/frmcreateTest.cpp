@@ -43,8 +43,6 @@ protected:
     void SetUp() override
     {
         OwnSessionFixture::SetUp();
-        frmcreate::loadcount = 0;
-        frmcreate::loaddenom.clear();
         w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
     }
     void TearDown() override
@@ -310,7 +308,7 @@ TEST_F(frmcreateTest, InputChecksRefuseInOrderAndWriteNothing)
 
 TEST_F(frmcreateTest, IndexAndStockRefusals)
 {
-    fill(w->OptEti, "123456789012345,SN123456789,0000000200,00000,31/12/2027\r\n", QStringLiteral("Lot 7"));
+    fill(w->OptEti, "123456789012345,77123456789,0000000200,00000,31/12/2027\r\n", QStringLiteral("Lot 7"));
     loadConfirmed();
     ASSERT_EQ(voucherRows(), 1);
 
@@ -400,7 +398,8 @@ TEST_F(frmcreateTest, LoadAllEndToEnd)
     w->Timer1_Timer();
     ASSERT_EQ(ui.shown.size(), before + 1);
     EXPECT_EQ(ui.last().text,
-              QStringLiteral("AIRTEL PINs loaded successfully.\r\n\r\nUnits Loaded: 5\r\nDenomination: N1500"));
+              QStringLiteral("AIRTEL PINs loaded successfully.\r\n\r\nUnits Loaded: 5\r\nDenomination: N1500\r\n"
+                             "Lines passed over: 1"));
     EXPECT_EQ(ui.last().icon, MsgIcon::Information);
     EXPECT_EQ(ui.last().title, QStringLiteral("Larkvane"));
     EXPECT_FALSE(w->Timer1->isActive());
@@ -431,7 +430,8 @@ TEST_F(frmcreateTest, ARecordWhoseLineEndStraddlesABlockEdgeIsStored)
     EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin_Suppl_2"), 4).size(), 1000);
     w->Timer1_Timer();
     EXPECT_EQ(ui.last().text,
-              QStringLiteral("MTN PINs loaded successfully.\r\n\r\nUnits Loaded: 4000\r\nDenomination: N100"));
+              QStringLiteral("MTN PINs loaded successfully.\r\n\r\nUnits Loaded: 4000\r\nDenomination: N100\r\n"
+                             "Lines passed over: 0"));
 }
 
 TEST_F(frmcreateTest, LoadRangeReportsTheVouchersStored)
@@ -445,7 +445,6 @@ TEST_F(frmcreateTest, LoadRangeReportsTheVouchersStored)
     } cases[] = {
         {"3", "8", 20, QStringLiteral("6"), {"3 4", "5 6", "7 8"}},
         {"1", "10", 4, QStringLiteral("4"), {"1 2", "3 4"}},
-        {"5", "10", 4, QStringLiteral("0"), {}},
         {"5", "5", 8, QStringLiteral("1"), {"5 -"}},
     };
     int batch = 0;
@@ -455,7 +454,7 @@ TEST_F(frmcreateTest, LoadRangeReportsTheVouchersStored)
         fill(w->OptVisa,
              Lines(1, c.accepted,
                    [](int n) {
-                       return QStringLiteral("%1,SN%2,0000000750")
+                       return QStringLiteral("%1,77%2,0000000750")
                            .arg(n, 14, 10, QLatin1Char('3'))
                            .arg(n, 9, 10, QLatin1Char('0'))
                            .toLatin1();
@@ -466,16 +465,36 @@ TEST_F(frmcreateTest, LoadRangeReportsTheVouchersStored)
         EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin"), 2), c.pairs) << c.from << "-" << c.to;
         w->Timer1_Timer();
         EXPECT_EQ(ui.last().text,
-                  QStringLiteral("VISAFONE PINs loaded successfully.\r\n\r\nUnits Loaded: %1\r\nDenomination: N750")
+                  QStringLiteral("VISAFONE PINs loaded successfully.\r\n\r\nUnits Loaded: %1\r\nDenomination: "
+                                 "N750\r\nLines passed over: 0")
                       .arg(c.units))
             << c.from << "-" << c.to;
-        EXPECT_EQ(frmcreate::loadcount, c.units.toLongLong());
     }
+}
+
+// A range past the file's last voucher stores nothing: said at once, with
+// why, and the window is ready for another load without Refresh.
+TEST_F(frmcreateTest, ARangePastTheFileSaysNothingWasLoaded)
+{
+    fill(w->OptVisa, Lines(1, 4, [](int n) {
+             return QStringLiteral("%1,77%2,0000000750")
+                 .arg(n, 14, 10, QLatin1Char('3'))
+                 .arg(n, 9, 10, QLatin1Char('0'))
+                 .toLatin1();
+         }));
+    range("5", "10");
+    loadConfirmed();
+    EXPECT_EQ(ui.last().text,
+              QStringLiteral("No VISAFONE PINs were loaded: the file holds 4 vouchers, none numbered from 5 to 10."));
+    EXPECT_EQ(ui.last().icon, MsgIcon::Exclamation);
+    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_TRUE(w->fl->isVisibleTo(w.get()));
+    EXPECT_TRUE(RowsOf(data(), QStringLiteral("LoadedPin"), 2).isEmpty());
 }
 
 TEST_F(frmcreateTest, CompletionNamesTheNetworkAsTheOperatorKnowsIt)
 {
-    fill(w->OptEti, "123456789012345,SN123456789,0000000200\n");
+    fill(w->OptEti, "123456789012345,77123456789,0000000200\n");
     loadConfirmed();
     EXPECT_EQ(data().query(QStringLiteral("SELECT tnetwork FROM LoadedPin")).text(0, QStringLiteral("tnetwork")),
               QStringLiteral("ETISALAT"));
@@ -484,19 +503,65 @@ TEST_F(frmcreateTest, CompletionNamesTheNetworkAsTheOperatorKnowsIt)
     EXPECT_EQ(w->net->text(), QStringLiteral("9MOBILE"));
 
     w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
-    fill(w->OptMT10, "ABCDEFGHIJ0123456789100\r\n\r\n", QStringLiteral("B2"));
+    fill(w->OptMT10, "98765432100123456789100\r\n\r\n", QStringLiteral("B2"));
     loadConfirmed();
     w->Timer1_Timer();
-    EXPECT_EQ(ui.last().text,
-              QStringLiteral("MTNN PINs loaded successfully.\r\n\r\nUnits Loaded: 1\r\nDenomination: N100"));
+    EXPECT_EQ(ui.last().text, QStringLiteral("MTNN PINs loaded successfully.\r\n\r\nUnits Loaded: 1\r\nDenomination: "
+                                             "N100\r\nLines passed over: 0"));
 
-    // A file of refused units only reports none loaded.
+    // A file of refused units says nothing was loaded, and no denomination
+    // of the loads before.
     w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
     fill(w->OptMtn, "header line\r\n", QStringLiteral("B3"));
     loadConfirmed();
+    EXPECT_EQ(ui.last().text, QStringLiteral("No MTN PINs were loaded: no line of the file fits the MTN layout (a PIN "
+                                             "and a serial of digits, each in its place).\r\n\r\nLines passed over: "
+                                             "1\r\n\r\nCheck that the file is of the network chosen."));
+    EXPECT_FALSE(w->Timer1->isActive());
+}
+
+// A dealer's file as it comes: a heading, a blank line, a total, a PIN with
+// letters, a repeated line and an N200 card among N100 cards. Only the cards
+// are stored, and the message says how many lines were passed over.
+TEST_F(frmcreateTest, AFileWithLinesThatAreNoVouchersStoresOnlyTheVouchers)
+{
+    installSupportFiles();
+    fill(w->OptAir, "PIN,Serial,Amount,Batch,Expiry Date of the card\r\n\r\n" + AirtelLine(1) + "\r\n" + AirtelLine(2) +
+                        "\r\n12345678ABCDEFGH,00000000000009,0000100,00000,31/12/2027\r\n" + AirtelLine(2) + "\r\n" +
+                        AirtelLine(3, "0000200") + "\r\n" + AirtelLine(4) + "\r\nTOTAL,2\r\n");
+    loadConfirmed();
+    EXPECT_EQ(data()
+                  .query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin_Suppl_2 WHERE serial GLOB '*[^0-9]*' "
+                                        "OR RPin GLOB '*[^0-9-]*'"))
+                  .integer(0, QStringLiteral("n")),
+              0);
+    EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin_Suppl_2"), 4), QStringList({"1 2 3 4", "5 - - -"}));
     w->Timer1_Timer();
-    EXPECT_EQ(ui.last().text,
-              QStringLiteral("MTN PINs loaded successfully.\r\n\r\nUnits Loaded: 0\r\nDenomination: N100"));
+    EXPECT_EQ(ui.last().text, QStringLiteral("AIRTEL PINs loaded successfully.\r\n\r\nUnits Loaded: 5\r\n"
+                                             "Denomination: N100\r\nLines passed over: 3"));
+}
+
+// A file of another network loaded after a good load: nothing is stored,
+// the operator is told why, and no denomination of the earlier load shows.
+TEST_F(frmcreateTest, AFileOfAnotherNetworkSaysNothingWasLoadedAndWhy)
+{
+    installSupportFiles();
+    fill(w->OptAir, AirtelLine(1, "0000200") + "\r\n");
+    loadConfirmed();
+    w->Timer1_Timer();
+    ASSERT_TRUE(ui.last().text.contains(QStringLiteral("Denomination: N200")));
+    data().exec(QStringLiteral("UPDATE LoadedPin SET pstatus = 'Printed'"));
+
+    w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
+    fill(w->OptAir, Lines(1, 6, [](int n) { return MtnRecord(n); }), QStringLiteral("B2"));
+    loadConfirmed();
+    EXPECT_EQ(ui.last().text, QStringLiteral("No AIRTEL PINs were loaded: no line of the file fits the AIRTEL layout "
+                                             "(a PIN and a serial of digits, each in its place).\r\n\r\nLines "
+                                             "passed over: 6\r\n\r\nCheck that the file is of the network chosen."));
+    EXPECT_FALSE(ui.last().text.contains(QStringLiteral("N200")));
+    EXPECT_EQ(ui.last().icon, MsgIcon::Exclamation);
+    EXPECT_FALSE(w->Timer1->isActive());
+    EXPECT_EQ(voucherRows(), 1);
 }
 
 TEST_F(frmcreateTest, StoppedMtnRangeLoadShowsTheErrorAndNoCompletion)
@@ -549,7 +614,7 @@ TEST_F(frmcreateTest, RefreshReopensAFreshModelessWindow)
     EXPECT_EQ(fresh->Text1->text(), QStringLiteral("Select destination path name..."));
     EXPECT_TRUE(fresh->net->text().isEmpty());
     EXPECT_TRUE(fresh->Check1->isChecked());
-    EXPECT_EQ(frmcreate::loadcount, 1);  // window values outlive the controls
+    EXPECT_EQ(fresh->lastRun().loadcount, 0);  // a fresh window holds nothing of the old one's load
     EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin"), 2), QStringList({"1 -"}));
     Q_EMIT fresh->kvbutton->Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -68,6 +68,26 @@ TEST(MessageBoxWidth, ATitleLongerThanTheScreenKeepsTheBoxOnIt)
     EXPECT_LE(shownWidth(title, QStringLiteral("Saved.")), QGuiApplication::primaryScreen()->availableGeometry().width());
 }
 
+// Enter on a question answers its default button, as the operator meets it.
+MsgResult answeredByEnter(MsgButtons buttons)
+{
+    QtInteraction qt;
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            QTest::keyClick(box, Qt::Key_Return);
+    });
+    return qt.Message(QStringLiteral("Delete every voucher?"), MsgIcon::Question, buttons, QStringLiteral("Larkvane"),
+                      nullptr);
+}
+
+TEST(MessageDefault, EnterOnAQuestionThatCannotBeTakenBackAnswersNo)
+{
+    EXPECT_EQ(answeredByEnter(MsgButtons::YesNoDefaultNo), MsgResult::No);
+    // The plain question keeps the platform's default, Yes: the same Enter
+    // shows the test reaches the box.
+    EXPECT_EQ(answeredByEnter(MsgButtons::YesNo), MsgResult::Yes);
+}
+
 // The desktop's opener stood in for by a script that ends as `status`.
 class Opener : public ::testing::Test {
 protected:

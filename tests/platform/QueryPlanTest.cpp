@@ -82,9 +82,7 @@ protected:
         PinLoadRequest request;
         request.batch = {network, index, QStringLiteral("14/12/2026"), QStringLiteral("03:15:40 PM"),
                          QStringLiteral("ZAV")};
-        qint64 loadcount = 0;
-        QString loaddenom;
-        ASSERT_GT(LoadPinFile(db(), file, request, loadcount, loaddenom).stored, 0);
+        ASSERT_GT(LoadPinFile(db(), file, request).stored, 0);
     }
 
     // The caught statements on the voucher tables whose plan walks a whole

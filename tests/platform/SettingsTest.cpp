@@ -195,15 +195,17 @@ TEST_F(SettingsTest, ExtractFolderIsAnAbsolutePathOrTheOneInTheHomeFolder)
     }
 }
 
-TEST_F(SettingsTest, StockFolderIsAnAbsolutePathOrNoneChosen)
+// A relative StockFolder is read as written, so the extractor can refuse it
+// rather than quietly keep a second stock in its default place.
+TEST_F(SettingsTest, StockFolderIsReadAsWrittenOrNoneChosen)
 {
     EXPECT_EQ(Settings::StockFolder(), QString());
     writeFile(QStringLiteral("larkvane.ini"), "[General]\nStockFolder=/srv/stock/\n");
     EXPECT_EQ(Settings::StockFolder(), QStringLiteral("/srv/stock"));
-    for (const char* broken : {"[General]\nStockFolder=\n", "[General]\nStockFolder=relative/place\n"}) {
-        writeFile(QStringLiteral("larkvane.ini"), broken);
-        EXPECT_EQ(Settings::StockFolder(), QString()) << broken;
-    }
+    writeFile(QStringLiteral("larkvane.ini"), "[General]\nStockFolder=\n");
+    EXPECT_EQ(Settings::StockFolder(), QString());
+    writeFile(QStringLiteral("larkvane.ini"), "[General]\nStockFolder= relative/place \n");
+    EXPECT_EQ(Settings::StockFolder(), QStringLiteral("relative/place"));
 }
 
 // A file dialog opens where the operator last was, while that folder is there.
@@ -740,6 +742,29 @@ TEST_F(SettingsTest, AHandEditMadeUnderTheLockIsWaitedForAndKept)
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_EQ(p.readAllStandardError(), QByteArray());
     EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\r\nLastPrinter=New\r\nSupplierPhone=+234 9 999\r\n"));
+}
+
+// While the lock is held past a moment (a hand edit), remembering the printer
+// and the paper after a print does not wait for it: both are read back at
+// once, and written, in order, once the lock is free.
+TEST_F(SettingsTest, ALockHeldByAnotherNeverHoldsTheAskerAndTheValuesFollow)
+{
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\r\nLastPrinter=Old\r\n");
+    const int fd =
+        ::open(QFile::encodeName(ini + QStringLiteral(".lock")).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    // The lock is ours until these return: were they to wait for it, they
+    // would give up and remember nothing.
+    Settings::SetLastPrinter(QStringLiteral("First"));
+    Settings::SetLastPaper(QPageSize(QPageSize::Letter));
+    Settings::SetLastPrinter(QStringLiteral("Office Laser"));
+    EXPECT_EQ(Settings::LastPrinter(), QStringLiteral("Office Laser"));
+    EXPECT_EQ(Settings::LastPaper().id(), QPageSize::Letter);
+    EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\r\nLastPrinter=Old\r\n"));
+    ::close(fd);
+    Settings::WaitForLaterWrites();
+    EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\r\nLastPrinter=Office Laser\r\nLastPaper=Letter\r\n"));
 }
 
 // A hand edit saved without the lock while the program writes the file (its

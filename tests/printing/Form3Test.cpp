@@ -2,6 +2,8 @@
 
 #include "VoucherFixture.h"
 #include "printing/Form3.h"
+#include "session/Shared.h"
+#include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "printing/FrmOut.h"
 #include "printing/LayoutPreparation.h"
@@ -160,6 +162,34 @@ TEST_F(Form3Test, NoVouchersOffersTheLoadingWindow)
         EXPECT_FALSE(f.isVisible());
         EXPECT_EQ(opened, answer == MsgResult::Yes ? QList<QWidget*>{&owner} : QList<QWidget*>{});
     }
+}
+
+// A database that cannot be read is said once, with the engine's text, and
+// never shown as an empty stock: locked by another program as the window
+// opens it, or failing the count itself.
+TEST_F(Form3Test, AnUnreadableDatabaseIsToldOnceAndNeverShownAsAnEmptyStock)
+{
+    LoadBatch(db(), "MTN", "B1", 1, 6);
+    {
+        auto holder = Database::Open(DatabaseFilePath(), Settings::DatabasePassword());
+        holder->execScript(QStringLiteral("BEGIN EXCLUSIVE"));
+        auto f = open(QStringLiteral("MTN"));
+        holder->execScript(QStringLiteral("ROLLBACK"));
+        ASSERT_EQ(ui.shown.size(), 1u);
+        EXPECT_EQ(ui.last().text, QStringLiteral("Startup exception!\r\ndatabase is locked"));
+        EXPECT_FALSE(f->isVisible());
+    }
+    ui.shown.clear();
+    Database::Open(DatabaseFilePath(), Settings::DatabasePassword())
+        ->execScript(QStringLiteral("ALTER TABLE LoadedPin RENAME TO LoadedPinAway"));
+    auto f = open(QStringLiteral("MTN"));
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_TRUE(ui.last().text.startsWith(
+        QStringLiteral("The MTN stock could not be read from the database; nothing is shown.\r\n\r\n")))
+        << ui.last().text.toStdString();
+    EXPECT_TRUE(ui.last().text.contains(QStringLiteral("LoadedPin"))) << ui.last().text.toStdString();
+    EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
+    EXPECT_FALSE(f->isVisible());
 }
 
 TEST_F(Form3Test, EverythingPrintedIsSaidOncePerActivation)

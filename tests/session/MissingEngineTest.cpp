@@ -1,7 +1,7 @@
 // What each window does when its session has no engine: the database file
 // cannot be opened, so the opener shows why and hands out nothing. Each
 // window then stops its step quietly, or goes on and shows what a closed
-// connection answers, as it always has.
+// connection answers; none shows the stock as empty.
 #include "admin/FrmDel.h"
 #include "admin/FrmUser.h"
 #include "admin/LIndex.h"
@@ -106,7 +106,8 @@ const Step kSteps[] = {
      },
      {kStartup}},
     {"ReferenceList", [](const Session& s, auto&, const QString&) { admin::LIndex(s).Form_Activate(); }, {kStartup}},
-    {"CompanyLoading", [](const Session& s, auto&, const QString&) { admin::frmfieldutilities(s).Form_Load(); },
+    {"CompanyLoading",
+     [](const Session& s, auto&, const QString&) { admin::frmfieldutilities(s).Form_Load(); },
      {kStartup}},
     // The missing engine stops Save before the empty name is looked at.
     {"CompanySaving",
@@ -149,7 +150,8 @@ const Step kSteps[] = {
          w.Label9->setText(QStringLiteral("MTN"));
          EXPECT_FALSE(w.Activate());
      },
-     {kStartup, QStringLiteral("Recharge Cards Re-Print Window|No previously printed MTN PINs available for re-printing!")}},
+     {kStartup,
+      QStringLiteral("Recharge Cards Re-Print Window|No previously printed MTN PINs available for re-printing!")}},
     {"ReprintBatches",
      [](const Session& s, auto&, const QString&) {
          RPrint w(s);
@@ -158,13 +160,12 @@ const Step kSteps[] = {
      },
      {kStartup, QStringLiteral("Recharge Cards Re-Print Window|") + kClosed}},
     {"PrintActivation",
-     [](const Session& s, auto& ui, const QString&) {
+     [](const Session& s, auto&, const QString&) {
          Form3 w(s);
          w.Label9->setText(QStringLiteral("MTN"));
-         ui.AnswerNext(MsgResult::No);
          w.Activate();
      },
-     {kStartup, QStringLiteral("Recharge Cards Printing Window|No MTN PINs available for printing!")}},
+     {kStartup}},
     {"Printing",
      [](const Session& s, auto&, const QString&) {
          Form3 w(s);

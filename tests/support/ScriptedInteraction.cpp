@@ -17,6 +17,7 @@ MsgResult refusal(MsgButtons b)
     case MsgButtons::RetryCancel:
         return MsgResult::Cancel;
     case MsgButtons::YesNo:
+    case MsgButtons::YesNoDefaultNo:
         return MsgResult::No;
     case MsgButtons::AbortRetryIgnore:
         return MsgResult::Abort;

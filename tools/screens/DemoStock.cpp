@@ -76,16 +76,14 @@ qint64 LoadDemoBatch(Database& db, const QString& folder, const QString& network
     const LoadBatch details{network, index, LoadDateText(QDate(2026, 12, 14)), QStringLiteral("09:15:02 AM"),
                             QStringLiteral("ZAV")};
     PinFile file(path);
-    QString loaddenom;
     // Starcomms is loaded by the 17-digit window only, into LoadedPin.
     if (network == QLatin1String("STARCOMMS")) {
         NewPinLoader loader(db);
-        return loader.LoadAllPins(NewPinSource(network, file), details, loaddenom).stored;
+        return loader.LoadAllPins(NewPinSource(network, file), details).stored;
     }
     PinLoadRequest request;
     request.batch = details;
-    qint64 loadcount = 0;
-    return LoadPinFile(db, file, request, loadcount, loaddenom).stored;
+    return LoadPinFile(db, file, request).stored;
 }
 
 }  // namespace lv::screens
