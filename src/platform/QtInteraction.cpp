@@ -88,6 +88,27 @@ MsgResult fromQt(int r)
     }
 }
 
+QMessageBox::StandardButton qtButton(MsgResult r)
+{
+    switch (r) {
+    case MsgResult::Ok:
+        return QMessageBox::Ok;
+    case MsgResult::Cancel:
+        return QMessageBox::Cancel;
+    case MsgResult::Yes:
+        return QMessageBox::Yes;
+    case MsgResult::No:
+        return QMessageBox::No;
+    case MsgResult::Retry:
+        return QMessageBox::Retry;
+    case MsgResult::Abort:
+        return QMessageBox::Abort;
+    case MsgResult::Ignore:
+        return QMessageBox::Ignore;
+    }
+    return QMessageBox::NoButton;
+}
+
 // The dialog filter "Text file | *.txt" becomes Qt's "Text file (*.txt)".
 QString qtFilter(const QString& filter)
 {
@@ -194,6 +215,18 @@ int TitleBarWidth(const QString& title)
 MsgResult QtInteraction::Message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title,
                                  QWidget* parent)
 {
+    return show(text, icon, buttons, std::nullopt, title, parent);
+}
+
+MsgResult QtInteraction::Ask(const QString& text, MsgIcon icon, MsgButtons buttons, MsgResult byDefault,
+                             const QString& title, QWidget* parent)
+{
+    return show(text, icon, buttons, byDefault, title, parent);
+}
+
+MsgResult QtInteraction::show(const QString& text, MsgIcon icon, MsgButtons buttons, std::optional<MsgResult> byDefault,
+                              const QString& title, QWidget* parent)
+{
     if (!parent) parent = QApplication::activeWindow();
     if (!parent) parent = QApplication::activeModalWidget();
     // A message raised before its window shows still belongs over the program.
@@ -219,6 +252,7 @@ MsgResult QtInteraction::Message(const QString& text, MsgIcon icon, MsgButtons b
         const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
         row->setMinimumWidth(wanted - margins.left() - margins.right());
     }
+    if (byDefault && (qtButtons(buttons) & qtButton(*byDefault))) box.setDefaultButton(qtButton(*byDefault));
     return fromQt(box.exec());
 }
 

@@ -173,6 +173,14 @@ Form3::Form3(Session session, QWidget* parent, OpenLoadingWindowFn openLoading)
     connect(UpDownT, &UpDown::DownClick, this, [this] { range_.EndDown(); });
     connect(kvbutton1, &KvButton::Click, this, &Form3::Print);
     connect(kvbutton2, &KvButton::Click, this, [this] { done(QDialog::Rejected); });
+    // A run held while the print system did not answer is recorded once it
+    // answers, without waiting for the window to open again.
+    printing::KeepSettling(
+        this, [this] { return db_ ? db_.get() : nullptr; }, kCaption,
+        [this] {
+            return printing::NoteScope{Label9->text(), {}};
+        },
+        [this] { CountStock(); });
 }
 
 void Form3::showEvent(QShowEvent* e)
@@ -207,7 +215,12 @@ void Form3::Activate()
     } catch (const NoDatabase&) {
         // The opener has said why; the count below meets it as a closed connection.
     }
+    CountStock();
+}
 
+void Form3::CountStock()
+{
+    const QString network = Label9->text();
     printing::PrintStock stock;
     try {
         stock = printing::CountPrintStock(Connected(db_), network);

@@ -86,6 +86,8 @@ private:
     void Check2Click(bool ticked);
     void Combo2GotFocus();
     void Combo2Click();
+    // Counts what is left to print into the boxes (after settling).
+    void CountStock();
 
     printing::RangeControls rangeView_{printing::RangeControls::SameText::Rewrite};
     printing::RangeInputs range_;
