@@ -18,9 +18,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThread>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -313,33 +311,36 @@ TEST_F(PrintThroughCups, ASilentPrintSystemIsGivenUpOnAndTheRunStaysWrittenDown)
     EXPECT_EQ(db().query(QStringLiteral("SELECT count(*) AS n FROM PendingRun")).integer(0, "n"), 1);
 }
 
-// The preview of OpenPreview whose long waits run on a worker while this
-// thread's events are handled, as the progress window's do: a proxy of the
-// test's own keeps passing meanwhile.
-class WaitsOnAWorker : public OpenPreview {
+// A proxy between the program and the print server on a thread of its own,
+// so it passes (or holds) whatever this thread waits on.
+class ProxyThread {
 public:
-    std::unique_ptr<Progress> ShowProgress(const QString&, const QString&, qint64, QWidget*) override
+    ProxyThread(const QString& path, const QString& serverPath)
     {
-        class OnAWorker : public Progress {
-        public:
-            explicit OnAWorker(WaitsOnAWorker& ui) : ui_(ui) {}
-            bool advance(qint64) override { return true; }
-            void waitFor(const QString& text, const std::function<void()>& work) override
-            {
-                if (ui_.waitBegins) ui_.waitBegins(text);
-                QFutureWatcher<void> watcher;
-                QEventLoop loop;
-                QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-                watcher.setFuture(QtConcurrent::run(work));
-                if (!watcher.isFinished()) loop.exec();
-            }
-
-        private:
-            WaitsOnAWorker& ui_;
-        };
-        return std::make_unique<OnAWorker>(*this);
+        thread_.start();
+        home_.moveToThread(&thread_);
+        QMetaObject::invokeMethod(
+            &home_, [&] { proxy_ = std::make_unique<CupsProxy>(path, serverPath); }, Qt::BlockingQueuedConnection);
     }
-    std::function<void(const QString& text)> waitBegins;
+    ~ProxyThread()
+    {
+        QMetaObject::invokeMethod(
+            &home_, [&] { proxy_.reset(); }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    bool listening() const { return proxy_->listening(); }
+    QString path() const { return proxy_->path(); }
+    void holdAnswers(bool hold)
+    {
+        QMetaObject::invokeMethod(
+            &home_, [&] { proxy_->holdAnswers(hold); }, Qt::BlockingQueuedConnection);
+    }
+
+private:
+    QThread thread_;
+    QObject home_;
+    std::unique_ptr<CupsProxy> proxy_;
 };
 
 // The print system takes the job but its answer is held back, and the
@@ -348,18 +349,17 @@ public:
 // the run stays held. Once the print system answers again, the window, still
 // open, finds the job and records the run: one job, each of its vouchers
 // marked once, none offered again.
-TEST_F(PrintThroughCups, DISABLED_ARunThePrintSystemDidNotAnswerForStaysHeldUntilItAnswers)
+TEST_F(PrintThroughCups, ARunThePrintSystemDidNotAnswerForStaysHeldUntilItAnswers)
 {
     const QList<int> before = server().jobs();
     const QByteArray direct = qgetenv("CUPS_SERVER");
-    CupsProxy proxy(file(QStringLiteral("cups.sock")), QString::fromLocal8Bit(direct));
+    ProxyThread proxy(file(QStringLiteral("cups.sock")), QString::fromLocal8Bit(direct));
     ASSERT_TRUE(proxy.listening());
     cupsSetServer(QFile::encodeName(proxy.path()).constData());
-    WaitsOnAWorker shop;
-    SetInteraction(&shop);
+    OpenPreview& shop = preview_;
     shop.PrintOn({queue_, QPageSize(QPageSize::A4)});
-    shop.waitBegins = [&](const QString& text) {
-        if (text.startsWith(QStringLiteral("Handing"))) proxy.holdAnswers(true);
+    shop.beforeWait = [&] {
+        if (shop.progress.back().waits.last().startsWith(QStringLiteral("Handing"))) proxy.holdAnswers(true);
     };
     shop.whileOpen = [&](printing::RunPreview& p) { p.findChild<QAction*>(QStringLiteral("printAction"))->trigger(); };
     Form3 window(session(QStringLiteral("Ko-Vren")));
@@ -416,8 +416,6 @@ TEST_F(PrintThroughCups, DISABLED_ARunThePrintSystemDidNotAnswerForStaysHeldUnti
     const QString text = PdfText(server().jobDocument(made.front()));
     for (qint64 n = 1; n <= 30; ++n) EXPECT_EQ(count(text, PinOf(QStringLiteral("B1"), n)), n <= 10 ? 1 : 0) << n;
     window.close();
-    SetInteraction(&ui);
-    shop.ExpectScriptUsed();
 }
 
 // A print system that hangs before Print is not taken for one without
