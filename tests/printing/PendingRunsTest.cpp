@@ -21,6 +21,7 @@
 #include <QFile>
 #include <cups/cups.h>
 #include <set>
+#include <sys/file.h>
 
 namespace lv::test {
 namespace {
@@ -618,6 +619,27 @@ INSTANTIATE_TEST_SUITE_P(
         SecondAnswerCase{"YesThenNo", Answer::CameOut, Answer::DidNotComeOut, "it recorded them as printed"},
         SecondAnswerCase{"YesThenYes", Answer::CameOut, Answer::CameOut, "it recorded them as printed"}),
     [](const ::testing::TestParamInfo<SecondAnswerCase>& info) { return std::string(info.param.name); });
+
+// A print job's document a killed copy left in the program's folder holds
+// PINs in clear: it goes at the next start, while one a running copy is still
+// handing over stays, and nothing else of the folder is touched.
+TEST_F(PendingRunsTest, JobDocumentsAKilledCopyLeftAreRemoved)
+{
+    ASSERT_EQ(JobFileFolder(), folder());
+    const QString left = writeFile(QStringLiteral(".larkvane-job-Kill01.pdf"), "%PDF- cards of a killed copy");
+    const QString live = file(QStringLiteral(".larkvane-job-Live01.pdf"));
+    QFile held(live);
+    ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+    held.write("%PDF- cards being handed over");
+    held.flush();
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);  // as its writer holds it
+    const QString other = writeFile(QStringLiteral("cards.pdf"), "an export of the operator's");
+    RemoveJobFileLeftovers();
+    EXPECT_FALSE(QFile::exists(left));
+    EXPECT_TRUE(QFile::exists(live));
+    EXPECT_TRUE(QFile::exists(other));
+    held.close();
+}
 
 // An open re-print run holds its vouchers from re-printing, as its question
 // says, and from nothing else.
