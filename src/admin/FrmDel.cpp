@@ -272,7 +272,7 @@ void FrmDel::kvbutton1_Click()
     printing::SettleOpenRunsIn(
         this, *db, kFlushCaption,
         request.all ? printing::NoteScope{} : printing::NoteScope{request.network, request.batch});
-    if (Msg(FlushQuestionText(request), MsgIcon::Question, kFlushCaption, MsgButtons::YesNoDefaultNo, this) !=
+    if (Ask(FlushQuestionText(request), MsgIcon::Question, kFlushCaption, MsgButtons::YesNo, MsgResult::No, this) !=
         MsgResult::Yes)
         return;
     try {

@@ -121,9 +121,10 @@ void FrmUser::kvbutton1_Click()
             ShowRefusal(this, kCaption, *refusal, nullptr);
             return;
         }
-        if (Msg(QStringLiteral("Are you sure you want to delete user: ") + Label1->text() +
+        if (Ask(QStringLiteral("Are you sure you want to delete user: ") + Label1->text() +
                     QStringLiteral(" from the system?"),
-                MsgIcon::Question, QStringLiteral("Deletge User"), MsgButtons::YesNoDefaultNo, this) != MsgResult::Yes)
+                MsgIcon::Question, QStringLiteral("Deletge User"), MsgButtons::YesNo, MsgResult::No,
+                this) != MsgResult::Yes)
             return;
         if (DeleteStaffAccount(*db, id) == 0) {
             Msg(QStringLiteral("User ") + Label1->text() +

@@ -4,6 +4,7 @@
 #include "session/Shared.h"
 #include "app/frmLd.h"
 #include "platform/ProgramFolder.h"
+#include "printing/PendingRuns.h"
 #include "ui/WindowSupport.h"
 
 #include <QApplication>
@@ -27,8 +28,7 @@ QString ShellWord(const QString& word)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+:=@%-]+$"));
     if (plain.match(word).hasMatch()) return word;
-    return QLatin1Char('\'') + QString(word).replace(QStringLiteral("'"), QStringLiteral("'\\''")) +
-           QLatin1Char('\'');
+    return QLatin1Char('\'') + QString(word).replace(QStringLiteral("'"), QStringLiteral("'\\''")) + QLatin1Char('\'');
 }
 
 QString StartupFailureText(const QString& description)
@@ -49,6 +49,8 @@ bool Main()
     // windows that end it explicitly do.
     QApplication::setQuitOnLastWindowClosed(false);
     WatchProgramWindows();
+    // A print job's document a killed copy left behind holds PINs in clear.
+    printing::RemoveJobFileLeftovers();
     try {
         DbConnection = std::make_shared<Connection>();
         DbConnection->open();

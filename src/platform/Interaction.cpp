@@ -20,6 +20,12 @@ Interaction& Ui()
 
 void SetInteraction(Interaction* service) { current() = service; }
 
+MsgResult Interaction::Ask(const QString& text, MsgIcon icon, MsgButtons buttons, MsgResult, const QString& title,
+                           QWidget* parent)
+{
+    return Message(text, icon, buttons, title, parent);
+}
+
 std::unique_ptr<Progress> Interaction::ShowProgress(const QString&, const QString&, qint64, QWidget*)
 {
     class Unseen : public Progress {

@@ -19,9 +19,7 @@ struct PrintChoice {
 };
 
 enum class MsgIcon { None, Information, Exclamation, Critical, Question };
-// YesNoDefaultNo: Yes and No with No as the default (Enter answers No), for
-// a question whose Yes cannot be taken back.
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoDefaultNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
 enum class MsgResult { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 
 // A progress window over long work: the work done out of all, the wait
@@ -45,6 +43,12 @@ public:
     // Text may hold "\r\n" line breaks as the program writes them.
     virtual MsgResult Message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title,
                               QWidget* parent = nullptr) = 0;
+    // The same question, with `byDefault` the button that Enter presses: a
+    // question whose careless answer would be costly defaults to the one
+    // that changes nothing. Without a window of its own (the default), as
+    // Message.
+    virtual MsgResult Ask(const QString& text, MsgIcon icon, MsgButtons buttons, MsgResult byDefault,
+                          const QString& title, QWidget* parent = nullptr);
     // The chosen file's full path, or an empty text when cancelled. The
     // dialog opens in `folder` when one is given.
     virtual QString OpenFile(const QString& title, const QString& filter, QWidget* parent = nullptr,
@@ -79,6 +83,13 @@ inline MsgResult Msg(const QString& text, MsgIcon icon, const QString& title, Ms
                      QWidget* parent = nullptr)
 {
     return Ui().Message(text, icon, buttons, title, parent);
+}
+
+// A question whose default button is `byDefault` (Interaction::Ask).
+inline MsgResult Ask(const QString& text, MsgIcon icon, const QString& title, MsgButtons buttons, MsgResult byDefault,
+                     QWidget* parent = nullptr)
+{
+    return Ui().Ask(text, icon, buttons, byDefault, title, parent);
 }
 
 }  // namespace lv

@@ -40,8 +40,6 @@ QMessageBox::StandardButtons qtButtons(MsgButtons b)
     case MsgButtons::OkCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
     case MsgButtons::YesNo:
-    case MsgButtons::YesNoDefaultNo:
-        return QMessageBox::Yes | QMessageBox::No;
     case MsgButtons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case MsgButtons::RetryCancel:
@@ -87,6 +85,27 @@ MsgResult fromQt(int r)
     default:
         return MsgResult::Cancel;
     }
+}
+
+QMessageBox::StandardButton qtButton(MsgResult r)
+{
+    switch (r) {
+    case MsgResult::Ok:
+        return QMessageBox::Ok;
+    case MsgResult::Cancel:
+        return QMessageBox::Cancel;
+    case MsgResult::Yes:
+        return QMessageBox::Yes;
+    case MsgResult::No:
+        return QMessageBox::No;
+    case MsgResult::Retry:
+        return QMessageBox::Retry;
+    case MsgResult::Abort:
+        return QMessageBox::Abort;
+    case MsgResult::Ignore:
+        return QMessageBox::Ignore;
+    }
+    return QMessageBox::NoButton;
 }
 
 // The dialog filter "Text file | *.txt" becomes Qt's "Text file (*.txt)".
@@ -195,6 +214,18 @@ int TitleBarWidth(const QString& title)
 MsgResult QtInteraction::Message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title,
                                  QWidget* parent)
 {
+    return show(text, icon, buttons, std::nullopt, title, parent);
+}
+
+MsgResult QtInteraction::Ask(const QString& text, MsgIcon icon, MsgButtons buttons, MsgResult byDefault,
+                             const QString& title, QWidget* parent)
+{
+    return show(text, icon, buttons, byDefault, title, parent);
+}
+
+MsgResult QtInteraction::show(const QString& text, MsgIcon icon, MsgButtons buttons, std::optional<MsgResult> byDefault,
+                              const QString& title, QWidget* parent)
+{
     if (!parent) parent = QApplication::activeWindow();
     if (!parent) parent = QApplication::activeModalWidget();
     // A message raised before its window shows still belongs over the program.
@@ -211,7 +242,6 @@ MsgResult QtInteraction::Message(const QString& text, MsgIcon icon, MsgButtons b
     QMessageBox box(qtIcon(icon), title, shown, qtButtons(buttons), parent);
     // A path or a command in the text can be copied.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    if (buttons == MsgButtons::YesNoDefaultNo) box.setDefaultButton(QMessageBox::No);
     if (auto* row = box.findChild<QDialogButtonBox*>()) {
         // The box sizes itself to its text; its buttons' row is held as wide
         // as the title needs, so the desktop never cuts the title short.
@@ -221,6 +251,7 @@ MsgResult QtInteraction::Message(const QString& text, MsgIcon icon, MsgButtons b
         const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
         row->setMinimumWidth(wanted - margins.left() - margins.right());
     }
+    if (byDefault && (qtButtons(buttons) & qtButton(*byDefault))) box.setDefaultButton(qtButton(*byDefault));
     return fromQt(box.exec());
 }
 

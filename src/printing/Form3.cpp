@@ -29,6 +29,14 @@ namespace {
 
 const QString kCaption = QStringLiteral("Recharge Cards Printing Window");
 
+// A database that cannot be read is said once, with the engine's text, and
+// never shown as an empty stock: the window closes with nothing counted.
+QString UnreadText(const QString& network, const DbError& e)
+{
+    return QStringLiteral("The %1 stock could not be read from the database; nothing is shown.\r\n\r\n").arg(network) +
+           e.description();
+}
+
 }  // namespace
 
 void ShowPrintWindow(QWidget* parent, const Session& session, const QString& networkCode,
@@ -172,6 +180,14 @@ Form3::Form3(Session session, QWidget* parent, OpenLoadingWindowFn openLoading)
     connect(UpDownT, &UpDown::DownClick, this, [this] { range_.EndDown(); });
     connect(kvbutton1, &KvButton::Click, this, &Form3::Print);
     connect(kvbutton2, &KvButton::Click, this, [this] { done(QDialog::Rejected); });
+    // A run held while the print system did not answer is recorded once it
+    // answers, without waiting for the window to open again.
+    printing::KeepSettling(
+        this, [this] { return db_ ? db_.get() : nullptr; }, kCaption,
+        [this] {
+            return printing::NoteScope{Label9->text(), {}};
+        },
+        [this] { CountStock(); });
 }
 
 void Form3::showEvent(QShowEvent* e)
@@ -199,24 +215,33 @@ void Form3::Activate()
     const QString network = Label9->text();
     Label8->setText(QStringLiteral(" Voucher To Print: ") + NetworkDisplayName(network));
     db_ = session_.openDatabase();
-    // A database that cannot be read is said once, with the engine's text, and
-    // never shown as an empty stock: the window closes with nothing counted.
-    const auto unread = [this](const QString& why) {
-        if (!why.isEmpty()) Msg(why, MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
-        done(QDialog::Rejected);
-        db_.reset();
-    };
-    if (!db_) return unread({});  // the opener has said why
-    printing::PrintStock stock;
+    if (!db_) return CloseUnread({});  // the opener has said why
     try {
         // A run of this network left open when a copy of the program stopped is
         // recorded or offered again (or asked about) before anything is counted.
         printing::SettleOpenRunsIn(this, *db_, kCaption, {network, {}});
+    } catch (const DbError& e) {
+        return CloseUnread(UnreadText(network, e));
+    }
+    CountStock();
+}
+
+void Form3::CloseUnread(const QString& why)
+{
+    if (!why.isEmpty()) Msg(why, MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
+    done(QDialog::Rejected);
+    db_.reset();
+}
+
+void Form3::CountStock()
+{
+    if (!db_) return;
+    const QString network = Label9->text();
+    printing::PrintStock stock;
+    try {
         stock = printing::CountPrintStock(*db_, network);
     } catch (const DbError& e) {
-        return unread(
-            QStringLiteral("The %1 stock could not be read from the database; nothing is shown.\r\n\r\n").arg(network) +
-            e.description());
+        return CloseUnread(UnreadText(network, e));
     }
     if (!stock.anyVoucher) {
         const MsgResult answer =

@@ -86,6 +86,11 @@ private:
     void Check2Click(bool ticked);
     void Combo2GotFocus();
     void Combo2Click();
+    // Counts what is left to print into the boxes (after settling).
+    void CountStock();
+    // Says why the stock could not be read (unless `why` is empty: the opener
+    // said it) and closes the window with nothing counted.
+    void CloseUnread(const QString& why);
 
     printing::RangeControls rangeView_{printing::RangeControls::SameText::Rewrite};
     printing::RangeInputs range_;

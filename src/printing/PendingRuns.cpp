@@ -2,6 +2,7 @@
 
 #include "platform/DurableFile.h"
 #include "platform/ProcessIdentity.h"
+#include "platform/ProgramFolder.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -42,6 +43,23 @@ bool HasNotes(Database& db)
 {
     return !db.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'PendingRun'"))
                 .empty();
+}
+
+// How long what became of a note is kept for a copy still asking about it.
+constexpr int kDecisionsKeptDays = 30;
+
+const QString kDecidedRecorded = QStringLiteral("recorded");
+const QString kDecidedReleased = QStringLiteral("released");
+
+// What became of note `id`, for a second copy answering about it later;
+// inside the caller's transaction.
+void NoteDecision(Database& db, qint64 id, const QString& decision)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    db.exec(QStringLiteral("DELETE FROM SettledRun WHERE settled < ?"),
+            {now.addDays(-kDecisionsKeptDays).toString(Qt::ISODate)});
+    db.exec(QStringLiteral("INSERT OR REPLACE INTO SettledRun (run, decision, settled) VALUES (?, ?, ?)"),
+            {id, decision, now.toString(Qt::ISODate)});
 }
 
 void DeleteNote(Database& db, qint64 id)
@@ -148,22 +166,22 @@ std::vector<ShownRange> RangesOf(const std::vector<ShownVoucher>& vouchers)
     return ranges;
 }
 
-// How many of the numbers from..to of a batch other open print runs hold.
-qint64 HeldByOthers(Database& db, const QString& network, const QString& batch, qint64 from, qint64 to)
+QString KindWord(RunKind kind) { return kind == RunKind::Reprint ? kKindReprint : kKindPrint; }
+
+// How many of the numbers from..to of a batch other open runs of `kind` hold.
+qint64 HeldByOthers(Database& db, RunKind kind, const QString& network, const QString& batch, qint64 from, qint64 to)
 {
     const ResultSet held =
         db.query(QStringLiteral("SELECT v.fromno, v.tono FROM PendingRunVouchers v JOIN PendingRun r ON r.id = v.run "
                                 "WHERE r.runkind = ? AND v.tnetwork = ? AND v.indexrt = ? AND v.fromno <= ? "
                                 "AND v.tono >= ?"),
-                 {kKindPrint, network, batch, to, from});
+                 {KindWord(kind), network, batch, to, from});
     qint64 count = 0;
     for (int r = 0; r < held.size(); ++r)
         count += std::min(to, held.integer(r, QStringLiteral("tono"))) -
                  std::max(from, held.integer(r, QStringLiteral("fromno"))) + 1;
     return count;
 }
-
-QString KindWord(RunKind kind) { return kind == RunKind::Reprint ? kKindReprint : kKindPrint; }
 
 }  // namespace
 
@@ -192,7 +210,12 @@ QString PendingRunSchema()
         "  tono INTEGER NOT NULL,\n"
         "  digest TEXT\n"
         ");\n"
-        "CREATE INDEX IF NOT EXISTS PendingRunVouchers_run ON PendingRunVouchers (run);\n");
+        "CREATE INDEX IF NOT EXISTS PendingRunVouchers_run ON PendingRunVouchers (run);\n"
+        "CREATE TABLE IF NOT EXISTS SettledRun (\n"
+        "  run INTEGER PRIMARY KEY,\n"
+        "  decision TEXT NOT NULL,\n"
+        "  settled TEXT NOT NULL\n"
+        ");\n");
 }
 
 void UpgradeNoteTables(Database& db)
@@ -232,8 +255,13 @@ QString VouchersTaken::message() const
                        "%1 are being printed by another copy of the program, or wait to be settled after "
                        "it stopped")
                        .arg(held);
-    } else if (printed) {
-        why << QStringLiteral("%1 are no longer printed vouchers").arg(printed);
+    } else {
+        if (printed) why << QStringLiteral("%1 are no longer printed vouchers").arg(printed);
+        if (held)
+            why << QStringLiteral(
+                       "%1 are held by a re-print run not yet settled (in this or another copy of the program): "
+                       "they are not re-printed until it is known whether its cards came out")
+                       .arg(held);
     }
     if (changed)
         why << QStringLiteral("%1 are no longer in the database as these cards show them (flushed, or loaded again)")
@@ -271,7 +299,7 @@ WrittenRun WriteDownRun(Database& db, RunKind kind, const std::vector<ShownVouch
                                             : !IsStatus(it->second.status, stored::kPrinted))
                 ++printed;
         }
-        if (kind == RunKind::Print) held += HeldByOthers(db, range.network, range.batch, range.from(), range.to());
+        held += HeldByOthers(db, kind, range.network, range.batch, range.from(), range.to());
         of += qint64(range.vouchers.size());
     }
     if (printed || held || changed) throw VouchersTaken(kind, of, printed, held, changed);
@@ -293,6 +321,16 @@ WrittenRun WriteDownRun(Database& db, RunKind kind, const std::vector<ShownVouch
     }
     tx.commit();
     return run;
+}
+
+QString JobFileFolder() { return ProgramFolder(); }
+
+void RemoveJobFileLeftovers()
+{
+    QString why;
+    // Other accounts may run the program from the same folder.
+    if (!RemoveLeftovers(JobFileFolder(), {kJobFilePrefix, kJobFileSuffix}, why, LeftoverOwners::Anyone))
+        qWarning().noquote() << "Print jobs' documents left in" << JobFileFolder() << "could not be removed:" << why;
 }
 
 void NoteRunFile(Database& db, qint64 id, qint64 size, const QByteArray& sha256)
@@ -335,7 +373,11 @@ Recorded CloseRun(Database& db, const WrittenRun& run)
 {
     Transaction tx(db);
     const Recorded recorded = RecordWithin(db, run.kind, run.vouchers, run.user);
-    if (HasNotes(db)) DeleteNote(db, run.id);
+    if (HasNotes(db)) {
+        UpgradeNoteTables(db);
+        NoteDecision(db, run.id, kDecidedRecorded);
+        DeleteNote(db, run.id);
+    }
     tx.commit();
     return recorded;
 }
@@ -360,6 +402,7 @@ std::optional<Recorded> CloseSettledRun(Database& db, const OpenNote& note)
     Recorded recorded = RecordWithin(db, note.kind, still, note.user);
     recorded.of += changed;
     recorded.changed = changed;
+    NoteDecision(db, note.id, kDecidedRecorded);
     DeleteNote(db, note.id);
     tx.commit();
     return recorded;
@@ -385,6 +428,7 @@ bool ReleaseRun(Database& db, qint64 id)
         UpgradeNoteTables(db);
         if (!NoteIsOpen(db, id)) return false;
         const ResultSet note = db.query(QStringLiteral("SELECT outlet, staging FROM PendingRun WHERE id = ?"), {id});
+        NoteDecision(db, id, kDecidedReleased);
         if (note.text(0, QStringLiteral("outlet")) == kOutletFile) staging = note.text(0, QStringLiteral("staging"));
         if (staging.isEmpty()) {
             DeleteNote(db, id);
@@ -404,14 +448,23 @@ bool ReleaseRun(Database& db, qint64 id)
     return true;
 }
 
-std::vector<HeldRange> HeldBackVouchers(Database& db, const QString& network)
+std::optional<SettledAs> HowSettled(Database& db, qint64 id)
+{
+    if (!HasNotes(db)) return std::nullopt;
+    UpgradeNoteTables(db);
+    const ResultSet row = db.query(QStringLiteral("SELECT decision FROM SettledRun WHERE run = ?"), {id});
+    if (row.empty()) return std::nullopt;
+    return row.text(0, QStringLiteral("decision")) == kDecidedRecorded ? SettledAs::Recorded : SettledAs::Released;
+}
+
+std::vector<HeldRange> HeldBackVouchers(Database& db, const QString& network, RunKind kind)
 {
     std::vector<HeldRange> held;
     if (!HasNotes(db)) return held;
     const ResultSet ranges = db.query(
         QStringLiteral("SELECT v.indexrt, v.fromno, v.tono FROM PendingRunVouchers v JOIN PendingRun r ON r.id = v.run "
                        "WHERE r.runkind = ? AND v.tnetwork = ?"),
-        {kKindPrint, network});
+        {KindWord(kind), network});
     for (int r = 0; r < ranges.size(); ++r)
         held.push_back({ranges.text(r, QStringLiteral("indexrt")), ranges.integer(r, QStringLiteral("fromno")),
                         ranges.integer(r, QStringLiteral("tono"))});

@@ -3,7 +3,8 @@
 // or into a file: committed before anything leaves, closed together with the
 // marks once it has left, and settled later (RunSettling) when the program
 // died or the database was locked in between. The vouchers of an open print
-// run are held back from printing.
+// run are held back from printing, those of an open re-print run from
+// re-printing.
 #include "platform/Database.h"
 #include "printing/RunHandoff.h"
 #include "printing/VoucherMarking.h"
@@ -55,13 +56,22 @@ public:
 // digest of the PINs and serials on their cards, `jobName` and where it
 // goes. In the same transaction every voucher is checked to be as shown:
 // there under its number with the PIN and serial on its card, unprinted and
-// held by no other open print run (a print run) or printed (a re-print run);
+// held by no other open print run (a print run) or printed and held by no
+// other open re-print run (a re-print run);
 // otherwise VouchersTaken. Throws DbError when the database refuses (locked,
 // read only, full). Either way nothing is written and the run must not leave.
 // A file run first removes the private files its folder holds that no open
 // note names and whose maker has gone.
 WrittenRun WriteDownRun(Database& db, RunKind kind, const std::vector<ShownVoucher>& vouchers, const QString& user,
                         const QString& jobName, const RunExit& exit);
+
+// Where a print job's document (the run's PINs in clear) waits while it is
+// handed over: the program's own folder, never the shared temporary one.
+QString JobFileFolder();
+// Removes the job documents there that a copy of the program killed while
+// handing one over left behind; one a running copy still holds stays.
+// Failures go to the log.
+void RemoveJobFileLeftovers();
 
 // A file run's file is whole under its private name: `size` bytes with the
 // SHA-256 digest `sha256`. Noted before the file takes the chosen name.
@@ -89,15 +99,21 @@ Recorded CloseRun(Database& db, const WrittenRun& run);
 // DbError; an open note is settled later either way.
 bool ReleaseRun(Database& db, qint64 id);
 
-// Vouchers of the open print runs of `network`: not to be offered for
-// printing while their run may be on its way to paper.
+// What became of a note that is no longer open, as the copy that settled it
+// wrote down (kept for some days); nothing when that is not known. Throws
+// DbError.
+enum class SettledAs { Recorded, Released };
+std::optional<SettledAs> HowSettled(Database& db, qint64 id);
+
+// Vouchers of the open runs of `kind` of `network`: not to be offered for
+// printing (or re-printing) while their run may be on its way to paper.
 struct HeldRange {
     QString batch;
     qint64 from = 0;
     qint64 to = 0;
 };
 // Throws DbError.
-std::vector<HeldRange> HeldBackVouchers(Database& db, const QString& network);
+std::vector<HeldRange> HeldBackVouchers(Database& db, const QString& network, RunKind kind = RunKind::Print);
 // Whether `number` of `batch` lies in one of `held`.
 bool IsHeldBack(const std::vector<HeldRange>& held, const QString& batch, qint64 number);
 

@@ -22,6 +22,10 @@ enum class PreviewOutcome { Closed, Printed, Exported };
 // it takes the chosen name: kStagingPrefix, six characters, kStagingSuffix.
 inline const QString kStagingPrefix = QStringLiteral(".larkvane-");
 inline const QString kStagingSuffix = QStringLiteral(".part");
+// The document of a print job while it is handed over, in the program's own
+// folder: kJobFilePrefix, six characters, kJobFileSuffix.
+inline const QString kJobFilePrefix = QStringLiteral(".larkvane-job-");
+inline const QString kJobFileSuffix = QStringLiteral(".pdf");
 
 // Where a run shown in the preview is about to go.
 struct RunExit {

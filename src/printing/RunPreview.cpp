@@ -3,6 +3,7 @@
 #include "platform/DurableFile.h"
 #include "platform/Settings.h"
 #include "platform/print/PrintSystem.h"
+#include "printing/PendingRuns.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +12,9 @@
 #include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -23,7 +27,6 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
-#include <QTemporaryFile>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -38,16 +41,18 @@ namespace {
 
 // The private names an export is written under before it takes its own.
 const TempName kStagingName{kStagingPrefix, kStagingSuffix};
+// The private names a print job's document is written under.
+const TempName kJobFileName{kJobFilePrefix, kJobFileSuffix};
 
 // Writes a file whole under a private name beside `path` and only then gives
 // it that name (replacing a file of that name): `begin` learns the private
 // name before anything is written, `write` fills the file, `whole` sees it
 // written and synced just before it takes the name. When one of them answers
-// false, or the file cannot be written, the private file goes and `path`
-// stays as it was.
+// false, or the file cannot be written (`why` then holds the system's
+// reason), the private file goes and `path` stays as it was.
 bool WriteWhole(const QString& path, const std::function<bool(const QString& staging)>& begin,
                 const std::function<bool(QIODevice& device)>& write,
-                const std::function<bool(DurableFile& file)>& whole)
+                const std::function<bool(DurableFile& file)>& whole, QString& why)
 {
     // Beside the file it becomes, so the rename that publishes it is one
     // step; the owner's alone from the start, for it holds PINs in clear.
@@ -55,9 +60,13 @@ bool WriteWhole(const QString& path, const std::function<bool(const QString& sta
     // exporting into this folder, to leave it alone.
     const QFileInfo target(path);
     DurableFile staging(target.absolutePath(), kStagingName);
-    if (!staging.isOpen()) return false;
-    if (!begin(staging.tempPath()) || !write(staging.device()) || !staging.finish()) return false;
-    return whole(staging) && staging.replace(target.absoluteFilePath());
+    const auto failed = [&] {
+        why = staging.error();
+        return false;
+    };
+    if (!staging.isOpen()) return failed();
+    if (!begin(staging.tempPath()) || !write(staging.device()) || !staging.finish()) return failed();
+    return (whole(staging) && staging.replace(target.absoluteFilePath())) || failed();
 }
 
 // A printer of our own, for desktops without an icon theme: a sheet coming
@@ -201,8 +210,18 @@ RunPreview::RunPreview(const ReportRun& run, QWidget* parent, RunHandoff handoff
     connect(close, &QAction::triggered, this, &QDialog::accept);
 
     chooseExportFile = [this] {
-        const QString offered = QDir(Settings::LastExportFolder()).filePath(report::ExportFileName(run_, QDate::currentDate()));
-        return QFileDialog::getSaveFileName(this, tr("Export to PDF"), offered, tr("PDF file (*.pdf)"));
+        const QString offered =
+            QDir(Settings::LastExportFolder()).filePath(report::ExportFileName(run_, QDate::currentDate()));
+        // The dialog completes a name typed without ".pdf" itself, so it asks
+        // before the completed name replaces a file.
+        QFileDialog dialog(this, tr("Export to PDF"), offered, tr("PDF file (*.pdf)"));
+        dialog.setObjectName(QStringLiteral("exportDialog"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        dialog.selectFile(offered);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                       : QString();
     };
     updateControls();
 }
@@ -309,8 +328,9 @@ void RunPreview::unknown()
 {
     // Written down and perhaps on its way: from here it could only go out twice.
     unsettled_ = true;
-    const QString why = tr("Whether these cards reached the printer is not known yet; the program finds out when "
-                           "the printing window or the program next opens.");
+    const QString why =
+        tr("Whether these cards reached the printer is not known yet; the program finds out when "
+           "the printing window or the program next opens.");
     for (QAction* a : {print_, export_}) {
         a->setEnabled(false);
         a->setToolTip(why);
@@ -322,53 +342,62 @@ bool RunPreview::printOn(const PrintChoice& choice)
     if (printed_ || exported_ || unsettled_ || busy_) return false;
     const QScopedValueRollback<bool> busy(busy_, true);
     const QString& name = choice.printer;
-    const print::QueueState state = print::StateOf(name);
+    // Open from here until the print system has answered: every question to
+    // it is asked on a worker, and writing the run down is long work too for
+    // a large run.
+    std::unique_ptr<Progress> progress = showProgress();
+    const QByteArray server = print::PrintSystemInUse();
+    print::QueueState state;
+    std::optional<QMarginsF> margins;
+    progress->waitFor(tr("Asking the printer %1...").arg(name), [&] {
+        print::UsePrintSystem(server);
+        state = print::StateOf(name);
+        if (state.found && state.error.isEmpty()) margins = print::PrinterMargins(name, choice.paper, &state.error);
+    });
+    const QMarginsF told = margins.value_or(QMarginsF());
     const QString because = state.message.isEmpty() ? QString() : QStringLiteral(": ") + state.message;
-    if (!state.error.isEmpty()) {
-        tell(tr("The printer %1 cannot be reached: %2. Nothing was printed.").arg(name, state.error));
+    const auto refuse = [&](const QString& text, MsgIcon icon = MsgIcon::Critical) {
+        progress.reset();
+        tell(text, icon);
         return false;
-    }
-    if (!state.found) {
-        tell(tr("The printer %1 is not set up on this computer any more. Nothing was printed.").arg(name));
-        return false;
-    }
-    if (!state.accepting) {
-        tell(tr("The printer %1 does not accept jobs%2. Nothing was printed.").arg(name, because));
-        return false;
-    }
+    };
+    if (!state.error.isEmpty())
+        return refuse(tr("The printer %1 cannot be reached: %2. Nothing was printed.").arg(name, state.error));
+    if (!state.found)
+        return refuse(tr("The printer %1 is not set up on this computer any more. Nothing was printed.").arg(name));
+    if (!state.accepting)
+        return refuse(tr("The printer %1 does not accept jobs%2. Nothing was printed.").arg(name, because));
     if (state.stopped &&
         Msg(tr("The printer %1 is stopped%2. Print anyway? The cards will come out when it is started again.")
                 .arg(name, because),
             MsgIcon::Question, windowTitle(), MsgButtons::YesNo, this) != MsgResult::Yes)
         return false;
 
-    const QMarginsF told = print::PrinterMargins(name, choice.paper);
-    if (!fitsOwnPositions(PageRenderer::ReachableTwips(choice.paper.size(QPageSize::Point) * 20.0, told))) {
-        tell(tr("These cards are for pre-printed paper and must print exactly where the paper expects them, "
-                "but the printer %1 cannot print that close to the edges of the paper (%2). Nothing was printed.\n\n"
-                "Choose another printer or paper, or print the cards on plain paper.")
-                 .arg(name, choice.paper.name()),
-             MsgIcon::Exclamation);
-        return false;
-    }
-    // The job's document holds PINs in clear: a private temporary file,
-    // gone as soon as the print system has its own copy.
-    QTemporaryFile pdf(QDir::tempPath() + QStringLiteral("/larkvane-XXXXXX.pdf"));
-    // Open from here until the print system has answered: writing the run
-    // down is long work too for a large run.
-    std::unique_ptr<Progress> progress = showProgress();
+    if (!fitsOwnPositions(PageRenderer::ReachableTwips(choice.paper.size(QPageSize::Point) * 20.0, told)))
+        return refuse(
+            tr("These cards are for pre-printed paper and must print exactly where the paper expects them, "
+               "but the printer %1 cannot print that close to the edges of the paper (%2). Nothing was printed.\n\n"
+               "Choose another printer or paper, or print the cards on plain paper.")
+                .arg(name, choice.paper.name()),
+            MsgIcon::Exclamation);
+    // The job's document holds PINs in clear: owner-only, in the program's
+    // own folder (never the shared temporary one), locked while it is in use
+    // and gone as soon as the print system has its own copy; one a killed
+    // copy left is removed at the next start.
+    RemoveJobFileLeftovers();
+    DurableFile pdf(JobFileFolder(), kJobFileName);
     bool cancelled = false;
-    const bool ready = pdf.open() && report::WritePdf(run_, pdf, choice.paper, told, [&](int done) {
-        cancelled = !progress->advance(done);
-        return !cancelled;
-    }) && pdf.flush();
+    const bool ready = pdf.isOpen() &&
+                       report::WritePdf(run_, pdf.device(), choice.paper, told,
+                                        [&](int done) {
+                                            cancelled = !progress->advance(done);
+                                            return !cancelled;
+                                        }) &&
+                       pdf.finish();
     if (cancelled) return false;  // nothing was written down, nothing sent
-    if (!ready) {
-        progress.reset();
-        tell(tr("The cards could not be made ready for the printer %1: %2. Nothing was printed.")
-                 .arg(name, pdf.errorString()));
-        return false;
-    }
+    if (!ready)
+        return refuse(tr("The cards could not be made ready for the printer %1: %2. Nothing was printed.")
+                          .arg(name, pdf.error().isEmpty() ? tr("the file could not be written") : pdf.error()));
     RunExit exit;
     exit.how = PreviewOutcome::Printed;
     exit.target = name;
@@ -379,10 +408,10 @@ bool RunPreview::printOn(const PrintChoice& choice)
     std::optional<print::JobSearch> found;
     // The print system is asked on a worker: the windows keep painting while
     // it takes a large document, and the question is bounded.
-    const QByteArray server = print::PrintSystemInUse();
+    const QString document = pdf.tempPath();
     progress->waitFor(tr("Handing the cards to the printer %1...").arg(name), [&] {
         print::UsePrintSystem(server);
-        job = print::SubmitPdf(name, pdf.fileName(), *jobName, choice.paper);
+        job = print::SubmitPdf(name, document, *jobName, choice.paper);
         // Unanswered, the job may still have been made: only the print
         // system can say, and it is asked once more.
         if (job.unanswered) found = print::FindJobs(*jobName);
@@ -424,6 +453,7 @@ bool RunPreview::exportPdf(const QString& path) { return exportTo(path) == Expor
 
 RunPreview::Export RunPreview::exportTo(const QString& path)
 {
+    exportError_.clear();
     if (printed_ || exported_ || unsettled_ || busy_ || !fitsSheet()) return Export::Failed;
     const QScopedValueRollback<bool> busy(busy_, true);
     RunExit exit;
@@ -458,7 +488,7 @@ RunPreview::Export RunPreview::exportTo(const QString& path)
         failed = Export::Refused;
         return false;
     };
-    if (!WriteWhole(path, begin, write, whole)) {
+    if (!WriteWhole(path, begin, write, whole, exportError_)) {
         if (writtenDown) stayed();
         return failed;
     }
@@ -477,7 +507,25 @@ void RunPreview::print()
 {
     if (printed_ || exported_ || unsettled_ || busy_) return;
     QString silence;
-    const QStringList printers = print::Printers(&silence);
+    QStringList printers;
+    QString byDefault;
+    {
+        // Asked on a worker: the window keeps painting while the print system takes its time.
+        const QScopedValueRollback<bool> busy(busy_, true);
+        const QByteArray server = print::PrintSystemInUse();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QFutureWatcher<void> watcher;
+        QEventLoop wait;
+        connect(&watcher, &QFutureWatcher<void>::finished, &wait, &QEventLoop::quit);
+        watcher.setFuture(QtConcurrent::run([&] {
+            print::UsePrintSystem(server);
+            printers = print::Printers(&silence);
+            if (!printers.isEmpty()) byDefault = print::DefaultPrinter();
+        }));
+        if (!watcher.isFinished()) wait.exec(QEventLoop::ExcludeUserInputEvents);
+        watcher.waitForFinished();
+        QApplication::restoreOverrideCursor();
+    }
     if (printers.isEmpty()) {
         // A print system that hangs has its printers still: saying there are
         // none would send the operator to set one up.
@@ -491,7 +539,7 @@ void RunPreview::print()
     }
     PrintChoice offered;
     offered.paper = paper_;
-    for (const QString& candidate : {Settings::LastPrinter(), print::DefaultPrinter(), printers.first()}) {
+    for (const QString& candidate : {Settings::LastPrinter(), byDefault, printers.first()}) {
         if (printers.contains(candidate)) {
             offered.printer = candidate;
             break;
@@ -517,11 +565,20 @@ void RunPreview::exportToFile()
     }
     QString path = chooseExportFile ? chooseExportFile() : QString();
     if (path.isEmpty()) return;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
+    // The dialog asked about the name as typed; the name completed here is another.
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        path += QStringLiteral(".pdf");
+        if (QFileInfo(path).isFile() &&
+            Ask(tr("The file \"%1\" already exists. Replace it?").arg(QDir::toNativeSeparators(path)),
+                MsgIcon::Exclamation, windowTitle(), MsgButtons::YesNo, MsgResult::No, this) != MsgResult::Yes)
+            return;
+    }
     const Export done = exportTo(path);
     if (done == Export::Refused || done == Export::Cancelled) return;  // the hand-off said why, or the operator chose
     if (done == Export::Failed) {
-        tell(tr("The file \"%1\" could not be written. Nothing was exported.").arg(path));
+        tell(exportError_.isEmpty()
+                 ? tr("The file \"%1\" could not be written. Nothing was exported.").arg(path)
+                 : tr("The file \"%1\" could not be written: %2. Nothing was exported.").arg(path, exportError_));
         return;
     }
     Settings::SetLastExportFolder(QFileInfo(path).absolutePath());

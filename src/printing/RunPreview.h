@@ -115,6 +115,7 @@ private:
     // is ignored.
     bool busy_ = false;
     int jobId_ = 0;
+    QString exportError_;  // the system's reason the last export failed; empty when none was given
 };
 
 // The preview window, as the program shows it.

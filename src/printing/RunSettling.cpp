@@ -129,6 +129,18 @@ QString ReleasedWord(const OpenNote& note)
                                          : QStringLiteral("Offered for printing again");
 }
 
+// What another copy decided about a note, as the second copy is told it.
+QString DecidedText(const OpenNote& note, const std::optional<SettledAs>& how)
+{
+    if (!how) return QStringLiteral("what it decided is not known here");
+    const bool reprint = note.kind == RunKind::Reprint;
+    if (*how == SettledAs::Recorded)
+        return reprint ? QStringLiteral("it recorded them as re-printed")
+                       : QStringLiteral("it recorded them as printed");
+    return reprint ? QStringLiteral("it recorded nothing (not re-printed)")
+                   : QStringLiteral("it offered them for printing again");
+}
+
 }  // namespace
 
 std::vector<Finding> LookOutside(const std::vector<OpenNote>& notes)
@@ -172,16 +184,41 @@ Settled ApplyFindings(Database& db, const std::vector<OpenNote>& notes, const st
     const auto settleOne = [&](const OpenNote& note, const Finding& found) {
         Verdict verdict = VerdictOn(found);
         QString because = FindingText(note, found);
+        bool answered = false;
         if (verdict == Verdict::Ask) {
-            const Answer answer = ask ? ask(note, found) : Answer::Later;
+            Answer answer = ask ? ask(note, found) : Answer::Later;
+            // Nothing out yet proves nothing while the job may still be waiting in the print system.
+            if (answer == Answer::DidNotComeOut && MayStillPrint(found)) answer = Answer::Later;
             if (answer == Answer::Later) {
                 ++settled.open;
                 return;
             }
+            answered = true;
             verdict = answer == Answer::CameOut ? Verdict::Record : Verdict::Release;
-            because = answer == Answer::CameOut ? QStringLiteral("as you answered, the cards came out")
-                                                : QStringLiteral("as you answered, the cards did not come out");
+            switch (answer) {
+            case Answer::CameOut:
+                because = QStringLiteral("as you answered, the cards came out");
+                break;
+            case Answer::ReleaseAnyway:
+                because = QStringLiteral(
+                              "as you chose, released while the print system could not be asked; its job \"%1\" "
+                              "may still be there")
+                              .arg(note.jobName);
+                break;
+            default:
+                because = QStringLiteral("as you answered, the cards did not come out");
+                break;
+            }
         }
+        // The note went while the operator was asked: another copy settled it.
+        const auto settledElsewhere = [&] {
+            if (!answered) return;
+            const std::optional<SettledAs> how = HowSettled(db, note.id);
+            settled.told << QStringLiteral(
+                                "Already settled by another copy of the program (on this computer or "
+                                "another), so your answer changed nothing: ") +
+                                RunText(note) + QStringLiteral(": ") + DecidedText(note, how) + QLatin1Char('.');
+        };
         switch (verdict) {
         case Verdict::Leave:
         case Verdict::Ask:
@@ -192,7 +229,10 @@ Settled ApplyFindings(Database& db, const std::vector<OpenNote>& notes, const st
             break;
         case Verdict::Record: {
             const std::optional<Recorded> recorded = CloseSettledRun(db, note);
-            if (!recorded) break;  // another copy settled it meanwhile
+            if (!recorded) {
+                settledElsewhere();
+                break;
+            }
             ++settled.recorded;
             const bool none = recorded->vouchers == 0 && recorded->changed == recorded->of;
             QString line = (none ? QStringLiteral("Nothing recorded") : RecordedWord(note)) + QStringLiteral(": ") +
@@ -213,7 +253,10 @@ Settled ApplyFindings(Database& db, const std::vector<OpenNote>& notes, const st
             break;
         }
         case Verdict::Release:
-            if (!ReleaseRun(db, note.id)) break;
+            if (!ReleaseRun(db, note.id)) {
+                settledElsewhere();
+                break;
+            }
             ++settled.released;
             settled.told << ReleasedWord(note) + QStringLiteral(": ") + RunText(note) + QStringLiteral(": ") + because +
                                 QLatin1Char('.');
@@ -336,11 +379,38 @@ QString QuestionText(const OpenNote& note, const Finding& finding)
                "whether its cards came out:\r\n\r\n") +
            RunText(note) + QStringLiteral(".\r\n") + Capitalised(FindingText(note, finding)) +
            QStringLiteral(".\r\n\r\nDid these cards come out (on paper, or in the file)?\r\n\r\n") +
-           (reprint ? QStringLiteral("Yes: they are recorded as re-printed.\r\nNo: nothing is recorded.\r\n")
-                    : QStringLiteral("Yes: they are recorded as printed.\r\nNo: they are offered for printing again. "
-                                     "Answer No only when they can never come out (a job still waiting is "
-                                     "cancelled first).\r\n")) +
+           (reprint ? QStringLiteral("Yes: they are recorded as re-printed.\r\n")
+                    : QStringLiteral("Yes: they are recorded as printed.\r\n")) +
+           (MayStillPrint(finding)
+                ? QStringLiteral("No: they stay held all the same, for the print system may still have the job and "
+                                 "print it once it answers; you are then asked whether to release them anyway.\r\n")
+            : reprint ? QStringLiteral("No: nothing is recorded.\r\n")
+                      : QStringLiteral("No: they are offered for printing again. Answer No only when they can never "
+                                       "come out (a job still waiting is cancelled first).\r\n")) +
            QStringLiteral("Cancel: decide later; until then these vouchers are held and not offered.");
+}
+
+bool MayStillPrint(const Finding& finding) { return finding.what == Found::PrintSystemAway; }
+
+QString ReleaseAnywayText(const OpenNote& note)
+{
+    const bool reprint = note.kind == RunKind::Reprint;
+    return QStringLiteral(
+               "The print system has not answered about this run, so its job may still be waiting there "
+               "and print once it answers:\r\n\r\n") +
+           RunText(note) +
+           QStringLiteral(
+               ".\r\n\r\nLook for the job named \"%1\" on the printer and in the print system's list of "
+               "jobs, and cancel it there if you find it. Release this run only when that job can never "
+               "print: ")
+               .arg(note.jobName) +
+           (reprint ? QStringLiteral("nothing is recorded as re-printed, and if the job still prints, these cards are "
+                                     "out once more than the records say.")
+                    : QStringLiteral("its vouchers are offered for printing again, and if the job still prints, the "
+                                     "same PINs come out twice.")) +
+           QStringLiteral(
+               "\r\n\r\nRelease it now?\r\n\r\nYes: release it.\r\nNo: keep these vouchers held; the "
+               "program asks the print system again later.");
 }
 
 QString ToldText(const Settled& settled)

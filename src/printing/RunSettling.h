@@ -45,8 +45,11 @@ std::vector<Finding> LookOutside(const std::vector<OpenNote>& notes);
 // or nothing (`why`): for when looking took too long.
 std::vector<Finding> NotLookedAt(const std::vector<OpenNote>& notes, const QString& why);
 
-// The operator's answer to whether a run's cards came out.
-enum class Answer { CameOut, DidNotComeOut, Later };
+// The operator's answer to whether a run's cards came out. While the print
+// system has not answered (PrintSystemAway) its job may still print:
+// DidNotComeOut is then taken as Later, and only ReleaseAnyway, the answer of
+// a step of its own that names the job to look for, offers the vouchers again.
+enum class Answer { CameOut, DidNotComeOut, Later, ReleaseAnyway };
 using AskOperator = std::function<Answer(const OpenNote&, const Finding&)>;
 
 struct Settled {
@@ -60,8 +63,9 @@ struct Settled {
 // or a file that is the run's is recorded; a file that never took its name is
 // released; a run another copy is at work on is left; anything else is asked
 // of `ask` (left open without one, or when it answers Later). Each note in a
-// transaction of its own, and only while it is still open (another copy may
-// have settled it meanwhile). A database failure goes to the log and leaves
+// transaction of its own, and only while it is still open: an answer about a
+// note another copy settled meanwhile changes nothing and is told what that
+// copy decided. A database failure goes to the log and leaves
 // that note and the rest open for the next time.
 Settled ApplyFindings(Database& db, const std::vector<OpenNote>& notes, const std::vector<Finding>& findings,
                       const AskOperator& ask = {});
@@ -76,6 +80,12 @@ QString RunText(const OpenNote& note);
 QString FindingText(const OpenNote& note, const Finding& finding);
 // The question put to the operator (Yes: came out; No: did not; Cancel: later).
 QString QuestionText(const OpenNote& note, const Finding& finding);
+// Whether the run's job may still be in a print system that has not answered:
+// its vouchers are then released only by the step below.
+bool MayStillPrint(const Finding& finding);
+// The step that releases such a run anyway (Yes: release; No: keep it held),
+// naming the job to look for on the printer.
+QString ReleaseAnywayText(const OpenNote& note);
 // What the operator is told of what was settled; empty when nothing was.
 QString ToldText(const Settled& settled);
 

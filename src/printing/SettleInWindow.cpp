@@ -18,6 +18,15 @@ namespace {
 // One settling at a time: a window's settling waits in an event loop, in
 // which another window's activation could start one of its own.
 bool settling = false;
+// A look again under way, on a worker.
+bool lookingAgain = false;
+
+// Nothing over the window: no run of its own is leaving, no question is open.
+bool Undisturbed(QWidget* window)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    return window->isVisible() && (!modal || modal == window) && !settling;
+}
 
 // Looks outside on a worker thread, the window locked and painting meanwhile.
 std::vector<Finding> LookOutsideWhileWaiting(QWidget* window, const std::vector<OpenNote>& notes)
@@ -54,12 +63,18 @@ Settled SettleOpenRunsIn(QWidget* window, Database& db, const QString& title, co
         const std::vector<OpenNote> notes = OpenNotes(db, scope);
         if (!notes.empty()) {
             const std::vector<Finding> findings = LookOutsideWhileWaiting(window, notes);
+            // A stray Enter decides nothing: every question defaults to the answer that changes nothing.
             const AskOperator ask = [&](const OpenNote& note, const Finding& found) {
-                switch (Msg(QuestionText(note, found), MsgIcon::Question, title, MsgButtons::YesNoCancel, window)) {
+                switch (Ask(QuestionText(note, found), MsgIcon::Question, title, MsgButtons::YesNoCancel,
+                            MsgResult::Cancel, window)) {
                 case MsgResult::Yes:
                     return Answer::CameOut;
                 case MsgResult::No:
-                    return Answer::DidNotComeOut;
+                    if (!MayStillPrint(found)) return Answer::DidNotComeOut;
+                    return Ask(ReleaseAnywayText(note), MsgIcon::Exclamation, title, MsgButtons::YesNo, MsgResult::No,
+                               window) == MsgResult::Yes
+                               ? Answer::ReleaseAnyway
+                               : Answer::Later;
                 default:
                     return Answer::Later;
                 }
@@ -73,6 +88,55 @@ Settled SettleOpenRunsIn(QWidget* window, Database& db, const QString& title, co
     const QString told = ToldText(settled);
     if (!told.isEmpty()) Msg(told, MsgIcon::Information, title, MsgButtons::Ok, window);
     return settled;
+}
+
+void KeepSettling(QWidget* window, std::function<Database*()> db, const QString& title,
+                  std::function<NoteScope()> scope, std::function<void()> settledSome)
+{
+    auto* timer = new QTimer(window);
+    timer->setObjectName(QStringLiteral("settleAgain"));
+    timer->setInterval(kSettleAgainMs);
+    QObject::connect(timer, &QTimer::timeout, window, [=] {
+        if (lookingAgain || !Undisturbed(window)) return;
+        Database* database = db();
+        if (!database) return;
+        std::vector<OpenNote> notes;
+        try {
+            notes = OpenNotes(*database, scope());
+        } catch (const DbError& e) {
+            qWarning().noquote() << "Print runs left open could not be looked at now:" << e.description();
+            return;
+        }
+        if (notes.empty()) return;
+        lookingAgain = true;
+        const QByteArray server = print::PrintSystemInUse();
+        auto* watcher = new QFutureWatcher<std::vector<Finding>>(window);
+        // Also when the window goes first: its worker is left to finish on its own.
+        QObject::connect(watcher, &QObject::destroyed, [] { lookingAgain = false; });
+        QObject::connect(watcher, &QFutureWatcher<std::vector<Finding>>::finished, window, [=] {
+            watcher->deleteLater();
+            Database* database = db();
+            // Something began meanwhile that what was found could overtake.
+            if (!database || !Undisturbed(window)) return;
+            Settled settled;
+            settling = true;
+            try {
+                settled = ApplyFindings(*database, notes, watcher->result());
+            } catch (const DbError& e) {
+                qWarning().noquote() << "Print runs left open could not be settled now:" << e.description();
+            }
+            settling = false;
+            const QString told = ToldText(settled);
+            if (told.isEmpty()) return;
+            Msg(told, MsgIcon::Information, title, MsgButtons::Ok, window);
+            if (settledSome) settledSome();
+        });
+        watcher->setFuture(QtConcurrent::run([notes, server] {
+            print::UsePrintSystem(server);
+            return LookOutside(notes);
+        }));
+    });
+    timer->start();
 }
 
 }  // namespace lv::printing

@@ -4,6 +4,8 @@
 // what was settled and asked what the program cannot know.
 #include "printing/RunSettling.h"
 
+#include <functional>
+
 class QWidget;
 
 namespace lv::printing {
@@ -21,5 +23,17 @@ inline constexpr int kSettleWaitMs = 3 * print::kAskSeconds * 1000;
 // log, and the runs wait for the next time. Does nothing while another
 // settling is under way. Returns what was settled.
 Settled SettleOpenRunsIn(QWidget* window, Database& db, const QString& title, const NoteScope& scope = {});
+
+// How often an open window looks again at the runs left open.
+inline constexpr int kSettleAgainMs = 30 * 1000;
+
+// While `window` is shown, looks again every kSettleAgainMs at the open runs
+// of `scope()` in `db()` (null: not now): on a worker thread, the window
+// neither locked nor asked anything. What that settles by itself (a job the
+// print system now answers for, a file) is told and `settledSome` runs; the
+// rest waits for the next question. Skipped while a window over `window` is
+// open (a run of its own may be leaving) or another settling is under way.
+void KeepSettling(QWidget* window, std::function<Database*()> db, const QString& title,
+                  std::function<NoteScope()> scope, std::function<void()> settledSome);
 
 }  // namespace lv::printing

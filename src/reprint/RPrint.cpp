@@ -171,6 +171,14 @@ RPrint::RPrint(Session session, QWidget* parent)
     connect(UpDownT, &UpDown::UpClick, this, [this] { UpDownT_UpClick(); });
     connect(kvbutton1, &KvButton::Click, this, [this] { kvbutton1_Click(); });
     connect(kvbutton2, &KvButton::Click, this, [this] { kvbutton2_Click(); });
+    // A re-print run held while the print system did not answer is recorded
+    // once it answers, without waiting for the window to open again.
+    printing::KeepSettling(
+        this, [this] { return db_ ? db_.get() : nullptr; }, kCaption,
+        [this] {
+            return printing::NoteScope{Label9->text(), {}};
+        },
+        {});
 }
 
 bool RPrint::eventFilter(QObject* watched, QEvent* event)

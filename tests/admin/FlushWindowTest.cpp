@@ -120,7 +120,8 @@ TEST_F(FlushWindowTest, NoChangesNothingAndYesFlushesTheBatchAndCloses)
     w->Combo2->setCurrentIndex(w->Combo2->findText(QStringLiteral("M")));
     ui.AnswerNext(MsgResult::No);
     w->kvbutton1_Click();
-    EXPECT_EQ(ui.last().buttons, MsgButtons::YesNoDefaultNo);
+    EXPECT_EQ(ui.last().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(ui.last().byDefault, MsgResult::No);
     EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral(
         "Are you sure you want to permanently FLUSH the printed PINs of batch M (MTN, every denomination)")));
     EXPECT_EQ(everything(), before);
@@ -146,7 +147,8 @@ TEST_F(FlushWindowTest, AllNamesEveryNetworkWhateverItemIsShown)
     EXPECT_TRUE(ui.shown.front().text.startsWith(
         QStringLiteral("Are you sure you want to permanently FLUSH ALL loaded (unprinted) PINs of EVERY network")));
     // Enter alone must not delete the stock of every network.
-    EXPECT_EQ(ui.shown.front().buttons, MsgButtons::YesNoDefaultNo);
+    EXPECT_EQ(ui.shown.front().buttons, MsgButtons::YesNo);
+    EXPECT_EQ(ui.shown.front().byDefault, MsgResult::No);
     for (const QString& t : kTables)
         EXPECT_FALSE(Vouchers(t).join(QLatin1Char(' ')).contains(QStringLiteral(":Unused")));
     EXPECT_FALSE(Vouchers(QStringLiteral("LoadedPin")).isEmpty());

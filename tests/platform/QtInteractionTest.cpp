@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace lv {
 namespace {
@@ -69,23 +70,25 @@ TEST(MessageBoxWidth, ATitleLongerThanTheScreenKeepsTheBoxOnIt)
 }
 
 // Enter on a question answers its default button, as the operator meets it.
-MsgResult answeredByEnter(MsgButtons buttons)
+MsgResult answeredByEnter(std::optional<MsgResult> byDefault)
 {
     QtInteraction qt;
     QTimer::singleShot(0, [] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
             QTest::keyClick(box, Qt::Key_Return);
     });
-    return qt.Message(QStringLiteral("Delete every voucher?"), MsgIcon::Question, buttons, QStringLiteral("Larkvane"),
-                      nullptr);
+    const QString text = QStringLiteral("Delete every voucher?");
+    const QString title = QStringLiteral("Larkvane");
+    return byDefault ? qt.Ask(text, MsgIcon::Question, MsgButtons::YesNo, *byDefault, title, nullptr)
+                     : qt.Message(text, MsgIcon::Question, MsgButtons::YesNo, title, nullptr);
 }
 
 TEST(MessageDefault, EnterOnAQuestionThatCannotBeTakenBackAnswersNo)
 {
-    EXPECT_EQ(answeredByEnter(MsgButtons::YesNoDefaultNo), MsgResult::No);
+    EXPECT_EQ(answeredByEnter(MsgResult::No), MsgResult::No);
     // The plain question keeps the platform's default, Yes: the same Enter
     // shows the test reaches the box.
-    EXPECT_EQ(answeredByEnter(MsgButtons::YesNo), MsgResult::Yes);
+    EXPECT_EQ(answeredByEnter(std::nullopt), MsgResult::Yes);
 }
 
 // The desktop's opener stood in for by a script that ends as `status`.

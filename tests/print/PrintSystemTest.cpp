@@ -1,6 +1,7 @@
 // Printing as a shop does it, against a print server of the test's own: what
 // the job carries, and that exactly the vouchers of an accepted job are marked.
 #include "CardFixtures.h"
+#include "CupsProxy.h"
 #include "CupsServer.h"
 #include "VoucherFixture.h"
 #include "support/ProgramFixture.h"
@@ -11,12 +12,23 @@
 #include "printing/FrmOut.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PrintHandover.h"
+#include "printing/Form3.h"
+#include "printing/PrintSelection.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
+#include <cups/cups.h>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -248,9 +260,11 @@ TEST_F(PrintThroughCups, CancellingWhileThePagesAreWrittenSendsNothing)
     ASSERT_EQ(ui.progress.size(), 2u);
     EXPECT_TRUE(ui.progress[0].cancelled);
     EXPECT_EQ(ui.progress[0].steps, (std::vector<qint64>{1, 2}));
-    EXPECT_TRUE(ui.progress[0].waits.isEmpty());
+    EXPECT_EQ(ui.progress[0].waits, QStringList{QStringLiteral("Asking the printer %1...").arg(queue_)});
     EXPECT_EQ(ui.progress[1].steps, (std::vector<qint64>{1, 2, 3}));
-    EXPECT_EQ(ui.progress[1].waits, QStringList{QStringLiteral("Handing the cards to the printer %1...").arg(queue_)});
+    EXPECT_EQ(ui.progress[1].waits,
+              (QStringList{QStringLiteral("Asking the printer %1...").arg(queue_),
+                           QStringLiteral("Handing the cards to the printer %1...").arg(queue_)}));
     ASSERT_GT(job, 0) << ui.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(server().jobs().size(), before.size() + 1);
     EXPECT_EQ(out->outcome(), FrmOut::Outcome::Recorded);
@@ -267,6 +281,7 @@ TEST_F(PrintThroughCups, ASilentPrintSystemIsGivenUpOnAndTheRunStaysWrittenDown)
     ui.PrintOn({queue_, QPageSize(QPageSize::A4)});
     bool paused = false;
     ui.beforeWait = [&] {
+        if (!ui.progress.back().waits.last().startsWith(QStringLiteral("Handing"))) return;
         server().pause();
         paused = true;
     };
@@ -294,6 +309,113 @@ TEST_F(PrintThroughCups, ASilentPrintSystemIsGivenUpOnAndTheRunStaysWrittenDown)
     EXPECT_NE(out->outcome(), FrmOut::Outcome::Recorded);
     EXPECT_TRUE(printed().isEmpty());
     EXPECT_EQ(db().query(QStringLiteral("SELECT count(*) AS n FROM PendingRun")).integer(0, "n"), 1);
+}
+
+// A proxy between the program and the print server on a thread of its own,
+// so it passes (or holds) whatever this thread waits on.
+class ProxyThread {
+public:
+    ProxyThread(const QString& path, const QString& serverPath)
+    {
+        thread_.start();
+        home_.moveToThread(&thread_);
+        QMetaObject::invokeMethod(
+            &home_, [&] { proxy_ = std::make_unique<CupsProxy>(path, serverPath); }, Qt::BlockingQueuedConnection);
+    }
+    ~ProxyThread()
+    {
+        QMetaObject::invokeMethod(
+            &home_, [&] { proxy_.reset(); }, Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    bool listening() const { return proxy_->listening(); }
+    QString path() const { return proxy_->path(); }
+    void holdAnswers(bool hold)
+    {
+        QMetaObject::invokeMethod(
+            &home_, [&] { proxy_->holdAnswers(hold); }, Qt::BlockingQueuedConnection);
+    }
+
+private:
+    QThread thread_;
+    QObject home_;
+    std::unique_ptr<CupsProxy> proxy_;
+};
+
+// The print system takes the job but its answer is held back, and the
+// printing window opens again at once, its answers still held: whatever the
+// operator answers (No, then No to releasing it anyway; Enter is Cancel),
+// the run stays held. Once the print system answers again, the window, still
+// open, finds the job and records the run: one job, each of its vouchers
+// marked once, none offered again.
+TEST_F(PrintThroughCups, ARunThePrintSystemDidNotAnswerForStaysHeldUntilItAnswers)
+{
+    const QList<int> before = server().jobs();
+    const QByteArray direct = qgetenv("CUPS_SERVER");
+    ProxyThread proxy(file(QStringLiteral("cups.sock")), QString::fromLocal8Bit(direct));
+    ASSERT_TRUE(proxy.listening());
+    cupsSetServer(QFile::encodeName(proxy.path()).constData());
+    OpenPreview& shop = preview_;
+    shop.PrintOn({queue_, QPageSize(QPageSize::A4)});
+    shop.beforeWait = [&] {
+        if (shop.progress.back().waits.last().startsWith(QStringLiteral("Handing"))) proxy.holdAnswers(true);
+    };
+    shop.whileOpen = [&](printing::RunPreview& p) { p.findChild<QAction*>(QStringLiteral("printAction"))->trigger(); };
+    Form3 window(session(QStringLiteral("Ko-Vren")));
+    window.Label9->setText(QStringLiteral("MTN"));
+    window.show();
+    QCoreApplication::processEvents();  // the first activation
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(window.Combo2, &focus);
+    window.Combo2->setCurrentIndex(window.Combo2->findText(QStringLiteral("Plain Paper (10/page)")));
+    window.Check2->setChecked(true);
+    window.TextF->setText(QStringLiteral("1"));
+    window.TextT->setText(QStringLiteral("10"));
+    shop.AnswerNext(MsgResult::No);  // did these cards come out? Nothing yet
+    shop.AnswerNext(MsgResult::No);  // release them anyway? No
+    window.kvbutton1->click();
+    ASSERT_NE(window.outputWindow(), nullptr) << shop.texts().join(QStringLiteral(" | ")).toStdString();
+    window.outputWindow()->kvbutton1->click();
+    QCoreApplication::processEvents();  // the window activates again, the answers still held
+
+    const QStringList told = shop.texts();
+    ASSERT_GE(told.size(), 3) << told.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("The printer %1 did not answer").arg(queue_)))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[1].contains(QStringLiteral("The print system could not be asked about it")))
+        << told[1].toStdString();
+    EXPECT_EQ(shop.shown[1].byDefault, MsgResult::Cancel);
+    EXPECT_TRUE(told[2].contains(QStringLiteral("Look for the job named \"MTN Vouchers"))) << told[2].toStdString();
+    EXPECT_EQ(shop.shown[2].byDefault, MsgResult::No);
+    EXPECT_TRUE(printed().isEmpty());
+    EXPECT_EQ(printing::CountPrintStock(db(), QStringLiteral("MTN")).held, 10);
+    EXPECT_EQ(window.Text3->text(), QStringLiteral("20"));
+    EXPECT_EQ(db().query(QStringLiteral("SELECT count(*) AS n FROM PendingRun")).integer(0, "n"), 1);
+
+    // The print system answers again; the window, still open, asks it again.
+    proxy.holdAnswers(false);
+    auto* again = window.findChild<QTimer*>(QStringLiteral("settleAgain"));
+    ASSERT_NE(again, nullptr);
+    again->setInterval(50);
+    QElapsedTimer waited;
+    waited.start();
+    while (db().query(QStringLiteral("SELECT count(*) AS n FROM PendingRun")).integer(0, "n") != 0 &&
+           !waited.hasExpired(20000))
+        QTest::qWait(50);
+    cupsSetServer(direct.constData());
+    for (const char* table : {"LoadedPin", "LoadedPin_Suppl", "LoadedPin_Suppl_2"})
+        EXPECT_EQ(printed(QString::fromLatin1(table)), Numbers(1, 10)) << table;
+    EXPECT_TRUE(shop.last().text.contains(QStringLiteral("Recorded as printed: MTN batch B1, vouchers 1 to 10")))
+        << shop.last().text.toStdString();
+    EXPECT_EQ(window.Text3->text(), QStringLiteral("20"));
+    QList<int> made;
+    for (const int id : server().jobs())
+        if (!before.contains(id)) made << id;
+    ASSERT_EQ(made.size(), 1);
+    const QString text = PdfText(server().jobDocument(made.front()));
+    for (qint64 n = 1; n <= 30; ++n) EXPECT_EQ(count(text, PinOf(QStringLiteral("B1"), n)), n <= 10 ? 1 : 0) << n;
+    window.close();
 }
 
 // A print system that hangs before Print is not taken for one without
@@ -339,7 +461,7 @@ TEST_F(PrintThroughCups, CardsStayInsideAPrintersWideMargins)
 {
     const QString wide = queue_ + QStringLiteral("Wide");
     ASSERT_TRUE(server().addQueue(wide, SourceFolder() + QStringLiteral("/tests/print/WideMargins.ppd")));
-    const QMarginsF margins = print::PrinterMargins(wide, QPageSize(QPageSize::A4));
+    const QMarginsF margins = print::PrinterMargins(wide, QPageSize(QPageSize::A4)).value_or(QMarginsF());
     for (const double m : {margins.left(), margins.top(), margins.right(), margins.bottom()}) EXPECT_NEAR(m, 720, 2);
     EXPECT_EQ(print::PrinterMargins(queue_, QPageSize(QPageSize::A4)), QMarginsF());  // no driver: none told
 

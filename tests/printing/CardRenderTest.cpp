@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QFile>
@@ -824,9 +825,88 @@ TEST_F(CardRender, AFailedExportIsToldAndLeavesNoFile)
     EXPECT_TRUE(preview.findChild<QAction*>(QStringLiteral("exportAction"))->isEnabled());
 }
 
-// The exported file takes its name only once it is whole: a file already
-// there keeps its content when the export fails, and nothing half written is
-// left beside it.
+// A failed export says the system's reason, not only that it failed.
+struct ExportFault {
+    const char* name;
+    const char* target;  // in the test's folder
+    const char* reason;
+};
+
+class ExportFaults : public CardRender, public ::testing::WithParamInterface<ExportFault> {};
+
+TEST_P(ExportFaults, SayTheSystemsReason)
+{
+    const ExportFault& c = GetParam();
+    QDir().mkpath(file(QStringLiteral("sub.pdf")));
+    const ReportRun r = run(PaperTypes()[0], false, 10);
+    printing::RunPreview preview(r);
+    preview.chooseExportFile = [&] { return file(QString::fromLatin1(c.target)); };
+    preview.findChild<QAction*>(QStringLiteral("exportAction"))->trigger();
+    EXPECT_EQ(preview.outcome(), PreviewOutcome::Closed);
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_TRUE(ui.last().text.contains(QStringLiteral("could not be written: %1.").arg(QString::fromLatin1(c.reason))))
+        << ui.last().text.toStdString();
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("sub.pdf"))).isDir());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ExportFaults,
+                         ::testing::Values(ExportFault{"FolderMissing", "missing/x.pdf", "No such file or directory"},
+                                           ExportFault{"AFolderOfThatName", "sub.pdf", "Is a directory"},
+                                           ExportFault{"AFolderOfTheCompletedName", "sub", "Is a directory"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A name typed without ".pdf" is completed; a file of the completed name is
+// replaced only when the operator says so (Enter keeps it).
+TEST_F(CardRender, AnExportAsksBeforeTheCompletedNameReplacesAFile)
+{
+    const ReportRun r = run(PaperTypes()[0], false, 10);
+    const QString earlier = writeFile(QStringLiteral("run.pdf"), "an earlier export");
+    for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        printing::RunPreview preview(r);
+        preview.chooseExportFile = [&] { return file(QStringLiteral("run")); };
+        ui.AnswerNext(answer);
+        preview.findChild<QAction*>(QStringLiteral("exportAction"))->trigger();
+        ASSERT_FALSE(ui.shown.empty());
+        EXPECT_TRUE(ui.last().text.contains(QStringLiteral("already exists. Replace it?")))
+            << ui.last().text.toStdString();
+        EXPECT_EQ(ui.last().byDefault, MsgResult::No);
+        QFile f(earlier);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        if (answer == MsgResult::No) {
+            EXPECT_EQ(f.readAll(), QByteArray("an earlier export"));
+            EXPECT_EQ(preview.outcome(), PreviewOutcome::Closed);
+        } else {
+            EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+            EXPECT_EQ(preview.outcome(), PreviewOutcome::Exported);
+        }
+    }
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("run"))));
+}
+
+// The save dialog completes a name typed without ".pdf" itself, so its own
+// question about replacing a file covers the name the file takes.
+TEST_F(CardRender, TheSaveDialogCompletesTheName)
+{
+    Settings::SetLastExportFolder(folder());
+    const ReportRun r = run(PaperTypes()[0], false, 10);
+    printing::RunPreview preview(r);
+    bool typed = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = preview.findChild<QFileDialog*>(QStringLiteral("exportDialog"));
+        if (!dialog) return;
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) return dialog->reject();
+        name->setText(QStringLiteral("run"));
+        typed = true;
+        static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    });
+    const QString chosen = preview.chooseExportFile();
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(chosen, QDir(folder()).filePath(QStringLiteral("run.pdf")));
+}
+
+// The file takes its name only once it is whole: a file already there keeps
+// its content when the export fails, and nothing half written is left beside it.
 TEST_F(CardRender, ExportReplacesAFileOnlyWhenWhole)
 {
     const auto exported = [&](const ReportRun& r, const QString& path) {
@@ -876,8 +956,12 @@ TEST_F(CardRender, PrintWithoutAPrintSystemSaysSo)
     qunsetenv("CUPS_SERVER");
     EXPECT_TRUE(ui.printersOffered.empty());
     ASSERT_EQ(ui.shown.size(), 1u);
-    EXPECT_EQ(ui.last().text,
-              QStringLiteral("No printer is set up on this computer. Set one up, or export the cards to PDF."));
+    // Not a computer without printers: the operator is not sent to set one up.
+    EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("The print system did not say which printers there are: the "
+                                                         "print system cannot be reached (no print server "
+                                                         "runs: its socket %1 is not there)")
+                                              .arg(QString::fromLocal8Bit(socket))))
+        << ui.last().text.toStdString();
     EXPECT_FALSE(told);
     EXPECT_EQ(preview.outcome(), PreviewOutcome::Closed);
     EXPECT_TRUE(preview.findChild<QAction*>(QStringLiteral("exportAction"))->isEnabled());

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <cups/cups.h>
 #include <set>
+#include <sys/file.h>
 
 namespace lv::test {
 namespace {
@@ -518,6 +519,152 @@ TEST_F(PendingRunsTest, ARunOfAnotherComputerIsAskedAbout)
     EXPECT_EQ(asked, QList<Found>{Found::OtherMachine});
     EXPECT_EQ(settled.released, 1);
     EXPECT_EQ(offered(), Numbers(1, 30));
+}
+
+// While the print system cannot be asked, the run's job may still be in it:
+// "did not come out" leaves the run held, and only the step that names the
+// job releases it.
+struct AwayCase {
+    const char* name;
+    Answer answer;
+    bool recorded;
+    bool released;
+};
+
+class AnswersWhileThePrintSystemIsAway : public PendingRunsTest, public ::testing::WithParamInterface<AwayCase> {};
+
+TEST_P(AnswersWhileThePrintSystemIsAway, NeverReleaseTheRunOnAGuess)
+{
+    const AwayCase& c = GetParam();
+    note(1, 10);
+    QList<Found> asked;
+    const Settled settled = SettleOpenRuns(db(), [&](const OpenNote&, const Finding& f) {
+        asked << f.what;
+        return c.answer;
+    });
+    EXPECT_EQ(asked, QList<Found>{Found::PrintSystemAway});
+    EXPECT_EQ(settled.recorded, c.recorded ? 1 : 0);
+    EXPECT_EQ(settled.released, c.released ? 1 : 0);
+    EXPECT_EQ(printed(), c.recorded ? Numbers(1, 10) : std::set<qint64>());
+    EXPECT_EQ(offered(), c.released ? Numbers(1, 30) : Numbers(11, 30));
+    EXPECT_EQ(notes(), c.recorded || c.released ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AnswersWhileThePrintSystemIsAway,
+                         ::testing::Values(AwayCase{"CameOut", Answer::CameOut, true, false},
+                                           AwayCase{"DidNotComeOut", Answer::DidNotComeOut, false, false},
+                                           AwayCase{"Later", Answer::Later, false, false},
+                                           AwayCase{"ReleaseAnyway", Answer::ReleaseAnyway, false, true}),
+                         [](const ::testing::TestParamInfo<AwayCase>& info) { return std::string(info.param.name); });
+
+// The questions say what each answer does, and the release step names the
+// job to look for.
+TEST_F(PendingRunsTest, TheQuestionsAboutAnUnansweredJobSayItStaysHeld)
+{
+    note(1, 10);
+    const std::vector<OpenNote> open = OpenNotes(db());
+    ASSERT_EQ(open.size(), 1u);
+    const Finding away{Found::PrintSystemAway, {}, QStringLiteral("it did not answer within 3 seconds")};
+    const QString question = QuestionText(open.front(), away);
+    EXPECT_TRUE(question.contains(QStringLiteral("No: they stay held all the same"))) << question.toStdString();
+    EXPECT_FALSE(question.contains(QStringLiteral("offered for printing again"))) << question.toStdString();
+    const QString release = ReleaseAnywayText(open.front());
+    EXPECT_TRUE(release.contains(QStringLiteral("\"%1\"").arg(open.front().jobName))) << release.toStdString();
+    EXPECT_TRUE(release.contains(QStringLiteral("the same PINs come out twice")));
+    EXPECT_TRUE(QuestionText(open.front(), {Found::NoJob, {}, {}})
+                    .contains(QStringLiteral("No: they are offered for printing again")));
+}
+
+// Two copies asked about one run: the second answer is told what the first
+// decided and changes nothing.
+struct SecondAnswerCase {
+    const char* name;
+    Answer first;
+    Answer second;
+    const char* told;
+};
+
+class TwoCopiesAnswer : public PendingRunsTest, public ::testing::WithParamInterface<SecondAnswerCase> {};
+
+TEST_P(TwoCopiesAnswer, TheSecondIsToldWhatTheFirstDecided)
+{
+    const SecondAnswerCase& c = GetParam();
+    note(1, 10);
+    Database& other = otherCopy();
+    const std::vector<OpenNote> mine = OpenNotes(db());
+    const std::vector<OpenNote> theirs = OpenNotes(other);
+    const std::vector<Finding> noJob{{Found::NoJob, {}, {}}};
+    // The other copy's question is open while this one answers.
+    const Settled second = ApplyFindings(other, theirs, noJob, [&](const OpenNote&, const Finding&) {
+        const Settled first =
+            ApplyFindings(db(), mine, noJob, [&](const OpenNote&, const Finding&) { return c.first; });
+        EXPECT_EQ(first.told.size(), 1u);
+        return c.second;
+    });
+    EXPECT_EQ(second.recorded + second.released, 0);
+    ASSERT_EQ(second.told.size(), 1u);
+    EXPECT_TRUE(second.told.front().startsWith(QStringLiteral("Already settled by another copy of the program")))
+        << second.told.front().toStdString();
+    EXPECT_TRUE(second.told.front().contains(QString::fromLatin1(c.told))) << second.told.front().toStdString();
+    const bool recorded = c.first == Answer::CameOut;
+    EXPECT_EQ(printed(), recorded ? Numbers(1, 10) : std::set<qint64>());
+    EXPECT_EQ(offered(), recorded ? Numbers(11, 30) : Numbers(1, 30));
+    EXPECT_EQ(notes(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TwoCopiesAnswer,
+    ::testing::Values(
+        SecondAnswerCase{"NoThenYes", Answer::DidNotComeOut, Answer::CameOut, "it offered them for printing again"},
+        SecondAnswerCase{"YesThenNo", Answer::CameOut, Answer::DidNotComeOut, "it recorded them as printed"},
+        SecondAnswerCase{"YesThenYes", Answer::CameOut, Answer::CameOut, "it recorded them as printed"}),
+    [](const ::testing::TestParamInfo<SecondAnswerCase>& info) { return std::string(info.param.name); });
+
+// A print job's document a killed copy left in the program's folder holds
+// PINs in clear: it goes at the next start, while one a running copy is still
+// handing over stays, and nothing else of the folder is touched.
+TEST_F(PendingRunsTest, JobDocumentsAKilledCopyLeftAreRemoved)
+{
+    ASSERT_EQ(JobFileFolder(), folder());
+    const QString left = writeFile(QStringLiteral(".larkvane-job-Kill01.pdf"), "%PDF- cards of a killed copy");
+    const QString live = file(QStringLiteral(".larkvane-job-Live01.pdf"));
+    QFile held(live);
+    ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+    held.write("%PDF- cards being handed over");
+    held.flush();
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);  // as its writer holds it
+    const QString other = writeFile(QStringLiteral("cards.pdf"), "an export of the operator's");
+    RemoveJobFileLeftovers();
+    EXPECT_FALSE(QFile::exists(left));
+    EXPECT_TRUE(QFile::exists(live));
+    EXPECT_TRUE(QFile::exists(other));
+    held.close();
+}
+
+// An open re-print run holds its vouchers from re-printing, as its question
+// says, and from nothing else.
+TEST_F(PendingRunsTest, AnOpenReprintRunHoldsItsVouchersFromReprinting)
+{
+    MarkVouchersPrinted(db(), Vouchers(1, 20), QStringLiteral("ZAV"));
+    const auto reprint = [&](qint64 from, qint64 to) {
+        return WriteDownRun(db(), RunKind::Reprint, AsShown(db(), Vouchers(from, to)), QStringLiteral("Ko-Vren"),
+                            UniqueJobName(QStringLiteral("MTN Vouchers")),
+                            {PreviewOutcome::Printed, QStringLiteral("Shop"), {}, {}});
+    };
+    const WrittenRun open = reprint(1, 10);
+    try {
+        reprint(5, 15);
+        ADD_FAILURE() << "re-printed while held";
+    } catch (const VouchersTaken& taken) {
+        EXPECT_EQ(taken.held, 6);
+        EXPECT_TRUE(taken.message().contains(QStringLiteral("6 are held by a re-print run not yet settled")))
+            << taken.message().toStdString();
+    }
+    EXPECT_NO_THROW(reprint(11, 20));
+    // Printing is another matter: unprinted vouchers are not held by it.
+    EXPECT_EQ(offered(), Numbers(21, 30));
+    EXPECT_TRUE(ReleaseRun(db(), open.id));
+    EXPECT_NO_THROW(reprint(1, 10));
 }
 
 }  // namespace

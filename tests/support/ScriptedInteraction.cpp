@@ -17,7 +17,6 @@ MsgResult refusal(MsgButtons b)
     case MsgButtons::RetryCancel:
         return MsgResult::Cancel;
     case MsgButtons::YesNo:
-    case MsgButtons::YesNoDefaultNo:
         return MsgResult::No;
     case MsgButtons::AbortRetryIgnore:
         return MsgResult::Abort;
@@ -29,7 +28,7 @@ MsgResult refusal(MsgButtons b)
 MsgResult ScriptedInteraction::Message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title,
                                        QWidget*)
 {
-    shown.push_back({text, icon, buttons, title});
+    shown.push_back({text, icon, buttons, title, std::nullopt});
     if (buttons == MsgButtons::Ok) return MsgResult::Ok;
     if (answers.empty()) {
         ADD_FAILURE() << "Unscripted question: " << text.toStdString();
@@ -38,6 +37,14 @@ MsgResult ScriptedInteraction::Message(const QString& text, MsgIcon icon, MsgBut
     const MsgResult r = answers.front();
     answers.pop_front();
     return r;
+}
+
+MsgResult ScriptedInteraction::Ask(const QString& text, MsgIcon icon, MsgButtons buttons, MsgResult byDefault,
+                                   const QString& title, QWidget* parent)
+{
+    const MsgResult answer = Message(text, icon, buttons, title, parent);
+    shown.back().byDefault = byDefault;
+    return answer;
 }
 
 void ScriptedInteraction::ExpectScriptUsed() const

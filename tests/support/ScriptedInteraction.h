@@ -17,6 +17,7 @@ struct ShownMessage {
     MsgIcon icon;
     MsgButtons buttons;
     QString title;
+    std::optional<MsgResult> byDefault;  // the button Enter presses, when the question names one
 };
 
 // A progress window as it was shown: what it counted and how far it got.
@@ -39,6 +40,9 @@ class ScriptedInteraction : public Interaction, public RunPreviews {
 public:
     MsgResult Message(const QString& text, MsgIcon icon, MsgButtons buttons, const QString& title,
                       QWidget* parent) override;
+    // Records the default button, then answers as Message.
+    MsgResult Ask(const QString& text, MsgIcon icon, MsgButtons buttons, MsgResult byDefault, const QString& title,
+                  QWidget* parent) override;
     QString OpenFile(const QString& title, const QString& filter, QWidget* parent, const QString& folder) override;
     QString BrowseFolder(const QString& title, QWidget* parent) override;
     // Records the target; fails it when `openingFails` is set.

@@ -1,11 +1,15 @@
 #include "platform/print/PrintSystem.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSizeF>
 #include <QUrl>
 #include <cups/cups.h>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -24,17 +28,37 @@ using Ipp = std::unique_ptr<ipp_t, IppDeleter>;
 
 QString LastError() { return QString::fromUtf8(cupsLastErrorString()); }
 
+// How a question's bound counts.
+enum class Bound {
+    Whole,    // from the start of the question: its answer comes within the bound
+    Silence,  // the print system is silent for that long at a stretch (a large document may take longer)
+};
+
 // A connection of its own to the print system for one question, which gives
-// up once the print system has been silent for kAskSeconds (libcups' own
-// connection waits for minutes on a print system that hangs).
+// up once the bound is reached (libcups' own connection waits for minutes on
+// a print system that hangs).
 class Asking {
 public:
-    explicit Asking(int seconds = kAskSeconds)
-        : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kAskSeconds * 1000,
-                             nullptr)),
-          seconds_(seconds)
+    explicit Asking(int seconds = kAskSeconds, Bound bound = Bound::Whole) : seconds_(seconds)
     {
-        if (http_) httpSetTimeout(http_, seconds, GiveUp, nullptr);
+        clock_.start();
+        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, seconds * 1000, nullptr);
+        if (!http_) {
+            // libcups' words for a local socket that is not there are "Host is down".
+            const QString server = QString::fromLocal8Bit(cupsServer());
+            if (server.startsWith(QLatin1Char('/')) && !QFileInfo::exists(server))
+                unreachable_ = QStringLiteral("no print server runs: its socket %1 is not there").arg(server);
+            else
+                unreachable_ = LastError();
+            return;
+        }
+        // For a whole question libcups asks again each time it has waited a
+        // moment, and the bound counts from the start, so it holds whatever
+        // libcups waits on (the connection, the request, the answer).
+        if (bound == Bound::Whole)
+            httpSetTimeout(http_, kPollSeconds, GiveUpInTime, this);
+        else
+            httpSetTimeout(http_, seconds, GiveUpNow, this);
     }
     ~Asking()
     {
@@ -58,20 +82,37 @@ public:
     // with no words of its own (or "Success").
     QString failure() const
     {
-        if (!http_) return QStringLiteral("the print system cannot be reached");
+        if (!http_) return QStringLiteral("the print system cannot be reached (%1)").arg(unreachable_);
         const QString said = LastError();
-        if (said.isEmpty() || said == QString::fromLocal8Bit(std::strerror(0)) || httpError(http_) == ETIMEDOUT)
+        if (gaveUp_ || said.isEmpty() || said == QString::fromLocal8Bit(std::strerror(0)) ||
+            httpError(http_) == ETIMEDOUT)
             return QStringLiteral("it did not answer within %1 seconds").arg(seconds_);
         return said;
     }
 
 private:
-    // Asked by libcups each time the print system has been silent for the
-    // timeout: 0 gives up.
-    static int GiveUp(http_t*, void*) { return 0; }
+    static constexpr double kPollSeconds = 0.25;
 
-    http_t* http_;
+    // Asked by libcups each time the print system has been silent for the
+    // timeout set: 0 gives up.
+    static int GiveUpNow(http_t*, void* self)
+    {
+        static_cast<Asking*>(self)->gaveUp_ = true;
+        return 0;
+    }
+    static int GiveUpInTime(http_t*, void* self)
+    {
+        auto* asking = static_cast<Asking*>(self);
+        if (!asking->clock_.hasExpired(qint64(asking->seconds_) * 1000)) return 1;
+        asking->gaveUp_ = true;
+        return 0;
+    }
+
     int seconds_;
+    QElapsedTimer clock_;
+    http_t* http_ = nullptr;
+    QString unreachable_;
+    bool gaveUp_ = false;
 };
 
 QByteArray PrinterUri(const QString& printer)
@@ -126,7 +167,8 @@ QStringList Printers(QString* silence)
     const Ipp response(asking.ask(request));
     QStringList names;
     if (!response) {
-        if (silence && asking) *silence = asking.failure();
+        // Unreachable or silent, its queues are not known: never "none".
+        if (silence) *silence = asking.failure();
         return names;
     }
     for (ipp_attribute_t* a = ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME); a;
@@ -187,22 +229,70 @@ QByteArray MediaName(const QPageSize& paper)
     return QStringLiteral("custom_%1x%2mm_%1x%2mm").arg(qRound(mm.width())).arg(qRound(mm.height())).toLatin1();
 }
 
-QMarginsF PrinterMargins(const QString& printer, const QPageSize& paper)
+namespace {
+
+// A size in hundredths of a millimetre matches `paper` within a millimetre.
+bool SameSize(int width, int height, const QPageSize& paper)
 {
+    const QSizeF mm = paper.size(QPageSize::Millimeter);
+    return std::abs(width - mm.width() * 100) <= 100 && std::abs(height - mm.height() * 100) <= 100;
+}
+
+int IntegerIn(ipp_t* collection, const char* name)
+{
+    ipp_attribute_t* a = ippFindAttribute(collection, name, IPP_TAG_INTEGER);
+    return a ? ippGetInteger(a, 0) : 0;
+}
+
+// The smallest of an attribute's values; 0 without one.
+int LeastOf(ipp_t* response, const char* name)
+{
+    ipp_attribute_t* a = ippFindAttribute(response, name, IPP_TAG_INTEGER);
+    if (!a || ippGetCount(a) == 0) return 0;
+    int least = ippGetInteger(a, 0);
+    for (int i = 1; i < ippGetCount(a); ++i) least = std::min(least, ippGetInteger(a, i));
+    return std::max(0, least);
+}
+
+}  // namespace
+
+std::optional<QMarginsF> PrinterMargins(const QString& printer, const QPageSize& paper, QString* why)
+{
+    // Asked on a bounded connection of our own: libcups' own ways to ask
+    // (its destinations) open connections of their own that wait for minutes.
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, PrinterUri(printer).constData());
+    static const char* const wanted[] = {"media-col-database", "media-left-margin-supported",
+                                         "media-top-margin-supported", "media-right-margin-supported",
+                                         "media-bottom-margin-supported"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 5, nullptr, wanted);
     const Asking asking;
-    if (!asking) return {};
-    cups_dest_t* dest = cupsGetNamedDest(asking.get(), printer.toUtf8().constData(), nullptr);
-    if (!dest) return {};
-    QMarginsF margins;
-    if (cups_dinfo_t* info = cupsCopyDestInfo(asking.get(), dest)) {
-        cups_size_t size;
-        if (cupsGetDestMediaByName(asking.get(), dest, info, MediaName(paper).constData(), CUPS_MEDIA_FLAGS_DEFAULT,
-                                   &size))
-            margins = QMarginsF(size.left, size.top, size.right, size.bottom) * kTwipsPerHundredthMm;
-        cupsFreeDestInfo(info);
+    const Ipp response(asking.ask(request));
+    if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+        if (why) *why = asking.failure();
+        return std::nullopt;
     }
-    cupsFreeDests(1, dest);
-    return margins;
+    // The paper as the printer lists it, with the margins it keeps on it; of
+    // several (borderless and not), the widest, which it needs by default.
+    std::optional<QMarginsF> found;
+    if (ipp_attribute_t* media = ippFindAttribute(response.get(), "media-col-database", IPP_TAG_BEGIN_COLLECTION)) {
+        for (int i = 0; i < ippGetCount(media); ++i) {
+            ipp_t* col = ippGetCollection(media, i);
+            ipp_attribute_t* sizeAttr = ippFindAttribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION);
+            ipp_t* size = sizeAttr ? ippGetCollection(sizeAttr, 0) : nullptr;
+            if (!size || !SameSize(IntegerIn(size, "x-dimension"), IntegerIn(size, "y-dimension"), paper)) continue;
+            const QMarginsF margins(IntegerIn(col, "media-left-margin"), IntegerIn(col, "media-top-margin"),
+                                    IntegerIn(col, "media-right-margin"), IntegerIn(col, "media-bottom-margin"));
+            const auto sum = [](const QMarginsF& m) { return m.left() + m.top() + m.right() + m.bottom(); };
+            if (!found || sum(margins) > sum(*found)) found = margins;
+        }
+    }
+    if (!found)
+        found = QMarginsF(LeastOf(response.get(), "media-left-margin-supported"),
+                          LeastOf(response.get(), "media-top-margin-supported"),
+                          LeastOf(response.get(), "media-right-margin-supported"),
+                          LeastOf(response.get(), "media-bottom-margin-supported"));
+    return *found * kTwipsPerHundredthMm;
 }
 
 JobOptions RunJobOptions(const QPageSize& paper)
@@ -242,7 +332,7 @@ JobOutcome SubmitPdf(const QString& printer, const QString& pdfPath, const QStri
     cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
     cupsFreeOptions(count, options);
     const QByteArray resource = "/printers/" + QUrl::toPercentEncoding(printer);
-    const Asking asking(kSubmitSeconds);
+    const Asking asking(kSubmitSeconds, Bound::Silence);
     if (!asking) {
         ippDelete(request);
         outcome.reason = asking.failure();

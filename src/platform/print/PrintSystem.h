@@ -3,7 +3,7 @@
 // handed over as one PDF job whose acceptance the program knows. No widgets.
 //
 // Every question to the print system is bounded: one that has had no answer
-// within kAskSeconds gives up and says so, where libcups alone would wait for
+// within kAskSeconds of its start gives up and says so, where libcups alone would wait for
 // minutes on a print system that hangs. A question may be asked from any
 // thread; each thread keeps its own setting of which print system to ask.
 #include <QByteArray>
@@ -13,6 +13,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace lv::print {
 
@@ -31,8 +32,8 @@ struct QueueState {
 };
 
 // The names of the queues, sorted; empty when there are none or the print
-// system cannot be reached. `silence` is set when one was reached but did not
-// answer (it hangs): its queues are not known.
+// system cannot be asked. `silence` is set when it could not be asked (it
+// cannot be reached, or it hangs): its queues are not known.
 QStringList Printers(QString* silence = nullptr);
 // The queue the print system offers first; empty when it names none.
 QString DefaultPrinter();
@@ -40,8 +41,9 @@ QString DefaultPrinter();
 QueueState StateOf(const QString& printer);
 
 // The least margins the printer needs on `paper`, in twips; zero where the
-// printer tells none (a queue without a driver).
-QMarginsF PrinterMargins(const QString& printer, const QPageSize& paper);
+// printer tells none (a queue without a driver). Nothing when the print
+// system could not be asked (`why` says why).
+std::optional<QMarginsF> PrinterMargins(const QString& printer, const QPageSize& paper, QString* why = nullptr);
 
 // The print system's name of a paper ("iso_a4_210x297mm").
 QByteArray MediaName(const QPageSize& paper);
