@@ -11,6 +11,21 @@
 # hand the folder to the user after a system-wide install (README).
 set(LARKVANE_INSTALL_DIR "lib/larkvane" CACHE STRING "Program folder, relative to the install prefix")
 
+# The folders the install puts files in. The first install rule notes which
+# of them (and of the folders above them, up to the prefix) do not exist yet:
+# those are the install's own, and larkvane-uninstall removes them again once
+# empty. A folder that was there before is never removed.
+set(larkvane_folders "${LARKVANE_INSTALL_DIR}/tools" bin share/applications share/icons/hicolor/scalable/apps)
+file(GLOB larkvane_icon_pngs ${CMAKE_SOURCE_DIR}/data/icons/larkvane-*.png)
+foreach(png IN LISTS larkvane_icon_pngs)
+  string(REGEX REPLACE ".*larkvane-([0-9]+)\\.png$" "\\1" size ${png})
+  list(APPEND larkvane_folders share/icons/hicolor/${size}x${size}/apps)
+endforeach()
+install(CODE "
+  set(LARKVANE_FOLDERS \"${larkvane_folders}\")
+  include(\"${CMAKE_SOURCE_DIR}/cmake/InstallFolders.cmake\")
+")
+
 install(TARGETS Larkvane larkvane-newdb larkvane-extractor
         RUNTIME DESTINATION ${LARKVANE_INSTALL_DIR})
 install(TARGETS QuennToolbar LIBRARY DESTINATION ${LARKVANE_INSTALL_DIR})
@@ -25,7 +40,6 @@ install(DIRECTORY data/tools DESTINATION ${LARKVANE_INSTALL_DIR})
 if(EXISTS ${CMAKE_SOURCE_DIR}/data/icons/larkvane.svg)
   install(FILES data/icons/larkvane.svg DESTINATION share/icons/hicolor/scalable/apps)
 endif()
-file(GLOB larkvane_icon_pngs ${CMAKE_SOURCE_DIR}/data/icons/larkvane-*.png)
 foreach(png IN LISTS larkvane_icon_pngs)
   string(REGEX REPLACE ".*larkvane-([0-9]+)\\.png$" "\\1" size ${png})
   install(FILES ${png} DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME larkvane.png)

@@ -12,8 +12,14 @@ using namespace lv;
 
 namespace {
 
+// The openers hand each window the program-wide connection and login.
 class OpenersTest : public lv::test::ProgramFixture {
 protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        useSharedConnection();
+    }
     void TearDown() override
     {
         Openers() = ProgramOpeners();

@@ -16,6 +16,8 @@ namespace lv::test {
 void ShellFixture::SetUp()
 {
     ProgramFixture::SetUp();
+    // The program's shell lives on the program-wide connection and login.
+    useSharedConnection();
     // No one is logged in until a test logs in or says who is.
     LoggedInUser.clear();
     LoggedInDesig.clear();

@@ -1,28 +1,54 @@
 #!/usr/bin/env bash
-# larkvane-uninstall, as the README tells a shop to run it: every file the
-# install put in place goes and the prefix is left as it was found; the
-# shop's own files (database, settings, PIN files) and whatever else shares
-# the prefix stay. Usage: uninstall-test.sh <build dir>
+# larkvane-uninstall, as a shop meets it: it removes what the install put in
+# place and nothing else. The shop's own files (database, settings, PIN files,
+# a logo saved over an installed one), other programs' files beside the
+# install and the folders that were there before all stay, also after the
+# prefix or the program folder alone was moved. Usage: uninstall-test.sh <build dir>
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 install() { cmake --install "$build" --prefix "$1" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }; }
-uninstall() { "$1/lib/larkvane/larkvane-uninstall" >"$work/uninstall.log" || { cat "$work/uninstall.log"; fail "larkvane-uninstall"; }; }
+uninstall() {
+  "$1/larkvane-uninstall" >"$work/uninstall.log" || { cat "$work/uninstall.log"; fail "larkvane-uninstall"; }
+  { echo "\$ $1/larkvane-uninstall"; cat "$work/uninstall.log"; } >>"$work/all.log"
+}
 left() { (cd "$1" && find . -mindepth 1 | sort); }
+expect_left() {
+  local where=$1
+  shift
+  [ "$(left "$where")" = "$(printf '%s\n' "$@")" ] || {
+    cat "$work/uninstall.log"
+    fail "after removal $where holds: $(left "$where")"
+  }
+}
+said() { grep -qF -- "$1" "$work/uninstall.log" || { cat "$work/uninstall.log"; fail "not said: $1"; }; }
 
-# A fresh prefix: nothing is left in it.
-prefix="$work/fresh prefix"
-mkdir "$prefix"
+# A prefix the install made: nothing of it is left.
+prefix="$work/new prefix"
 install "$prefix"
 [ "$(readlink -f "$prefix/bin/larkvane-extractor")" = "$(readlink -f "$prefix/lib/larkvane/larkvane-extractor")" ] ||
   fail "bin/larkvane-extractor does not lead to the extractor"
-uninstall "$prefix"
-[ -z "$(left "$prefix")" ] || fail "left behind in a fresh prefix: $(left "$prefix")"
+uninstall "$prefix/lib/larkvane"
+[ ! -e "$prefix" ] || fail "left behind in a prefix the install made: $(left "$prefix")"
+
+# A shop's prefix: a folder of its own that was empty before (share/icons)
+# stays, as does the logo it saved over an installed one.
+prefix="$work/shop"
+mkdir -p "$prefix/share/icons"
+install "$prefix"
+folder="$prefix/lib/larkvane"
+printf 'our own logo' >"$folder/tools/mtnS.jpg"
+uninstall "$folder"
+expect_left "$prefix" ./lib ./lib/larkvane ./lib/larkvane/tools ./lib/larkvane/tools/mtnS.jpg ./share ./share/icons
+said "Kept $folder/tools/mtnS.jpg: it was changed after it was installed."
+said "Removed $folder/tools/gloS.jpg"
+[ "$(cat "$folder/tools/mtnS.jpg")" = 'our own logo' ] || fail "the shop's logo was changed"
 
 # Installed twice (an update), used by a shop, beside other programs, and
-# the prefix moved: only the shop's files and the other programs' stay.
+# the prefix moved whole: the links still lead into the program folder and
+# go; a command another program put in place of one of them stays.
 prefix="$work/shared"
 mkdir -p "$prefix/bin" "$prefix/share/applications"
 echo other >"$prefix/bin/other-tool"
@@ -36,9 +62,37 @@ install "$prefix"
 mv "$prefix" "$work/moved"
 prefix="$work/moved"
 folder="$prefix/lib/larkvane"
-uninstall "$prefix"
-expected=$(printf '%s\n' ./bin ./bin/other-tool ./lib ./lib/larkvane ./lib/larkvane/Velmar.accdb \
-  ./lib/larkvane/aPins.txt ./lib/larkvane/larkvane.ini ./share ./share/applications ./share/applications/other.desktop)
-[ "$(left "$prefix")" = "$expected" ] || fail "after removal: $(left "$prefix")"
-grep -q "Kept $folder" "$work/uninstall.log" || fail "the shop is not told which folder was kept"
+ln -sfn other-tool "$prefix/bin/larkvane-extractor"
+uninstall "$folder"
+expect_left "$prefix" ./bin ./bin/larkvane-extractor ./bin/other-tool ./lib ./lib/larkvane \
+  ./lib/larkvane/Velmar.accdb ./lib/larkvane/aPins.txt ./lib/larkvane/larkvane.ini \
+  ./share ./share/applications ./share/applications/other.desktop
+said "Removed $prefix/bin/larkvane"
+said "Kept $prefix/bin/larkvane-extractor: it leads to $prefix/bin/other-tool, not into $folder."
+said "Kept $folder: it holds files the install did not put there"
+
+# The program folder moved on its own, to where another Larkvane's commands
+# and desktop entry lie at the old relative paths: the uninstaller reaches
+# none of them, not even a file with the installed content, and leaves the
+# old prefix's commands for the shop to remove by hand.
+prefix="$work/old"
+install "$prefix"
+other="$work/other"
+mkdir -p "$other/bin" "$other/share/applications" "$other/x" "$other/elsewhere"
+echo 'another program' >"$other/elsewhere/larkvane"
+ln -s ../elsewhere/larkvane "$other/bin/larkvane"
+echo 'another extractor' >"$other/bin/larkvane-extractor"
+cp "$prefix/share/applications/larkvane.desktop" "$other/share/applications/"
+mv "$prefix/lib/larkvane" "$other/x/larkvane"
+before=$(left "$other")
+uninstall "$other/x/larkvane"
+[ "$(left "$other")" = "$(printf '%s\n' "$before" | grep -v '^\./x/larkvane')" ] ||
+  fail "outside the moved folder: $(left "$other")"
+said "Left $other/bin/larkvane: this folder is no longer where it was installed"
+said "moved away from the prefix it was installed into ($prefix)"
+for f in bin/larkvane bin/larkvane-extractor share/applications/larkvane.desktop; do
+  [ -e "$prefix/$f" ] || [ -L "$prefix/$f" ] || fail "the old prefix's $f was removed"
+done
+# What the shop was told, case by case.
+sed "s|$work|<work>|g" "$work/all.log"
 echo "installed and removed, leaving only what was not installed"

@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        if (ownSessions()) useOwnSessions();
+        if (!ownSessions()) useSharedConnection();
     }
     // False where a test works on the shared connection, as the main window's openers do.
     virtual bool ownSessions() const { return true; }

@@ -175,8 +175,11 @@ TEST_F(Form3Test, AnUnreadableDatabaseIsToldOnceAndNeverShownAsAnEmptyStock)
         holder->execScript(QStringLiteral("BEGIN EXCLUSIVE"));
         auto f = open(QStringLiteral("MTN"));
         holder->execScript(QStringLiteral("ROLLBACK"));
+        // Told once, by whichever step met the lock first (opening, or counting
+        // on a connection the session already had).
         ASSERT_EQ(ui.shown.size(), 1u);
-        EXPECT_EQ(ui.last().text, QStringLiteral("Startup exception!\r\ndatabase is locked"));
+        EXPECT_TRUE(ui.last().text.contains(QStringLiteral("database is locked"))) << ui.last().text.toStdString();
+        EXPECT_FALSE(ui.last().text.contains(QStringLiteral("No MTN PINs"))) << ui.last().text.toStdString();
         EXPECT_FALSE(f->isVisible());
     }
     ui.shown.clear();

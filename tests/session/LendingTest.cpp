@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        if (GetParam() == Holder::OwnSession) useOwnSessions();
+        if (GetParam() == Holder::SharedConnection) useSharedConnection();
     }
     bool shared() const { return GetParam() == Holder::SharedConnection; }
 };

@@ -76,9 +76,7 @@ void ProgramFixture::SetUp()
     QFile::setPermissions(file(QStringLiteral("Velmar.accdb")), QFile::ReadOwner | QFile::WriteOwner);
     SetProgramFolder(folder());
     SetInteraction(&ui);
-    ForgetDatabaseEngines();
-    DbConnection = std::make_shared<Connection>();
-    DbConnection->open();
+    useOwnSessions();
 }
 
 void ProgramFixture::TearDown()
@@ -130,6 +128,14 @@ void ProgramFixture::useOwnSessions()
     ForgetDatabaseEngines();
     LoggedInUser.clear();
     LoggedInDesig.clear();
+}
+
+void ProgramFixture::useSharedConnection()
+{
+    own_.reset();
+    ForgetDatabaseEngines();
+    DbConnection = std::make_shared<Connection>();
+    DbConnection->open();
 }
 
 Session ProgramFixture::session(const QString& user, const QString& desig) const

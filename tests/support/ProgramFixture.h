@@ -31,7 +31,9 @@ Session OwnSession(std::shared_ptr<OwnConnection> connection, QString user, QStr
 
 // A fresh program folder with a freshly made database beside it (a copy of one
 // made once per test run) and the scripted interaction service installed.
-// DbConnection is open on the database, unless the test uses sessions of its own.
+// The test's sessions are its own: the program-wide connection stays closed
+// and no one is logged in, unless the test asks for them
+// (useSharedConnection()), as the main window and its openers need them.
 class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -47,12 +49,16 @@ protected:
     Database& data() const;
     // Whether the connection the test's sessions use is open.
     bool connectionOpen() const { return own_ ? own_->engine != nullptr : DbConnection->isOpen(); }
-    // What a window is handed for this member of staff: the shared connection,
-    // renewed by each of the window's database steps as the program's is; or,
-    // after useOwnSessions(), a connection of the test's own.
+    // What a window is handed for this member of staff: a connection of the
+    // test's own; or, after useSharedConnection(), the shared connection,
+    // renewed by each of the window's database steps as the program's is.
     Session session(const QString& user = QStringLiteral("ZAV"), const QString& desig = QStringLiteral("Admin")) const;
+    // From here on the test works on the program-wide connection, opened on
+    // the test's database, as the program does after its start.
+    void useSharedConnection();
     // From here on sessions are the test's own, opened on first use; the
     // program-wide values are emptied and must stay so to the end of the test.
+    // This is how every test starts.
     void useOwnSessions();
     // Another copy of the program: its own connection to the same file, kept
     // until the test ends.

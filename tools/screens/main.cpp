@@ -37,6 +37,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -44,7 +45,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QFontDatabase>
 #include <QPointer>
+#include <QPrintPreviewWidget>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScreen>
@@ -113,15 +116,43 @@ void saveWindow(QWidget* w, const QString& name)
     }
     const QString folder = gScreen.isEmpty() ? QStringLiteral("screens") : QStringLiteral("screens/") + gScreen;
     const QString relative = QStringLiteral("%1/%2.png").arg(folder, name);
-    QImage image = w->grab().toImage();
-    // A window may still be drawing (the preview renders its pages as it
-    // goes, late on a busy machine): a check gives it up to 40 s before it
-    // calls the picture stale.
-    for (int tries = 0; gCheck && tries < 160 && !matchesKept(image, relative); ++tries) {
-        settle(250);
-        image = w->grab().toImage();
-    }
-    save(image, relative);
+    save(w->grab().toImage(), relative);
+}
+
+// Fonts keep the glyphs they drew, and the font cache lets go of fonts left
+// unused on a timer: whether the preview's small card texts were drawn with a
+// font used before, or with a fresh one, depended on how long the run had
+// taken (a busy machine changed their shading). Loading and removing a font
+// empties the cache, so the preview starts from fresh fonts on every run.
+void freshFonts()
+{
+    QDirIterator fonts(QStringLiteral("/usr/share/fonts"), {QStringLiteral("*.ttf")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    const int id = fonts.hasNext() ? QFontDatabase::addApplicationFont(fonts.next()) : -1;
+    if (id < 0) note(QStringLiteral("no font to load: the preview may draw with fonts used before"));
+    QFontDatabase::removeApplicationFont(id);
+}
+
+// The preview at `size`, its page drawn for that size: once the window has
+// its size the pages are drawn again, and the picture is taken after the
+// preview's own signal that they are, never after a time.
+void drawPreviewAt(QWidget* w, const QSize& size)
+{
+    auto* pages = w->findChild<QPrintPreviewWidget*>(QStringLiteral("preview"));
+    if (!pages) return;
+    w->resize(size);
+    // The platform hands the window its new size as an event.
+    while (w->size() != size) QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    bool drawn = false;
+    const QMetaObject::Connection said =
+        QObject::connect(pages, &QPrintPreviewWidget::previewChanged, [&drawn] { drawn = true; });
+    pages->updatePreview();
+    while (!drawn) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::disconnect(said);
+    // Painted whole now, not when the platform's repaint timer comes round:
+    // that paint, whole or in part, would fill the cache instead.
+    w->repaint();
 }
 
 // The program's questions answered without a screen: messages are written
@@ -423,8 +454,12 @@ int run()
                                      {QStringLiteral("ShopLaser"), QStringLiteral("BackOffice")}, main);
         });
         captureModal(
-            QStringLiteral("preview"), [&] { printing::PreviewRun(prepared.run, {}, main); },
-            [](QWidget* w) { w->resize(1000, 700); });
+            QStringLiteral("preview"),
+            [&] {
+                freshFonts();
+                printing::PreviewRun(prepared.run, {}, main);
+            },
+            [](QWidget* w) { drawPreviewAt(w, QSize(1000, 700)); });
     }
     // The flush window shows the clock when it opens: the picture shows the
     // demo's load day, so that it changes only when the window does.
