@@ -79,5 +79,8 @@ struct ConversionResult {
 // setAsideText; a file of nothing else is refused. The converted file is
 // named by the time its lines were written, or by `when` when given.
 ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional<QDateTime> when = std::nullopt);
+// ConvertBulkFile's work on a stock locked and settled already
+// (Stock::convert); the request's places name the record.
+ConversionResult ConvertIntoSettledStock(const ConversionRequest& request, std::optional<QDateTime> when);
 
 }  // namespace lv::extract

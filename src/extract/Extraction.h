@@ -116,5 +116,9 @@ struct ExtractResult {
 // file once the next run (or SettleStoppedWork) has settled its note; one
 // copy of the extractor works on a stock at a time.
 ExtractResult ExtractPins(const ExtractorPlaces& places, const ExtractRequest& request);
+// The request's own checks, made before the stock is locked.
+std::optional<Refusal> CheckExtractRequest(const ExtractorPlaces& places, const ExtractRequest& request);
+// ExtractPins's work on a stock locked and settled already (Stock::extract).
+ExtractResult ExtractFromSettledStock(const ExtractorPlaces& places, const ExtractRequest& request);
 
 }  // namespace lv::extract

@@ -769,11 +769,4 @@ Settlement SettleStoppedWork(const ExtractorPlaces& places)
     return s;
 }
 
-Settlement SettleOnStart(const ExtractorPlaces& places)
-{
-    FolderLock lock(QFileInfo(places.staging).absolutePath());
-    if (!lock.held()) return {};
-    return SettleStoppedWork(places);
-}
-
 }  // namespace lv::extract
