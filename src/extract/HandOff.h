@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <variant>
 
 namespace lv::extract {
 
@@ -47,11 +48,27 @@ std::optional<ExtractRecord> ReadExtractRecord(const QByteArray& record);
 // aPins.pending beside the record of extracted PINs.
 QString PendingFile(const ExtractorPlaces& places);
 
+using PendingWork = std::variant<PendingExtraction, PendingConversion>;
+// What a note that cannot be read whole still names, in lines it holds
+// whole (a line cut short would name another file).
+struct SalvagedNote {
+    QString temp, target, bulk, renamed;
+};
+// The note at `path`; nothing with why in `error` when it cannot be read
+// whole, and what it still names in `salvaged` either way.
+std::optional<PendingWork> ReadPending(const QString& path, QString& error, SalvagedNote& salvaged);
+
 // Writes the note whole and durably; false with the system's text in `error`.
 [[nodiscard]] bool WritePending(const QString& path, const PendingExtraction& work, QString& error);
 [[nodiscard]] bool WritePending(const QString& path, const PendingConversion& work, QString& error);
 // Removes the note; a missing note is removed already.
 [[nodiscard]] bool RemovePending(const QString& path, QString& error);
+
+// Two files hold the same bytes: a file and its copy (a hard link split by a
+// copy that did not keep links).
+bool SameBytes(const QString& a, const QString& b);
+// Removes the file and syncs its folder; a missing file is removed already.
+[[nodiscard]] bool RemoveSynced(const QString& path, QString& error);
 
 // Gives the finished file `temp` the name `target`, or "<name> (2).txt",
 // " (3)"... when that is taken; never replaces a file. A name that already
@@ -75,7 +92,7 @@ struct Settlement {
     std::optional<Refusal> failure;  // the stock cannot be used until this is put right
     QString finishedFile;            // an extraction stopped after its PINs were recorded, now published
     qint64 finishedCount = 0;
-    QStringList told;  // what else was settled, in sentences for the operator
+    QStringList told;     // what else was settled, in sentences for the operator
     qint64 soldPins = 0;  // PINs of extractions completed now; they have left the stock
     // "An extraction stopped before it had finished...", and what was told;
     // empty when nothing was settled.

@@ -67,8 +67,6 @@ Settlement Stock::settleOnStart() const
     return settle();
 }
 
-Settlement Stock::settle() const { return SettleStoppedWork(places_); }
-
 ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional<QDateTime> when)
 {
     return Stock(request.places).convert(request.layout, request.bulkFile, request.business, when);
