@@ -88,32 +88,4 @@ std::optional<QString> PublishExtract(const QString& temp, const QString& target
 // then stays and the next start takes it back.
 bool UndoExtraction(const ExtractorPlaces& places, const PendingExtraction& work);
 
-struct Settlement {
-    std::optional<Refusal> failure;  // the stock cannot be used until this is put right
-    QString finishedFile;            // an extraction stopped after its PINs were recorded, now published
-    qint64 finishedCount = 0;
-    QStringList told;     // what else was settled, in sentences for the operator
-    qint64 soldPins = 0;  // PINs of extractions completed now; they have left the stock
-    // "An extraction stopped before it had finished...", and what was told;
-    // empty when nothing was settled.
-    QString note() const;
-};
-
-// Finishes or undoes what a stopped run left written down, then removes the
-// hidden temporary files runs left beside the stock. A note that cannot be
-// read is settled from the files themselves: an extract file left under its
-// hidden name in a dated extract folder is published when the record holds
-// its PINs and taken back (its PINs stay in the stock) when it does not, and
-// a bulk file left under two names keeps the one that says whether its lines
-// are in the stock. The same is done for hidden extract files that no note
-// answers for (a note deleted by hand) but this stock's record does; one
-// that neither names is another stock's and stays. A record whose last line
-// was cut gets its end back. When an extraction was completed, the stock is
-// rewritten without the PINs it sold. Call with the stock's folder locked,
-// before the stock or the record is read.
-Settlement SettleStoppedWork(const ExtractorPlaces& places);
-// The same at the extractor's start, under the stock's lock; nothing to do
-// while another copy holds it (that copy settles).
-Settlement SettleOnStart(const ExtractorPlaces& places);
-
 }  // namespace lv::extract

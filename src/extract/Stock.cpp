@@ -67,16 +67,4 @@ Settlement Stock::settleOnStart() const
     return settle();
 }
 
-ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional<QDateTime> when)
-{
-    return Stock(request.places).convert(request.layout, request.bulkFile, request.business, when);
-}
-
-ExtractResult ExtractPins(const ExtractorPlaces& places, const ExtractRequest& request)
-{
-    return Stock(places).extract(request);
-}
-
-Settlement SettleOnStart(const ExtractorPlaces& places) { return Stock(places).settleOnStart(); }
-
 }  // namespace lv::extract

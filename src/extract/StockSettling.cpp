@@ -619,6 +619,4 @@ QString Settlement::note() const
 
 Settlement Stock::settle() const { return Settling(places_).run(); }
 
-Settlement SettleStoppedWork(const ExtractorPlaces& places) { return Stock(places).settle(); }
-
 }  // namespace lv::extract
