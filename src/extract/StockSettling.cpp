@@ -132,7 +132,8 @@ private:
         ReadNote,         // aPins.pending: none, one that reads whole, or a damaged one
         FollowNote,       // the note's extraction or conversion is finished or undone as it says
         SalvageNote,      // a damaged note: the bulk file it still names keeps the name the stock agrees with
-        HiddenExtracts,   // hidden extract files: published when the record holds their PINs, else taken back
+        HiddenExtracts,   // hidden extract files: published when the record holds their PINs, taken back when
+                          // this stock's note names them, else left to the stock that does
         RemoveNote,       // aPins.pending goes, all it named being settled
         EndRecord,        // the record's last line, cut by a stop, gets its end
         PruneStock,       // aPins.txt loses the PINs that extractions completed now sold
