@@ -6,6 +6,7 @@
 // its peak memory grows by about 36 MiB a million lines; the extraction's
 // does not grow with the file. The yardstick is a bare copy of the same file
 // line by line.
+#include "extract/Stock.h"
 #include "extract/BulkConversion.h"
 #include "extract/Extraction.h"
 #include "platform/TextLines.h"
@@ -73,8 +74,8 @@ void BM_ConvertBulkFile(benchmark::State& state)
         lv::extract::ExtractorPlaces places;
         places.staging = staging;
         places.extracted = scratch().filePath(QStringLiteral("aPins.extracted"));
-        const auto r = lv::extract::ConvertBulkFile(
-            {lv::extract::BulkLayout::Csv, bulk, QStringLiteral("bench%1").arg(++n), places});
+        const auto r =
+            lv::extract::Stock(places).convert(lv::extract::BulkLayout::Csv, bulk, QStringLiteral("bench%1").arg(++n));
         if (r.refusal || r.records != lines) state.SkipWithError("the conversion did not take every line");
         state.PauseTiming();
         QFile::remove(r.renamedTo);
@@ -105,7 +106,7 @@ void BM_ExtractThousandPins(benchmark::State& state)
         copyFile(source, places.staging);
         QFile::remove(places.extracted);
         state.ResumeTiming();
-        const auto r = lv::extract::ExtractPins(places, request);
+        const auto r = lv::extract::Stock(places).extract(request);
         if (r.refusal || r.written != 1000) state.SkipWithError("the extraction did not write 1000 PINs");
         state.PauseTiming();
         QFile::remove(r.file);

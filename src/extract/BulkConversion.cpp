@@ -380,29 +380,16 @@ ConversionResult handOver(const ConversionRequest& request, PrivateFileWriter& s
 
 }  // namespace
 
-ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional<QDateTime> when)
+ConversionResult ConvertIntoSettledStock(const ConversionRequest& request, std::optional<QDateTime> when)
 {
     ConversionResult result;
-    QString settledText;
-    // What was settled before a refusal is told all the same.
     auto refuse = [&](Refusal r) {
         result = ConversionResult{};
         result.refusal = std::move(r);
-        result.settled = settledText;
         return result;
     };
-    ExtractorPlaces places = request.places;
-    if (auto r = PlacesProblem(places)) return refuse(*r);
-    if (auto problem = NameProblem(request.business, QStringLiteral("business name")))
-        return refuse(Refusal{*problem, MsgIcon::Exclamation, ExtractField::Business});
+    const ExtractorPlaces& places = request.places;
     const QString stagingFolder = QFileInfo(places.staging).absolutePath();
-    if (places.extracted.isEmpty()) places.extracted = stagingFolder + QStringLiteral("/aPins.extracted");
-    FolderLock lock(stagingFolder);
-    if (!lock.held()) return refuse(Failure(lock.error()));
-    const Settlement settled = SettleStoppedWork(places);
-    settledText = settled.note();
-    if (settled.failure) return refuse(*settled.failure);
-
     TextSource source(request.bulkFile);
     if (!source.isOpen()) return refuse(Failure(source.problem()));
     auto staging = std::make_unique<PrivateFileWriter>(stagingFolder);
@@ -516,7 +503,6 @@ ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional
         result.records -= result.setAside;
         result.setAsideText = text + QStringLiteral(" They stay in the bulk file.");
     }
-    result.settled = settledText;
     return handOver(request, *staging, when.value_or(QDateTime::currentDateTime()), result);
 }
 

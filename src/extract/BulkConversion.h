@@ -62,22 +62,8 @@ struct ConversionResult {
     QString settled;                 // an earlier run, stopped half-way, that this one settled
 };
 
-// Converts the bulk file by its layout's rules, appends the lines to the
-// staging file and renames the bulk file in its folder. Either all of it
-// happens or nothing, even when the program is killed half-way: the staging
-// file is rewritten whole under a temporary name (owner-only) and put in
-// place, and the bulk file renamed, under a note that the next start settles.
-// A bulk file that cannot be renamed (its new name exists) leaves the
-// staging file as it was. Refuses while PlacesProblem says the stock cannot be used, an
-// empty or binary file, one without a PIN record, one whose record has fewer
-// than five fields, and one with a line that puts a PIN under a serial other
-// than the one it has in the file, in the stock or among the PINs extracted
-// before (or a serial of a network over another PIN); the refusal names the
-// line, as it names any line that holds a PIN (a run of ten digits) but
-// gives no whole record. A record whose PIN stands already under its serial (in the stock,
-// extracted before, or earlier in the file) is set aside and named in
-// setAsideText; a file of nothing else is refused. The converted file is
-// named by the time its lines were written, or by `when` when given.
-ConversionResult ConvertBulkFile(const ConversionRequest& request, std::optional<QDateTime> when = std::nullopt);
+// Stock::convert's work on a stock locked and settled already; the
+// request's places name the record.
+ConversionResult ConvertIntoSettledStock(const ConversionRequest& request, std::optional<QDateTime> when);
 
 }  // namespace lv::extract

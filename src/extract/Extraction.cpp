@@ -555,32 +555,25 @@ void updateStock(const ExtractorPlaces& places, Picked& picked, ExtractResult& r
 
 }  // namespace
 
-ExtractResult ExtractPins(const ExtractorPlaces& places, const ExtractRequest& request)
+std::optional<Refusal> CheckExtractRequest(const ExtractorPlaces& places, const ExtractRequest& request)
+{
+    return checkRequest(places, request);
+}
+
+ExtractResult ExtractFromSettledStock(const ExtractorPlaces& places, const ExtractRequest& request)
 {
     ExtractResult result;
-    QString settledText;
-    // What was settled before a refusal is told all the same.
     auto refused = [&](Refusal r) {
         result = ExtractResult{};
         result.refusal = std::move(r);
-        result.settled = settledText;
         return result;
     };
-    if (auto r = PlacesProblem(places)) return refused(*r);
-    if (auto r = checkRequest(places, request)) return refused(*r);
-    FolderLock lock(QFileInfo(places.staging).absolutePath());
-    if (!lock.held()) return refused(Failure(lock.error()));
-    const Settlement settled = SettleStoppedWork(places);
-    settledText = settled.note();
-    if (settled.failure) return refused(*settled.failure);
-
     Picked picked;
     if (auto r = readStock(places, request, picked, result)) return refused(*r);
     PendingExtraction work;
     if (auto r = writeExtract(places, request, picked, result, work)) return refused(*r);
     if (auto r = recordExtract(places, work, result)) return refused(*r);
     updateStock(places, picked, result);
-    result.settled = settledText;
     return result;
 }
 

@@ -104,17 +104,9 @@ struct ExtractResult {
     QString heldBackText() const;
 };
 
-// Writes `quantity` records of the button's network and the chosen amount,
-// from the start record on, into a new extract file in the dated folder,
-// records their PINs as extracted, and leaves every other line in the
-// staging file. When fewer than `quantity` such PINs are there, when none
-// is, or when a file cannot be written, it refuses and changes nothing. A
-// PIN already recorded, under its serial or under another, is never written
-// again, nor a PIN twice in one file. An existing extract file is never
-// replaced: the new one takes the first free name with " (2)", " (3)"...
-// A run killed at any step leaves each PIN in the stock or in one extract
-// file once the next run (or SettleStoppedWork) has settled its note; one
-// copy of the extractor works on a stock at a time.
-ExtractResult ExtractPins(const ExtractorPlaces& places, const ExtractRequest& request);
+// The request's own checks, made before the stock is locked.
+std::optional<Refusal> CheckExtractRequest(const ExtractorPlaces& places, const ExtractRequest& request);
+// Stock::extract's work on a stock locked and settled already.
+ExtractResult ExtractFromSettledStock(const ExtractorPlaces& places, const ExtractRequest& request);
 
 }  // namespace lv::extract

@@ -61,8 +61,8 @@ QPixmap banner(QSize size) { return HorizontalGradient(size, QColor(0x12, 0x2b, 
 
 }  // namespace
 
-FrmPins::FrmPins(extract::ExtractorPlaces places, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), places_(std::move(places))
+FrmPins::FrmPins(extract::Stock stock, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), stock_(std::move(stock))
 {
     setObjectName(QStringLiteral("FrmPins"));
     setWindowTitle(kTitle);
@@ -276,7 +276,7 @@ bool FrmPins::Convert(extract::BulkLayout layout)
     extract::ConversionResult result;
     {
         BusyCursor busy;
-        result = extract::ConvertBulkFile({layout, PendingBulkFile, Text2->text(), places_});
+        result = stock_.convert(layout, PendingBulkFile, Text2->text());
     }
     if (!result.settled.isEmpty()) Msg(result.settled, MsgIcon::Information, kTitle, MsgButtons::Ok, this);
     if (result.refusal) {
@@ -319,7 +319,7 @@ void FrmPins::ExtractPins(extract::ExtractNetwork network)
     extract::ExtractResult result;
     {
         BusyCursor busy;
-        result = extract::ExtractPins(places_, request);
+        result = stock_.extract(request);
     }
     if (result.refusal) {
         if (!result.settled.isEmpty()) Msg(result.settled, MsgIcon::Information, kTitle, MsgButtons::Ok, this);

@@ -3,6 +3,7 @@
 // staging file and cuts batches of PINs out of it into extract files.
 #include "extract/BulkConversion.h"
 #include "extract/Extraction.h"
+#include "extract/Stock.h"
 
 #include <QWidget>
 
@@ -20,7 +21,7 @@ class KvButton;
 class FrmPins : public QWidget {
     Q_OBJECT
 public:
-    explicit FrmPins(extract::ExtractorPlaces places, QWidget* parent = nullptr);
+    explicit FrmPins(extract::Stock stock, QWidget* parent = nullptr);
 
     // Event handlers, one per control event, as the controls raise them.
     void Form_Load();
@@ -46,7 +47,7 @@ public:
     bool ConvertTxt() { return Convert(extract::BulkLayout::Txt); }
     void ExtractPins(extract::ExtractNetwork network);
 
-    const extract::ExtractorPlaces& places() const { return places_; }
+    const extract::ExtractorPlaces& places() const { return stock_.places(); }
 
     // Form-level values.
     QString SelectedNetwork;
@@ -99,7 +100,7 @@ private:
     // The control that shows a field a refusal names; null for none.
     QWidget* control(extract::ExtractField field) const;
 
-    extract::ExtractorPlaces places_;
+    extract::Stock stock_;
     QString dialogFile_;  // the file dialog keeps its last name when cancelled
 };
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <variant>
 
 namespace lv::extract {
 
@@ -47,11 +48,27 @@ std::optional<ExtractRecord> ReadExtractRecord(const QByteArray& record);
 // aPins.pending beside the record of extracted PINs.
 QString PendingFile(const ExtractorPlaces& places);
 
+using PendingWork = std::variant<PendingExtraction, PendingConversion>;
+// What a note that cannot be read whole still names, in lines it holds
+// whole (a line cut short would name another file).
+struct SalvagedNote {
+    QString temp, target, bulk, renamed;
+};
+// The note at `path`; nothing with why in `error` when it cannot be read
+// whole, and what it still names in `salvaged` either way.
+std::optional<PendingWork> ReadPending(const QString& path, QString& error, SalvagedNote& salvaged);
+
 // Writes the note whole and durably; false with the system's text in `error`.
 [[nodiscard]] bool WritePending(const QString& path, const PendingExtraction& work, QString& error);
 [[nodiscard]] bool WritePending(const QString& path, const PendingConversion& work, QString& error);
 // Removes the note; a missing note is removed already.
 [[nodiscard]] bool RemovePending(const QString& path, QString& error);
+
+// Two files hold the same bytes: a file and its copy (a hard link split by a
+// copy that did not keep links).
+bool SameBytes(const QString& a, const QString& b);
+// Removes the file and syncs its folder; a missing file is removed already.
+[[nodiscard]] bool RemoveSynced(const QString& path, QString& error);
 
 // Gives the finished file `temp` the name `target`, or "<name> (2).txt",
 // " (3)"... when that is taken; never replaces a file. A name that already
@@ -70,33 +87,5 @@ std::optional<QString> PublishExtract(const QString& temp, const QString& target
 // hidden file goes and the note with it. False when a step failed; the note
 // then stays and the next start takes it back.
 bool UndoExtraction(const ExtractorPlaces& places, const PendingExtraction& work);
-
-struct Settlement {
-    std::optional<Refusal> failure;  // the stock cannot be used until this is put right
-    QString finishedFile;            // an extraction stopped after its PINs were recorded, now published
-    qint64 finishedCount = 0;
-    QStringList told;  // what else was settled, in sentences for the operator
-    qint64 soldPins = 0;  // PINs of extractions completed now; they have left the stock
-    // "An extraction stopped before it had finished...", and what was told;
-    // empty when nothing was settled.
-    QString note() const;
-};
-
-// Finishes or undoes what a stopped run left written down, then removes the
-// hidden temporary files runs left beside the stock. A note that cannot be
-// read is settled from the files themselves: an extract file left under its
-// hidden name in a dated extract folder is published when the record holds
-// its PINs and taken back (its PINs stay in the stock) when it does not, and
-// a bulk file left under two names keeps the one that says whether its lines
-// are in the stock. The same is done for hidden extract files that no note
-// answers for (a note deleted by hand) but this stock's record does; one
-// that neither names is another stock's and stays. A record whose last line
-// was cut gets its end back. When an extraction was completed, the stock is
-// rewritten without the PINs it sold. Call with the stock's folder locked,
-// before the stock or the record is read.
-Settlement SettleStoppedWork(const ExtractorPlaces& places);
-// The same at the extractor's start, under the stock's lock; nothing to do
-// while another copy holds it (that copy settles).
-Settlement SettleOnStart(const ExtractorPlaces& places);
 
 }  // namespace lv::extract

@@ -125,7 +125,7 @@ const std::vector<ProgramWindow>& ProgramWindows()
         modal("StaffList", [] { OpenUsersWindow(nullptr); }),
         modal("BatchList", [] { OpenBatchListWindow(nullptr); }),
         shown<splash>("About", [] { return new splash(nullptr); }),
-        shown<FrmPins>("Extractor", [] { return new FrmPins(extract::DefaultPlaces()); }),
+        shown<FrmPins>("Extractor", [] { return new FrmPins(extract::Stock::Default()); }),
     };
     return all;
 }

@@ -1,3 +1,4 @@
+#include "extract/Stock.h"
 #include "extract/BulkConversion.h"
 
 #include "ExtractSupport.h"
@@ -139,7 +140,7 @@ protected:
     ConversionResult convert(const QString& bulk, BulkLayout layout = BulkLayout::Csv,
                              const QString& business = QStringLiteral("Corner Shop"))
     {
-        return ConvertBulkFile({layout, bulk, business, places}, when);
+        return Stock(places).convert(layout, bulk, business, when);
     }
 };
 
@@ -494,7 +495,7 @@ protected:
         r.quantity = quantity;
         r.business = QStringLiteral("kiosk");
         r.today = QDate(2026, 12, 14);
-        return ExtractPins(places, r);
+        return Stock(places).extract(r);
     }
     // How often each PIN stands in the stock and in the extract files.
     QMap<QByteArray, int> census()

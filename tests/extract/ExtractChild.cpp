@@ -5,6 +5,7 @@
 //   extract_child <folder> <extract folder> convert <bulk file> <business>
 // The stock, the work file and the record live in <folder>. Exit 0 when the
 // step did its work, 2 when it refused (the text on standard output).
+#include "extract/Stock.h"
 #include "extract/BulkConversion.h"
 #include "extract/Extraction.h"
 #include "extract/HandOff.h"
@@ -40,7 +41,7 @@ int main(int argc, char** argv)
     places.baseFolder = args[2];
     const QString step = args[3];
     if (step == QStringLiteral("start")) {
-        const Settlement s = SettleOnStart(places);
+        const Settlement s = Stock(places).settleOnStart();
         return report(s.failure, s.note());
     }
     if (step == QStringLiteral("extract") && args.size() == 9) {
@@ -55,11 +56,11 @@ int main(int argc, char** argv)
         request.start = args[7].toLongLong();
         request.business = args[8];
         request.today = QDate(2026, 12, 14);
-        const ExtractResult r = ExtractPins(places, request);
+        const ExtractResult r = Stock(places).extract(request);
         return report(r.refusal, r.message());
     }
     if (step == QStringLiteral("convert") && args.size() == 6) {
-        const ConversionResult r = ConvertBulkFile({BulkLayout::Csv, args[4], args[5], places});
+        const ConversionResult r = Stock(places).convert(BulkLayout::Csv, args[4], args[5]);
         return report(r.refusal, r.renamedTo);
     }
     std::fprintf(stderr, "extract_child: unknown step\n");

@@ -1,3 +1,4 @@
+#include "extract/Stock.h"
 #include "extract/Extraction.h"
 
 #include "ExtractSupport.h"
@@ -209,7 +210,7 @@ protected:
 TEST_F(ExtractTest, WritesTheRecordsNamesTheFileAndKeepsTheRestInStock)
 {
     stockOf(80);
-    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 50));
+    const auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 50));
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     EXPECT_EQ(r.written, 50);
     EXPECT_EQ(r.file, folderToday() + QStringLiteral("/Corner Shop_MTN100_50PCS.txt"));
@@ -238,7 +239,7 @@ TEST_F(ExtractTest, AnotherNetworksStockGivesTheButtonNothing)
 {
     stockOf(80);
     const QByteArray before = ReadAll(places.staging);
-    const auto r = ExtractPins(places, request(ExtractNetwork::Airtel, 100, 50));
+    const auto r = Stock(places).extract(request(ExtractNetwork::Airtel, 100, 50));
     ASSERT_TRUE(r.refusal);
     EXPECT_EQ(r.refusal->text, QStringLiteral("No PIN of the chosen network and amount was found."));
     EXPECT_EQ(ReadAll(places.staging), before);
@@ -252,7 +253,7 @@ TEST_P(MtnStartQuantityTest, PicksTheRecordsFromTheStartOn)
     stockOf(80);
     const QByteArray before = ReadAll(places.staging);
     const StartCase& c = GetParam();
-    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, c.quantity, c.start));
+    const auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, c.quantity, c.start));
     if (c.first == 0) {
         ASSERT_TRUE(r.refusal);
         EXPECT_TRUE(r.refusal->text.contains(QString::fromLatin1(c.refusal))) << r.refusal->text.toStdString();
@@ -286,7 +287,7 @@ TEST_F(ExtractTest, MtnWritesNothingWhileAnotherNetworkOptionIsChosen)
     const QByteArray before = ReadAll(places.staging);
     auto req = request(ExtractNetwork::Mtn, 100, 10);
     req.selectedNetwork = QStringLiteral("GLO");
-    const auto r = ExtractPins(places, req);
+    const auto r = Stock(places).extract(req);
     ASSERT_TRUE(r.refusal);
     EXPECT_EQ(r.refusal->text, QStringLiteral("No PIN of the chosen network and amount was found."));
     EXPECT_EQ(ReadAll(places.staging), before);
@@ -299,7 +300,7 @@ TEST_F(ExtractTest, OnlyPinsOfTheChosenAmountAreTaken)
                   StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2)),
                   StagingLine("GLO", 100, SerialFor("GLO", 3), PinFor("GLO", 3)),
                   StagingLine("MTN", 100, SerialFor("MTN", 4), PinFor("MTN", 4))});
-    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 2));
+    const auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 2));
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     const auto records = Lines(r.file);
     ASSERT_EQ(records.size(), 2);
@@ -313,11 +314,11 @@ TEST_F(ExtractTest, OnlyPinsOfTheChosenAmountAreTaken)
 
 TEST_F(ExtractTest, AnEmptyStockFindsNothingAndAMissingOneIsReported)
 {
-    auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 10));
+    auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 10));
     ASSERT_TRUE(r.refusal);
     EXPECT_EQ(r.refusal->text, QStringLiteral("Cannot Extract. No file found."));
     writeStaging({"1,VORNA", ""});
-    r = ExtractPins(places, request(ExtractNetwork::Glo, 100, 10));
+    r = Stock(places).extract(request(ExtractNetwork::Glo, 100, 10));
     ASSERT_TRUE(r.refusal);
     EXPECT_EQ(r.refusal->text, QStringLiteral("No PIN of the chosen network and amount was found."));
     EXPECT_TRUE(QFile::exists(places.staging));
@@ -326,10 +327,10 @@ TEST_F(ExtractTest, AnEmptyStockFindsNothingAndAMissingOneIsReported)
 TEST_F(ExtractTest, AnExistingExtractFileIsNeverReplaced)
 {
     stockOf(30);
-    const auto first = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 10));
+    const auto first = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 10));
     ASSERT_FALSE(first.refusal);
     const QByteArray firstBytes = ReadAll(first.file);
-    const auto second = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 10));
+    const auto second = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 10));
     ASSERT_FALSE(second.refusal);
     EXPECT_EQ(second.file, folderToday() + QStringLiteral("/Corner Shop_MTN100_10PCS (2).txt"));
     EXPECT_EQ(ReadAll(first.file), firstBytes);
@@ -340,12 +341,12 @@ TEST_F(ExtractTest, AnExistingExtractFileIsNeverReplaced)
 TEST_F(ExtractTest, APinAlreadyExtractedIsNeverWrittenAgain)
 {
     stockOf(10);
-    ASSERT_FALSE(ExtractPins(places, request(ExtractNetwork::Mtn, 100, 5)).refusal);
+    ASSERT_FALSE(Stock(places).extract(request(ExtractNetwork::Mtn, 100, 5)).refusal);
     // The same bulk lines come into the stock a second time.
     QList<QByteArray> again = Lines(places.staging);
     for (int i = 1; i <= 10; ++i) again << StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i));
     writeStaging(again);
-    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 5));
+    const auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 5));
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     const auto records = Lines(r.file);
     ASSERT_EQ(records.size(), 5);
@@ -359,7 +360,7 @@ TEST_F(ExtractTest, APinAlreadyExtractedIsNeverWrittenAgain)
     EXPECT_FALSE(QFile::exists(places.staging));
     // A third copy finds every PIN sold.
     writeStaging(again);
-    const auto third = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 1));
+    const auto third = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 1));
     ASSERT_TRUE(third.refusal);
     EXPECT_EQ(third.refusal->text, QStringLiteral("No PIN of the chosen network and amount was found."));
 }
@@ -369,7 +370,7 @@ TEST_F(ExtractTest, APinTheLayoutCannotCarryStaysInStock)
     // An 18-digit PIN would lose a digit in an MTN record.
     writeStaging({StagingLine("MTN", 100, SerialFor("MTN", 1), "123456789012345678"),
                   StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2))});
-    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 1));
+    const auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 1));
     ASSERT_FALSE(r.refusal);
     EXPECT_EQ(r.keptUnreadable, 1);
     EXPECT_TRUE(Lines(r.file).front().startsWith(SerialFor("MTN", 2)));
@@ -382,7 +383,7 @@ TEST_F(ExtractTest, AnExtractFolderThatCannotBeMadeChangesNothing)
     stockOf(20);
     const QByteArray before = ReadAll(places.staging);
     writeFile(QStringLiteral("out"), "a file where the folder should be");
-    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 10));
+    const auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 10));
     ASSERT_TRUE(r.refusal);
     EXPECT_EQ(r.refusal->icon, MsgIcon::Critical);
     EXPECT_EQ(ReadAll(places.staging), before);
@@ -393,7 +394,7 @@ TEST_F(ExtractTest, AnExtractFolderThatCannotBeMadeChangesNothing)
 TEST_F(ExtractTest, ANetworkNameThatWouldLeaveTheFolderIsRefused)
 {
     writeStaging({StagingLine("MTN/../../x", 100, SerialFor("MTN", 1), PinFor("MTN", 1))});
-    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 1));
+    const auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 1));
     ASSERT_TRUE(r.refusal);
     EXPECT_TRUE(extractFiles().isEmpty());
     EXPECT_FALSE(QFile::exists(places.extracted));
@@ -404,7 +405,7 @@ TEST_F(ExtractTest, ARecordWithFewerThanFiveFieldsStopsTheExtraction)
     writeStaging({StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)),
                   "B,MTN,100.00,111122223333444598765432109876544"});
     const QByteArray before = ReadAll(places.staging);
-    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 1));
+    const auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 1));
     ASSERT_TRUE(r.refusal);
     EXPECT_TRUE(r.refusal->text.contains(QStringLiteral("fewer than five fields")));
     EXPECT_EQ(ReadAll(places.staging), before);
@@ -418,9 +419,9 @@ TEST_F(ExtractTest, APinUnderTwoSerialsGoesIntoOneExtractFileOnly)
     QList<QByteArray> lines;
     for (int i = 1; i <= 25; ++i) lines << StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i == 18 ? 3 : i));
     writeStaging(lines);
-    const auto one = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 10));
+    const auto one = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 10));
     ASSERT_FALSE(one.refusal) << one.refusal->text.toStdString();
-    const auto two = ExtractPins(places, [&] {
+    const auto two = Stock(places).extract([&] {
         auto r = request(ExtractNetwork::Mtn, 100, 10);
         r.business = QStringLiteral("kiosk");
         return r;
@@ -441,7 +442,7 @@ TEST_F(ExtractTest, AnExtractFileNeverHoldsOnePinTwice)
     QList<QByteArray> lines;
     for (int i = 1; i <= 12; ++i) lines << StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i == 5 ? 3 : i));
     writeStaging(lines);
-    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 10));
+    const auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 10));
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     QSet<QByteArray> seen;
     for (const QByteArray& record : Lines(r.file))
@@ -457,7 +458,7 @@ TEST_F(ExtractTest, SerialsRecordedAloneAreStillNeverSoldAgain)
 {
     stockOf(10);
     writeFile(QStringLiteral("aPins.extracted"), SerialFor("MTN", 1) + '\n' + SerialFor("MTN", 2) + '\n');
-    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 3));
+    const auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 3));
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     EXPECT_EQ(r.droppedExtracted, 2);
     EXPECT_TRUE(Lines(r.file).front().startsWith(SerialFor("MTN", 3)));
@@ -483,11 +484,11 @@ TEST_F(ExtractTest, EveryPinOfTheBulkFileEndsInExactlyOnePlace)
             pins.insert(PinFor(network, n));
         }
     const QString path = writeFile(QStringLiteral("bulk.csv"), bulk);
-    ASSERT_FALSE(ConvertBulkFile({BulkLayout::Csv, path, QStringLiteral("shop"), places}).refusal);
+    ASSERT_FALSE(Stock(places).convert(BulkLayout::Csv, path, QStringLiteral("shop")).refusal);
 
     auto req = [&](ExtractNetwork net, int amount, int qty, int start) {
         auto r = request(net, amount, qty, start);
-        return ExtractPins(places, r);
+        return Stock(places).extract(r);
     };
     EXPECT_FALSE(req(ExtractNetwork::Mtn, 100, 10, 0).refusal);
     EXPECT_FALSE(req(ExtractNetwork::Mtn, 1000, 5, 20).refusal);
@@ -575,12 +576,12 @@ TEST_F(PlacesTest, TheStockStaysWhereItWasFirstKept)
     EXPECT_TRUE(p.problem.contains(QDir::toNativeSeparators(base()))) << p.problem.toStdString();
     EXPECT_TRUE(p.problem.contains(QStringLiteral("StockFolder")));
     // Two stocks are never worked on until the shop chose one.
-    const auto e = ExtractPins(p, request());
+    const auto e = Stock(p).extract(request());
     ASSERT_TRUE(e.refusal);
     EXPECT_EQ(e.refusal->text, p.problem);
     const QString bulk =
         writeFile(QStringLiteral("bulk.csv"), StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2)) + ",\r\n");
-    const auto c = ConvertBulkFile({BulkLayout::Csv, bulk, QStringLiteral("shop"), p});
+    const auto c = Stock(p).convert(BulkLayout::Csv, bulk, QStringLiteral("shop"));
     ASSERT_TRUE(c.refusal);
     EXPECT_EQ(c.refusal->text, p.problem);
     EXPECT_TRUE(QFile::exists(bulk));
@@ -592,7 +593,7 @@ TEST_F(PlacesTest, TheStockStaysWhereItWasFirstKept)
     p = DefaultPlaces();
     EXPECT_EQ(p.staging, file(QStringLiteral("aPins.txt")));
     EXPECT_TRUE(p.problem.isEmpty()) << p.problem.toStdString();
-    EXPECT_FALSE(ExtractPins(p, request()).refusal);
+    EXPECT_FALSE(Stock(p).extract(request()).refusal);
 }
 
 struct StockSettingCase {
@@ -618,7 +619,7 @@ TEST_P(StockSettingTest, NeverStartsASecondStock)
     const auto p = DefaultPlaces();
     const QString says = QString::fromLatin1(c.says).replace(QStringLiteral("@"), QDir::toNativeSeparators(folder()));
     EXPECT_TRUE(p.problem.contains(says)) << p.problem.toStdString() << "\nnot\n" << says.toStdString();
-    const auto e = ExtractPins(p, request());
+    const auto e = Stock(p).extract(request());
     ASSERT_TRUE(e.refusal);
     EXPECT_EQ(e.refusal->text, p.problem);
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("unmounted"))));
@@ -651,7 +652,7 @@ TEST_F(PlacesTest, StockFilesReachedThroughLinksAreChangedWhereTheyLie)
     ASSERT_TRUE(p.problem.isEmpty()) << p.problem.toStdString();
     auto r = request();
     r.quantity = 2;
-    const auto e = ExtractPins(p, r);
+    const auto e = Stock(p).extract(r);
     ASSERT_FALSE(e.refusal) << e.refusal->text.toStdString();
     EXPECT_TRUE(QFileInfo(file(QStringLiteral("aPins.txt"))).isSymLink());
     EXPECT_TRUE(QFileInfo(file(QStringLiteral("aPins.extracted"))).isSymLink());
@@ -661,7 +662,7 @@ TEST_F(PlacesTest, StockFilesReachedThroughLinksAreChangedWhereTheyLie)
     ASSERT_TRUE(QDir(file(QStringLiteral("disk"))).removeRecursively());
     p = DefaultPlaces();
     EXPECT_TRUE(p.problem.contains(QStringLiteral("which is not there"))) << p.problem.toStdString();
-    EXPECT_TRUE(ExtractPins(p, r).refusal);
+    EXPECT_TRUE(Stock(p).extract(r).refusal);
     EXPECT_TRUE(QFileInfo(file(QStringLiteral("aPins.txt"))).isSymLink());
 }
 
@@ -680,8 +681,8 @@ TEST_F(PlacesTest, AStockFolderThatCannotBeWrittenIsNamedAndNoSecondStockStarts)
         f.write(StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2)) + ",\r\n");
     }
     const auto problem = PlacesProblem(p);
-    const auto e = ExtractPins(p, request());
-    const auto c = ConvertBulkFile({BulkLayout::Csv, bulk, QStringLiteral("shop"), p});
+    const auto e = Stock(p).extract(request());
+    const auto c = Stock(p).convert(BulkLayout::Csv, bulk, QStringLiteral("shop"));
     ASSERT_EQ(::chmod(QFile::encodeName(folder()).constData(), 0700), 0);
     EXPECT_EQ(p.staging, file(QStringLiteral("aPins.txt")));
     ASSERT_TRUE(problem);
@@ -695,7 +696,7 @@ TEST_F(PlacesTest, AStockFolderThatCannotBeWrittenIsNamedAndNoSecondStockStarts)
     EXPECT_TRUE(QFile::exists(bulk));
     // Once it can be written again, the same stock is used.
     EXPECT_FALSE(PlacesProblem(p));
-    EXPECT_FALSE(ExtractPins(p, request()).refusal);
+    EXPECT_FALSE(Stock(p).extract(request()).refusal);
 }
 
 }  // namespace
@@ -722,10 +723,10 @@ TEST_P(OwnFilesTest, AStockLineStartingWithMarkLikeBytesIsReadAsWritten)
     text += GetParam().bytes + StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2)) + ",\r\n";
     text += StagingLine("MTN", 100, SerialFor("MTN", 3), PinFor("MTN", 3)) + ",\r\n";
     const QString bulk = writeFile(QStringLiteral("bulk.csv"), text);
-    ASSERT_FALSE(ConvertBulkFile({BulkLayout::Csv, bulk, QStringLiteral("shop"), places}).refusal);
-    ASSERT_FALSE(ExtractPins(places, request(ExtractNetwork::Mtn, 100, 1)).refusal);
+    ASSERT_FALSE(Stock(places).convert(BulkLayout::Csv, bulk, QStringLiteral("shop")).refusal);
+    ASSERT_FALSE(Stock(places).extract(request(ExtractNetwork::Mtn, 100, 1)).refusal);
     ASSERT_TRUE(ReadAll(places.staging).startsWith(GetParam().bytes));
-    const auto next = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 2));
+    const auto next = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 2));
     ASSERT_FALSE(next.refusal) << next.refusal->text.toStdString();
     EXPECT_TRUE(Lines(next.file).front().startsWith(SerialFor("MTN", 2)));
     EXPECT_FALSE(QFile::exists(places.staging));
@@ -745,7 +746,7 @@ TEST_P(OwnFilesTest, TheRecordsFirstSerialIsReadAsWritten)
     EXPECT_EQ(serials, (QList<QByteArray>{serial, SerialFor("MTN", 2)}));
     writeStaging({StagingLine("MTN", 100, serial, PinFor("MTN", 1)),
                   StagingLine("MTN", 100, SerialFor("MTN", 3), PinFor("MTN", 3))});
-    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 1));
+    const auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 1));
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     EXPECT_EQ(r.droppedExtracted, 1);
 }
@@ -784,7 +785,7 @@ TEST_P(RecordCutTest, IsEndedBeforeTheNextAppendAndSaysWhatWasCut)
     for (int i = 3; i <= 12; ++i) lines << StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i));
     writeStaging(lines);
 
-    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 3));
+    const auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 3));
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     const QByteArray cut = c.keep < 0 ? second.chopped(1) : second.left(c.keep);
     const QByteArray keeps = c.keeps == Keeps::TheLine           ? cut
@@ -843,7 +844,7 @@ TEST_P(RecordLineEndTest, OnlyAnUnfinishedLastLineIsMended)
     for (int i = 1; i <= 15; ++i) lines << StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i));
     writeStaging(lines);
 
-    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 3));
+    const auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 3));
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     const QByteArray after = ReadAll(places.extracted);
     // The nine whole lines stand as they were; the sale starts after them.
@@ -881,7 +882,7 @@ TEST_F(ExtractTest, AClashOnlyWithAnOlderRecordLineNeverDropsAPin)
     stockOf(8, "AIRTEL");
     const QByteArray before = ReadAll(places.staging);
 
-    const auto refused = ExtractPins(places, request(ExtractNetwork::Airtel, 100, 4));
+    const auto refused = Stock(places).extract(request(ExtractNetwork::Airtel, 100, 4));
     ASSERT_TRUE(refused.refusal);
     EXPECT_TRUE(
         refused.refusal->text.contains(QStringLiteral("5 line(s) of the stock (line 1, 2, 3, 4, 5) were held "
@@ -889,7 +890,7 @@ TEST_F(ExtractTest, AClashOnlyWithAnOlderRecordLineNeverDropsAPin)
         << refused.refusal->text.toStdString();
     EXPECT_EQ(ReadAll(places.staging), before);
 
-    const auto r = ExtractPins(places, request(ExtractNetwork::Airtel, 100, 3));
+    const auto r = Stock(places).extract(request(ExtractNetwork::Airtel, 100, 3));
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     EXPECT_EQ(r.droppedClashing + r.droppedExtracted, 0);
     EXPECT_EQ(r.heldBack, (std::vector<qint64>{1, 2, 3, 4, 5}));
@@ -907,7 +908,7 @@ TEST_F(ExtractTest, ASerialExtractedInOneNetworkLeavesAnotherNetworksPinInStock)
 {
     writeFile(QStringLiteral("aPins.extracted"), RecordLine("MTN", SerialFor("AIRTEL", 1), PinFor("MTN", 1)));
     stockOf(3, "AIRTEL");
-    const auto r = ExtractPins(places, request(ExtractNetwork::Airtel, 100, 3));
+    const auto r = Stock(places).extract(request(ExtractNetwork::Airtel, 100, 3));
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     EXPECT_EQ(r.droppedExtracted + r.droppedClashing, 0);
     EXPECT_EQ(Lines(r.file).size(), 3);
@@ -923,7 +924,7 @@ TEST_F(ExtractTest, ADamagedRecordOfExtractedPinsStopsTheExtraction)
     stockOf(10);
     const QByteArray before = ReadAll(places.staging);
     writeFile(QStringLiteral("aPins.extracted"), SerialFor("MTN", 1) + "\tnot a digest\n");
-    const auto r = ExtractPins(places, request(ExtractNetwork::Mtn, 100, 3));
+    const auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 3));
     ASSERT_TRUE(r.refusal);
     EXPECT_EQ(r.refusal->icon, MsgIcon::Critical);
     EXPECT_TRUE(r.refusal->text.contains(QStringLiteral("Line 1 of"))) << r.refusal->text.toStdString();

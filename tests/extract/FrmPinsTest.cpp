@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         ExtractFixture::SetUp();
-        w = std::make_unique<FrmPins>(places);
+        w = std::make_unique<FrmPins>(extract::Stock(places));
     }
     void focus(QWidget* box)
     {

@@ -2,6 +2,7 @@
 // or a conversion: once the next start has settled, every PIN is in the
 // stock or in exactly one extract file, the record of extracted PINs says
 // which, and no hidden temporary file is left.
+#include "extract/Stock.h"
 #include "extract/HandOff.h"
 
 #include "ExtractSupport.h"
@@ -165,7 +166,7 @@ TEST_P(StepFaultTest, LeavesEveryPinInOnePlaceOnceTheNextStartHasSettled)
 {
     const FaultCase& c = GetParam();
     // An earlier extract file, so the record and the dated folder hold something.
-    const auto first = ExtractPins(places, mtn(5, 0, "first"));
+    const auto first = Stock(places).extract(mtn(5, 0, "first"));
     ASSERT_FALSE(first.refusal) << first.refusal->text.toStdString();
     const QByteArray stockBefore = ReadAll(places.staging), recordBefore = ReadAll(places.extracted),
                      firstFile = ReadAll(first.file);
@@ -225,7 +226,7 @@ TEST_P(StepFaultTest, LeavesEveryPinInOnePlaceOnceTheNextStartHasSettled)
         }
         expectEveryPinInOnePlace();
         // What the run left is sold on without a PIN twice.
-        const auto next = ExtractPins(places, mtn(10, 0, "third"));
+        const auto next = Stock(places).extract(mtn(10, 0, "third"));
         EXPECT_FALSE(next.refusal) << next.refusal->text.toStdString();
         expectEveryPinInOnePlace();
         if (!hit) break;
@@ -283,7 +284,7 @@ TEST_F(SettleTest, ARecordCutShortIsTakenBackAndItsPinsStayInStock)
     const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
     // Killed half-way through appending to the record.
     writeFile(QStringLiteral("aPins.extracted"), w.lines.left(w.lines.size() / 2 + 3));
-    const Settlement s = SettleStoppedWork(places);
+    const Settlement s = Stock(places).settle();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_TRUE(s.note().contains(QStringLiteral("taken back: its 10 PINs stay in the stock"))) << s.note().toStdString();
     EXPECT_EQ(RecordSize(places.extracted), 0);
@@ -297,7 +298,7 @@ TEST_F(SettleTest, ARecordedExtractionGetsItsFileUnderTheFirstFreeName)
     writeFile(QStringLiteral("out/Extract-14.12.2026/Shop_MTN100_10PCS.txt"), "someone else's file");
     const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
     writeFile(QStringLiteral("aPins.extracted"), w.lines);
-    const Settlement s = SettleStoppedWork(places);
+    const Settlement s = Stock(places).settle();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     const QString published = places.baseFolder + QStringLiteral("/Extract-14.12.2026/Shop_MTN100_10PCS (2).txt");
     EXPECT_EQ(s.finishedFile, published);
@@ -309,7 +310,7 @@ TEST_F(SettleTest, ARecordedExtractionGetsItsFileUnderTheFirstFreeName)
     // The settle took the ten out of the stock: they are not left there in clear.
     EXPECT_FALSE(ReadAll(places.staging).contains(PinFor("MTN", 10)));
     EXPECT_TRUE(ReadAll(places.staging).contains(PinFor("MTN", 11)));
-    const auto next = ExtractPins(places, mtn(20, 0, "next"));
+    const auto next = Stock(places).extract(mtn(20, 0, "next"));
     ASSERT_FALSE(next.refusal) << next.refusal->text.toStdString();
     EXPECT_EQ(next.droppedExtracted, 0);
     EXPECT_TRUE(Lines(next.file).front().startsWith(SerialFor("MTN", 11)));
@@ -322,7 +323,7 @@ TEST_F(SettleTest, AnExtractFilePublishedJustBeforeTheStopIsNamedToTheOperator)
     const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
     writeFile(QStringLiteral("aPins.extracted"), w.lines);
     ASSERT_TRUE(QFile::rename(w.temp, folder + QStringLiteral("/Shop_MTN100_10PCS (2).txt")));
-    const Settlement s = SettleStoppedWork(places);
+    const Settlement s = Stock(places).settle();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_EQ(s.finishedFile, folder + QStringLiteral("/Shop_MTN100_10PCS (2).txt"));
     EXPECT_EQ(s.finishedCount, 10);
@@ -385,7 +386,7 @@ TEST_P(DamagedNoteTest, IsSettledFromTheFilesAndSaysWhatWasDone)
     else
         writeFile(QStringLiteral("aPins.pending"), text);
 
-    const Settlement s = SettleStoppedWork(places);
+    const Settlement s = Stock(places).settle();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_FALSE(QFile::exists(note));
     const QString said = s.note();
@@ -398,7 +399,7 @@ TEST_P(DamagedNoteTest, IsSettledFromTheFilesAndSaysWhatWasDone)
         EXPECT_EQ(RecordSize(places.extracted), 0);
         EXPECT_EQ(ReadAll(places.staging), stockBefore);
         EXPECT_TRUE(said.contains(QStringLiteral("was left as it is"))) << said.toStdString();
-        const auto next = ExtractPins(places, mtn(5, 0, "next"));
+        const auto next = Stock(places).extract(mtn(5, 0, "next"));
         ASSERT_FALSE(next.refusal) << next.refusal->text.toStdString();
         EXPECT_TRUE(QFile::exists(w.temp));
         return;
@@ -417,7 +418,7 @@ TEST_P(DamagedNoteTest, IsSettledFromTheFilesAndSaysWhatWasDone)
     expectEveryPinInOnePlace();
 
     // The stock is sold on, and the counts told are true.
-    const auto next = ExtractPins(places, mtn(5, 0, "next"));
+    const auto next = Stock(places).extract(mtn(5, 0, "next"));
     ASSERT_FALSE(next.refusal) << next.refusal->text.toStdString();
     EXPECT_EQ(next.droppedExtracted, 0);
     EXPECT_TRUE(Lines(next.file).front().startsWith(SerialFor("MTN", *c.published ? 16 : 1)));
@@ -452,7 +453,7 @@ TEST_F(SettleTest, ANoteNamingTooSmallARecordNeverErasesAPinSold)
     w.recordSize = 0;
     QString error;
     ASSERT_TRUE(WritePending(PendingFile(places), w, error));
-    const Settlement s = SettleStoppedWork(places);
+    const Settlement s = Stock(places).settle();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_EQ(ReadAll(places.extracted), sold);
     EXPECT_TRUE(s.note().contains(QStringLiteral("the record was left as it stands"))) << s.note().toStdString();
@@ -469,7 +470,7 @@ TEST_F(SettleTest, ARecordedExtractionWhoseFileIsGoneIsTold)
     const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
     writeFile(QStringLiteral("aPins.extracted"), w.lines);
     ASSERT_TRUE(QFile::remove(w.temp));
-    const Settlement s = SettleStoppedWork(places);
+    const Settlement s = Stock(places).settle();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_TRUE(s.note().contains(QStringLiteral("recorded its 10 PINs as extracted, but its extract file %1 is gone")
                                       .arg(QDir::toNativeSeparators(w.target))))
@@ -489,7 +490,7 @@ TEST_F(SettleTest, AnotherStocksHiddenExtractFileIsLeftAlone)
     other.work = file(QStringLiteral("other/mPins.txt"));
     other.extracted = file(QStringLiteral("other/aPins.extracted"));
     writeFile(QStringLiteral("other/aPins.txt"), "");
-    const Settlement s = SettleStoppedWork(other);
+    const Settlement s = Stock(other).settle();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_FALSE(s.note().contains(QStringLiteral("taken back"))) << s.note().toStdString();
     EXPECT_TRUE(s.note().contains(QStringLiteral("was left as it is"))) << s.note().toStdString();
@@ -497,7 +498,7 @@ TEST_F(SettleTest, AnotherStocksHiddenExtractFileIsLeftAlone)
     // Its own stock, its note back, finishes it: every PIN in one place.
     writeFile(QStringLiteral("aPins.pending"), note);
     writeFile(QStringLiteral("aPins.extracted"), w.lines);
-    const Settlement own = SettleStoppedWork(places);
+    const Settlement own = Stock(places).settle();
     ASSERT_FALSE(own.failure) << own.failure->text.toStdString();
     EXPECT_EQ(own.finishedCount, 10);
     expectEveryPinInOnePlace();
@@ -513,7 +514,7 @@ TEST_F(SettleTest, AppendingToARecordWithACutLastLineMendsItFirst)
     const QByteArray foreign = RecordLine("MTN", SerialFor("MTN", 80), PinFor("MTN", 80));
     const QByteArray cut = RecordLine("MTN", SerialFor("MTN", 81), PinFor("MTN", 81)).left(16 + 1 + 10);
     writeFile(QStringLiteral("aPins.extracted"), w.lines.left(w.lines.indexOf('\n') + 1) + foreign + cut);
-    const Settlement s = SettleStoppedWork(places);
+    const Settlement s = Stock(places).settle();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     int read = 0;
     QString problem;
@@ -523,7 +524,7 @@ TEST_F(SettleTest, AppendingToARecordWithACutLastLineMendsItFirst)
     EXPECT_EQ(read, 1 + 1 + 1 + 4);
     EXPECT_TRUE(ReadAll(places.extracted).contains('\n' + SerialFor("MTN", 81) + '\n'));
     EXPECT_TRUE(s.note().contains(QStringLiteral("5 Pins in"))) << s.note().toStdString();
-    const auto next = ExtractPins(places, mtn(5, 0, "next"));
+    const auto next = Stock(places).extract(mtn(5, 0, "next"));
     ASSERT_FALSE(next.refusal) << next.refusal->text.toStdString();
     expectEveryPinInOnePlace();
 }
@@ -536,7 +537,7 @@ TEST_F(SettleTest, AConversionSettledAtTheNextStartIsTold)
     QString error;
     ASSERT_TRUE(WritePending(PendingFile(places), PendingConversion{bulk, renamed, 0, 0}, error));
     pins.remove(SerialFor("MTN", 99));
-    const Settlement s = SettleStoppedWork(places);
+    const Settlement s = Stock(places).settle();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_TRUE(s.note().contains(
         QStringLiteral("taken back: the bulk file %1 was not converted").arg(QDir::toNativeSeparators(bulk))))
@@ -555,7 +556,7 @@ TEST_F(SettleTest, AnExtractFileWhoseHardLinkACopySplitIsPublishedOnce)
     writeFile(QStringLiteral("aPins.extracted"), w.lines);
     const QByteArray bytes = ReadAll(w.temp);
     ASSERT_TRUE(QFile::copy(w.temp, w.target));  // a copy, not a second name
-    const Settlement s = SettleStoppedWork(places);
+    const Settlement s = Stock(places).settle();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_EQ(extractFiles(), QStringList{w.target});
     EXPECT_EQ(ReadAll(w.target), bytes);
@@ -570,7 +571,7 @@ TEST_F(SettleTest, AHiddenExtractWithoutItsNoteFindsItsCopyByItsBytes)
     writeFile(QStringLiteral("aPins.extracted"), w.lines);
     ASSERT_TRUE(QFile::copy(w.temp, w.target));
     ASSERT_TRUE(QFile::remove(PendingFile(places)));
-    const Settlement s = SettleStoppedWork(places);
+    const Settlement s = Stock(places).settle();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_EQ(extractFiles(), QStringList{w.target});
     EXPECT_TRUE(s.note().contains(QStringLiteral("15 Pins in"))) << s.note().toStdString();
@@ -595,7 +596,7 @@ TEST_F(SettleTest, ABulkFileSplitByACopyKeepsTheNameItsStockTells)
         if (converted) writeFile(QStringLiteral("aPins.txt"), stock + line + "\r\n");
         QString error;
         ASSERT_TRUE(WritePending(PendingFile(places), PendingConversion{bulk, renamed, 0, 0}, error));
-        const Settlement s = SettleStoppedWork(places);
+        const Settlement s = Stock(places).settle();
         ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
         EXPECT_EQ(QFile::exists(bulk), !converted);
         EXPECT_EQ(QFile::exists(renamed), converted);
@@ -622,7 +623,7 @@ TEST_F(SettleTest, ASeededRoundOfDamagedNotesAndRecordsNeverSellsAPinTwice)
         QFile::remove(PendingFile(places));
         QFile::remove(places.extracted);
         writeFile(QStringLiteral("aPins.txt"), stockBefore);
-        ASSERT_FALSE(ExtractPins(places, mtn(5, 0, "first")).refusal);
+        ASSERT_FALSE(Stock(places).extract(mtn(5, 0, "first")).refusal);
         QByteArray record;
         for (const QByteArray& line : ReadAll(places.extracted).split('\n'))
             if (!line.isEmpty()) record += line + ends[random.bounded(3)];
@@ -645,13 +646,13 @@ TEST_F(SettleTest, ASeededRoundOfDamagedNotesAndRecordsNeverSellsAPinTwice)
         }
         writeFile(QStringLiteral("aPins.pending"), note);
 
-        const Settlement s = SettleStoppedWork(places);
+        const Settlement s = Stock(places).settle();
         if (s.failure) continue;  // refused until put right: nothing sold
         QString problem;
         EXPECT_TRUE(ReadRecord(
             places.extracted, [](const RecordEntry&) {}, problem))
             << problem.toStdString();
-        (void)ExtractPins(places, mtn(10, 0, "third"));
+        (void)Stock(places).extract(mtn(10, 0, "third"));
         const Census c = TakeCensus(places, folder());
         for (auto it = c.files.cbegin(); it != c.files.cend(); ++it) EXPECT_EQ(it.value(), 1) << it.key().constData();
         for (auto it = c.stock.cbegin(); it != c.stock.cend(); ++it)
@@ -665,7 +666,7 @@ TEST_F(SettleTest, OnlyTheProgramsOwnTemporaryFilesGo)
     writeFile(QStringLiteral(".larkvane-notes.txt"), "the shop's own");
     writeFile(QStringLiteral("x.larkvane-ABCDEF"), "the shop's own");
     ASSERT_EQ(::symlink("aPins.txt", QFile::encodeName(file(QStringLiteral(".larkvane-Link00"))).constData()), 0);
-    ASSERT_FALSE(SettleStoppedWork(places).failure);
+    ASSERT_FALSE(Stock(places).settle().failure);
     EXPECT_FALSE(QFile::exists(file(QStringLiteral(".larkvane-Ab3xYz"))));
     EXPECT_TRUE(QFile::exists(file(QStringLiteral(".larkvane-notes.txt"))));
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("x.larkvane-ABCDEF"))));
@@ -680,17 +681,17 @@ TEST_F(SettleTest, AnotherCopyWorkingOnTheStockIsWaitedFor)
     {
         FolderLock other(folder());
         ASSERT_TRUE(other.held());
-        const auto r = ExtractPins(places, mtn(10, 0, "shop"));
+        const auto r = Stock(places).extract(mtn(10, 0, "shop"));
         ASSERT_TRUE(r.refusal);
         EXPECT_TRUE(r.refusal->text.startsWith(QStringLiteral("Another copy of the extractor")))
             << r.refusal->text.toStdString();
-        const auto c = ConvertBulkFile({BulkLayout::Csv, bulk, QStringLiteral("shop"), places});
+        const auto c = Stock(places).convert(BulkLayout::Csv, bulk, QStringLiteral("shop"));
         ASSERT_TRUE(c.refusal);
         EXPECT_TRUE(c.refusal->text.startsWith(QStringLiteral("Another copy of the extractor")));
         EXPECT_EQ(ReadAll(places.staging), stockBefore);
         EXPECT_TRUE(QFile::exists(bulk));
     }
-    EXPECT_FALSE(ExtractPins(places, mtn(10, 0, "shop")).refusal);
+    EXPECT_FALSE(Stock(places).extract(mtn(10, 0, "shop")).refusal);
 }
 
 }  // namespace

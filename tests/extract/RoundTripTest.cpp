@@ -1,5 +1,6 @@
 // Every record the extractor writes loads back through the loading window's
 // own reader and parser of its network with the same serial, PIN and amount.
+#include "extract/Stock.h"
 #include "extract/Extraction.h"
 
 #include "ExtractSupport.h"
@@ -36,7 +37,7 @@ TEST_P(RoundTripTest, LoadsBackWithTheSamePinSerialAndAmount)
     request.quantity = 3;
     request.business = QStringLiteral("shop");
     request.today = QDate(2028, 2, 29);
-    const auto r = ExtractPins(places, request);
+    const auto r = Stock(places).extract(request);
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
 
     const QString network = LoaderNetwork(c.network);

@@ -1,14 +1,13 @@
 // larkvane-extractor: the bulk PIN extractor, a window of its own that no
 // other window opens; closing it ends the program.
 #include "extract/FrmPins.h"
-#include "extract/HandOff.h"
 #include "extract/PrivateFiles.h"
+#include "extract/Stock.h"
 #include "platform/QtInteraction.h"
 #include "platform/report/Fonts.h"
 #include "ui/ProgramIcon.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 int main(int argc, char** argv)
 {
@@ -19,10 +18,10 @@ int main(int argc, char** argv)
     lv::QtInteraction ui;
     lv::SetInteraction(&ui);
 
-    const lv::extract::ExtractorPlaces places = lv::extract::DefaultPlaces();
+    const lv::extract::Stock stock = lv::extract::Stock::Default();
     QString error;
-    const QString folder = QFileInfo(places.staging).absolutePath();
-    if (const auto problem = lv::extract::PlacesProblem(places)) {
+    const QString folder = stock.folder();
+    if (const auto problem = stock.problem()) {
         // The window still opens: its buttons say the same until it is put right.
         lv::Msg(problem->text, lv::MsgIcon::Critical, QStringLiteral("Larkvane"));
     } else if (!lv::extract::MakeFolder(folder, error)) {
@@ -31,11 +30,11 @@ int main(int argc, char** argv)
         return 1;
     } else {
         // A run stopped half-way is finished or undone before the stock is shown.
-        const lv::extract::Settlement settled = lv::extract::SettleOnStart(places);
+        const lv::extract::Settlement settled = stock.settleOnStart();
         if (!settled.note().isEmpty()) lv::Msg(settled.note(), lv::MsgIcon::Information, QStringLiteral("Larkvane"));
         if (settled.failure) lv::Msg(settled.failure->text, lv::MsgIcon::Critical, QStringLiteral("Larkvane"));
     }
-    lv::FrmPins window(places);
+    lv::FrmPins window(stock);
     window.show();
     return app.exec();
 }

@@ -486,7 +486,7 @@ int run()
     captureModal(QStringLiteral("batch-list"), [&] { OpenBatchListWindow(main); });
 
     extract::ExtractorPlaces places = extract::DefaultPlaces();
-    captureShown(new FrmPins(places), QStringLiteral("extractor"));
+    captureShown(new FrmPins(extract::Stock(places)), QStringLiteral("extractor"));
 
     main->hide();
     main->deleteLater();

@@ -1,0 +1,70 @@
+#include "extract/Stock.h"
+
+#include "extract/PrivateFiles.h"
+
+#include <QFileInfo>
+
+namespace lv::extract {
+
+Stock::Stock(ExtractorPlaces places) : places_(std::move(places))
+{
+    // A conversion keeps its note and record beside the stock when no record was named.
+    if (places_.extracted.isEmpty()) places_.extracted = folder() + QStringLiteral("/aPins.extracted");
+}
+
+QString Stock::folder() const { return QFileInfo(places_.staging).absolutePath(); }
+
+namespace {
+
+template <class Result>
+Result refused(Refusal refusal, const QString& settled)
+{
+    Result result;
+    result.refusal = std::move(refusal);
+    result.settled = settled;
+    return result;
+}
+
+// Refuses on the stock's problem or `check`, else locks the stock, settles
+// it and does `work`. What was settled is told whether `work` refuses or not.
+template <class Result, class Work>
+Result underLock(const Stock& stock, std::optional<Refusal> check, Work work)
+{
+    if (auto r = stock.problem()) return refused<Result>(*r, {});
+    if (check) return refused<Result>(*check, {});
+    FolderLock lock(stock.folder());
+    if (!lock.held()) return refused<Result>(Failure(lock.error()), {});
+    const Settlement settled = stock.settle();
+    if (settled.failure) return refused<Result>(*settled.failure, settled.note());
+    Result result = work();
+    result.settled = settled.note();
+    return result;
+}
+
+}  // namespace
+
+ConversionResult Stock::convert(BulkLayout layout, const QString& bulkFile, const QString& business,
+                                std::optional<QDateTime> when) const
+{
+    std::optional<Refusal> check;
+    if (auto problem = NameProblem(business, QStringLiteral("business name")))
+        check = Refusal{*problem, MsgIcon::Exclamation, ExtractField::Business};
+    return underLock<ConversionResult>(*this, check, [&] {
+        return ConvertIntoSettledStock({layout, bulkFile, business, places_}, when);
+    });
+}
+
+ExtractResult Stock::extract(const ExtractRequest& request) const
+{
+    return underLock<ExtractResult>(*this, CheckExtractRequest(places_, request),
+                                    [&] { return ExtractFromSettledStock(places_, request); });
+}
+
+Settlement Stock::settleOnStart() const
+{
+    FolderLock lock(folder());
+    if (!lock.held()) return {};
+    return settle();
+}
+
+}  // namespace lv::extract

@@ -1,0 +1,92 @@
+#pragma once
+// The extractor's stock: aPins.txt, the record of PINs extracted from it,
+// the note of a run under way and the hidden extract files it leaves, kept
+// in step by this object alone. Every operation holds the stock folder's
+// lock and settles what a stopped run left before it reads a file.
+#include "extract/BulkConversion.h"
+#include "extract/ExtractTypes.h"
+#include "extract/Extraction.h"
+#include "extract/HandOff.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace lv::extract {
+
+// What settling a stopped run did, or why it could not.
+struct Settlement {
+    std::optional<Refusal> failure;  // the stock cannot be used until this is put right
+    QString finishedFile;            // an extraction stopped after its PINs were recorded, now published
+    qint64 finishedCount = 0;
+    QStringList told;     // what else was settled, in sentences for the operator
+    qint64 soldPins = 0;  // PINs of extractions completed now; they have left the stock
+    // "An extraction stopped before it had finished...", and what was told;
+    // empty when nothing was settled.
+    QString note() const;
+};
+
+class Stock {
+public:
+    explicit Stock(ExtractorPlaces places);
+    // The stock where the extractor keeps it (see DefaultPlaces).
+    static Stock Default() { return Stock(DefaultPlaces()); }
+
+    const ExtractorPlaces& places() const { return places_; }
+    // The folder its lock guards.
+    QString folder() const;
+    // Why nothing can be converted or extracted now; see PlacesProblem.
+    std::optional<Refusal> problem() const { return PlacesProblem(places_); }
+
+    // Converts the bulk file by its layout's rules, appends the lines to the
+    // staging file and renames the bulk file in its folder. Either all of it
+    // happens or nothing, even when the program is killed half-way: the staging
+    // file is rewritten whole under a temporary name (owner-only) and put in
+    // place, and the bulk file renamed, under a note that the next start settles.
+    // A bulk file that cannot be renamed (its new name exists) leaves the
+    // staging file as it was. Refuses while problem() says the stock cannot be used, an
+    // empty or binary file, one without a PIN record, one whose record has fewer
+    // than five fields, and one with a line that puts a PIN under a serial other
+    // than the one it has in the file, in the stock or among the PINs extracted
+    // before (or a serial of a network over another PIN); the refusal names the
+    // line, as it names any line that holds a PIN (a run of ten digits) but
+    // gives no whole record. A record whose PIN stands already under its serial (in the stock,
+    // extracted before, or earlier in the file) is set aside and named in
+    // setAsideText; a file of nothing else is refused. The converted file is
+    // named by the time its lines were written, or by `when` when given.
+    ConversionResult convert(BulkLayout layout, const QString& bulkFile, const QString& business,
+                             std::optional<QDateTime> when = std::nullopt) const;
+    // Writes `quantity` records of the button's network and the chosen amount,
+    // from the start record on, into a new extract file in the dated folder,
+    // records their PINs as extracted, and leaves every other line in the
+    // staging file. When fewer than `quantity` such PINs are there, when none
+    // is, or when a file cannot be written, it refuses and changes nothing. A
+    // PIN already recorded, under its serial or under another, is never written
+    // again, nor a PIN twice in one file. An existing extract file is never
+    // replaced: the new one takes the first free name with " (2)", " (3)"...
+    // A run killed at any step leaves each PIN in the stock or in one extract
+    // file once the next run (or settle) has settled its note; one
+    // copy of the extractor works on a stock at a time.
+    ExtractResult extract(const ExtractRequest& request) const;
+    // Settles what a stopped run left, at the extractor's start; nothing to
+    // do while another copy holds the lock (that copy settles).
+    Settlement settleOnStart() const;
+    // Finishes or undoes what a stopped run left written down, then removes the
+    // hidden temporary files runs left beside the stock. A note that cannot be
+    // read is settled from the files themselves: an extract file left under its
+    // hidden name in a dated extract folder is published when the record holds
+    // its PINs and taken back (its PINs stay in the stock) when it does not, and
+    // a bulk file left under two names keeps the one that says whether its lines
+    // are in the stock. The same is done for hidden extract files that no note
+    // answers for (a note deleted by hand) but this stock's record does; one
+    // that neither names is another stock's and stays. A record whose last line
+    // was cut gets its end back. When an extraction was completed, the stock is
+    // rewritten without the PINs it sold. Call with the stock's folder locked,
+    // before the stock or the record is read.
+    Settlement settle() const;
+
+private:
+    ExtractorPlaces places_;
+};
+
+}  // namespace lv::extract
