@@ -108,6 +108,10 @@ RunPreview::RunPreview(const ReportRun& run, QWidget* parent, RunHandoff handoff
       paper_(Settings::LastPaper()),
       sheet_(QPrinter::ScreenResolution)
 {
+    // The sheet is made without asking the print system: a silent one held
+    // the window for minutes in Qt's own questions. Printing asks it later,
+    // bounded and on a worker.
+    sheetQuiet_.end();
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(run.layout.caption.isEmpty() ? run.layout.name : run.layout.caption);
     setWindowFlag(Qt::WindowMaximizeButtonHint);

@@ -5,6 +5,7 @@
 // caller's hand-off writes the run down before it leaves and records it the
 // moment the job is accepted or the file has its name.
 #include "platform/Interaction.h"
+#include "platform/print/PrintSystem.h"
 #include "platform/report/PageRenderer.h"
 #include "printing/RunHandoff.h"
 
@@ -94,6 +95,7 @@ private:
     report::PageRenderer renderer_;
     RunHandoff handoff_;
     QPageSize paper_;  // the paper last chosen (A4, the usual paper here, at first)
+    print::PrintSystemHidden sheetQuiet_;  // while the sheet is made (ends in the constructor)
     QPrinter sheet_;   // the preview's page
     QToolBar* bar_ = nullptr;
     int fullBarWidth_ = 0;  // the toolbar with every command in words

@@ -271,6 +271,26 @@ TEST_F(PrintThroughCups, CancellingWhileThePagesAreWrittenSendsNothing)
     EXPECT_EQ(printed(), Numbers(1, 30));
 }
 
+// A preview opens while the print system is silent: its sheet asks nothing
+// of it (Qt's own questions would wait a minute each on the window's thread).
+TEST_F(PrintThroughCups, APreviewOpensWhileThePrintSystemIsSilent)
+{
+    handOver(1, 10);
+    const QByteArray before = print::PrintSystemInUse();
+    server().pause();
+    QElapsedTimer clock;
+    clock.start();
+    {
+        printing::RunPreview preview(run_);
+        EXPECT_EQ(preview.pageCount(), 1);
+    }
+    const qint64 waited = clock.elapsed();
+    server().resume();
+    // Liveness, not speed: asking it, the preview would wait for as long as it hangs.
+    EXPECT_LT(waited, print::kAskSeconds * 1000);
+    EXPECT_EQ(print::PrintSystemInUse(), before);
+}
+
 // A print system that falls silent while it takes the job is given up on
 // within a bound. The job may exist all the same: the run is not counted as
 // printed, nor offered again, but stays written down to be settled, and the

@@ -430,4 +430,17 @@ QByteArray PrintSystemInUse() { return QByteArray(cupsServer()); }
 
 void UsePrintSystem(const QByteArray& server) { cupsSetServer(server.isEmpty() ? nullptr : server.constData()); }
 
+PrintSystemHidden::PrintSystemHidden() : server_(PrintSystemInUse())
+{
+    // A socket that cannot be: connecting fails at once.
+    cupsSetServer("/dev/null/no-print-system");
+}
+
+void PrintSystemHidden::end()
+{
+    if (!hidden_) return;
+    hidden_ = false;
+    UsePrintSystem(server_);
+}
+
 }  // namespace lv::print

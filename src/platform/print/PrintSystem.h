@@ -102,4 +102,20 @@ QList<JobSearch> FindJobs(const QStringList& titles);
 QByteArray PrintSystemInUse();
 void UsePrintSystem(const QByteArray& server);
 
+// Until end() (or its end), libcups on this thread reaches no print system,
+// so a QPrinter made meanwhile asks it nothing: Qt's own print support asks
+// on libcups' unbounded connection, and a preview's sheet needs no printer.
+class PrintSystemHidden {
+public:
+    PrintSystemHidden();
+    ~PrintSystemHidden() { end(); }
+    PrintSystemHidden(const PrintSystemHidden&) = delete;
+    PrintSystemHidden& operator=(const PrintSystemHidden&) = delete;
+    void end();
+
+private:
+    QByteArray server_;
+    bool hidden_ = true;
+};
+
 }  // namespace lv::print
