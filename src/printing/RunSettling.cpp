@@ -375,8 +375,8 @@ QString QuestionText(const OpenNote& note, const Finding& finding)
 {
     const bool reprint = note.kind == RunKind::Reprint;
     return QStringLiteral(
-               "A print run was left open when a copy of the program stopped, and the program cannot tell "
-               "whether its cards came out:\r\n\r\n") +
+               "A print run is still open (its hand-over to the print system was not settled, or a copy of "
+               "the program stopped during it), and the program cannot tell whether its cards came out:\r\n\r\n") +
            RunText(note) + QStringLiteral(".\r\n") + Capitalised(FindingText(note, finding)) +
            QStringLiteral(".\r\n\r\nDid these cards come out (on paper, or in the file)?\r\n\r\n") +
            (reprint ? QStringLiteral("Yes: they are recorded as re-printed.\r\n")
@@ -416,7 +416,7 @@ QString ReleaseAnywayText(const OpenNote& note)
 QString ToldText(const Settled& settled)
 {
     if (settled.told.isEmpty()) return {};
-    return QStringLiteral("Print runs left open when a copy of the program stopped are settled now:\r\n\r\n- ") +
+    return QStringLiteral("Print runs left open are settled now:\r\n\r\n- ") +
            settled.told.join(QStringLiteral("\r\n- "));
 }
 
