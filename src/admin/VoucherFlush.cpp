@@ -426,10 +426,15 @@ QString FlushQuestionText(const FlushRequest& request)
                                        : QStringLiteral("the ") + what + QStringLiteral(" of batch ") + request.batch +
                                              QStringLiteral(" (") + NetworkListName(request.network) +
                                              QStringLiteral(", every denomination)");
+    // A printed PIN was sold: it is never loaded again, so no import brings it back.
+    const QString unless = request.mode == FlushMode::Loaded
+                               ? QStringLiteral(" UNLESS you Import PINs again!")
+                               : QStringLiteral(": printed PINs are never imported again!");
     return QStringLiteral("Are you sure you want to permanently FLUSH ") + target +
            QStringLiteral(
                " from list of loaded vouchers? If you choose YES, these PINs will not be available for "
-               "ACCESS/PRINTING again UNLESS you Import PINs again!\r\n\r\nProceed anyway?");
+               "ACCESS/PRINTING again") +
+           unless + QStringLiteral("\r\n\r\nProceed anyway?");
 }
 
 QStringList RunsHoldingFlushedStock(Database& db, const FlushRequest& request)
