@@ -2,8 +2,10 @@
 
 #include "loading/PinReading.h"
 
+#include <QHashFunctions>
+
 #include <algorithm>
-#include <numeric>
+#include <array>
 
 namespace lv {
 
@@ -20,14 +22,25 @@ LoadedBefore::LoadedBefore(Database& db, const LoadBatch& batch)
 {
 }
 
+quint64 LoadedBefore::asRead(QStringView pin, QStringView serial)
+{
+    return qHash(pin, qHash(serial, size_t(0x9e3779b97f4a7c15ULL)));
+}
+
+quint64 LoadedBefore::asRead(QByteArrayView pin, QByteArrayView serial)
+{
+    return qHashBits(pin.data(), size_t(pin.size()),
+                     qHashBits(serial.data(), size_t(serial.size()), size_t(0x9e3779b97f4a7c15ULL)));
+}
+
 LoadedBefore::Keys LoadedBefore::keysOf(QStringView pin, QStringView serial) const
 {
-    return {PinKey(pin), SerialKey(QStringView(network_), serial)};
+    return {PinKey(pin), SerialKey(QStringView(network_), serial), asRead(pin, serial)};
 }
 
 LoadedBefore::Keys LoadedBefore::keysOf(QByteArrayView pin, QByteArrayView serial) const
 {
-    return {PinKey(pin), SerialKey(QByteArrayView(networkBytes_), serial)};
+    return {PinKey(pin), SerialKey(QByteArrayView(networkBytes_), serial), asRead(pin, serial)};
 }
 
 void LoadedBefore::note(QStringView pin, QStringView serial) { noted_.push_back(keysOf(pin, serial)); }
@@ -37,9 +50,8 @@ void LoadedBefore::note(QByteArrayView pin, QByteArrayView serial) { noted_.push
 void LoadedBefore::decide()
 {
     fate_.assign(noted_.size(), 0);
-    std::vector<std::uint32_t> order(noted_.size());
-    decideKind(KeyKind::Pin, order);
-    decideKind(KeyKind::Serial, order);
+    decideKind(KeyKind::Pin);
+    decideKind(KeyKind::Serial);
     // A voucher passed over for one key gives back the other it took.
     std::vector<std::uint32_t> passed;
     for (std::uint32_t i = 0; i < fate_.size(); ++i)
@@ -50,43 +62,52 @@ void LoadedBefore::decide()
     release(passed);
 }
 
-void LoadedBefore::decideKind(KeyKind kind, std::vector<std::uint32_t>& order)
+void LoadedBefore::decideKind(KeyKind kind)
 {
     const bool pins = kind == KeyKind::Pin;
-    auto key = [&](std::uint32_t i) -> const RegisterKey& { return pins ? noted_[i].pin : noted_[i].serial; };
-    std::iota(order.begin(), order.end(), 0u);
+    // The keys copied out beside their places, so the sort compares what
+    // lies next to it rather than reaching into the vouchers noted.
+    struct Entry {
+        RegisterKey key;
+        std::uint32_t at;
+    };
+    std::vector<Entry> order;
+    order.reserve(noted_.size());
+    for (std::uint32_t i = 0; i < noted_.size(); ++i) order.push_back({pins ? noted_[i].pin : noted_[i].serial, i});
     // Equal keys stand together, the earliest in the file first.
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const auto c = key(a) <=> key(b);
-        return c != 0 ? c < 0 : a < b;
+    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+        const auto c = a.key <=> b.key;
+        return c != 0 ? c < 0 : a.at < b.at;
     });
     Statement insert = db_.prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (%2, indexrt, copies) VALUES (?, ?, 1)")
                                        .arg(RegisterTable(kind), RegisterKeyColumn(kind)));
     insert.bindText(2, indexrt_);
-    QByteArray bytes;
+    std::array<char, 16> bytes;
+    // Bound once: each key is written into the same bytes.
+    insert.bindBlob(1, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     const std::uint8_t owns = pins ? kOwnsPin : kOwnsSerial;
     for (std::size_t g = 0; g < order.size();) {
-        const std::uint32_t first = order[g];
+        const Entry& first = order[g];
         std::size_t end = g + 1;
-        while (end < order.size() && key(order[end]) == key(first)) fate_[order[end++]] |= kPassedOver;
-        bytes = key(first).bytes();
-        insert.bindBlob(1, bytes);
+        while (end < order.size() && order[end].key == first.key) fate_[order[end++].at] |= kPassedOver;
+        bytes = first.key.raw();
         if (insert.runKeepingValues() == 1) {
-            fate_[first] |= owns;
+            fate_[first.at] |= owns;
         } else {
-            fate_[first] |= kPassedOver;
-            noteHolder(kind, bytes);
+            fate_[first.at] |= kPassedOver;
+            noteHolder(kind, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
         }
         g = end;
     }
     insert.clearValues();
 }
 
-void LoadedBefore::noteHolder(KeyKind kind, const QByteArray& key)
+void LoadedBefore::noteHolder(KeyKind kind, QByteArrayView key)
 {
     if (holders_.size() >= 2) return;
     const ResultSet held = db_.query(
-        QStringLiteral("SELECT indexrt FROM %1 WHERE %2 = ?").arg(RegisterTable(kind), RegisterKeyColumn(kind)), {key});
+        QStringLiteral("SELECT indexrt FROM %1 WHERE %2 = ?").arg(RegisterTable(kind), RegisterKeyColumn(kind)),
+        {key.toByteArray()});
     if (held.empty()) return;
     const QString batch = held.text(0, QStringLiteral("indexrt"));
     // Batch indexes compare as the index check compares them.
@@ -110,19 +131,19 @@ void LoadedBefore::release(const std::vector<std::uint32_t>& at)
     }
 }
 
-bool LoadedBefore::againAt(const Keys& keys)
+bool LoadedBefore::againAt(quint64 read)
 {
     if (again_ >= noted_.size()) throw PinFileError(kFileChanged);
     const std::size_t i = again_++;
-    if (keys.pin != noted_[i].pin || keys.serial != noted_[i].serial) throw PinFileError(kFileChanged);
+    if (read != noted_[i].asRead) throw PinFileError(kFileChanged);
     if (fate_[i] & kPassedOver) return true;
     through_.push_back(static_cast<std::uint32_t>(i));
     return false;
 }
 
-bool LoadedBefore::passesOver(QStringView pin, QStringView serial) { return againAt(keysOf(pin, serial)); }
+bool LoadedBefore::passesOver(QStringView pin, QStringView serial) { return againAt(asRead(pin, serial)); }
 
-bool LoadedBefore::passesOver(QByteArrayView pin, QByteArrayView serial) { return againAt(keysOf(pin, serial)); }
+bool LoadedBefore::passesOver(QByteArrayView pin, QByteArrayView serial) { return againAt(asRead(pin, serial)); }
 
 void LoadedBefore::checkEveryVoucherReadAgain() const
 {

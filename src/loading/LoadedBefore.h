@@ -58,15 +58,20 @@ public:
 private:
     struct Keys {
         RegisterKey pin, serial;
+        // The PIN and serial as read, hashed: the second reading is held
+        // to the first by this, at a fraction of the digests' cost.
+        quint64 asRead = 0;
     };
     // What decide() made of a noted voucher.
     enum : std::uint8_t { kPassedOver = 1, kOwnsPin = 2, kOwnsSerial = 4 };
 
     Keys keysOf(QStringView pin, QStringView serial) const;
     Keys keysOf(QByteArrayView pin, QByteArrayView serial) const;
-    bool againAt(const Keys& keys);
-    void decideKind(KeyKind kind, std::vector<std::uint32_t>& order);
-    void noteHolder(KeyKind kind, const QByteArray& key);
+    static quint64 asRead(QStringView pin, QStringView serial);
+    static quint64 asRead(QByteArrayView pin, QByteArrayView serial);
+    bool againAt(quint64 asRead);
+    void decideKind(KeyKind kind);
+    void noteHolder(KeyKind kind, QByteArrayView key);
     // Takes out the keys `owned` notes of the vouchers at `at`.
     void release(const std::vector<std::uint32_t>& at);
 

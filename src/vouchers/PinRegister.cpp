@@ -155,14 +155,20 @@ void Fill(Database& db, KeyKind kind, const HeldKeys& keys)
 
 }  // namespace
 
-QByteArray RegisterKey::bytes() const
+std::array<char, 16> RegisterKey::raw() const
 {
-    QByteArray out(16, Qt::Uninitialized);
+    std::array<char, 16> out;
     for (int i = 0; i < 8; ++i) {
-        out[i] = static_cast<char>(high >> (56 - 8 * i));
-        out[8 + i] = static_cast<char>(low >> (56 - 8 * i));
+        out[size_t(i)] = static_cast<char>(high >> (56 - 8 * i));
+        out[size_t(8 + i)] = static_cast<char>(low >> (56 - 8 * i));
     }
     return out;
+}
+
+QByteArray RegisterKey::bytes() const
+{
+    const std::array<char, 16> r = raw();
+    return QByteArray(r.data(), qsizetype(r.size()));
 }
 
 RegisterKey RegisterKey::fromBytes(QByteArrayView bytes)

@@ -17,6 +17,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <compare>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct RegisterKey {
     friend auto operator<=>(const RegisterKey&, const RegisterKey&) = default;
     // The 16 bytes the register stores, high first: they sort as the keys do.
     QByteArray bytes() const;
+    std::array<char, 16> raw() const;
     static RegisterKey fromBytes(QByteArrayView bytes);
 };
 
