@@ -92,10 +92,13 @@ LoadPageCache::LoadPageCache(Database& db) : db_(db)
 {
     try {
         kept_ = db.query(QStringLiteral("PRAGMA cache_size")).integer(0, QStringLiteral("cache_size"));
-        // 1 MiB: the few pages on the right edge of each table and index a load
-        // appends to stay in it; a 32 MiB cache made a load of 500,000 PINs
-        // about a tenth slower, and much less than 1 MiB starts to thrash.
-        db.execScript(QStringLiteral("PRAGMA cache_size = -1024;"));
+        // 4 MiB: the few pages on the right edge of each table and index a load
+        // appends to stay in it, beside the path the register's sorted keys
+        // walk. At 1 MiB the register's pages, written first, pushed those
+        // out, and a load of 500,000 PINs beside as many older ones read
+        // back 30,000 pages and synced its journal 70 times; a 16 MiB or
+        // larger cache costs more to fill than it saves.
+        db.execScript(QStringLiteral("PRAGMA cache_size = -4096;"));
     } catch (const DbError&) {
         // Only the speed of the load is at stake.
         kept_.reset();
