@@ -293,11 +293,7 @@ QString ExtractResult::message() const
 {
     QString text = QStringLiteral("%1 Pins extracted successfully.").arg(written);
     if (!file.isEmpty()) text += QStringLiteral("\r\n\r\nSaved as %1").arg(QDir::toNativeSeparators(file));
-    if (keptUnreadable)
-        text += QStringLiteral(
-                    "\r\n\r\n%1 PIN(s) of this network and amount do not fit the network's file layout "
-                    "and stay in the stock.")
-                    .arg(keptUnreadable);
+    if (keptUnreadable) text += QStringLiteral("\r\n\r\n") + unreadableText();
     if (droppedExtracted)
         text += QStringLiteral("\r\n\r\n%1 line(s) of PINs extracted before were taken out of the stock.")
                     .arg(droppedExtracted);
@@ -313,6 +309,14 @@ QString ExtractResult::message() const
     if (!stagingWarning.isEmpty()) text += QStringLiteral("\r\n\r\n") + stagingWarning;
     if (!settled.isEmpty()) text += QStringLiteral("\r\n\r\n") + settled;
     return text;
+}
+
+QString ExtractResult::unreadableText() const
+{
+    return QStringLiteral(
+               "%1 PIN(s) of this network and amount are in the stock but cannot be read: they do not fit the "
+               "network's file layout (a PIN or serial of another length), so they stay in the stock.")
+        .arg(keptUnreadable);
 }
 
 QString ExtractResult::heldBackText() const
@@ -414,10 +418,12 @@ std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractReq
             ++(seen == ExtractedSet::Seen::Same ? result.droppedRepeated : result.droppedClashing);
             continue;
         }
-        if (networkChosen && result.written < request.quantity && ordinal >= start &&
-            Matches(request.network, *fields, denomination)) {
+        if (networkChosen && Matches(request.network, *fields, denomination)) {
             const QByteArray record = FormatRecord(request.network, *fields, request.today);
-            if (ReadsBack(request.network, record, *fields)) {
+            // Every such PIN in the stock is counted: they are the ones asked for.
+            if (!ReadsBack(request.network, record, *fields)) {
+                ++result.keptUnreadable;
+            } else if (result.written < request.quantity && ordinal >= start) {
                 picked.records += record;
                 picked.records += kCrLf;
                 picked.recordLines += RecordLine(fields->network, fields->serial, fields->pin);
@@ -426,7 +432,6 @@ std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractReq
                 ++result.written;
                 continue;
             }
-            ++result.keptUnreadable;
         }
         ++picked.restRecords;
         rest.write(line);
@@ -441,8 +446,10 @@ std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractReq
                            .arg(request.start)
                            .arg(ordinal),
                        MsgIcon::Exclamation, ExtractField::Start};
-    // A refusal says which lines were held back too: they may be the ones wanted.
-    const QString held = result.heldBack.empty() ? QString() : QStringLiteral("\r\n\r\n") + result.heldBackText();
+    // A refusal says which lines were held back too, and how many PINs asked
+    // for the layout cannot carry: they may be the ones wanted.
+    QString held = result.heldBack.empty() ? QString() : QStringLiteral("\r\n\r\n") + result.heldBackText();
+    if (result.keptUnreadable) held += QStringLiteral("\r\n\r\n") + result.unreadableText();
     if (result.written == 0)
         return Refusal{QStringLiteral("No PIN of the chosen network and amount was found.") + held,
                        MsgIcon::Exclamation};

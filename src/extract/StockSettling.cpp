@@ -523,14 +523,11 @@ std::optional<bool> Settling::stockHoldsBulk(const QString& bulk, BulkLayout lay
     QSet<QByteArray> wanted;
     QByteArray line;
     while (source.next(line)) {
-        const auto t = layout == BulkLayout::Csv ? CsvRule(line) : TxtRule(line);
-        if (!t) continue;
-        for (const QByteArray& piece : t->split('\n')) {
-            const QByteArray cleaned = CleanLine(piece.endsWith('\r') ? piece.chopped(1) : piece);
-            const auto f = IsRecord(cleaned) ? SplitRecord(cleaned) : std::nullopt;
-            if (f && extracted.find(f->network, f->serial, DigestOfPin(f->pin)) != ExtractedSet::Seen::Same)
-                wanted.insert(f->serial + '\t' + f->pin.trimmed());
-        }
+        const BulkLineReading read = ReadBulkLine(line, layout);
+        if (read.kind != BulkLineReading::Kind::Record) continue;
+        const BulkRecord& r = read.record;
+        if (extracted.find(r.network, r.serial, DigestOfPin(r.pin)) != ExtractedSet::Seen::Same)
+            wanted.insert(r.serial + '\t' + r.pin);
     }
     if (!source.problem().isEmpty()) return std::nullopt;
     TextSource stock(places_.staging, TextSource::Origin::Own);

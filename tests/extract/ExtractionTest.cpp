@@ -378,6 +378,31 @@ TEST_F(ExtractTest, APinTheLayoutCannotCarryStaysInStock)
               (QList<QByteArray>{StagingLine("MTN", 100, SerialFor("MTN", 1), "123456789012345678")}));
 }
 
+// A refusal counts the PINs asked for that the layout cannot carry, so the
+// shop knows they are there: 12 and 18 digits do not fit an MTN record.
+TEST_F(ExtractTest, ARefusalSaysHowManyPinsAskedForCannotBeRead)
+{
+    const QList<QByteArray> unreadable{StagingLine("MTN", 100, SerialFor("MTN", 1), "123456789012"),
+                                       StagingLine("MTN", 100, SerialFor("MTN", 2), "123456789012345678"),
+                                       StagingLine("MTN", 200, SerialFor("MTN", 3), "123456789013")};
+    writeStaging(unreadable);
+    auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 10));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->text, QStringLiteral("No PIN of the chosen network and amount was found.\r\n\r\n2 PIN(s) of "
+                                              "this network and amount are in the stock but cannot be read: they do "
+                                              "not fit the network's file layout (a PIN or serial of another length), "
+                                              "so they stay in the stock."));
+    writeStaging(unreadable + QList<QByteArray>{StagingLine("MTN", 100, SerialFor("MTN", 4), PinFor("MTN", 4))});
+    r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 10));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_TRUE(r.refusal->text.startsWith(QStringLiteral(" Incomplete Pin file! \r\n\r\n2 PIN(s) of this network")))
+        << r.refusal->text.toStdString();
+    // None asked for is unreadable: nothing more is said.
+    r = Stock(places).extract(request(ExtractNetwork::Airtel, 100, 10));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->text, QStringLiteral("No PIN of the chosen network and amount was found."));
+}
+
 TEST_F(ExtractTest, AnExtractFolderThatCannotBeMadeChangesNothing)
 {
     stockOf(20);
