@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
 #include <sodium.h>
@@ -81,15 +82,35 @@ QByteArray NetworkKey(QByteArrayView field)
     return name;
 }
 
-QByteArray RecordLine(QByteArrayView network, QByteArrayView serial, QByteArrayView pin)
+QByteArray NewRunMark()
+{
+    QByteArray bytes(8, Qt::Uninitialized);
+    const quint64 n = QRandomGenerator::system()->generate64();
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>(n >> (8 * i));
+    return bytes.toHex();
+}
+
+bool IsRunMark(QByteArrayView text)
+{
+    if (text.size() != 16) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+QByteArray RecordLine(QByteArrayView network, QByteArrayView serial, QByteArrayView pin, QByteArrayView mark)
 {
     QByteArray line;
-    line.reserve(serial.size() + 44);
+    line.reserve(serial.size() + 64);
     line += serial;
     line += '\t';
     line += DigestText(DigestOfPin(pin));
     line += '\t';
     line += NetworkKey(network);
+    if (!mark.isEmpty()) {
+        line += '\t';
+        line += mark;
+    }
     line += '\n';
     return line;
 }
@@ -100,16 +121,21 @@ namespace {
 bool parseRecordLine(const QByteArray& line, RecordEntry& e)
 {
     const QList<QByteArray> parts = line.split('\t');
-    if (parts.size() > 3) return false;
+    if (parts.size() > 4) return false;
     e.serial = parts[0];
     e.pin.reset();
     e.network.clear();
+    e.mark.clear();
     if (parts.size() == 1) return true;
     e.pin = DigestFromText(parts[1]);
     if (!e.pin) return false;
-    if (parts.size() == 3) {
+    if (parts.size() >= 3) {
         e.network = parts[2];
         if (e.network.isEmpty()) return false;
+    }
+    if (parts.size() == 4) {
+        e.mark = parts[3];
+        if (!IsRunMark(e.mark)) return false;
     }
     return true;
 }
@@ -277,16 +303,21 @@ bool EndRecordsLastLine(const QString& path, QString& told, QString& error)
     });
     if (start < 0) return true;
     const QList<QByteArray> parts = tail.split('\t');
-    const auto digest = parts.size() >= 2 && parts.size() <= 3 ? DigestFromText(parts[1]) : std::nullopt;
+    const auto digest = parts.size() >= 2 && parts.size() <= 4 ? DigestFromText(parts[1]) : std::nullopt;
     QByteArray ended;
     if (digest) {
-        // Only the end was lost, or part of the network: a network the
-        // extractor does not write may be cut, and then the serial and its
-        // whole digest stand for every network.
-        const QByteArray network = parts.size() == 3 ? parts[2] : QByteArray();
+        // Only the end was lost, or part of the network or the mark: a
+        // network the extractor does not write may be cut, and then the
+        // serial and its whole digest stand for every network; a cut mark is
+        // dropped, and the line then proves no run's work.
+        const QByteArray network = parts.size() >= 3 ? parts[2] : QByteArray();
         const Network* known = FindBulkNetwork(QString::fromLatin1(network));
-        const bool whole = parts.size() == 2 || (known && known->choice.toLatin1() == network);
-        ended = whole ? tail + '\n' : parts[0] + '\t' + DigestText(*digest) + '\n';
+        const bool networkWhole =
+            !network.isEmpty() && (parts.size() == 4 || (known && known->choice.toLatin1() == network));
+        ended = parts[0] + '\t' + DigestText(*digest);
+        if (networkWhole) ended += '\t' + network;
+        if (networkWhole && parts.size() == 4 && IsRunMark(parts[3])) ended += '\t' + parts[3];
+        ended += '\n';
     } else {
         // Whatever follows the serial may be cut; a serial without a tab may
         // be cut too, and is kept all the same: a PIN sold twice costs more

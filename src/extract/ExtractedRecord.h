@@ -1,9 +1,11 @@
 #pragma once
 // The record of PINs already written to an extract file (aPins.extracted):
-// one line a PIN, its serial, a tab, a digest of the PIN, a tab and the
-// network, ended by LF. The PIN itself is never kept there. Lines written
-// before networks were kept end after the digest, and lines written before
-// digests were kept hold the serial alone; both stand for every network.
+// one line a PIN, its serial, a tab, a digest of the PIN, a tab, the network,
+// a tab and the mark of the run that wrote it, ended by LF. The PIN itself is
+// never kept there. Lines written before runs were marked end after the
+// network; lines written before networks were kept end after the digest, and
+// lines written before digests were kept hold the serial alone; both of
+// these stand for every network.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHashFunctions>
@@ -44,9 +46,16 @@ std::optional<PinDigest> DigestFromText(QByteArrayView text);
 // blanks.
 QByteArray NetworkKey(QByteArrayView field);
 
+// The mark of one run of the extractor: 16 lower-case hex digits, drawn at
+// random. Its note, its hidden extract file's name and its lines in the
+// record carry it, so that settling a stopped run acts on that run's own
+// lines only.
+QByteArray NewRunMark();
+bool IsRunMark(QByteArrayView text);
+
 // The line the record keeps for one PIN written: serial, tab, digest, tab,
-// network key, LF.
-QByteArray RecordLine(QByteArrayView network, QByteArrayView serial, QByteArrayView pin);
+// network key, tab, the run's mark (when one is given), LF.
+QByteArray RecordLine(QByteArrayView network, QByteArrayView serial, QByteArrayView pin, QByteArrayView mark = {});
 
 // One line of the record.
 struct RecordEntry {
@@ -54,6 +63,7 @@ struct RecordEntry {
     QByteArray serial;
     std::optional<PinDigest> pin;  // nothing for a line of a serial alone
     QByteArray network;            // empty: a line from before networks were kept, for every network
+    QByteArray mark;               // empty: a line from before runs were marked
 };
 
 // Calls `each` for every line of the record. A missing record is an empty

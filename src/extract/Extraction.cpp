@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QtDebug>
 #include <cerrno>
+#include <sys/stat.h>
 #include <memory>
 
 namespace lv::extract {
@@ -340,6 +341,7 @@ struct Picked {
     QByteArray records;                       // the extract file's bytes
     QByteArray recordLines;                   // the lines the record of extracted PINs gets
     QByteArray fileNetwork;                   // the network field of the last record written
+    QByteArray mark = NewRunMark();           // this run's, on its note, its hidden file and its record lines
     qint64 restRecords = 0;                   // PIN records that stay in the stock
     std::unique_ptr<PrivateFileWriter> rest;  // the stock without them
 };
@@ -426,8 +428,8 @@ std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractReq
             } else if (result.written < request.quantity && ordinal >= start) {
                 picked.records += record;
                 picked.records += kCrLf;
-                picked.recordLines += RecordLine(fields->network, fields->serial, fields->pin);
-                written.add(RecordEntry{0, fields->serial, pin, NetworkKey(fields->network)});
+                picked.recordLines += RecordLine(fields->network, fields->serial, fields->pin, picked.mark);
+                written.add(RecordEntry{0, fields->serial, pin, NetworkKey(fields->network), picked.mark});
                 picked.fileNetwork = fields->network;
                 ++result.written;
                 continue;
@@ -498,9 +500,13 @@ std::optional<Refusal> writeExtract(const ExtractorPlaces& places, const Extract
         return Failure(QStringLiteral("The extract folder %1 cannot be made: %2").arg(shown(folder), error));
     if (auto r = writeWorkFile(places, picked)) return r;
 
-    work.temp = NewTempName(folder, error);
-    if (work.temp.isEmpty())
-        return Failure(QStringLiteral("The extract folder %1 cannot be written: %2").arg(shown(folder), error));
+    work.mark = picked.mark;
+    work.temp = HiddenExtractPath(folder, work.mark);
+    // A name drawn at random is free, but never taken on trust.
+    struct stat st {};
+    if (const bool taken = ::lstat(QFile::encodeName(work.temp).constData(), &st) == 0; taken || errno != ENOENT)
+        return Failure(QStringLiteral("The extract folder %1 cannot be written: %2")
+                           .arg(shown(folder), SystemText(taken ? EEXIST : errno)));
     work.target =
         QDir(folder).filePath(ExtractFileName(request.business, network, request.denomination, result.written));
     work.recordSize = RecordSize(places.extracted);
@@ -543,18 +549,21 @@ std::optional<Refusal> recordExtract(const ExtractorPlaces& places, const Pendin
     return std::nullopt;
 }
 
-// The stock keeps every PIN not written; a stock without records goes. The
-// PINs just written leave it here, or at the next extraction by the record.
+// The stock keeps every PIN not written; a stock of none is kept empty, so
+// that it stays where it is (a link keeps its target). The PINs just
+// written leave it here, or at the next extraction by the record.
 void updateStock(const ExtractorPlaces& places, Picked& picked, ExtractResult& result)
 {
-    const bool kept = picked.restRecords > 0 ? picked.rest->replace(places.staging) : QFile::remove(places.staging);
-    if (!kept)
+    if (picked.restRecords == 0) {
+        // The lines of no PIN go with the last PIN.
+        picked.rest = std::make_unique<PrivateFileWriter>(QFileInfo(places.staging).absolutePath());
+    }
+    if (!picked.rest->replace(places.staging))
         result.stagingWarning =
             QStringLiteral(
                 "The staging file %1 could not be updated (%2); the PINs just extracted are kept from "
                 "being extracted again.")
-                .arg(shown(places.staging),
-                     picked.restRecords > 0 ? picked.rest->error() : QStringLiteral("it could not be deleted"));
+                .arg(shown(places.staging), picked.rest->error());
     QString error;
     if (!RemovePending(PendingFile(places), error))
         qWarning().noquote() << "The note of a finished extraction stays until the next start:" << error;

@@ -18,7 +18,10 @@ namespace lv::extract {
 
 namespace {
 
-constexpr char kHeader[] = "Larkvane extractor hand-off 1\n";
+// Notes of the first kind carry no run's mark; they are still read.
+constexpr char kHeader[] = "Larkvane extractor hand-off 2\n";
+constexpr char kUnmarkedHeader[] = "Larkvane extractor hand-off 1\n";
+const QString kHiddenExtractPrefix = QStringLiteral(".larkvane-run-");
 constexpr qint64 kLargestNumber = qint64(1) << 48;
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
@@ -108,15 +111,17 @@ std::optional<PendingWork> ReadPending(const QString& path, QString& error, Salv
     const QByteArray text = f.readAll();
     salvaged = salvage(text);
     error = QStringLiteral("it is not a note the extractor wrote.");
-    if (!text.startsWith(kHeader)) return std::nullopt;
+    const bool marked = text.startsWith(kHeader);
+    if (!marked && !text.startsWith(kUnmarkedHeader)) return std::nullopt;
     NoteReader r(text.mid(qsizetype(sizeof kHeader) - 1));
     QByteArray kind, a, b;
     if (r.line("extraction", kind)) {
         PendingExtraction w;
         qint64 size = 0;
-        if (!r.line("temp", a) || !r.line("target", b) || !r.number("record-size", w.recordSize) ||
-            !r.number("count", w.count) || !r.number("lines", size) || !r.block(size, w.lines) ||
-            !r.line("end", kind) || !r.atEnd() || w.lines.count('\n') != w.count || !w.lines.endsWith('\n'))
+        if ((marked && (!r.line("mark", w.mark) || !IsRunMark(w.mark))) || !r.line("temp", a) || !r.line("target", b) ||
+            !r.number("record-size", w.recordSize) || !r.number("count", w.count) || !r.number("lines", size) ||
+            !r.block(size, w.lines) || !r.line("end", kind) || !r.atEnd() || w.lines.count('\n') != w.count ||
+            !w.lines.endsWith('\n'))
             return std::nullopt;
         w.temp = decoded(a);
         w.target = decoded(b);
@@ -204,6 +209,22 @@ std::optional<ExtractRecord> ReadExtractRecord(const QByteArray& record)
                          NetworkChoiceOf(network), v->denom};
 }
 
+QString HiddenExtractPath(const QString& folder, QByteArrayView mark)
+{
+    return folder + QLatin1Char('/') + kHiddenExtractPrefix + QString::fromLatin1(mark);
+}
+
+std::optional<QByteArray> HiddenExtractMark(const QString& fileName)
+{
+    if (fileName.startsWith(kHiddenExtractPrefix)) {
+        const QByteArray mark = fileName.mid(kHiddenExtractPrefix.size()).toLatin1();
+        if (IsRunMark(mark)) return mark;
+        return std::nullopt;
+    }
+    if (IsTempName(fileName)) return QByteArray();
+    return std::nullopt;
+}
+
 QString PendingFile(const ExtractorPlaces& places)
 {
     return QFileInfo(places.extracted).absolutePath() + QStringLiteral("/aPins.pending");
@@ -212,9 +233,9 @@ QString PendingFile(const ExtractorPlaces& places)
 bool WritePending(const QString& path, const PendingExtraction& w, QString& error)
 {
     QByteArray text = kHeader;
-    text += "extraction\ntemp " + encoded(w.temp) + "\ntarget " + encoded(w.target) + "\nrecord-size " +
-            QByteArray::number(w.recordSize) + "\ncount " + QByteArray::number(w.count) + "\nlines " +
-            QByteArray::number(w.lines.size()) + '\n';
+    text += "extraction\nmark " + w.mark + "\ntemp " + encoded(w.temp) + "\ntarget " + encoded(w.target) +
+            "\nrecord-size " + QByteArray::number(w.recordSize) + "\ncount " + QByteArray::number(w.count) +
+            "\nlines " + QByteArray::number(w.lines.size()) + '\n';
     text += w.lines;
     text += "end\n";
     return writeNote(path, text, error);

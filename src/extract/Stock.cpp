@@ -14,6 +14,20 @@ Stock::Stock(ExtractorPlaces places) : places_(std::move(places))
 
 QString Stock::folder() const { return QFileInfo(places_.staging).absolutePath(); }
 
+QStringList Stock::lockedFolders() const
+{
+    QStringList folders;
+    for (const QString& file : {places_.staging, places_.extracted}) {
+        const QFileInfo info(file);
+        // The folder the file itself lies in; a file not made yet lies where its name does.
+        const QString target = info.canonicalFilePath();
+        const QString folder = !target.isEmpty() ? QFileInfo(target).absolutePath() : info.absolutePath();
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        folders << (canonical.isEmpty() ? folder : canonical);
+    }
+    return folders;
+}
+
 namespace {
 
 template <class Result>
@@ -32,7 +46,7 @@ Result underLock(const Stock& stock, std::optional<Refusal> check, Work work)
 {
     if (auto r = stock.problem()) return refused<Result>(*r, {});
     if (check) return refused<Result>(*check, {});
-    FolderLock lock(stock.folder());
+    FolderLocks lock(stock.lockedFolders());
     if (!lock.held()) return refused<Result>(Failure(lock.error()), {});
     const Settlement settled = stock.settle();
     if (settled.failure) return refused<Result>(*settled.failure, settled.note());
@@ -62,7 +76,7 @@ ExtractResult Stock::extract(const ExtractRequest& request) const
 
 Settlement Stock::settleOnStart() const
 {
-    FolderLock lock(folder());
+    FolderLocks lock(lockedFolders());
     if (!lock.held()) return {};
     return settle();
 }

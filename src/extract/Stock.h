@@ -33,8 +33,12 @@ public:
     static Stock Default() { return Stock(DefaultPlaces()); }
 
     const ExtractorPlaces& places() const { return places_; }
-    // The folder its lock guards.
+    // The folder of its stock file.
     QString folder() const;
+    // The folders its locks guard: where the stock file and the record lie
+    // (the note lies beside the record), links followed, so that every copy
+    // of the extractor reaching one of them through a link takes the same lock.
+    QStringList lockedFolders() const;
     // Why nothing can be converted or extracted now; see PlacesProblem.
     std::optional<Refusal> problem() const { return PlacesProblem(places_); }
 

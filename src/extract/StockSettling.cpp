@@ -49,11 +49,25 @@ QString publishedName(const PendingExtraction& w)
     return {};
 }
 
-// The record as it stands on disk, for settling: each whole line's serial
-// and digest, by where it starts.
+// The key of a record line among a run's own: serial, digest and the run's
+// mark (empty for a line written before runs were marked).
+QByteArray runKey(QByteArrayView serial, QByteArrayView digest, QByteArrayView mark)
+{
+    QByteArray key;
+    key.reserve(serial.size() + digest.size() + mark.size() + 2);
+    key += serial;
+    key += '\t';
+    key += digest;
+    key += '\t';
+    key += mark;
+    return key;
+}
+
+// The record as it stands on disk, for settling: each whole line's serial,
+// digest and mark, by where it starts.
 struct RecordOnDisk {
     QByteArray bytes;
-    QHash<QByteArray, qint64> lineAt;  // "serial<TAB>digest" -> the line's first byte
+    QHash<QByteArray, qint64> lineAt;  // runKey -> the line's first byte
     qsizetype wholeEnd = 0;            // the end of the last whole line
     qint64 wholeLines = 0;
     bool load(const QString& path, QString& error)
@@ -71,8 +85,15 @@ struct RecordOnDisk {
             wholeEnd = at + line.size() + 1;
             if (wholeEnd < bytes.size() && bytes[wholeEnd - 1] == '\r' && bytes[wholeEnd] == '\n') ++wholeEnd;
             ++wholeLines;
-            const qsizetype tab = line.indexOf('\t');
-            if (tab > 0) lineAt.insert(line.first(std::min(line.size(), tab + 33)).toByteArray(), at);
+            QVarLengthArray<QByteArrayView, 4> parts;
+            for (qsizetype from = 0;;) {
+                const qsizetype tab = line.indexOf('\t', from);
+                parts.append(line.sliced(from, (tab < 0 ? line.size() : tab) - from));
+                if (tab < 0) break;
+                from = tab + 1;
+            }
+            if (parts.size() >= 2)
+                lineAt.insert(runKey(parts[0], parts[1], parts.size() == 4 ? parts[3] : QByteArrayView()), at);
         });
         return true;
     }
@@ -228,8 +249,8 @@ Settling::State Settling::hiddenExtracts()
     QStringList temps = hiddenExtractFiles();
     const QString& named = salvaged_.temp;
     struct stat st {};
-    if (IsTempName(QFileInfo(named).fileName()) && !temps.contains(named) && statOf(named, st) && S_ISREG(st.st_mode) &&
-        st.st_uid == ::geteuid())
+    if (HiddenExtractMark(QFileInfo(named).fileName()) && !temps.contains(named) && statOf(named, st) &&
+        S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
         temps.prepend(named);
     for (const QString& temp : temps) {
         settleHiddenExtract(temp, temp == named ? salvaged_.target : QString(), temp == named);
@@ -317,7 +338,11 @@ void Settling::finishOrUndo(const PendingWork& work)
             }
             s_.finishedCount = s_.finishedFile.isEmpty() ? 0 : w->count;
             s_.soldPins += w->count;
-        } else if (!RecordTailIsStartOf(places_.extracted, w->recordSize, w->lines)) {
+        } else if (!RecordTailIsStartOf(places_.extracted, w->recordSize, w->lines) ||
+                   // A note from before runs were marked cuts only while its
+                   // run's file is there: restored with an older copy, its
+                   // lines might be another run's.
+                   (w->mark.isEmpty() && RecordSize(places_.extracted) > w->recordSize && !statOf(w->temp, st))) {
             s_.told << QStringLiteral(
                            "The note of a stopped extraction names a size of the record of extracted PINs %1 that "
                            "does not match what the record holds, so the record was left as it stands and the "
@@ -377,18 +402,21 @@ void Settling::settleFromSalvage(const QString& why)
 }
 
 // An extract file left under its hidden name with nothing (readable) to say
-// what became of it. Its PINs are sold when the record holds them: it is
-// published. When the record holds only the first of them (an append cut
-// short), they are taken out of the record again and it goes. When the
-// record holds none of them, it is this stock's only when this stock's note
-// names it (`named`): its PINs are still in the stock and it goes. Any
-// other is left alone: another stock (a copy of the program sharing the
-// extract folder) answers for it.
+// what became of it. Only the record's lines that carry its run's mark (the
+// mark its name carries) speak for it: the same PINs recorded by another run
+// prove nothing of it. Its PINs are sold when the record holds them under
+// its mark: it is published. When the record holds only the first of them
+// (an append cut short), they are taken out of the record again and it
+// goes. When the record holds none of them, it is this stock's only when
+// this stock's note names it (`named`): its PINs are still in the stock, or
+// sold by another run, and it goes. Any other is left alone: another stock
+// (a copy of the program sharing the extract folder) answers for it.
 void Settling::settleHiddenExtract(const QString& temp, const QString& target, bool named)
 {
     QString error;
+    const std::optional<QByteArray> mark = HiddenExtractMark(QFileInfo(temp).fileName());
     QFile f(temp);
-    if (!f.open(QIODevice::ReadOnly)) return;
+    if (!mark || !f.open(QIODevice::ReadOnly)) return;
     QList<ExtractRecord> pins;
     for (QByteArray line : f.readAll().split('\n')) {
         if (line.endsWith('\r')) line.chop(1);
@@ -404,9 +432,9 @@ void Settling::settleHiddenExtract(const QString& temp, const QString& target, b
     QList<qint64> recordedAt;
     QByteArray missing, all;
     for (const ExtractRecord& r : pins) {
-        const QByteArray line = RecordLine(r.network.toLatin1(), r.serial, r.pin);
+        const QByteArray line = RecordLine(r.network.toLatin1(), r.serial, r.pin, *mark);
         all += line;
-        const auto it = record.lineAt.constFind(line.left(r.serial.size() + 33));
+        const auto it = record.lineAt.constFind(runKey(r.serial, DigestText(DigestOfPin(r.pin)), *mark));
         if (it != record.lineAt.cend())
             recordedAt << *it;
         else
@@ -420,7 +448,7 @@ void Settling::settleHiddenExtract(const QString& temp, const QString& target, b
         if (cutShort) {
             // Written down first: once the record is cut, nothing else would
             // name the hidden file as this stock's should the taking back stop.
-            const PendingExtraction w{temp, target, first, all, qint64(pins.size())};
+            const PendingExtraction w{temp, target, first, all, qint64(pins.size()), *mark};
             if (!WritePending(note_, w, error) || !UndoExtraction(places_, w)) {
                 s_.failure =
                     Failure(QStringLiteral("A stopped extraction cannot be taken back: %1 or %2 cannot be changed.")
@@ -501,7 +529,7 @@ QStringList Settling::hiddenExtractFiles() const
     for (const QString& day : base.entryList({QStringLiteral("Extract-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString folder = base.filePath(day);
         for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (!IsTempName(name)) continue;
+            if (!HiddenExtractMark(name)) continue;
             const QString path = folder + QLatin1Char('/') + name;
             struct stat st {};
             // Only the program's own files: never through a link, never another user's.
@@ -557,7 +585,8 @@ bool Settling::settleConversion(const QString& bulk, const QString& renamed,
 }
 
 // The stock without the PINs the record holds as sold, so that they are not
-// left in clear in it until the next extraction; a stock of no other PIN goes.
+// left in clear in it until the next extraction; a stock of no other PIN is
+// left empty.
 bool Settling::pruneSold(QString& error)
 {
     if (!QFileInfo::exists(places_.staging)) return true;
@@ -566,7 +595,7 @@ bool Settling::pruneSold(QString& error)
     TextSource stock(places_.staging, TextSource::Origin::Own);
     PrivateFileWriter rest(QFileInfo(places_.staging).absolutePath());
     QByteArray line;
-    qint64 kept = 0, dropped = 0;
+    qint64 keptRecords = 0, dropped = 0;
     while (stock.next(line)) {
         const QByteArray cleaned = CleanLine(line);
         if (IsRecord(cleaned)) {
@@ -575,7 +604,7 @@ bool Settling::pruneSold(QString& error)
                 ++dropped;
                 continue;
             }
-            ++kept;
+            ++keptRecords;
         }
         rest.write(line);
         rest.write("\r\n", 2);
@@ -585,16 +614,12 @@ bool Settling::pruneSold(QString& error)
         return false;
     }
     if (dropped == 0) return true;
-    if (kept == 0) {
-        if (::unlink(native(places_.staging).constData()) != 0 && errno != ENOENT) {
-            error = SystemText(errno);
-            return false;
-        }
-        SyncFolder(QFileInfo(places_.staging).absolutePath());
-        return true;
-    }
-    if (!rest.replace(places_.staging)) {
-        error = rest.error();
+    // A stock of no other PIN stays, empty.
+    std::optional<PrivateFileWriter> empty;
+    if (keptRecords == 0) empty.emplace(QFileInfo(places_.staging).absolutePath());
+    PrivateFileWriter& kept = empty ? *empty : rest;
+    if (!kept.replace(places_.staging)) {
+        error = kept.error();
         return false;
     }
     return true;

@@ -357,7 +357,9 @@ TEST_F(ExtractTest, APinAlreadyExtractedIsNeverWrittenAgain)
     EXPECT_EQ(r.droppedRepeated, 5);
     EXPECT_TRUE(r.message().contains(QStringLiteral("5 line(s) of PINs extracted before")));
     EXPECT_TRUE(r.message().contains(QStringLiteral("5 line(s) repeating a PIN just extracted")));
-    EXPECT_FALSE(QFile::exists(places.staging));
+    // The stock of none stays, empty: it is never started again elsewhere.
+    EXPECT_TRUE(QFile::exists(places.staging));
+    EXPECT_EQ(ReadAll(places.staging), QByteArray());
     // A third copy finds every PIN sold.
     writeStaging(again);
     const auto third = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 1));
@@ -683,6 +685,15 @@ TEST_F(PlacesTest, StockFilesReachedThroughLinksAreChangedWhereTheyLie)
     EXPECT_TRUE(QFileInfo(file(QStringLiteral("aPins.extracted"))).isSymLink());
     EXPECT_EQ(Lines(file(QStringLiteral("disk/aPins.txt"))).size(), 3);
     EXPECT_EQ(ReadAll(file(QStringLiteral("disk/aPins.extracted"))).count('\n'), 2);
+    // The whole stock extracted leaves it empty where it lies: the link keeps its target.
+    r.quantity = 3;
+    const auto rest = Stock(p).extract(r);
+    ASSERT_FALSE(rest.refusal) << rest.refusal->text.toStdString();
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("aPins.txt"))).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("disk/aPins.txt"))));
+    EXPECT_EQ(ReadAll(file(QStringLiteral("disk/aPins.txt"))), QByteArray());
+    EXPECT_TRUE(DefaultPlaces().problem.isEmpty());
+    EXPECT_FALSE(Stock(DefaultPlaces()).settleOnStart().failure);
     // A link to a disk not mounted is refused, never replaced.
     ASSERT_TRUE(QDir(file(QStringLiteral("disk"))).removeRecursively());
     p = DefaultPlaces();
@@ -754,7 +765,7 @@ TEST_P(OwnFilesTest, AStockLineStartingWithMarkLikeBytesIsReadAsWritten)
     const auto next = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 2));
     ASSERT_FALSE(next.refusal) << next.refusal->text.toStdString();
     EXPECT_TRUE(Lines(next.file).front().startsWith(SerialFor("MTN", 2)));
-    EXPECT_FALSE(QFile::exists(places.staging));
+    EXPECT_EQ(ReadAll(places.staging), QByteArray());
 }
 
 // Whatever serial the record keeps first, it reads back the same.
@@ -784,13 +795,14 @@ INSTANTIATE_TEST_SUITE_P(Marks, OwnFilesTest,
 
 // ---- A record cut short ----
 
-enum class Keeps { TheLine, SerialAndDigest, Serial, WhatIsLeft };
+enum class Keeps { TheLine, SerialDigestAndNetwork, SerialAndDigest, Serial, WhatIsLeft };
 
 struct CutCase {
     const char* name;
-    int keep;          // bytes of the last line kept; -1: all but its end
-    Keeps keeps;       // the last line once ended
-    const char* says;  // "" when nothing is told; S2 stands for what is left of the serial
+    int keep;             // bytes of the last line kept; -1: all but its end
+    Keeps keeps;          // the last line once ended
+    const char* says;     // "" when nothing is told; S2 stands for what is left of the serial
+    bool marked = false;  // the cut line carries its run's mark
 };
 
 void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
@@ -804,7 +816,8 @@ TEST_P(RecordCutTest, IsEndedBeforeTheNextAppendAndSaysWhatWasCut)
 {
     const CutCase& c = GetParam();
     const QByteArray first = RecordLine("MTN", SerialFor("MTN", 1), PinFor("MTN", 1));
-    const QByteArray second = RecordLine("MTN", SerialFor("MTN", 2), PinFor("MTN", 2));
+    const QByteArray second =
+        RecordLine("MTN", SerialFor("MTN", 2), PinFor("MTN", 2), c.marked ? "0123456789abcdef" : "");
     writeFile(QStringLiteral("aPins.extracted"), first + (c.keep < 0 ? second.chopped(1) : second.left(c.keep)));
     QList<QByteArray> lines;
     for (int i = 3; i <= 12; ++i) lines << StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i));
@@ -813,13 +826,18 @@ TEST_P(RecordCutTest, IsEndedBeforeTheNextAppendAndSaysWhatWasCut)
     const auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 3));
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     const QByteArray cut = c.keep < 0 ? second.chopped(1) : second.left(c.keep);
-    const QByteArray keeps = c.keeps == Keeps::TheLine           ? cut
-                             : c.keeps == Keeps::SerialAndDigest ? second.left(16 + 1 + 32)
-                             : c.keeps == Keeps::Serial          ? SerialFor("MTN", 2)
-                                                                 : cut;
+    const QByteArray keeps = c.keeps == Keeps::TheLine                  ? cut
+                             : c.keeps == Keeps::SerialDigestAndNetwork ? second.left(16 + 1 + 32 + 1 + 3)
+                             : c.keeps == Keeps::SerialAndDigest        ? second.left(16 + 1 + 32)
+                             : c.keeps == Keeps::Serial                 ? SerialFor("MTN", 2)
+                                                                        : cut;
     const QByteArray record = ReadAll(places.extracted);
     EXPECT_TRUE(record.startsWith(first + keeps + '\n')) << record.constData();
-    EXPECT_TRUE(record.endsWith(RecordLine("MTN", SerialFor("MTN", 5), PinFor("MTN", 5))));
+    // The run's lines carry its mark.
+    const QByteArray last = RecordLine("MTN", SerialFor("MTN", 5), PinFor("MTN", 5)).chopped(1) + '\t';
+    ASSERT_GT(record.size(), last.size() + 17);
+    EXPECT_EQ(record.mid(record.size() - last.size() - 17, last.size()), last);
+    EXPECT_TRUE(IsRunMark(record.right(17).chopped(1))) << record.constData();
     int read = 0;
     QString problem;
     EXPECT_TRUE(ReadRecord(
@@ -837,12 +855,16 @@ TEST_P(RecordCutTest, IsEndedBeforeTheNextAppendAndSaysWhatWasCut)
 
 INSTANTIATE_TEST_SUITE_P(
     Cuts, RecordCutTest,
-    ::testing::Values(CutCase{"OnlyItsEndLost", -1, Keeps::TheLine, ""},
-                      CutCase{"CutInTheNetwork", 16 + 1 + 32 + 2, Keeps::SerialAndDigest, ""},
-                      CutCase{"CutAfterTheDigestsTab", 16 + 1 + 32 + 1, Keeps::SerialAndDigest, ""},
-                      CutCase{"CutInTheDigest", 16 + 1 + 10, Keeps::Serial,
-                              "Its serial S2 stays recorded as extracted"},
-                      CutCase{"CutInTheSerial", 9, Keeps::WhatIsLeft, "Its serial S2 (perhaps cut short too)"}),
+    ::testing::Values(
+        CutCase{"OnlyItsEndLost", -1, Keeps::TheLine, ""},
+        CutCase{"CutInTheNetwork", 16 + 1 + 32 + 2, Keeps::SerialAndDigest, ""},
+        CutCase{"CutAfterTheDigestsTab", 16 + 1 + 32 + 1, Keeps::SerialAndDigest, ""},
+        CutCase{"CutInTheDigest", 16 + 1 + 10, Keeps::Serial, "Its serial S2 stays recorded as extracted"},
+        CutCase{"CutInTheSerial", 9, Keeps::WhatIsLeft, "Its serial S2 (perhaps cut short too)"},
+        CutCase{"AMarkedLineLosingOnlyItsEnd", -1, Keeps::TheLine, "", true},
+        // A cut mark proves no run's work: the line stays without it.
+        CutCase{"CutInTheMark", 16 + 1 + 32 + 1 + 3 + 1 + 5, Keeps::SerialDigestAndNetwork, "", true},
+        CutCase{"CutAfterTheNetworksTab", 16 + 1 + 32 + 1 + 3 + 1, Keeps::SerialDigestAndNetwork, "", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LineEndCase {
