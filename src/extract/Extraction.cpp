@@ -6,8 +6,6 @@
 #include "extract/PrivateFiles.h"
 #include "extract/TextSource.h"
 #include "loading/PinParsing.h"
-#include "platform/ProgramFolder.h"
-#include "platform/Settings.h"
 #include "platform/SystemText.h"
 #include "platform/TextValue.h"
 #include "vouchers/Networks.h"
@@ -170,105 +168,6 @@ QString ExtractFileName(const QString& business, const QString& network, const Q
 }
 
 QString ExtractFolderName(QDate day) { return QStringLiteral("Extract-") + day.toString(QStringLiteral("dd.MM.yyyy")); }
-
-namespace {
-
-// True when `folder` holds a file of the extractor's stock.
-bool holdsStock(const QString& folder)
-{
-    for (const char* name : {"aPins.txt", "aPins.extracted", "aPins.pending"})
-        if (QFileInfo(folder + QLatin1Char('/') + QLatin1String(name)).exists() ||
-            QFileInfo(folder + QLatin1Char('/') + QLatin1String(name)).isSymLink())
-            return true;
-    return false;
-}
-
-bool sameFolder(const QString& a, const QString& b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
-    return ca.isEmpty() || cb.isEmpty() ? QDir::cleanPath(a) == QDir::cleanPath(b) : ca == cb;
-}
-
-// A stock file reached through a link is changed where it lies, as the
-// settings file is: replacing the link would leave the old lines at its
-// target, a second stock. A link to nothing is refused.
-QString followed(const QString& path, QString& problem)
-{
-    const QFileInfo info(path);
-    if (!info.isSymLink()) return path;
-    const QString target = info.canonicalFilePath();
-    if (target.isEmpty() && problem.isEmpty())
-        problem = QStringLiteral(
-                      "%1 is a link to %2, which is not there (a drive not mounted?). Nothing is converted or "
-                      "extracted until it is.")
-                      .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(info.symLinkTarget()));
-    return target.isEmpty() ? path : target;
-}
-
-}  // namespace
-
-ExtractorPlaces DefaultPlaces()
-{
-    ExtractorPlaces p;
-    p.baseFolder = Settings::ExtractFolder();
-    const QString program = ProgramFolder();
-    const QString written = Settings::StockFolder();
-    const QString settings = QDir::toNativeSeparators(Settings::FilePath());
-    QString folder, why;
-    if (!written.isEmpty()) {
-        folder = QDir::cleanPath(written);
-        why = QStringLiteral("StockFolder in %1").arg(settings);
-        if (!QDir::isAbsolutePath(written))
-            p.problem = QStringLiteral(
-                            "StockFolder in %1 is \"%2\", which is not a full path (it starts from the root, "
-                            "\"/\"). Nothing is converted or extracted until it is one.")
-                            .arg(settings, written);
-        // Never made here: a missing folder is most often a drive not
-        // mounted, and a new one would start a second, empty stock.
-        else if (!QFileInfo(folder).isDir())
-            p.problem = QStringLiteral(
-                            "StockFolder in %1 names %2, which does not exist (a drive not mounted?). The "
-                            "extractor never makes it: mount the drive or correct the setting. Nothing is "
-                            "converted or extracted until then.")
-                            .arg(settings, QDir::toNativeSeparators(folder));
-    } else {
-        const bool inProgram = holdsStock(program), inBase = holdsStock(p.baseFolder);
-        folder = inProgram || (!inBase && FolderWritable(program)) ? program : p.baseFolder;
-        why = folder == program ? QStringLiteral("the program's folder") : QStringLiteral("the extract folder");
-    }
-    // Every other place the stock may have lived: stock there is never
-    // passed over, whatever chose this place.
-    if (p.problem.isEmpty()) {
-        const QString defaultBase = QDir::homePath() + QStringLiteral("/Larkvane Extracts");
-        for (const QString& other : {program, p.baseFolder, defaultBase}) {
-            if (sameFolder(other, folder) || !holdsStock(other)) continue;
-            p.problem = QStringLiteral(
-                            "The extractor's stock is kept in %1 (%2), but stock files stand in %3 too. To keep "
-                            "the stock in %1, close the extractor and move aPins.txt, aPins.extracted and "
-                            "aPins.pending from %3 into %1; to keep it in %3, set StockFolder in %4 to %3. Until "
-                            "then nothing is converted or extracted: two stocks would sell a PIN twice.")
-                            .arg(QDir::toNativeSeparators(folder), why, QDir::toNativeSeparators(other), settings);
-            break;
-        }
-    }
-    p.staging = followed(folder + QStringLiteral("/aPins.txt"), p.problem);
-    p.work = followed(folder + QStringLiteral("/mPins.txt"), p.problem);
-    p.extracted = followed(folder + QStringLiteral("/aPins.extracted"), p.problem);
-    return p;
-}
-
-std::optional<Refusal> PlacesProblem(const ExtractorPlaces& places)
-{
-    if (!places.problem.isEmpty()) return Failure(places.problem);
-    // A folder not made yet is made at start; one that is there must take new files.
-    const QString folder = QFileInfo(places.staging).absolutePath();
-    if (QFileInfo(folder).isDir() && !FolderWritable(folder))
-        return Failure(QStringLiteral("The extractor keeps its stock in %1, which cannot be written. Nothing is "
-                                      "converted or extracted until it can be (the stock is never started again "
-                                      "elsewhere).")
-                           .arg(QDir::toNativeSeparators(folder)));
-    return std::nullopt;
-}
 
 std::optional<Refusal> CheckExtractInputs(const ExtractInputs& in)
 {

@@ -47,23 +47,6 @@ QString ExtractFileName(const QString& business, const QString& network, const Q
 // "Extract-14.12.2026".
 QString ExtractFolderName(QDate day);
 
-// The stock, the record of extracted PINs and the note live in one folder,
-// chosen once: the setting StockFolder when the shop gave one (a full path to
-// a folder that exists: a relative or missing one is refused, never made);
-// else the folder the extractor first used, known by its files (the
-// program's folder before the extract folder); else, on the first use, the
-// program's folder when it can be written and the extract folder when it
-// cannot. The places carry a problem, naming both folders and how to move
-// the stock, when stock files stand in any other place the stock may have
-// lived (the program's folder, the extract folder, the default extract
-// folder): the stock is never moved or started again elsewhere. Stock files
-// reached through a link are worked on where they lie.
-ExtractorPlaces DefaultPlaces();
-// Why nothing can be converted or extracted now: the places' problem, or a
-// stock folder that is there but cannot be written (named); nothing when the
-// stock can be used.
-std::optional<Refusal> PlacesProblem(const ExtractorPlaces& places);
-
 // The window's inputs as typed; see CheckExtractInputs.
 struct ExtractInputs {
     bool direct = false;   // "Direct" mode: convert the picked file first

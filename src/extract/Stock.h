@@ -7,6 +7,7 @@
 #include "extract/ExtractTypes.h"
 #include "extract/Extraction.h"
 #include "extract/HandOff.h"
+#include "extract/StockPlaces.h"
 
 #include <QDateTime>
 #include <QString>

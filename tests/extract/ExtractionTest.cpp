@@ -5,6 +5,7 @@
 #include "extract/BulkConversion.h"
 #include "extract/ExtractedRecord.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -700,6 +701,209 @@ TEST_F(PlacesTest, StockFilesReachedThroughLinksAreChangedWhereTheyLie)
     EXPECT_TRUE(p.problem.contains(QStringLiteral("which is not there"))) << p.problem.toStdString();
     EXPECT_TRUE(Stock(p).extract(r).refusal);
     EXPECT_TRUE(QFileInfo(file(QStringLiteral("aPins.txt"))).isSymLink());
+}
+
+// ---- One stock for good ----
+
+enum class Route { AnotherFolder, LineRemoved, DriveNotMounted, DriveGone, ExtractFolderChanged };
+
+struct RouteCase {
+    const char* name;
+    Route route;
+    const char* says;  // "" when the stock goes on where it is; "@" stands for the test's folder
+};
+
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
+
+// A stock of 30 MTN PINs, 10 of them extracted, then the settings changed
+// or the drive unmounted: no second, empty stock ever starts, so the
+// dealer's copy of the bulk file converted again brings no PIN back.
+class StockRouteTest : public PlacesTest, public ::testing::WithParamInterface<RouteCase> {
+protected:
+    // The settings as the shop writes them, and the line the extractor wrote kept.
+    void settings(const QByteArray& lines)
+    {
+        QByteArray text = "[General]\n" + lines;
+        if (!Settings::StockKeptAt().isEmpty()) text += "StockKeptAt=" + Settings::StockKeptAt().toUtf8() + '\n';
+        writeFile(QStringLiteral("larkvane.ini"), text);
+    }
+    QByteArray at(const char* name) const { return QFile::encodeName(file(QString::fromLatin1(name))); }
+    QString dealerFile(const QString& name)
+    {
+        QByteArray text = "Batch No.,Network,Denomination,Serial No.,,PIN\r\n";
+        for (int i = 1; i <= 30; ++i) text += "B1,MTN,100.00," + SerialFor("MTN", i) + ",," + PinFor("MTN", i) + "\r\n";
+        return writeFile(name, text);
+    }
+    ExtractResult extract(const ExtractorPlaces& p, qint64 quantity)
+    {
+        ExtractRequest r = request();
+        r.quantity = quantity;
+        return Stock(p).extract(r);
+    }
+    QSet<QByteArray> pins() const
+    {
+        QSet<QByteArray> all;
+        for (int i = 1; i <= 30; ++i) all.insert(PinFor("MTN", i));
+        return all;
+    }
+    // Each file of the stock, by name, as it stands in `folder`.
+    bool holdsStockFiles(const char* folder) const
+    {
+        for (const char* name : {"aPins.txt", "aPins.extracted", "aPins.pending"})
+            if (QFileInfo::exists(file(QString::fromLatin1(folder) + QLatin1Char('/') + QLatin1String(name))))
+                return true;
+        return false;
+    }
+};
+
+TEST_P(StockRouteTest, NeverStartsASecondStock)
+{
+    const RouteCase& c = GetParam();
+    QDir().mkpath(file(QStringLiteral("disk")));
+    QDir().mkpath(file(QStringLiteral("other")));
+    if (c.route == Route::ExtractFolderChanged) {
+        // A stock an earlier version kept in the extract folder: remembered at the next start.
+        settings("ExtractFolder=" + at("extracts1") + '\n');
+        QByteArray stock;
+        for (int i = 1; i <= 30; ++i) stock += StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i)) + "\r\n";
+        writeFile(QStringLiteral("extracts1/aPins.txt"), stock);
+        writeFile(QStringLiteral("extracts1/aPins.extracted"), "");
+        const Settlement s = Stock(DefaultPlaces()).settleOnStart();
+        ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    } else {
+        settings("StockFolder=" + at("disk") + '\n');
+        const auto converted =
+            Stock(DefaultPlaces())
+                .convert(BulkLayout::Csv, dealerFile(QStringLiteral("in/dealer.csv")), QStringLiteral("dealer"));
+        ASSERT_FALSE(converted.refusal) << converted.refusal->text.toStdString();
+    }
+    const ExtractorPlaces first = DefaultPlaces();
+    ASSERT_TRUE(first.problem.isEmpty()) << first.problem.toStdString();
+    const auto sold = extract(first, 10);
+    ASSERT_FALSE(sold.refusal) << sold.refusal->text.toStdString();
+    EXPECT_TRUE(Settings::StockKeptAt().endsWith(QStringLiteral("/aPins.extracted")))
+        << Settings::StockKeptAt().toStdString();
+
+    switch (c.route) {
+    case Route::AnotherFolder:
+        settings("StockFolder=" + at("other") + '\n');
+        break;
+    case Route::LineRemoved:
+        settings("");
+        break;
+    case Route::DriveNotMounted:
+        ASSERT_TRUE(QDir().rename(file(QStringLiteral("disk")), file(QStringLiteral("stash"))));
+        QDir().mkpath(file(QStringLiteral("disk")));  // the mount point, empty
+        break;
+    case Route::DriveGone:
+        ASSERT_TRUE(QDir().rename(file(QStringLiteral("disk")), file(QStringLiteral("stash"))));
+        break;
+    case Route::ExtractFolderChanged:
+        settings("ExtractFolder=" + at("extracts2") + '\n');
+        break;
+    }
+    ExtractorPlaces p = DefaultPlaces();
+    const QString copy = dealerFile(QStringLiteral("in/copy.csv"));
+    const auto again = Stock(p).convert(BulkLayout::Csv, copy, QStringLiteral("copy"));
+    const auto more = extract(p, 5);
+    ASSERT_TRUE(again.refusal);
+    EXPECT_TRUE(QFile::exists(copy));
+    // No second stock anywhere: not in the new place, not beside the program.
+    for (const char* elsewhere : {"other", "extracts2", "."}) EXPECT_FALSE(holdsStockFiles(elsewhere)) << elsewhere;
+    if (!*c.says) {
+        // The stock goes on where it is: the copy is set aside whole, and it sells on.
+        EXPECT_TRUE(p.problem.isEmpty()) << p.problem.toStdString();
+        EXPECT_TRUE(again.refusal->text.contains(QStringLiteral("The file holds no other PIN")))
+            << again.refusal->text.toStdString();
+        ASSERT_FALSE(more.refusal) << more.refusal->text.toStdString();
+        EXPECT_EQ(p.staging, first.staging);
+        places = p;
+        ExpectEveryPinInOnePlace(places, folder(), pins());
+        return;
+    }
+    const QString says = QString::fromLatin1(c.says).replace(QStringLiteral("@"), folder());
+    EXPECT_TRUE(p.problem.contains(says) || (PlacesProblem(p) && PlacesProblem(p)->text.contains(says)))
+        << p.problem.toStdString() << "\nnot\n"
+        << says.toStdString();
+    ASSERT_TRUE(more.refusal);
+    EXPECT_EQ(more.refusal->text, again.refusal->text);
+    EXPECT_FALSE(holdsStockFiles("disk") && c.route == Route::DriveNotMounted);
+
+    // Put right: the stock files moved to the new place, or the drive back.
+    if (c.route == Route::AnotherFolder) {
+        for (const char* name : {"aPins.txt", "aPins.extracted"})
+            ASSERT_TRUE(QFile::rename(file(QStringLiteral("disk/") + QLatin1String(name)),
+                                      file(QStringLiteral("other/") + QLatin1String(name))));
+    } else {
+        QDir(file(QStringLiteral("disk"))).removeRecursively();
+        ASSERT_TRUE(QDir().rename(file(QStringLiteral("stash")), file(QStringLiteral("disk"))));
+    }
+    p = DefaultPlaces();
+    ASSERT_TRUE(p.problem.isEmpty()) << p.problem.toStdString();
+    const auto after = extract(p, 5);
+    ASSERT_FALSE(after.refusal) << after.refusal->text.toStdString();
+    if (c.route == Route::AnotherFolder) {
+        EXPECT_TRUE(after.settled.contains(QStringLiteral("The stock was moved from"))) << after.settled.toStdString();
+        // The old place's work file held the last extraction's PINs in clear.
+        EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("disk/mPins.txt"))));
+        EXPECT_TRUE(Settings::StockKeptAt().startsWith(file(QStringLiteral("other/"))));
+    }
+    places = p;
+    ExpectEveryPinInOnePlace(places, folder(), pins());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, StockRouteTest,
+    ::testing::Values(RouteCase{"StockFolderChangedToAnotherFolder", Route::AnotherFolder,
+                                "kept in @/disk (StockKeptAt in @/larkvane.ini), but StockFolder in @/larkvane.ini "
+                                "names @/other"},
+                      RouteCase{"StockFolderLineRemoved", Route::LineRemoved, ""},
+                      RouteCase{"DriveNotMountedLeavingItsMountPoint", Route::DriveNotMounted,
+                                "but @/disk holds no aPins.extracted (a drive not mounted"},
+                      RouteCase{"DriveGone", Route::DriveGone, "@/disk, which does not exist"},
+                      RouteCase{"ExtractFolderChangedWhileTheStockLivedThere", Route::ExtractFolderChanged, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The remembered place given up on purpose (the line removed by hand): the
+// settings choose again, and the stock they name is started.
+TEST_F(PlacesTest, TheRememberedStockGivenUpOnPurposeLetsTheSettingsChooseAgain)
+{
+    QDir().mkpath(file(QStringLiteral("disk")));
+    QDir().mkpath(file(QStringLiteral("other")));
+    writeFile(QStringLiteral("larkvane.ini"),
+              "[General]\nStockFolder=" + QFile::encodeName(file(QStringLiteral("disk"))) + "\n");
+    const QString bulk =
+        writeFile(QStringLiteral("in/a.csv"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + "\r\n");
+    ASSERT_FALSE(Stock(DefaultPlaces()).convert(BulkLayout::Csv, bulk, QStringLiteral("a")).refusal);
+    EXPECT_EQ(Settings::StockKeptAt(), file(QStringLiteral("disk/aPins.txt")));
+    writeFile(QStringLiteral("larkvane.ini"),
+              "[General]\nStockFolder=" + QFile::encodeName(file(QStringLiteral("other"))) +
+                  "\nStockKeptAt=" + QFile::encodeName(file(QStringLiteral("disk/aPins.txt"))) + "\n");
+    EXPECT_FALSE(DefaultPlaces().problem.isEmpty());
+    writeFile(QStringLiteral("larkvane.ini"),
+              "[General]\nStockFolder=" + QFile::encodeName(file(QStringLiteral("other"))) + "\n");
+    const auto p = DefaultPlaces();
+    EXPECT_TRUE(p.problem.isEmpty()) << p.problem.toStdString();
+    const QString next =
+        writeFile(QStringLiteral("in/b.csv"), StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2)) + "\r\n");
+    ASSERT_FALSE(Stock(p).convert(BulkLayout::Csv, next, QStringLiteral("b")).refusal);
+    EXPECT_EQ(Settings::StockKeptAt(), file(QStringLiteral("other/aPins.txt")));
+    places = p;
+}
+
+// A new stock whose place cannot be remembered is not started: the settings
+// file is broken here, and nothing is converted.
+TEST_F(PlacesTest, ANewStockWhosePlaceCannotBeRememberedIsNotStarted)
+{
+    writeFile(QStringLiteral("larkvane.ini"), "[General]\nnot a setting\n");
+    const QString bulk =
+        writeFile(QStringLiteral("in/a.csv"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + "\r\n");
+    const auto r = Stock(DefaultPlaces()).convert(BulkLayout::Csv, bulk, QStringLiteral("a"));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_TRUE(r.refusal->text.startsWith(QStringLiteral("Where a new stock is kept cannot be remembered in")))
+        << r.refusal->text.toStdString();
+    EXPECT_TRUE(QFile::exists(bulk));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("aPins.txt"))));
 }
 
 // Run as an ordinary user (the superuser writes every folder).
