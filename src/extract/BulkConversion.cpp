@@ -313,10 +313,11 @@ ConversionResult ConvertIntoSettledStock(const ConversionRequest& request, std::
     repeats.reserve((QFileInfo(places.staging).size() + QFileInfo(request.bulkFile).size()) / 46 +
                     QFileInfo(places.extracted).size() / 17 + 16);
     QString problem;
-    if (!ReadRecord(
+    if (!ScanRecord(
             places.extracted,
-            [&](const RecordEntry& e) {
-                repeats.add(PinSource::Extracted, e.line, e.network, e.network.isEmpty(), e.serial, e.pin);
+            [&](const RecordView& v) {
+                repeats.add(PinSource::Extracted, v.line, v.network, v.network.isEmpty(), v.serial,
+                            v.hasPin ? std::optional<PinDigest>(v.pin) : std::nullopt);
             },
             problem))
         return refuse(Failure(QStringLiteral("The record of PINs already extracted cannot be read: %1").arg(problem)));

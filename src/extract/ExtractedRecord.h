@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace lv::extract {
 
@@ -66,10 +67,25 @@ struct RecordEntry {
     QByteArray mark;               // empty: a line from before runs were marked
 };
 
+// One line of the record as it stands in a buffer, without copying it.
+struct RecordView {
+    qint64 line = 0;  // from 1
+    QByteArrayView serial;
+    bool hasPin = false;  // false for a line of a serial alone
+    PinDigest pin;
+    QByteArrayView network;  // empty: for every network
+    QByteArrayView mark;     // empty: a line from before runs were marked
+};
+// Reads one line of the record (without its end) into `view`; false when it
+// is no line of the record. The one reader of the record's line layout.
+bool ParseRecordLine(QByteArrayView line, RecordView& view);
+
 // Calls `each` for every line of the record. A missing record is an empty
 // one. The record is read back as written: its first bytes are never taken
 // for a byte-order mark. False with `problem` when it cannot be read whole.
 bool ReadRecord(const QString& path, const std::function<void(const RecordEntry&)>& each, QString& problem);
+// The same without a copy of each line: `each` sees it only while it runs.
+bool ScanRecord(const QString& path, const std::function<void(const RecordView&)>& each, QString& problem);
 
 // The record held in memory, for looking up the lines of a stock: a serial
 // counts within its network, a PIN under any serial of any network.
@@ -77,6 +93,12 @@ class ExtractedSet {
 public:
     // False with `problem` when the record cannot be read whole.
     bool load(const QString& path, QString& problem);
+    // Only the lines of the record that find() could answer with for lines
+    // whose serial hashes (SerialHash) and PIN digests' lower halves are
+    // among those given (both sorted): the same answers for those lines,
+    // without holding a large record in memory. False as load() is.
+    bool loadFor(const QString& path, const std::vector<quint64>& serialHashes, const std::vector<quint64>& pinLows,
+                 QString& problem);
     void add(const RecordEntry& entry);
     enum class Seen {
         No,
@@ -106,8 +128,10 @@ bool RecordEndsWith(const QString& path, qint64 at, const QByteArray& lines);
 // True when the record's last bytes are exactly `lines`, wherever they start.
 bool RecordEndsWith(const QString& path, const QByteArray& lines);
 // True when what the record holds from byte `at` on is the start of `lines`
-// (an append of them, perhaps cut short), or nothing: cutting it back to
-// `at` takes out only those lines.
+// (an append of them, perhaps cut short, perhaps followed by bytes a power
+// cut left, see WithoutCutEnd), or nothing: cutting it back to `at` takes
+// out only those lines. Each line carries its run's mark, so another run's
+// lines are never the start of them.
 bool RecordTailIsStartOf(const QString& path, qint64 at, const QByteArray& lines);
 // Calls `each` for every line of `bytes` as the record's reader splits them
 // (ended by LF, CR LF or CR), with its first byte; `ended` is false for a
@@ -122,7 +146,11 @@ void ForEachRecordLine(QByteArrayView bytes,
 // reader reads them (LF, CR LF or CR): only the unfinished last line is ever
 // changed. The record is replaced whole. False with `error` when it cannot
 // be written.
+// Bytes a power cut or a stop may leave where an append was to stand (NUL
+// and other bytes no line holds) end what is read of the record there.
 [[nodiscard]] bool EndRecordsLastLine(const QString& path, QString& told, QString& error);
+// `tail` up to the first byte no line of the record holds.
+QByteArrayView WithoutCutEnd(QByteArrayView tail);
 // The record's size in bytes (0 when it is missing); -1 when it cannot be
 // looked at.
 qint64 RecordSize(const QString& path);

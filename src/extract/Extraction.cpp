@@ -14,7 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QtDebug>
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <memory>
@@ -207,6 +207,7 @@ QString ExtractResult::message() const
                     .arg(droppedClashing);
     if (!heldBack.empty()) text += QStringLiteral("\r\n\r\n") + heldBackText();
     if (!stagingWarning.isEmpty()) text += QStringLiteral("\r\n\r\n") + stagingWarning;
+    if (!noteWarning.isEmpty()) text += QStringLiteral("\r\n\r\n") + noteWarning;
     if (!settled.isEmpty()) text += QStringLiteral("\r\n\r\n") + settled;
     return text;
 }
@@ -261,12 +262,36 @@ std::optional<Refusal> checkRequest(const ExtractorPlaces& places, const Extract
 // Reads the stock once: the records to write go to `picked`, every other
 // line to the new stock; PINs extracted before (by serial or by PIN) leave
 // it. Refuses when fewer than the quantity were found.
+// The serials' hashes and PIN digests' lower halves of the stock's records,
+// sorted: what the record is looked up for.
+bool stockKeys(const QString& path, std::vector<quint64>& serials, std::vector<quint64>& pins, QString& problem)
+{
+    TextSource source(path, TextSource::Origin::Own);
+    QByteArray line;
+    while (source.next(line)) {
+        const QByteArray cleaned = CleanLine(line);
+        if (!IsRecord(cleaned)) continue;
+        if (const auto f = SplitRecord(cleaned)) {
+            serials.push_back(SerialHash(f->serial));
+            pins.push_back(DigestOfPin(f->pin).low);
+        }
+    }
+    std::sort(serials.begin(), serials.end());
+    std::sort(pins.begin(), pins.end());
+    problem = source.problem();
+    return problem.isEmpty();
+}
+
 std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractRequest& request, Picked& picked,
                                  ExtractResult& result)
 {
+    // The record may hold millions of lines and the stock few: only the
+    // record's lines that concern the stock's PINs are held.
     ExtractedSet extracted;
     QString problem;
-    if (!extracted.load(places.extracted, problem))
+    std::vector<quint64> serials, pins;
+    if (!stockKeys(places.staging, serials, pins, problem)) return Failure(problem);
+    if (!extracted.loadFor(places.extracted, serials, pins, problem))
         return Failure(QStringLiteral("The record of PINs already extracted cannot be read: %1").arg(problem));
     TextSource source(places.staging, TextSource::Origin::Own);
     if (!source.isOpen()) return Failure(source.problem());
@@ -372,16 +397,19 @@ std::optional<Refusal> writeWorkFile(const ExtractorPlaces& places, const Picked
 // now, or else at the next start.
 Refusal undone(const ExtractorPlaces& places, const PendingExtraction& work, const QString& text)
 {
-    if (UndoExtraction(places, work)) return Failure(text);
+    QString error;
+    if (UndoExtraction(places, work, error)) return Failure(text);
+    const QString failed = QStringLiteral(" Taking it back at once failed (%1).").arg(error);
     // The next start settles by what the record holds: say which it will be.
     if (RecordEndsWith(places.extracted, work.lines))
-        return Failure(text + QStringLiteral(" The record holds its %1 PINs as extracted: the extract file %2 will be "
-                                             "completed when the extractor next starts.")
-                                  .arg(work.count)
-                                  .arg(shown(work.target)));
-    return Failure(text + QStringLiteral(" It will be taken back when the extractor next starts: its %1 PINs stay in "
-                                         "the stock.")
-                              .arg(work.count));
+        return Failure(text + failed +
+                       QStringLiteral(" The record holds its %1 PINs as extracted: the extract file %2 will be "
+                                      "completed when the extractor next starts.")
+                           .arg(QString::number(work.count), shown(work.target)));
+    return Failure(text + failed +
+                   QStringLiteral(" It will be taken back when the extractor next starts: its %1 PINs stay in "
+                                  "the stock.")
+                       .arg(work.count));
 }
 
 // Writes the work file, then the extract file under a hidden name in the
@@ -412,9 +440,8 @@ std::optional<Refusal> writeExtract(const ExtractorPlaces& places, const Extract
     work.lines = picked.recordLines;
     work.count = result.written;
     if (work.recordSize < 0 || !WritePending(PendingFile(places), work, error))
-        return Failure(
-            QStringLiteral("The record of extracted PINs %1 cannot be written: %2")
-                .arg(shown(places.extracted), work.recordSize < 0 ? SystemText(errno) : error));
+        return Failure(QStringLiteral("The record of extracted PINs %1 cannot be written: %2")
+                           .arg(shown(places.extracted), work.recordSize < 0 ? SystemText(errno) : error));
 
     PrivateFileWriter extract(work.temp, PrivateFileWriter::AtPath{});
     extract.write(picked.records);
@@ -465,7 +492,10 @@ void updateStock(const ExtractorPlaces& places, Picked& picked, ExtractResult& r
                 .arg(shown(places.staging), picked.rest->error());
     QString error;
     if (!RemovePending(PendingFile(places), error))
-        qWarning().noquote() << "The note of a finished extraction stays until the next start:" << error;
+        result.noteWarning = QStringLiteral(
+                                 "The note of this extraction %1 could not be removed (%2). The extraction is whole; "
+                                 "the next start removes the note.")
+                                 .arg(shown(PendingFile(places)), error);
 }
 
 }  // namespace

@@ -80,6 +80,7 @@ struct ExtractResult {
                                      // serial was, in its network, with another PIN); removed
     std::vector<qint64> heldBack;    // stock lines whose serial an older record line holds with another PIN; kept
     QString stagingWarning;          // the extract is whole, but the stock could not be rewritten
+    QString noteWarning;             // the extract is whole, but its note could not be removed
     QString settled;                 // an earlier run, stopped half-way, that this one settled (also on a refusal)
     // The success message: the count, the file and any of the notes above.
     QString message() const;

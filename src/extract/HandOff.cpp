@@ -261,7 +261,8 @@ std::optional<QString> PublishExtract(const QString& temp, const QString& target
     const QString folder = QFileInfo(target).absolutePath();
     const QString stem = target.endsWith(QStringLiteral(".txt")) ? target.chopped(4) : target;
     for (int n = 1; n < 10000; ++n) {
-        const QString name = n == 1 ? target : QStringLiteral("%1 (%2).txt").arg(stem).arg(n);
+        // At once: a name holding "%1" stays as it is.
+        const QString name = n == 1 ? target : QStringLiteral("%1 (%2).txt").arg(stem, QString::number(n));
         struct stat e {};
         if (statOf(name, e)) {
             if (!sameFile(e, t) && !SameBytes(name, temp)) continue;
@@ -280,17 +281,23 @@ std::optional<QString> PublishExtract(const QString& temp, const QString& target
     return std::nullopt;
 }
 
-bool UndoExtraction(const ExtractorPlaces& places, const PendingExtraction& w)
+bool UndoExtraction(const ExtractorPlaces& places, const PendingExtraction& w, QString& error)
 {
-    QString error;
+    QString why;
+    const auto failed = [&](const QString& file, const QString& text) {
+        error = QStringLiteral("%1 cannot be changed: %2").arg(shown(file), text);
+        return false;
+    };
     const qint64 size = RecordSize(places.extracted);
-    if (size < 0) return false;
+    if (size < 0) return failed(places.extracted, SystemText(errno));
     // Only the note's own lines are ever cut: a note naming another size
     // (damaged, or restored with an older copy) must not erase a PIN sold.
-    if (!RecordTailIsStartOf(places.extracted, w.recordSize, w.lines)) return false;
-    if (size > w.recordSize && !CutRecord(places.extracted, w.recordSize, error)) return false;
-    if (!RemoveSynced(w.temp, error)) return false;
-    return RemovePending(PendingFile(places), error);
+    if (!RecordTailIsStartOf(places.extracted, w.recordSize, w.lines))
+        return failed(places.extracted, QStringLiteral("its end is not the extraction's own lines."));
+    if (size > w.recordSize && !CutRecord(places.extracted, w.recordSize, why)) return failed(places.extracted, why);
+    if (!RemoveSynced(w.temp, why)) return failed(w.temp, why);
+    if (!RemovePending(PendingFile(places), why)) return failed(PendingFile(places), why);
+    return true;
 }
 
 }  // namespace lv::extract

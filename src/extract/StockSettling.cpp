@@ -37,7 +37,7 @@ QString publishedName(const PendingExtraction& w)
     const QByteArray last = lines[lines.size() - 2].left(lines[lines.size() - 2].indexOf('\t'));
     const QString stem = w.target.endsWith(QStringLiteral(".txt")) ? w.target.chopped(4) : w.target;
     for (int n = 1; n < 10000; ++n) {
-        const QString name = n == 1 ? w.target : QStringLiteral("%1 (%2).txt").arg(stem).arg(n);
+        const QString name = n == 1 ? w.target : QStringLiteral("%1 (%2).txt").arg(stem, QString::number(n));
         QFile f(name);
         if (!f.exists()) break;
         if (!f.open(QIODevice::ReadOnly)) continue;
@@ -178,6 +178,7 @@ private:
     void settleHiddenExtract(const QString& temp, const QString& target, bool named);
     QStringList hiddenExtractFiles() const;
     std::optional<bool> stockHoldsBulk(const QString& bulk, BulkLayout layout) const;
+    bool stockHoldsAnyOf(const QByteArray& lines) const;
     bool settleConversion(const QString& bulk, const QString& renamed,
                           std::optional<std::pair<quint64, quint64>> stagingId, QString& error, bool& converted);
     bool pruneSold(QString& error);
@@ -326,8 +327,18 @@ void Settling::finishOrUndo(const PendingWork& work)
                 }
                 s_.finishedFile = *name;
             } else {
-                // Published before the stop, but the operator was never told.
-                s_.finishedFile = publishedName(*w);
+                // Published before the stop, but the operator was never told;
+                // or finished whole, and only its note could not be removed.
+                const QString published = publishedName(*w);
+                if (!published.isEmpty() && !stockHoldsAnyOf(w->lines)) {
+                    s_.told << QStringLiteral(
+                                   "The note of an extraction that had finished (%1 Pins in %2) was still there, "
+                                   "as it could not be removed then; it was removed now. Nothing else was left to "
+                                   "do.")
+                                   .arg(QString::number(w->count), shown(published));
+                    return;
+                }
+                s_.finishedFile = published;
                 if (s_.finishedFile.isEmpty())
                     s_.told << QStringLiteral(
                                    "An extraction stopped before it had finished recorded its %1 PINs as extracted, "
@@ -349,10 +360,8 @@ void Settling::finishOrUndo(const PendingWork& work)
                            "extract file was settled by what the record holds.")
                            .arg(shown(places_.extracted));
             settleHiddenExtract(w->temp, w->target, true);
-        } else if (!UndoExtraction(places_, *w)) {
-            s_.failure = Failure(QStringLiteral("A stopped extraction cannot be taken back: %1 or %2 cannot be "
-                                                "changed.")
-                                     .arg(shown(places_.extracted), shown(w->temp)));
+        } else if (!UndoExtraction(places_, *w, error)) {
+            s_.failure = Failure(QStringLiteral("A stopped extraction cannot be taken back: %1").arg(error));
         } else {
             // The operator saw it start: say it made no file.
             s_.told << takenBack(w->count);
@@ -449,10 +458,14 @@ void Settling::settleHiddenExtract(const QString& temp, const QString& target, b
             // Written down first: once the record is cut, nothing else would
             // name the hidden file as this stock's should the taking back stop.
             const PendingExtraction w{temp, target, first, all, qint64(pins.size()), *mark};
-            if (!WritePending(note_, w, error) || !UndoExtraction(places_, w)) {
-                s_.failure =
-                    Failure(QStringLiteral("A stopped extraction cannot be taken back: %1 or %2 cannot be changed.")
-                                .arg(shown(places_.extracted), shownTemp));
+            if (!WritePending(note_, w, error)) {
+                s_.failure = Failure(QStringLiteral("A stopped extraction cannot be taken back: %1 cannot be "
+                                                    "written: %2")
+                                         .arg(shown(note_), error));
+                return;
+            }
+            if (!UndoExtraction(places_, w, error)) {
+                s_.failure = Failure(QStringLiteral("A stopped extraction cannot be taken back: %1").arg(error));
                 return;
             }
             s_.told << takenBack(pins.size());
@@ -507,9 +520,7 @@ void Settling::settleHiddenExtract(const QString& temp, const QString& target, b
                        "The hidden extract file %1 (%2 PINs) is named by no note or record of the stock in %3, so it "
                        "was left as it is: another copy of the extractor sharing the extract folder may answer "
                        "for it.")
-                       .arg(shownTemp)
-                       .arg(pins.size())
-                       .arg(shown(QFileInfo(places_.staging).absolutePath()));
+                       .arg(shownTemp, QString::number(pins.size()), shown(QFileInfo(places_.staging).absolutePath()));
         return;
     }
     if (!RemoveSynced(temp, error)) {
@@ -565,6 +576,26 @@ std::optional<bool> Settling::stockHoldsBulk(const QString& bulk, BulkLayout lay
             wanted.remove(f->serial + '\t' + f->pin.trimmed());
     }
     return wanted.isEmpty();
+}
+
+// Whether the stock still holds a PIN of these record lines under its serial.
+bool Settling::stockHoldsAnyOf(const QByteArray& lines) const
+{
+    QSet<QByteArray> wanted;
+    ForEachRecordLine(lines, [&](qsizetype, QByteArrayView line, bool) {
+        RecordView v;
+        if (ParseRecordLine(line, v) && v.hasPin) wanted.insert(v.serial.toByteArray() + '\t' + DigestText(v.pin));
+    });
+    TextSource stock(places_.staging, TextSource::Origin::Own);
+    QByteArray line;
+    while (stock.next(line)) {
+        const QByteArray cleaned = CleanLine(line);
+        if (const auto f = IsRecord(cleaned) ? SplitRecord(cleaned) : std::nullopt;
+            f && wanted.contains(f->serial + '\t' + DigestText(DigestOfPin(f->pin))))
+            return true;
+    }
+    // A stock that cannot be read is taken to hold them: it is pruned then.
+    return !stock.problem().isEmpty();
 }
 
 // A conversion stopped while its bulk file may have two names: the new name

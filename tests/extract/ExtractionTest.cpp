@@ -9,6 +9,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1120,6 +1123,118 @@ INSTANTIATE_TEST_SUITE_P(Ends, RecordLineEndTest,
                                            LineEndCase{"CarriageReturnThenALineCutInItsNetwork", "\r", 16 + 1 + 32 + 2},
                                            LineEndCase{"CarriageReturnLineFeedThenACutLine", "\r\n", 16 + 1 + 10}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct CutEndCase {
+    const char* name;
+    int garbage;  // bytes a power cut left after the last whole line
+    char byte;    // what they are
+    int cutLine;  // bytes of a cut line before them (0: none)
+};
+
+void PrintTo(const CutEndCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordCutEndTest : public ExtractTest, public ::testing::WithParamInterface<CutEndCase> {};
+
+// A power cut during an append can leave NUL bytes where the line was to
+// stand, in any number, also across the blocks the end is read back in:
+// they go, what a cut line before them still tells is kept, and the stock
+// is extracted from again at once.
+TEST_P(RecordCutEndTest, IsMendedWhateverBytesACutLeaves)
+{
+    const CutEndCase& c = GetParam();
+    QByteArray whole;
+    for (int i = 1; i <= 2000; ++i)
+        whole += RecordLine("MTN", SerialFor("MTN", 100 + i), PinFor("MTN", 100 + i), "0123456789abcdef");
+    const QByteArray cut = RecordLine("MTN", SerialFor("MTN", 99), PinFor("MTN", 99)).left(c.cutLine);
+    writeFile(QStringLiteral("aPins.extracted"), whole + cut + QByteArray(c.garbage, c.byte));
+    stockOf(12);
+    const auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 3));
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    const QByteArray record = ReadAll(places.extracted);
+    EXPECT_TRUE(record.startsWith(whole + (c.cutLine ? SerialFor("MTN", 99) + '\n' : QByteArray())))
+        << record.right(300).toStdString();
+    EXPECT_FALSE(record.contains(c.byte));
+    int read = 0;
+    QString problem;
+    EXPECT_TRUE(ReadRecord(
+        places.extracted, [&](const RecordEntry&) { ++read; }, problem))
+        << problem.toStdString();
+    EXPECT_EQ(read, 2000 + (c.cutLine ? 1 : 0) + 3);
+    EXPECT_TRUE(r.message().contains(c.cutLine ? QStringLiteral("was cut short") : QStringLiteral("that are no line")))
+        << r.message().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RecordCutEndTest,
+                         ::testing::Values(CutEndCase{"OneNul", 1, '\0', 0}, CutEndCase{"ABlockOfNuls", 4096, '\0', 0},
+                                           CutEndCase{"NulsToJustBeforeABlockEdge", 65535, '\0', 0},
+                                           CutEndCase{"NulsToABlockEdge", 65536, '\0', 0},
+                                           CutEndCase{"NulsPastABlockEdge", 65537, '\0', 0},
+                                           CutEndCase{"NulsOverSeveralBlocks", 200000, '\0', 0},
+                                           CutEndCase{"ACutLineThenNuls", 4096, '\0', 16 + 1 + 10},
+                                           CutEndCase{"ACutLineThenControlBytes", 20, '\x01', 16 + 1 + 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Looking the record up for the stock's lines alone ----
+
+// The record is held only for the stock's serials and PINs: for every line
+// of a stock, a set loaded for it answers as the whole record does, over a
+// seeded round of records of every line kind and stocks that share serials
+// and PINs with them.
+TEST(ExtractedSetFor, AnswersForTheStockAsTheWholeRecordDoes)
+{
+    QRandomGenerator random(4804);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("aPins.extracted"));
+    static const char* const networks[] = {"MTN", "AIRTEL", "GLO", "9MOBILE"};
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QByteArray record;
+        for (int i = 0; i < 300; ++i) {
+            const QByteArray serial = QByteArray::number(1000 + random.bounded(400));
+            const QByteArray pin = QByteArray::number(900000 + random.bounded(400));
+            const QByteArray network = networks[random.bounded(4)];
+            switch (random.bounded(4)) {
+            case 0:
+                record += serial + '\n';
+                break;
+            case 1:
+                record += RecordLine(network, serial, pin).chopped(1).left(serial.size() + 33) + '\n';
+                break;
+            case 2:
+                record += RecordLine(network, serial, pin);
+                break;
+            default:
+                record += RecordLine(network, serial, pin, NewRunMark());
+            }
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(record);
+        f.close();
+        struct Line {
+            QByteArray network, serial;
+            PinDigest pin;
+        };
+        QList<Line> stock;
+        std::vector<quint64> serials, pins;
+        for (int i = 0; i < 200; ++i) {
+            Line l{networks[random.bounded(4)], QByteArray::number(1000 + random.bounded(500)),
+                   DigestOfPin(QByteArray::number(900000 + random.bounded(500)))};
+            stock << l;
+            serials.push_back(SerialHash(l.serial));
+            pins.push_back(l.pin.low);
+        }
+        std::sort(serials.begin(), serials.end());
+        std::sort(pins.begin(), pins.end());
+        ExtractedSet whole, forStock;
+        QString problem;
+        ASSERT_TRUE(whole.load(path, problem)) << problem.toStdString();
+        ASSERT_TRUE(forStock.loadFor(path, serials, pins, problem)) << problem.toStdString();
+        for (const Line& l : stock)
+            EXPECT_EQ(forStock.find(l.network, l.serial, l.pin), whole.find(l.network, l.serial, l.pin))
+                << l.serial.constData();
+    }
+}
 
 // A line of the older record (serial and digest, no network) stands for
 // every network: another network's PIN under that serial is not sure to be
