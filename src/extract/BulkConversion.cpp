@@ -400,6 +400,18 @@ ConversionResult ConvertIntoSettledStock(const ConversionRequest& request, std::
         result.records -= result.setAside;
         result.setAsideText = text + QStringLiteral(" They stay in the bulk file.");
     }
+    std::vector<qint64> held;
+    for (const qint64 line : found.heldBack)
+        if (std::none_of(found.setAside.cbegin(), found.setAside.cend(),
+                         [line](const SetAside& a) { return a.line == line; }))
+            held.push_back(line);
+    if (!held.empty())
+        result.heldBackText =
+            QStringLiteral(
+                "%1 PIN(s) of %2 (%3) have a serial that the record of extracted PINs holds with another PIN, on a "
+                "line written before networks were kept, so it may be another network's serial: they joined the "
+                "stock but are held back from extraction. Take them out of the stock by hand if they were sold.")
+                .arg(QString::number(held.size()), QDir::toNativeSeparators(request.bulkFile), lineList(held));
     return handOver(request, *staging, when.value_or(QDateTime::currentDateTime()), result);
 }
 

@@ -38,6 +38,7 @@ struct ConversionResult {
     QString renamedTo;               // the bulk file's new path
     qint64 setAside = 0;             // records of PINs that stood already, not appended
     QString setAsideText;            // which lines those were and why; empty when none
+    QString heldBackText;            // lines that joined the stock but are held back from extraction; empty when none
     QString settled;                 // an earlier run, stopped half-way, that this one settled
 };
 

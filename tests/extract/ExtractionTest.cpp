@@ -894,6 +894,26 @@ TEST_F(PlacesTest, TheRememberedStockGivenUpOnPurposeLetsTheSettingsChooseAgain)
     places = p;
 }
 
+// A stock moved by hand before the extractor remembered where it was (an
+// earlier version): the work file left beside the program, which holds the
+// last extraction's PINs in clear, goes once the new place is remembered.
+TEST_F(PlacesTest, AWorkFileLeftWhereTheStockUsedToBeGoes)
+{
+    writeFile(QStringLiteral("mPins.txt"), SerialFor("MTN", 1) + PinFor("MTN", 1) + "000000100DP\r\n");
+    writeFile(QStringLiteral("disk/aPins.txt"),
+              StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2)) + "\r\n");
+    writeFile(QStringLiteral("disk/aPins.extracted"), RecordLine("MTN", SerialFor("MTN", 1), PinFor("MTN", 1)));
+    writeFile(QStringLiteral("larkvane.ini"),
+              "[General]\nStockFolder=" + QFile::encodeName(file(QStringLiteral("disk"))) + "\n");
+    const auto p = DefaultPlaces();
+    ASSERT_TRUE(p.problem.isEmpty()) << p.problem.toStdString();
+    const Settlement s = Stock(p).settleOnStart();
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("mPins.txt"))));
+    EXPECT_TRUE(s.note().contains(QStringLiteral("was removed"))) << s.note().toStdString();
+    EXPECT_EQ(Settings::StockKeptAt(), file(QStringLiteral("disk/aPins.extracted")));
+    places = p;
+}
+
 // A new stock whose place cannot be remembered is not started: the settings
 // file is broken here, and nothing is converted.
 TEST_F(PlacesTest, ANewStockWhosePlaceCannotBeRememberedIsNotStarted)
@@ -1266,6 +1286,42 @@ TEST_F(ExtractTest, AClashOnlyWithAnOlderRecordLineNeverDropsAPin)
     for (int i = 1; i <= 5; ++i) left << StagingLine("AIRTEL", 100, SerialFor("AIRTEL", i), PinFor("AIRTEL", i));
     EXPECT_EQ(Lines(places.staging), left);
     EXPECT_EQ(ReadAll(places.extracted).left(record.size()), record);
+}
+
+// One rule for both steps: a bulk file whose serials only such older lines
+// hold with other PINs is converted, the lines named as held back, and the
+// extraction holds the same lines back.
+TEST_F(ExtractTest, AConversionHoldsBackWhatTheOlderRecordLinesLeaveUnsure)
+{
+    QByteArray record;
+    for (int i = 1; i <= 3; ++i)
+        record += SerialFor("AIRTEL", i) + '\t' + DigestText(DigestOfPin(PinFor("MTN", i))) + '\n';
+    writeFile(QStringLiteral("aPins.extracted"), record);
+    QByteArray bulk = "Batch No.,Network,Denomination,Serial No.,,PIN\r\n";
+    for (int i = 1; i <= 6; ++i)
+        bulk += "B1,AIRTEL,100.00," + SerialFor("AIRTEL", i) + ",," + PinFor("AIRTEL", i) + "\r\n";
+    const QString file = writeFile(QStringLiteral("in/bulk.csv"), bulk);
+    const auto c = Stock(places).convert(BulkLayout::Csv, file, QStringLiteral("shop"));
+    ASSERT_FALSE(c.refusal) << c.refusal->text.toStdString();
+    EXPECT_EQ(c.records, 6);
+    EXPECT_TRUE(c.heldBackText.startsWith(
+        QStringLiteral("3 PIN(s) of %1 (lines 2-4) have a serial").arg(QDir::toNativeSeparators(file))))
+        << c.heldBackText.toStdString();
+    const auto r = Stock(places).extract(request(ExtractNetwork::Airtel, 100, 3));
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    EXPECT_EQ(r.heldBack, (std::vector<qint64>{1, 2, 3}));
+    EXPECT_TRUE(Lines(r.file).front().startsWith(PinFor("AIRTEL", 4)));
+    // A clash with a line that names its network is still refused.
+    writeFile(QStringLiteral("aPins.extracted"),
+              record + RecordLine("AIRTEL", SerialFor("AIRTEL", 9), PinFor("MTN", 9)));
+    const auto clash =
+        Stock(places).convert(BulkLayout::Csv,
+                              writeFile(QStringLiteral("in/more.csv"), "B1,AIRTEL,100.00," + SerialFor("AIRTEL", 9) +
+                                                                           "," + PinFor("AIRTEL", 9) + "\r\n"),
+                              QStringLiteral("more"));
+    ASSERT_TRUE(clash.refusal);
+    EXPECT_TRUE(clash.refusal->text.contains(QStringLiteral("which was extracted before with another PIN")))
+        << clash.refusal->text.toStdString();
 }
 
 // The serial of a PIN extracted in one network does not keep another

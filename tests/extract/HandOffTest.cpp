@@ -147,7 +147,8 @@ protected:
 
     // Runs one step in a child, with `fault` at the n-th call of `syscall`
     // when n > 0; true when the fault landed (the call was made that often).
-    bool runChild(const QStringList& step, int n, const char* syscall, const char* fault, QString* said = nullptr)
+    bool runChild(const QStringList& step, int n, const char* syscall, const char* fault, QString* said = nullptr,
+                  int* exitCode = nullptr)
     {
         const QString trace = file(QStringLiteral("trace.txt"));
         QString program = QStringLiteral(LARKVANE_EXTRACT_CHILD);
@@ -169,6 +170,7 @@ protected:
         p.start(program, args);
         EXPECT_TRUE(p.waitForFinished(60000));
         if (said) *said = QString::fromLocal8Bit(p.readAllStandardOutput());
+        if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         if (n <= 0) return false;
         const QByteArray traced = ReadAll(trace);
         QFile::remove(trace);
@@ -938,6 +940,83 @@ TEST_F(SettleTest, OneLockCoversTheFilesTheLinksLeadTo)
         EXPECT_EQ(RecordSize(b.extracted), 0);
     }
     EXPECT_FALSE(Stock(b).extract(mtn(10, 0, "b")).refusal);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Small things ----
+
+// A power cut during the record's append left NUL bytes in place of the
+// lines: the note names the size the record had, which it still has up to
+// the NULs, so the extraction is taken back, not said to be damaged.
+TEST_F(SettleTest, AnAppendLostToNulBytesIsTakenBack)
+{
+    const QByteArray stockBefore = ReadAll(places.staging);
+    for (const int kept : {0, 100}) {
+        SCOPED_TRACE("bytes of the append written: " + std::to_string(kept));
+        const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
+        writeFile(QStringLiteral("aPins.extracted"), w.lines.left(kept) + QByteArray(4096, '\0'));
+        const Settlement s = Stock(places).settle();
+        ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+        EXPECT_FALSE(s.note().contains(QStringLiteral("does not match"))) << s.note().toStdString();
+        EXPECT_TRUE(s.note().contains(QStringLiteral("taken back: its 10 PINs stay in the stock")))
+            << s.note().toStdString();
+        EXPECT_EQ(RecordSize(places.extracted), 0);
+        EXPECT_EQ(ReadAll(places.staging), stockBefore);
+        expectEveryPinInOnePlace();
+    }
+}
+
+// A business name holding "%1" keeps it in the name of a second file.
+TEST_F(SettleTest, ABusinessNameHoldingAPlaceholderKeepsIt)
+{
+    const auto first = Stock(places).extract(mtn(2, 0, "shop %1"));
+    ASSERT_FALSE(first.refusal) << first.refusal->text.toStdString();
+    const auto second = Stock(places).extract(mtn(2, 0, "shop %1"));
+    ASSERT_FALSE(second.refusal) << second.refusal->text.toStdString();
+    EXPECT_EQ(QFileInfo(first.file).fileName(), QStringLiteral("Shop %1_MTN100_2PCS.txt"));
+    EXPECT_EQ(QFileInfo(second.file).fileName(), QStringLiteral("Shop %1_MTN100_2PCS (2).txt"));
+    expectEveryPinInOnePlace();
+}
+
+// An I/O error at each removal of a file during an extraction: whatever
+// failed is said, a whole extraction is never called stopped at the next
+// start, and every PIN ends in one place.
+TEST_F(ChildFixture, AnIoErrorAtEachUnlinkIsToldAsWhatItIs)
+{
+    const QByteArray stockBefore = ReadAll(places.staging);
+    const QStringList extract{QStringLiteral("extract"), QStringLiteral("MTN"), QStringLiteral("100"),
+                              QStringLiteral("10"),      QStringLiteral("0"),   QStringLiteral("shop")};
+    int landed = 0;
+    bool noteKept = false;
+    for (int n = 1; n < 60; ++n) {
+        SCOPED_TRACE("EIO at call " + std::to_string(n) + " of unlink");
+        QDir(places.baseFolder).removeRecursively();
+        QFile::remove(PendingFile(places));
+        QFile::remove(places.extracted);
+        writeFile(QStringLiteral("aPins.txt"), stockBefore);
+        QString said, next;
+        int code = -1;
+        const bool hit = runChild(extract, n, "unlink", "error=EIO", &said, &code);
+        const bool whole = code == 0;
+        if (whole && QFile::exists(PendingFile(places))) {
+            noteKept = true;
+            EXPECT_TRUE(said.contains(QStringLiteral("could not be removed"))) << said.toStdString();
+        }
+        runChild({QStringLiteral("start")}, 0, "", "", &next);
+        EXPECT_FALSE(next.contains(QStringLiteral("cannot"))) << next.toStdString();
+        if (whole) {
+            EXPECT_FALSE(next.contains(QStringLiteral("stopped before it had finished"))) << next.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(PendingFile(places)));
+        expectEveryPinInOnePlace();
+        if (!hit) break;
+        ++landed;
+    }
+    EXPECT_GT(landed, 0);
+    EXPECT_TRUE(noteKept) << "no run met the error at its note's removal";
 }
 
 }  // namespace
