@@ -337,15 +337,18 @@ ConversionResult ConvertIntoSettledStock(const ConversionRequest& request, std::
         const BulkLineReading read = ReadBulkLine(line, request.layout);
         if (read.kind == BulkLineReading::Kind::NoPin) continue;
         if (read.kind == BulkLineReading::Kind::Record) {
-            const QByteArray text = StockText(read.record, request.layout);
+            qsizetype at = 0;
+            const QByteArray text = StockText(read.record, request.layout, &at);
             // What the extraction will read back is the file's own serial and
             // PIN, as whole runs of the line's digits: nothing cut or joined.
-            const qsizetype lineBreak = text.lastIndexOf(kCrLf, text.size() - 3);
-            const QByteArray cleaned = CleanLine(text.sliced(lineBreak < 0 ? 0 : lineBreak + 2).chopped(2));
-            const auto back = IsRecord(cleaned) ? SplitRecord(cleaned) : std::nullopt;
-            if (back && back->serial == read.record.serial && back->pin == read.record.pin &&
-                back->network == read.record.network && IsDigitRunOf(line, back->serial) &&
-                IsDigitRunOf(line, back->pin)) {
+            // The stock line is read as written: no tab to drop, no blank at
+            // its ends.
+            const QByteArrayView stockLine = QByteArrayView(text).sliced(at, text.size() - at - 2);
+            RecordFields back;
+            if (stockLine.size() >= 45 && !stockLine.contains('\t') && stockLine.front() != ' ' &&
+                stockLine.back() != ' ' && recordFields(stockLine, back) && back.serial == read.record.serial &&
+                back.pin == read.record.pin && back.network == read.record.network && IsDigitRunOf(line, back.serial) &&
+                IsDigitRunOf(line, back.pin)) {
                 repeats.add(PinSource::Bulk, source.lineNumber(), read.record.network, false, read.record.serial,
                             DigestOfPin(read.record.pin));
                 ++result.records;

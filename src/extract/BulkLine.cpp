@@ -242,7 +242,7 @@ BulkLineReading ReadBulkLine(QByteArrayView line, BulkLayout layout)
     return r;
 }
 
-QByteArray StockText(const BulkRecord& rec, BulkLayout layout)
+QByteArray StockText(const BulkRecord& rec, BulkLayout layout, qsizetype* recordAt)
 {
     QByteArray text;
     text.reserve(rec.number.size() + rec.batch.size() + rec.network.size() + rec.amount.size() + rec.serial.size() +
@@ -252,6 +252,7 @@ QByteArray StockText(const BulkRecord& rec, BulkLayout layout)
         text += ",VORNA\r\n";
     }
     const qsizetype start = text.size();
+    if (recordAt) *recordAt = start;
     if (layout == BulkLayout::Csv) text += rec.batch;
     text += ',';
     text += rec.network;
