@@ -438,6 +438,69 @@ TEST_F(PrintThroughCups, ARunThePrintSystemDidNotAnswerForStaysHeldUntilItAnswer
     window.close();
 }
 
+// The print system takes the job but its answer is held back; when the
+// window opens again the operator, seeing nothing come out of a printer that
+// does not answer, answers No, and while the release step is on screen the
+// print system answers again. The release the operator then agrees to asks
+// it once more: it names the job, so the run is recorded instead, and said.
+// One job, each of its vouchers marked once, none offered again.
+TEST_F(PrintThroughCups, TheReleaseStepAsksThePrintSystemOnceMore)
+{
+    const QList<int> before = server().jobs();
+    const QByteArray direct = qgetenv("CUPS_SERVER");
+    ProxyThread proxy(file(QStringLiteral("cups.sock")), QString::fromLocal8Bit(direct));
+    ASSERT_TRUE(proxy.listening());
+    cupsSetServer(QFile::encodeName(proxy.path()).constData());
+    OpenPreview& shop = preview_;
+    shop.PrintOn({queue_, QPageSize(QPageSize::A4)});
+    shop.beforeWait = [&] {
+        if (shop.progress.back().waits.last().startsWith(QStringLiteral("Handing"))) proxy.holdAnswers(true);
+    };
+    shop.whileOpen = [&](printing::RunPreview& p) { p.findChild<QAction*>(QStringLiteral("printAction"))->trigger(); };
+    shop.whileShown = [&](const ShownMessage& m) {
+        if (m.text.contains(QStringLiteral("Release it now?"))) proxy.holdAnswers(false);
+    };
+    Form3 window(session(QStringLiteral("Ko-Vren")));
+    window.Label9->setText(QStringLiteral("MTN"));
+    window.show();
+    QCoreApplication::processEvents();  // the first activation
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(window.Combo2, &focus);
+    window.Combo2->setCurrentIndex(window.Combo2->findText(QStringLiteral("Plain Paper (10/page)")));
+    window.Check2->setChecked(true);
+    window.TextF->setText(QStringLiteral("1"));
+    window.TextT->setText(QStringLiteral("10"));
+    shop.AnswerNext(MsgResult::No);   // did these cards come out? Nothing yet
+    shop.AnswerNext(MsgResult::Yes);  // release them anyway? Yes
+    window.kvbutton1->click();
+    ASSERT_NE(window.outputWindow(), nullptr) << shop.texts().join(QStringLiteral(" | ")).toStdString();
+    window.outputWindow()->kvbutton1->click();
+    QCoreApplication::processEvents();  // the window activates again and settles
+    cupsSetServer(direct.constData());
+
+    const QStringList told = shop.texts();
+    ASSERT_GE(told.size(), 4) << told.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(told[1].contains(QStringLiteral("The print system could not be asked about it"))) << told[1].toStdString();
+    EXPECT_TRUE(told[2].contains(QStringLiteral("A run whose job has already printed must not be released")))
+        << told[2].toStdString();
+    EXPECT_TRUE(told[3].contains(QStringLiteral("Recorded as printed: MTN batch B1, vouchers 1 to 10")))
+        << told[3].toStdString();
+    EXPECT_TRUE(told[3].contains(QStringLiteral("looked at once more before releasing it, the print system has it as job")))
+        << told[3].toStdString();
+    for (const char* table : {"LoadedPin", "LoadedPin_Suppl", "LoadedPin_Suppl_2"})
+        EXPECT_EQ(printed(QString::fromLatin1(table)), Numbers(1, 10)) << table;
+    EXPECT_EQ(db().query(QStringLiteral("SELECT count(*) AS n FROM PendingRun")).integer(0, "n"), 0);
+    EXPECT_EQ(window.Text3->text(), QStringLiteral("20"));
+    EXPECT_EQ(window.TextF->text(), QStringLiteral("11"));
+    QList<int> made;
+    for (const int id : server().jobs())
+        if (!before.contains(id)) made << id;
+    ASSERT_EQ(made.size(), 1);
+    const QString text = PdfText(server().jobDocument(made.front()));
+    for (qint64 n = 1; n <= 30; ++n) EXPECT_EQ(count(text, PinOf(QStringLiteral("B1"), n)), n <= 10 ? 1 : 0) << n;
+    window.close();
+}
+
 // A print system that hangs before Print is not taken for one without
 // printers: the operator is not sent to set one up, and nothing leaves.
 TEST_F(PrintThroughCups, AHungPrintSystemIsNotTakenForOneWithoutPrinters)
