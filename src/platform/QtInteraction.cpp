@@ -119,6 +119,68 @@ QString qtFilter(const QString& filter)
     return out.isEmpty() ? filter : out.join(QStringLiteral(";;"));
 }
 
+// The progress dialog itself: while a question is asked it stays out of
+// sight, even when its own timer would show it.
+class ProgressDialog : public QProgressDialog {
+public:
+    using QProgressDialog::QProgressDialog;
+    void setVisible(bool visible) override
+    {
+        if (visible && aside_) {
+            wanted_ = true;
+            return;
+        }
+        QProgressDialog::setVisible(visible);
+    }
+    // Hides the dialog until back(); it is shown again then if it was up, or
+    // meant to come up meanwhile.
+    void aside()
+    {
+        if (aside_++) return;
+        wanted_ = isVisible();
+        if (wanted_) QProgressDialog::setVisible(false);
+    }
+    void back()
+    {
+        if (--aside_ || !wanted_) return;
+        QProgressDialog::setVisible(true);
+    }
+
+private:
+    int aside_ = 0;
+    bool wanted_ = false;
+};
+
+// The progress windows open now, newest last.
+std::vector<ProgressDialog*>& OpenProgress()
+{
+    static std::vector<ProgressDialog*> open;
+    return open;
+}
+
+// While the operator is asked, every progress window steps aside: it is
+// application-modal and would cover the question and take its keys. The wait
+// cursor gives way too; both come back once the question is answered.
+class AsideWhileAsking {
+public:
+    AsideWhileAsking() : progress_(OpenProgress())
+    {
+        for (ProgressDialog* p : progress_) p->aside();
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~AsideWhileAsking()
+    {
+        QApplication::restoreOverrideCursor();
+        for (ProgressDialog* p : progress_) p->back();
+    }
+    AsideWhileAsking(const AsideWhileAsking&) = delete;
+    AsideWhileAsking& operator=(const AsideWhileAsking&) = delete;
+
+private:
+    // Those open as the question came; one opened meanwhile is the question's own business.
+    std::vector<ProgressDialog*> progress_;
+};
+
 // Long work's window. Painting is let through every kPaintEveryMs: often
 // enough to look alive, rarely enough to cost nothing beside the work.
 class ProgressWindow : public Progress {
@@ -140,13 +202,18 @@ public:
         dialog_.setLabelText(text(0));
         dialog_.setMinimumDuration(kShowAfterMs);
         dialog_.setValue(0);
+        OpenProgress().push_back(&dialog_);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         // What a dialog closed just before (the file dialog) left on the
         // windows beneath is painted over before the work starts.
         QCoreApplication::processEvents();
         clock_.start();
     }
-    ~ProgressWindow() override { QApplication::restoreOverrideCursor(); }
+    ~ProgressWindow() override
+    {
+        QApplication::restoreOverrideCursor();
+        std::erase(OpenProgress(), &dialog_);
+    }
     ProgressWindow(const ProgressWindow&) = delete;
     ProgressWindow& operator=(const ProgressWindow&) = delete;
 
@@ -182,7 +249,7 @@ private:
         return label_.arg(numbers.toString(done), numbers.toString(total_));
     }
 
-    QProgressDialog dialog_;
+    ProgressDialog dialog_;
     QString label_;
     qint64 total_;
     QElapsedTimer clock_;
@@ -226,6 +293,7 @@ MsgResult QtInteraction::Ask(const QString& text, MsgIcon icon, MsgButtons butto
 MsgResult QtInteraction::show(const QString& text, MsgIcon icon, MsgButtons buttons, std::optional<MsgResult> byDefault,
                               const QString& title, QWidget* parent)
 {
+    const AsideWhileAsking aside;
     if (!parent) parent = QApplication::activeWindow();
     if (!parent) parent = QApplication::activeModalWidget();
     // A message raised before its window shows still belongs over the program.
@@ -257,11 +325,13 @@ MsgResult QtInteraction::show(const QString& text, MsgIcon icon, MsgButtons butt
 
 QString QtInteraction::OpenFile(const QString& title, const QString& filter, QWidget* parent, const QString& folder)
 {
+    const AsideWhileAsking aside;
     return QFileDialog::getOpenFileName(parent, title, folder, qtFilter(filter));
 }
 
 QString QtInteraction::BrowseFolder(const QString& title, QWidget* parent)
 {
+    const AsideWhileAsking aside;
     return QFileDialog::getExistingDirectory(parent, title);
 }
 
@@ -301,6 +371,7 @@ void QtInteraction::OpenInShell(const QString& target, std::function<void()> fai
 std::optional<PrintChoice> QtInteraction::ChoosePrinter(const PrintChoice& offered, const QStringList& printers,
                                                         QWidget* parent)
 {
+    const AsideWhileAsking aside;
     // Only what does not change what is printed: the run goes out whole, one
     // copy of every page as the preview shows it.
     QDialog dialog(parent ? parent : QApplication::activeWindow());
