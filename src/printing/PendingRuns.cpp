@@ -39,6 +39,7 @@ constexpr AddedColumn kAddedColumns[] = {
     {"PendingRun", "filedigest", "TEXT"},
     {"PendingRunVouchers", "digest", "TEXT"},
     {"PendingRun", "claimed", "TEXT"},
+    {"SettledRun", "machine", "TEXT"},
 };
 
 bool HasNotes(Database& db)
@@ -56,14 +57,21 @@ const QString kDecidedReleased = QStringLiteral("released");
 QString UtcNow() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
 
 // What became of note `id`, for a second copy answering about it later;
-// inside the caller's transaction.
+// inside the caller's transaction. A decision is forgotten only once no run
+// still open is older than its own, and once the computer that wrote it has
+// since dated another decision 30 days later: its age is read from dates the
+// database holds, each computer's against its own, so a copy whose clock runs
+// ahead never ages the decisions of the others.
 void NoteDecision(Database& db, qint64 id, const QString& decision)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    db.exec(QStringLiteral("DELETE FROM SettledRun WHERE settled < ?"),
-            {now.addDays(-kDecisionsKeptDays).toString(Qt::ISODate)});
-    db.exec(QStringLiteral("INSERT OR REPLACE INTO SettledRun (run, decision, settled) VALUES (?, ?, ?)"),
-            {id, decision, now.toString(Qt::ISODate)});
+    db.exec(QStringLiteral(
+                "DELETE FROM SettledRun WHERE run < (SELECT coalesce(min(id), run + 1) FROM PendingRun) "
+                "AND EXISTS (SELECT 1 FROM SettledRun AS later WHERE "
+                "(later.machine = SettledRun.machine OR SettledRun.machine IS NULL) "
+                "AND later.settled >= strftime('%Y-%m-%dT%H:%M:%SZ', SettledRun.settled, ?))"),
+            {QStringLiteral("+%1 days").arg(kDecisionsKeptDays)});
+    db.exec(QStringLiteral("INSERT OR REPLACE INTO SettledRun (run, decision, settled, machine) VALUES (?, ?, ?, ?)"),
+            {id, decision, UtcNow(), ThisMachine()});
 }
 
 void DeleteNote(Database& db, qint64 id)
@@ -221,13 +229,20 @@ QString NoteTables()
         "CREATE TABLE IF NOT EXISTS SettledRun (\n"
         "  run INTEGER PRIMARY KEY,\n"
         "  decision TEXT NOT NULL,\n"
-        "  settled TEXT NOT NULL\n"
+        "  settled TEXT NOT NULL,\n"
+        "  machine TEXT\n"
         ");\n");
+}
+
+// Indexes on columns an older database gets only with its upgrade.
+QString NoteIndexes()
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS SettledRun_machine ON SettledRun (machine, settled);\n");
 }
 
 }  // namespace
 
-QString PendingRunSchema() { return NoteTables(); }
+QString PendingRunSchema() { return NoteTables() + NoteIndexes(); }
 
 void UpgradeNoteTables(Database& db)
 {
@@ -243,6 +258,7 @@ void UpgradeNoteTables(Database& db)
             db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                         .arg(table, QString::fromLatin1(added.column), QString::fromLatin1(added.declaration)));
     }
+    db.execScript(NoteIndexes());
 }
 
 QString UniqueJobName(const QString& caption)

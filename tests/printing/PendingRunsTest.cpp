@@ -759,6 +759,59 @@ INSTANTIATE_TEST_SUITE_P(
                       LookAgainCase{"NoJobThenNone", Found::NoJob, Answer::DidNotComeOut, Found::NoJob, false}),
     [](const ::testing::TestParamInfo<LookAgainCase>& info) { return std::string(info.param.name); });
 
+// What became of a run is kept for a copy still asking about it: a decision
+// is forgotten only when no open run is older, and when the computer that
+// wrote it has dated another decision 30 days later; a copy whose clock runs
+// ahead ages nothing of the others.
+struct DecisionRow {
+    const char* machine;  // nullptr: written by an older program, which kept none
+    const char* settled;
+};
+struct PruneCase {
+    const char* name;
+    bool olderRunOpen;
+    std::vector<DecisionRow> rows;
+    std::vector<bool> kept;
+};
+
+void PrintTo(const PruneCase& c, std::ostream* os) { *os << c.name; }
+
+class DecisionsKept : public PendingRunsTest, public ::testing::WithParamInterface<PruneCase> {};
+
+TEST_P(DecisionsKept, UntilTheirOwnComputerDatesThemOld)
+{
+    const PruneCase& c = GetParam();
+    if (c.olderRunOpen) note(29, 30);
+    std::vector<qint64> runs;
+    for (const DecisionRow& row : c.rows) {
+        const WrittenRun run = note(1, 1);
+        ASSERT_TRUE(ReleaseRun(db(), run.id));
+        db().exec(QStringLiteral("UPDATE SettledRun SET machine = ?, settled = ? WHERE run = ?"),
+                  {row.machine ? QVariant(QString::fromLatin1(row.machine)) : QVariant(), QString::fromLatin1(row.settled),
+                   run.id});
+        runs.push_back(run.id);
+    }
+    // Another decision, by a copy whose clock may run anywhere.
+    ASSERT_TRUE(ReleaseRun(db(), note(2, 2).id));
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(HowSettled(db(), runs[i]).has_value(), c.kept[i]) << "row " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DecisionsKept,
+    ::testing::Values(
+        PruneCase{"AClockAheadAgesNothingOfOthers", false,
+                  {{"shop-a", "2001-01-01T09:00:00Z"}, {"shop-b", "2001-03-05T09:00:00Z"}}, {true, true}},
+        PruneCase{"OwnLaterDecisionAgesIt", false,
+                  {{"shop-a", "2001-01-01T09:00:00Z"}, {"shop-a", "2001-01-31T09:00:00Z"}}, {false, true}},
+        PruneCase{"NotYetThirtyDays", false,
+                  {{"shop-a", "2001-01-01T09:00:00Z"}, {"shop-a", "2001-01-31T08:59:59Z"}}, {true, true}},
+        PruneCase{"AnOlderOpenRunKeepsThem", true,
+                  {{"shop-a", "2001-01-01T09:00:00Z"}, {"shop-a", "2001-03-01T09:00:00Z"}}, {true, true}},
+        PruneCase{"AnOlderProgramsRowAgesByAnyLaterDate", false,
+                  {{nullptr, "2001-01-01T09:00:00Z"}, {"shop-b", "2001-03-01T09:00:00Z"}}, {false, true}}),
+    [](const ::testing::TestParamInfo<PruneCase>& info) { return std::string(info.param.name); });
+
 // Two copies asked about one run: the second answer is told what the first
 // decided and changes nothing.
 struct SecondAnswerCase {
