@@ -119,6 +119,17 @@ QString qtFilter(const QString& filter)
     return out.isEmpty() ? filter : out.join(QStringLiteral(";;"));
 }
 
+// The window a dialog opens over: `wanted`'s own when the operator sees it,
+// else the nearest window beneath it that is shown. One not shown yet (a
+// window asking before it opens) would place the dialog at its own unshown
+// place, the screen's top-left corner.
+QWidget* ShownOwner(QWidget* wanted)
+{
+    QWidget* w = wanted ? wanted->window() : nullptr;
+    while (w && !w->isVisible()) w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    return w;
+}
+
 // The progress dialog itself: while a question is asked it stays out of
 // sight, even when its own timer would show it.
 class ProgressDialog : public QProgressDialog {
@@ -190,7 +201,9 @@ public:
     static constexpr int kShowAfterMs = 300;
 
     ProgressWindow(const QString& title, const QString& label, qint64 total, QWidget* parent)
-        : dialog_(parent ? parent : QApplication::activeWindow()), label_(label), total_(std::max<qint64>(total, 0))
+        : dialog_(ShownOwner(parent) ? ShownOwner(parent) : QApplication::activeWindow()),
+          label_(label),
+          total_(std::max<qint64>(total, 0))
     {
         dialog_.setObjectName(QStringLiteral("Progress"));
         dialog_.setWindowTitle(title);
@@ -294,6 +307,7 @@ MsgResult QtInteraction::show(const QString& text, MsgIcon icon, MsgButtons butt
                               const QString& title, QWidget* parent)
 {
     const AsideWhileAsking aside;
+    parent = ShownOwner(parent);
     if (!parent) parent = QApplication::activeWindow();
     if (!parent) parent = QApplication::activeModalWidget();
     // A message raised before its window shows still belongs over the program.
@@ -326,13 +340,13 @@ MsgResult QtInteraction::show(const QString& text, MsgIcon icon, MsgButtons butt
 QString QtInteraction::OpenFile(const QString& title, const QString& filter, QWidget* parent, const QString& folder)
 {
     const AsideWhileAsking aside;
-    return QFileDialog::getOpenFileName(parent, title, folder, qtFilter(filter));
+    return QFileDialog::getOpenFileName(ShownOwner(parent), title, folder, qtFilter(filter));
 }
 
 QString QtInteraction::BrowseFolder(const QString& title, QWidget* parent)
 {
     const AsideWhileAsking aside;
-    return QFileDialog::getExistingDirectory(parent, title);
+    return QFileDialog::getExistingDirectory(ShownOwner(parent), title);
 }
 
 void QtInteraction::OpenInShell(const QString& target, std::function<void()> failed)
@@ -374,7 +388,7 @@ std::optional<PrintChoice> QtInteraction::ChoosePrinter(const PrintChoice& offer
     const AsideWhileAsking aside;
     // Only what does not change what is printed: the run goes out whole, one
     // copy of every page as the preview shows it.
-    QDialog dialog(parent ? parent : QApplication::activeWindow());
+    QDialog dialog(ShownOwner(parent) ? ShownOwner(parent) : QApplication::activeWindow());
     dialog.setObjectName(QStringLiteral("PrintChoice"));
     dialog.setWindowTitle(QStringLiteral("Print"));
     auto* printer = new QComboBox(&dialog);

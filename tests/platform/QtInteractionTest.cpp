@@ -3,6 +3,7 @@
 #include "platform/QtInteraction.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -196,6 +197,51 @@ TEST(ProgressWindow, WaitsForWorkOnAnotherThreadWhileEventsRun)
     EXPECT_NE(worker, QThread::currentThread());
     EXPECT_TRUE(timerRan);
 }
+
+// A message is placed over the window the operator sees: its own window, or,
+// when that is not shown (a window asking before it opens), the window
+// beneath it; never at the screen's top-left corner.
+struct PlaceCase {
+    const char* name;
+    bool ownShown;  // the message's own window is on the screen
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class MessagePlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(MessagePlace, IsOverTheWindowTheOperatorSees)
+{
+    QWidget main;
+    main.setGeometry(40, 40, 700, 500);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QDialog own(&main);
+    own.resize(625, 360);
+    if (GetParam().ownShown) {
+        own.move(90, 120);
+        own.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+    }
+    QRect box;
+    QTimer::singleShot(200, [&] {
+        if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            box = shown->frameGeometry();
+            shown->accept();
+        }
+    });
+    QtInteraction qt;
+    qt.Message(QStringLiteral("No previously printed ETISALAT PINs available for re-printing!"), MsgIcon::Exclamation,
+               MsgButtons::Ok, QStringLiteral("Recharge Cards Re-Print Window"), &own);
+    const QRect under = GetParam().ownShown ? own.frameGeometry() : main.frameGeometry();
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_LE(qAbs(box.center().x() - under.center().x()), 2) << box.x() << "," << box.y();
+    EXPECT_LE(qAbs(box.center().y() - under.center().y()), 40) << box.x() << "," << box.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, MessagePlace,
+                         ::testing::Values(PlaceCase{"OverItsWindow", true}, PlaceCase{"OverTheWindowBeneath", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A question asked while long work's window is open (or about to open, its
 // own timer running) is never under it: the progress window steps aside, the
