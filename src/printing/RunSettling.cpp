@@ -129,6 +129,24 @@ QString ReleasedWord(const OpenNote& note)
                                          : QStringLiteral("Offered for printing again");
 }
 
+// Why a run that may still come out was released, as the operator chose.
+QString ReleasedAnywayText(const OpenNote& note, const Finding& found)
+{
+    const QString job = note.toFile ? QStringLiteral("its file %1").arg(QDir::toNativeSeparators(note.target))
+                                    : QStringLiteral("its job \"%1\"").arg(note.jobName);
+    if (found.what != Found::OtherMachine)
+        return QStringLiteral("as you chose, released while the print system could not be asked; %1 may still be there")
+            .arg(job);
+    if (!note.claimed.isValid())
+        return QStringLiteral(
+            "as you chose, released before the program on another computer began to hand it over; that program "
+            "sends nothing of it now");
+    return QStringLiteral(
+               "as you chose, released though the program on another computer had begun to hand it over; %1 may "
+               "still come out there")
+        .arg(job);
+}
+
 }  // namespace
 
 std::vector<Finding> LookOutside(const std::vector<OpenNote>& notes)
@@ -194,10 +212,7 @@ Settled ApplyFindings(Database& db, const std::vector<OpenNote>& notes, const st
                 because = QStringLiteral("as you answered, the cards came out");
                 break;
             case Answer::ReleaseAnyway:
-                because = QStringLiteral(
-                              "as you chose, released while the print system could not be asked; its job \"%1\" "
-                              "may still be there")
-                              .arg(note.jobName);
+                because = ReleasedAnywayText(note, found);
                 break;
             default:
                 because = QStringLiteral("as you answered, the cards did not come out");

@@ -246,6 +246,9 @@ TEST_P(TwoComputers, NeverBothSendTheRun)
         EXPECT_TRUE(ui.last().text.contains(QStringLiteral("it offered them for printing again. So nothing was printed")))
             << ui.last().text.toStdString();
         EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
+        EXPECT_TRUE(told[2].contains(QStringLiteral("Offered for printing again: AIRTEL batch AT1, vouchers 1 to 40")))
+            << told[2].toStdString();
+        EXPECT_TRUE(told[2].contains(QStringLiteral("that program sends nothing of it now"))) << told[2].toStdString();
     } else {
         EXPECT_EQ(one.outcome(), FrmOut::Outcome::Recorded);
         EXPECT_EQ(told.size(), 2) << told.join(QStringLiteral(" | ")).toStdString();

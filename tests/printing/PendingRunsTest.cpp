@@ -547,6 +547,13 @@ TEST_P(ARunOfAnotherComputer, IsHeldUntilTheOperatorReleasesItInAStepOfItsOwn)
     EXPECT_EQ(printed(), c.recorded ? Numbers(1, 10) : std::set<qint64>());
     EXPECT_EQ(offered(), c.released ? Numbers(1, 30) : Numbers(11, 30));
     EXPECT_EQ(notes(), c.recorded || c.released ? 0 : 1);
+    if (c.released) {
+        ASSERT_EQ(settled.told.size(), 1);
+        EXPECT_TRUE(settled.told.front().contains(
+            c.claimed ? QStringLiteral("had begun to hand it over; its job \"MTN Vouchers #")
+                      : QStringLiteral("that program sends nothing of it now")))
+            << settled.told.front().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
