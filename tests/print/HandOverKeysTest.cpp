@@ -4,6 +4,7 @@
 // under the progress window, and each key does what its button says.
 #include "CardFixtures.h"
 #include "CupsServer.h"
+#include "PausedHandOver.h"
 #include "VoucherFixture.h"
 #include "support/KeyAnswers.h"
 #include "support/ProgramFixture.h"
@@ -34,14 +35,7 @@ public:
     std::function<void()> beforeHandOver;
     PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override
     {
-        RunHandoff paused = handoff;
-        if (beforeHandOver)
-            paused.writeDown = [writeDown = handoff.writeDown, pause = std::exchange(beforeHandOver, {})](
-                                   const RunExit& exit) {
-                WrittenDown written = writeDown(exit);
-                if (written) pause();
-                return written;
-            };
+        const RunHandoff paused = PausedBeforeHandOver(handoff, beforeHandOver);
         RunPreview preview(run, parent, paused);
         preview.show();
         if (whileOpen) whileOpen(preview);
@@ -88,17 +82,7 @@ protected:
         return {std::move(prep.layout),
                 db().query(QStringLiteral("SELECT * FROM LoadedPin WHERE counta BETWEEN 1 AND 20 ORDER BY counta"))};
     }
-    QList<int> queueJobs()
-    {
-        QList<int> mine;
-        for (const int id : TestPrintServer().jobs())
-            if (TestPrintServer()
-                    .jobAttributes(id)
-                    .value(QStringLiteral("job-printer-uri"))
-                    .endsWith(QLatin1Char('/') + queue_))
-                mine << id;
-        return mine;
-    }
+    QList<int> queueJobs() { return TestPrintServer().jobsOn(queue_); }
 
     QString queue_;
     RealDialogs dialogs_;

@@ -363,6 +363,32 @@ private:
     std::unique_ptr<CupsProxy> proxy_;
 };
 
+// The printing window prints vouchers 1 to 10 on 10 a page from the real
+// preview; `proxy` holds back the print system's answers once the pages are on
+// their way, so the run stays open, and the window, opening again at once,
+// asks about it with the answers the test queued.
+void PrintWithTheAnswerHeld(OpenPreview& shop, Form3& window, ProxyThread& proxy, const QString& queue)
+{
+    shop.PrintOn({queue, QPageSize(QPageSize::A4)});
+    shop.beforeWait = [ui = &shop, held = &proxy] {
+        if (ui->progress.back().waits.last().startsWith(QStringLiteral("Handing"))) held->holdAnswers(true);
+    };
+    shop.whileOpen = [&](printing::RunPreview& p) { p.findChild<QAction*>(QStringLiteral("printAction"))->trigger(); };
+    window.Label9->setText(QStringLiteral("MTN"));
+    window.show();
+    QCoreApplication::processEvents();  // the first activation
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(window.Combo2, &focus);
+    window.Combo2->setCurrentIndex(window.Combo2->findText(QStringLiteral("Plain Paper (10/page)")));
+    window.Check2->setChecked(true);
+    window.TextF->setText(QStringLiteral("1"));
+    window.TextT->setText(QStringLiteral("10"));
+    window.kvbutton1->click();
+    ASSERT_NE(window.outputWindow(), nullptr) << shop.texts().join(QStringLiteral(" | ")).toStdString();
+    window.outputWindow()->kvbutton1->click();
+    QCoreApplication::processEvents();  // the window activates again, and asks
+}
+
 // The print system takes the job but its answer is held back, and the
 // printing window opens again at once, its answers still held: whatever the
 // operator answers (No, then No to releasing it anyway; Enter is Cancel),
@@ -377,27 +403,10 @@ TEST_F(PrintThroughCups, ARunThePrintSystemDidNotAnswerForStaysHeldUntilItAnswer
     ASSERT_TRUE(proxy.listening());
     cupsSetServer(QFile::encodeName(proxy.path()).constData());
     OpenPreview& shop = preview_;
-    shop.PrintOn({queue_, QPageSize(QPageSize::A4)});
-    shop.beforeWait = [&] {
-        if (shop.progress.back().waits.last().startsWith(QStringLiteral("Handing"))) proxy.holdAnswers(true);
-    };
-    shop.whileOpen = [&](printing::RunPreview& p) { p.findChild<QAction*>(QStringLiteral("printAction"))->trigger(); };
     Form3 window(session(QStringLiteral("Ko-Vren")));
-    window.Label9->setText(QStringLiteral("MTN"));
-    window.show();
-    QCoreApplication::processEvents();  // the first activation
-    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(window.Combo2, &focus);
-    window.Combo2->setCurrentIndex(window.Combo2->findText(QStringLiteral("Plain Paper (10/page)")));
-    window.Check2->setChecked(true);
-    window.TextF->setText(QStringLiteral("1"));
-    window.TextT->setText(QStringLiteral("10"));
     shop.AnswerNext(MsgResult::No);  // did these cards come out? Nothing yet
     shop.AnswerNext(MsgResult::No);  // release them anyway? No
-    window.kvbutton1->click();
-    ASSERT_NE(window.outputWindow(), nullptr) << shop.texts().join(QStringLiteral(" | ")).toStdString();
-    window.outputWindow()->kvbutton1->click();
-    QCoreApplication::processEvents();  // the window activates again, the answers still held
+    PrintWithTheAnswerHeld(shop, window, proxy, queue_);
 
     const QStringList told = shop.texts();
     ASSERT_GE(told.size(), 3) << told.join(QStringLiteral(" | ")).toStdString();
@@ -452,30 +461,13 @@ TEST_F(PrintThroughCups, TheReleaseStepAsksThePrintSystemOnceMore)
     ASSERT_TRUE(proxy.listening());
     cupsSetServer(QFile::encodeName(proxy.path()).constData());
     OpenPreview& shop = preview_;
-    shop.PrintOn({queue_, QPageSize(QPageSize::A4)});
-    shop.beforeWait = [&] {
-        if (shop.progress.back().waits.last().startsWith(QStringLiteral("Handing"))) proxy.holdAnswers(true);
-    };
-    shop.whileOpen = [&](printing::RunPreview& p) { p.findChild<QAction*>(QStringLiteral("printAction"))->trigger(); };
     shop.whileShown = [&](const ShownMessage& m) {
         if (m.text.contains(QStringLiteral("Release it now?"))) proxy.holdAnswers(false);
     };
     Form3 window(session(QStringLiteral("Ko-Vren")));
-    window.Label9->setText(QStringLiteral("MTN"));
-    window.show();
-    QCoreApplication::processEvents();  // the first activation
-    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(window.Combo2, &focus);
-    window.Combo2->setCurrentIndex(window.Combo2->findText(QStringLiteral("Plain Paper (10/page)")));
-    window.Check2->setChecked(true);
-    window.TextF->setText(QStringLiteral("1"));
-    window.TextT->setText(QStringLiteral("10"));
     shop.AnswerNext(MsgResult::No);   // did these cards come out? Nothing yet
     shop.AnswerNext(MsgResult::Yes);  // release them anyway? Yes
-    window.kvbutton1->click();
-    ASSERT_NE(window.outputWindow(), nullptr) << shop.texts().join(QStringLiteral(" | ")).toStdString();
-    window.outputWindow()->kvbutton1->click();
-    QCoreApplication::processEvents();  // the window activates again and settles
+    PrintWithTheAnswerHeld(shop, window, proxy, queue_);
     cupsSetServer(direct.constData());
 
     const QStringList told = shop.texts();

@@ -4,6 +4,7 @@
 // taken from under it, and no window waits on the print system.
 #include "CardFixtures.h"
 #include "CupsServer.h"
+#include "PausedHandOver.h"
 #include "VoucherFixture.h"
 #include "support/ProgramFixture.h"
 #include "support/VoucherRows.h"
@@ -51,14 +52,7 @@ public:
     std::function<void()> beforeHandOver;
     PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override
     {
-        RunHandoff paused = handoff;
-        if (beforeHandOver)
-            paused.writeDown = [writeDown = handoff.writeDown, pause = std::exchange(beforeHandOver, {})](
-                                   const RunExit& exit) {
-                WrittenDown written = writeDown(exit);
-                if (written) pause();
-                return written;
-            };
+        const RunHandoff paused = PausedBeforeHandOver(handoff, beforeHandOver);
         printing::RunPreview preview(run, parent, paused);
         preview.open();
         if (files.isEmpty())
@@ -91,17 +85,7 @@ protected:
 
     // PRINT ALL on 10 a page, as the printing window prepares it on `copy`.
     PreparedRun prepare(Database& copy) { return PreparePrintRun(copy, PrintAllOnTen(40), QStringLiteral("AIRTEL")); }
-    QList<int> queueJobs()
-    {
-        QList<int> mine;
-        for (const int id : TestPrintServer().jobs())
-            if (TestPrintServer()
-                    .jobAttributes(id)
-                    .value(QStringLiteral("job-printer-uri"))
-                    .endsWith(QLatin1Char('/') + queue_))
-                mine << id;
-        return mine;
-    }
+    QList<int> queueJobs() { return TestPrintServer().jobsOn(queue_); }
     // How many times each of the batch's PINs went out, over every job and file.
     std::map<qint64, int> timesOut(const QStringList& pdfTexts)
     {
