@@ -386,7 +386,7 @@ QString RunSettledMeanwhile::message(RunKind kind, bool toFile) const
 
 namespace {
 
-// Claims note `id` inside the caller's transaction; `more` and `values` set
+// Claims note `id` inside the caller's transaction; `more` and `moreValues` set
 // further columns in the same step.
 void ClaimWithin(Database& db, qint64 id, const QString& more = {}, const Params& moreValues = {})
 {
