@@ -56,11 +56,12 @@ Result underLock(const Stock& stock, std::optional<Refusal> check, bool mayStart
     FolderLocks lock(stock.lockedFolders());
     if (!lock.held()) return refused<Result>(Failure(lock.error()), {});
     const Settlement settled = stock.settle();
-    if (settled.failure) return refused<Result>(*settled.failure, settled.note());
+    // Files left alone were told at the start: each button does not say it again.
+    if (settled.failure) return refused<Result>(*settled.failure, settled.note(false));
     const KeptPlace before = KeepStockPlace(stock.places(), mayStart);
-    if (before.refusal) return refused<Result>(*before.refusal, joined(settled.note(), before.told));
+    if (before.refusal) return refused<Result>(*before.refusal, joined(settled.note(false), before.told));
     Result result = work();
-    result.settled = joined(settled.note(), before.told + KeepStockPlace(stock.places(), false).told);
+    result.settled = joined(settled.note(false), before.told + KeepStockPlace(stock.places(), false).told);
     return result;
 }
 

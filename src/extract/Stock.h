@@ -20,11 +20,13 @@ struct Settlement {
     std::optional<Refusal> failure;  // the stock cannot be used until this is put right
     QString finishedFile;            // an extraction stopped after its PINs were recorded, now published
     qint64 finishedCount = 0;
-    QStringList told;     // what else was settled, in sentences for the operator
-    qint64 soldPins = 0;  // PINs of extractions completed now; they have left the stock
-    // "An extraction stopped before it had finished...", and what was told;
-    // empty when nothing was settled.
-    QString note() const;
+    QStringList told;       // what else was settled, in sentences for the operator
+    QStringList leftAlone;  // hidden extract files another stock may answer for, left as they are
+    qint64 soldPins = 0;    // PINs of extractions completed now; they have left the stock
+    // "An extraction stopped before it had finished...", and what was told
+    // (the files left alone too, unless `withLeftAlone` is false: said once,
+    // at the start); empty when nothing was settled.
+    QString note(bool withLeftAlone = true) const;
 };
 
 class Stock {

@@ -94,6 +94,9 @@ QString keptProblem(const QString& folder, QString& movedFrom)
                    .arg(settings, kept.text) +
                giveUp;
     const bool there = QFileInfo(kept.folder).isDir();
+    // A place remembered for a stock about to be started that never was
+    // holds nothing to sell twice.
+    if (kept.file.isEmpty() && (!there || !holdsStock(kept.folder))) return {};
     if (sameFolder(kept.folder, folder)) {
         if (!there)
             return QStringLiteral(

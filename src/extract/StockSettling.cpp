@@ -516,11 +516,13 @@ void Settling::settleHiddenExtract(const QString& temp, const QString& target, b
         }
     }
     if (!named && recordedAt.isEmpty()) {
-        s_.told << QStringLiteral(
-                       "The hidden extract file %1 (%2 PINs) is named by no note or record of the stock in %3, so it "
-                       "was left as it is: another copy of the extractor sharing the extract folder may answer "
-                       "for it.")
-                       .arg(shownTemp, QString::number(pins.size()), shown(QFileInfo(places_.staging).absolutePath()));
+        s_.leftAlone << QStringLiteral(
+                            "The hidden extract file %1 (%2 PINs) is named by no note or record of the stock in %3, so "
+                            "it was left as it is: another copy of the extractor sharing the extract folder may "
+                            "answer for it. If none does, its run never recorded its PINs (they are in the stock, or "
+                            "were sold since by another run), and the file can be deleted.")
+                            .arg(shownTemp, QString::number(pins.size()),
+                                 shown(QFileInfo(places_.staging).absolutePath()));
         return;
     }
     if (!RemoveSynced(temp, error)) {
@@ -658,7 +660,7 @@ bool Settling::pruneSold(QString& error)
 
 }  // namespace
 
-QString Settlement::note() const
+QString Settlement::note(bool withLeftAlone) const
 {
     QStringList parts;
     if (!finishedFile.isEmpty())
@@ -668,6 +670,7 @@ QString Settlement::note() const
                      .arg(finishedCount)
                      .arg(shown(finishedFile));
     parts << told;
+    if (withLeftAlone) parts << leftAlone;
     return parts.join(QStringLiteral("\r\n\r\n"));
 }
 
