@@ -367,7 +367,7 @@ ConversionResult ConvertIntoSettledStock(const ConversionRequest& request, std::
     if (!source.problem().isEmpty())
         return refuse(Failure(source.problem() + QStringLiteral(" Nothing was converted.")));
     if (staging->failed() || !staging->isOpen())
-        return refuse(Failure(QStringLiteral("The staging file could not be written in %1: %2")
+        return refuse(Failure(QStringLiteral("The staging file could not be written in %1: %2. Nothing was converted.")
                                   .arg(QDir::toNativeSeparators(stagingFolder), staging->error())));
     if (!anyText)
         return refuse(Failure(QStringLiteral("%1 is empty.").arg(QDir::toNativeSeparators(request.bulkFile))));
