@@ -49,6 +49,8 @@ constexpr SettingDef kSupplierEmail{"SupplierEmail", "sales@larkvane.example"};
 constexpr SettingDef kExtractFolder{"ExtractFolder", ""};
 // "" means the extractor keeps its stock where it first did.
 constexpr SettingDef kStockFolder{"StockFolder", ""};
+// Written by the extractor alone: "" until it has a stock.
+constexpr SettingDef kStockKeptAt{"StockKeptAt", ""};
 // Written after each print; "" means no printer chosen yet.
 constexpr SettingDef kLastPrinter{"LastPrinter", ""};
 constexpr SettingDef kLastPaper{"LastPaper", "A4"};
@@ -766,6 +768,18 @@ QString ExtractFolder()
     const QString v = Value(QString::fromLatin1(kExtractFolder.key), fallback);
     // A relative path would follow the current folder, which file dialogs move.
     return QDir::isAbsolutePath(v) ? QDir::cleanPath(v) : fallback;
+}
+
+QString StockKeptAt() { return Read(kStockKeptAt).trimmed(); }
+
+bool SetStockKeptAt(const QString& file, QString& why)
+{
+    // Written at once, not later: the caller goes on only once it stands.
+    const Remembered r = Remember(FilePath(), QString::fromLatin1(kStockKeptAt.key), file, kAskerLockWait);
+    why = r.busy ? QStringLiteral("another program keeps the lock of %1.")
+                       .arg(QDir::toNativeSeparators(FilePath() + QStringLiteral(".lock")))
+                 : r.why;
+    return r.why.isEmpty();
 }
 
 QString StockFolder()

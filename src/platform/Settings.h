@@ -75,6 +75,14 @@ QString ExtractFolder();
 // may be relative or missing: the extractor refuses such a place rather than
 // start a second stock somewhere else.
 QString StockFolder();
+// The stock file by which the extractor knows where its stock is: its
+// record (aPins.extracted) once it has one, else aPins.txt, as a full path;
+// empty before it had a stock. Written by the extractor alone, never by hand
+// (a shop removes the line to give up the stock it names).
+QString StockKeptAt();
+// Remembers it at once, under the settings lock (waiting for it as a window
+// does); false, with why, when it was not written.
+[[nodiscard]] bool SetStockKeptAt(const QString& file, QString& why);
 // The reading every accessor above shares: the value of `key`, or `fallback`.
 // A new setting gets a line in the table in Settings.cpp and an accessor here;
 // callers do not spell keys.

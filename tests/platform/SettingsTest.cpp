@@ -208,6 +208,34 @@ TEST_F(SettingsTest, StockFolderIsReadAsWrittenOrNoneChosen)
     EXPECT_EQ(Settings::StockFolder(), QStringLiteral("relative/place"));
 }
 
+// Where the extractor keeps its stock is remembered at once and read back
+// equal, every other line kept; an empty or broken file reads as none kept,
+// and a file that cannot be written says so rather than seem to remember.
+TEST_F(SettingsTest, TheStockKeptIsRememberedAtOnceOrSaysWhyNot)
+{
+    const auto bytes = [this] {
+        QFile f(file(QStringLiteral("larkvane.ini")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(Settings::StockKeptAt(), QString());
+    writeFile(QStringLiteral("larkvane.ini"), "; shop\n[General]\nStockFolder=/srv/stock\n");
+    QString why;
+    const QString kept = QStringLiteral("/srv/stock \"two\"/aPins.extracted");
+    ASSERT_TRUE(Settings::SetStockKeptAt(kept, why)) << why.toStdString();
+    EXPECT_EQ(Settings::StockKeptAt(), kept);
+    EXPECT_EQ(Settings::StockFolder(), QStringLiteral("/srv/stock"));
+    EXPECT_TRUE(bytes().startsWith("; shop\n[General]\nStockFolder=/srv/stock\n"));
+    for (const char* broken : {"[General]\nStockKeptAt=\n", "[General]\nStockKeptAt\n"}) {
+        writeFile(QStringLiteral("larkvane.ini"), broken);
+        EXPECT_EQ(Settings::StockKeptAt(), QString()) << broken;
+    }
+    // A broken file is never written over.
+    writeFile(QStringLiteral("larkvane.ini"), "[General]\nnot a setting\n");
+    EXPECT_FALSE(Settings::SetStockKeptAt(kept, why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(bytes(), QByteArray("[General]\nnot a setting\n"));
+}
+
 // A file dialog opens where the operator last was, while that folder is there.
 TEST_F(SettingsTest, LastFoldersAreRememberedAndFallBackToTheHomeFolder)
 {
