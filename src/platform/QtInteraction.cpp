@@ -349,15 +349,18 @@ bool FinishRememberingSettings(QWidget* parent)
                                    QStringLiteral(" and ") + waiting.keys.last();
     const QString holder = waiting.holder.isEmpty() ? QStringLiteral("another program")
                                                     : QStringLiteral("another program, %1,").arg(waiting.holder);
-    QString text = QStringLiteral("Larkvane has not yet written %1 into its settings file %2: %3 keeps %4 locked "
-                                  "(as an editor started with flock does). Larkvane ends as soon as that program "
-                                  "lets go of it.\n\n")
-                       .arg(keys, QDir::toNativeSeparators(waiting.file), holder,
-                            QDir::toNativeSeparators(waiting.lock));
+    QString text =
+        QStringLiteral(
+            "Larkvane has not yet written %1 into its settings file %2: %3 keeps %4 locked "
+            "(as an editor started with flock does). Larkvane ends as soon as that program "
+            "lets go of it.\n\n")
+            .arg(keys, QDir::toNativeSeparators(waiting.file), holder, QDir::toNativeSeparators(waiting.lock));
     if (notKept)
-        text += QStringLiteral("Stop Waiting ends Larkvane now, and %1 %2 not remembered: they could not be kept for "
-                               "the next start either (%3).")
-                    .arg(keys, waiting.keys.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"), *notKept);
+        text += QStringLiteral(
+                    "Stop Waiting ends Larkvane now, and %1 %2 not remembered: %3 could not be kept for "
+                    "the next start either (%4).")
+                    .arg(keys, waiting.keys.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                         waiting.keys.size() == 1 ? QStringLiteral("it") : QStringLiteral("they"), *notKept);
     else
         text += QStringLiteral("Stop Waiting ends Larkvane now: %1 %2 kept in %3, and the next start writes %4.")
                     .arg(keys, waiting.keys.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
@@ -384,8 +387,9 @@ bool FinishRememberingSettings(QWidget* parent)
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     QEventLoop loop;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop] {
-        if (Settings::WaitForLaterWrites(std::chrono::milliseconds(0))) loop.quit();
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &dialog] {
+        // Also once the window went by another way than its button: nothing would show the wait.
+        if (Settings::WaitForLaterWrites(std::chrono::milliseconds(0)) || !dialog.isVisible()) loop.quit();
     });
     QObject::connect(&dialog, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
     dialog.show();

@@ -722,11 +722,15 @@ Remembered Remember(const QString& file, const std::function<QList<Setting>()>& 
             all = *earlier;
         else
             // Left for the shop to see; what is asked now is written all the same.
-            qWarning().noquote() << QStringLiteral("The values kept for the settings file %1 are not written: %2")
-                                        .arg(name, why);
+            qWarning().noquote()
+                << QStringLiteral("The values kept for the settings file %1 are not written: %2").arg(name, why);
     }
     all += take();
-    if (all.isEmpty()) return {};
+    if (all.isEmpty()) {
+        // An empty one (a keep that found the disk full) holds nothing to write.
+        if (kept.exists()) kept.remove();
+        return {};
+    }
     // A hand edit saved while the value was being written is read afresh.
     for (int attempt = 0; attempt < 5; ++attempt) {
         FileState read;
@@ -757,6 +761,15 @@ Remembered Remember(const QString& file, const std::function<QList<Setting>()>& 
     return {QStringLiteral("The settings file %1 kept changing while it was being written.").arg(name)};
 }
 
+// A process as the system names it: "flock (process 4242)"; empty when it is gone.
+QString ProcessName(const QString& pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly)) return {};
+    const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+    return name.isEmpty() ? QStringLiteral("process %1").arg(pid) : QStringLiteral("%1 (process %2)").arg(name, pid);
+}
+
 // The program that holds the OS lock on `path`, as the system names it
 // ("flock (process 4242)"); empty when the system does not say.
 QString LockHolder(const QString& path)
@@ -773,11 +786,26 @@ QString LockHolder(const QString& path)
     for (const QByteArray& line : locks.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() < 6 || fields[1] == "->" || QString::fromLatin1(fields[5]) != file) continue;
-        const QByteArray pid = fields[4];
-        QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid)));
-        const QString program = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
-        return program.isEmpty() ? QStringLiteral("process %1").arg(QString::fromLatin1(pid))
-                                 : QStringLiteral("%1 (process %2)").arg(program, QString::fromLatin1(pid));
+        const QString taker = ProcessName(QString::fromLatin1(fields[4]));
+        if (!taker.isEmpty()) return taker;
+        // The one that took it ended and left it to a program it started
+        // (`flock larkvane.ini.lock nano`): the programs that have it open.
+        QStringList holders;
+        const QString self = QString::number(::getpid());
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
+            if (pid == self) continue;
+            for (const QFileInfo& fd : QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+                                           .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+                struct stat open {};
+                if (::stat(QFile::encodeName(fd.filePath()).constData(), &open) == 0 && open.st_dev == st.st_dev &&
+                    open.st_ino == st.st_ino) {
+                    holders.append(ProcessName(pid));
+                    break;
+                }
+            }
+        }
+        holders.removeAll(QString());
+        return holders.join(QStringLiteral(", "));
     }
     return {};
 }
@@ -934,13 +962,15 @@ public:
             const bool one = waiting.keys.size() == 1;
             const QString keys = waiting.keys.join(QStringLiteral(", "));
             if (failed)
-                qWarning().noquote() << QStringLiteral("%1 %2 not remembered: another program kept %3 locked, and they "
-                                                       "could not be kept for the next start: %4")
-                                            .arg(keys, one ? QStringLiteral("is") : QStringLiteral("are"),
-                                                 waiting.lock, *failed);
+                qWarning().noquote() << QStringLiteral(
+                                            "%1 %2 not remembered: another program kept %3 locked, and they "
+                                            "could not be kept for the next start: %4")
+                                            .arg(keys, one ? QStringLiteral("is") : QStringLiteral("are"), waiting.lock,
+                                                 *failed);
             else if (!waiting.keys.isEmpty())
-                qWarning().noquote() << QStringLiteral("%1 %2 kept in %3, as another program kept %4 locked; the next "
-                                                       "start writes %5.")
+                qWarning().noquote() << QStringLiteral(
+                                            "%1 %2 kept in %3, as another program kept %4 locked; the next "
+                                            "start writes %5.")
                                             .arg(keys, one ? QStringLiteral("is") : QStringLiteral("are"), waiting.kept,
                                                  waiting.lock, one ? QStringLiteral("it") : QStringLiteral("them"));
         }
@@ -1011,9 +1041,8 @@ private:
                                              keys.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
                                  << r.why;
         hold.lock();
-        std::erase_if(queue_, [&](const Item& item) {
-            return std::find(taken.begin(), taken.end(), item.seq) != taken.end();
-        });
+        std::erase_if(queue_,
+                      [&](const Item& item) { return std::find(taken.begin(), taken.end(), item.seq) != taken.end(); });
         writing_ = false;
         if (!r.stopped) held_ = false;
         done_.notify_all();
@@ -1032,14 +1061,14 @@ private:
                 keepTriedSeq_ = lastSeq_;
             }
             if (const std::optional<QString> failed = keep())
-                qWarning().noquote() << QStringLiteral("Values waiting for the settings file cannot be kept for the "
-                                                       "next start yet:")
+                qWarning().noquote() << QStringLiteral(
+                                            "Values waiting for the settings file cannot be kept for the "
+                                            "next start yet:")
                                      << *failed;
         };
         for (;;) {
-            wake_.wait(hold, [this] {
-                return stop_.load() || (!writing_ && !queue_.empty() && queue_.front().batch == 0);
-            });
+            wake_.wait(hold,
+                       [this] { return stop_.load() || (!writing_ && !queue_.empty() && queue_.front().batch == 0); });
             if (stop_) return;
             if (!round(hold, {&stop_, std::nullopt, keepWhatWaits})) return;  // the destructor keeps what waits
         }

@@ -73,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(Titles, MessageTitle,
 TEST(MessageBoxWidth, ATitleLongerThanTheScreenKeepsTheBoxOnIt)
 {
     const QString title = QStringLiteral("Recharge Cards Printing Window ").repeated(20);
-    EXPECT_LE(shownWidth(title, QStringLiteral("Saved.")), QGuiApplication::primaryScreen()->availableGeometry().width());
+    EXPECT_LE(shownWidth(title, QStringLiteral("Saved.")),
+              QGuiApplication::primaryScreen()->availableGeometry().width());
 }
 
 // Enter on a question answers its default button, as the operator meets it.
@@ -145,10 +146,7 @@ TEST_F(Opener, AnOpenerThatShowsTheTargetIsNoFailure)
     EXPECT_FALSE(fails(target()));
 }
 
-TEST_F(Opener, NoOpenerAtAllIsAFailure)
-{
-    EXPECT_TRUE(fails(QStringLiteral("https://shop.example.ng/bulkpins")));
-}
+TEST_F(Opener, NoOpenerAtAllIsAFailure) { EXPECT_TRUE(fails(QStringLiteral("https://shop.example.ng/bulkpins"))); }
 
 // The progress window of long work: the steps in words with the numbers
 // grouped, the wait cursor while it is open and only then, and Cancel that
@@ -220,8 +218,8 @@ protected:
     {
         ProgramFixture::SetUp();
         ini_ = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\nLastPrinter=Old\n");
-        lock_ = ::open(QFile::encodeName(ini_ + QStringLiteral(".lock")).constData(), O_RDONLY | O_CREAT | O_CLOEXEC,
-                       0644);
+        lock_ =
+            ::open(QFile::encodeName(ini_ + QStringLiteral(".lock")).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
         ASSERT_GE(lock_, 0);
         ASSERT_EQ(::flock(lock_, LOCK_EX), 0);
         const Settings::WrittenTogether together;
@@ -299,6 +297,26 @@ TEST_F(EndingWait, EndsByItselfOnceTheLockIsFree)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("DatabasePassword=k\nLastPrinter=Office Laser\nLastPaper=Letter\n"));
     EXPECT_FALSE(QFile::exists(ini_ + QStringLiteral(".waiting")));
+}
+
+// Values that cannot be kept either (here a folder stands where they would
+// go; a full disk does the same): the window says they will not be remembered.
+TEST_F(EndingWait, SaysWhenTheValuesCannotBeKeptEither)
+{
+    ASSERT_TRUE(QDir().mkdir(ini_ + QStringLiteral(".waiting")));
+    QString text;
+    QTimer::singleShot(0, [&] {
+        QProgressDialog* shown = window();
+        ASSERT_NE(shown, nullptr);
+        text = shown->findChild<QLabel*>(QStringLiteral("text"))->text();
+        shown->findChild<QPushButton*>()->click();
+    });
+    EXPECT_FALSE(FinishRememberingSettings(nullptr));
+    EXPECT_TRUE(text.contains(QStringLiteral("Stop Waiting ends Larkvane now, and LastPrinter and LastPaper are not "
+                                             "remembered: they could not be kept for the next start either (%1")
+                                  .arg(ini_ + QStringLiteral(".waiting"))))
+        << text.toStdString();
+    ASSERT_TRUE(QDir().rmdir(ini_ + QStringLiteral(".waiting")));
 }
 
 // Nothing waiting: no window, at once.

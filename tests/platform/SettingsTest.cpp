@@ -775,7 +775,8 @@ TEST_F(SettingsTest, ALockHeldByAnotherNeverHoldsTheAskerAndTheValuesFollow)
 class HeldLock {
 public:
     explicit HeldLock(const QString& ini)
-        : fd_(::open(QFile::encodeName(ini + QStringLiteral(".lock")).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644))
+        : fd_(::open(QFile::encodeName(ini + QStringLiteral(".lock")).constData(), O_RDONLY | O_CREAT | O_CLOEXEC,
+                     0644))
     {
         if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) release();
     }
@@ -920,7 +921,8 @@ void ExpectInOrder(const std::map<QString, QString>& before, const std::vector<A
 // the file before the printer asked first.
 TEST_F(SettingsTest, APrinterAndPaperAskedWhileAnotherKeepsTheLockReachTheFileInOrder)
 {
-    const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\nLastPrinter=Old\nLastPaper=A4\n");
+    const QString ini =
+        writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\nLastPrinter=Old\nLastPaper=A4\n");
     const std::map<QString, QString> before = SettingsIn(ReadBytes(ini));
     const std::vector<Action> actions{{{{QStringLiteral("LastPrinter"), QStringLiteral("New")}}, false},
                                       {{{QStringLiteral("LastPaper"), QStringLiteral("Letter")}}, false}};
@@ -1049,8 +1051,8 @@ TEST_P(EndingWhileLocked, KeepsTheValueForTheNextStartWhichWritesIt)
     const QString kept = ini + QStringLiteral(".waiting");
     auto lock = std::make_unique<HeldLock>(ini);
     QProcess first;
-    first.start(Helper("remember_printer"),
-                {folder(), QStringLiteral("Office Laser"), GetParam().killed ? QStringLiteral("60000") : QStringLiteral("0")});
+    first.start(Helper("remember_printer"), {folder(), QStringLiteral("Office Laser"),
+                                             GetParam().killed ? QStringLiteral("60000") : QStringLiteral("0")});
     if (GetParam().killed) {
         // Killed once the value is kept: waiting for the lock past an asker's moment keeps it.
         ASSERT_TRUE(WaitFor(kept, "LastPrinter=Office Laser\n"));
