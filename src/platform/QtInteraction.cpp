@@ -123,6 +123,79 @@ QString qtFilter(const QString& filter)
     return out.isEmpty() ? filter : out.join(QStringLiteral(";;"));
 }
 
+// The window a dialog opens over: `wanted`'s own when the operator sees it,
+// else the nearest window beneath it that is shown. One not shown yet (a
+// window asking before it opens) would place the dialog at its own unshown
+// place, the screen's top-left corner.
+QWidget* ShownOwner(QWidget* wanted)
+{
+    QWidget* w = wanted ? wanted->window() : nullptr;
+    while (w && !w->isVisible()) w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    return w;
+}
+
+// The progress dialog itself: while a question is asked it stays out of
+// sight, even when its own timer would show it.
+class ProgressDialog : public QProgressDialog {
+public:
+    using QProgressDialog::QProgressDialog;
+    void setVisible(bool visible) override
+    {
+        if (visible && aside_) {
+            wanted_ = true;
+            return;
+        }
+        QProgressDialog::setVisible(visible);
+    }
+    // Hides the dialog until back(); it is shown again then if it was up, or
+    // meant to come up meanwhile.
+    void aside()
+    {
+        if (aside_++) return;
+        wanted_ = isVisible();
+        if (wanted_) QProgressDialog::setVisible(false);
+    }
+    void back()
+    {
+        if (--aside_ || !wanted_) return;
+        QProgressDialog::setVisible(true);
+    }
+
+private:
+    int aside_ = 0;
+    bool wanted_ = false;
+};
+
+// The progress windows open now, newest last.
+std::vector<ProgressDialog*>& OpenProgress()
+{
+    static std::vector<ProgressDialog*> open;
+    return open;
+}
+
+// While the operator is asked, every progress window steps aside: it is
+// application-modal and would cover the question and take its keys. The wait
+// cursor gives way too; both come back once the question is answered.
+class AsideWhileAsking {
+public:
+    AsideWhileAsking() : progress_(OpenProgress())
+    {
+        for (ProgressDialog* p : progress_) p->aside();
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~AsideWhileAsking()
+    {
+        QApplication::restoreOverrideCursor();
+        for (ProgressDialog* p : progress_) p->back();
+    }
+    AsideWhileAsking(const AsideWhileAsking&) = delete;
+    AsideWhileAsking& operator=(const AsideWhileAsking&) = delete;
+
+private:
+    // Those open as the question came; one opened meanwhile is the question's own business.
+    std::vector<ProgressDialog*> progress_;
+};
+
 // Long work's window. Painting is let through every kPaintEveryMs: often
 // enough to look alive, rarely enough to cost nothing beside the work.
 class ProgressWindow : public Progress {
@@ -132,7 +205,9 @@ public:
     static constexpr int kShowAfterMs = 300;
 
     ProgressWindow(const QString& title, const QString& label, qint64 total, QWidget* parent)
-        : dialog_(parent ? parent : QApplication::activeWindow()), label_(label), total_(std::max<qint64>(total, 0))
+        : dialog_(ShownOwner(parent) ? ShownOwner(parent) : QApplication::activeWindow()),
+          label_(label),
+          total_(std::max<qint64>(total, 0))
     {
         dialog_.setObjectName(QStringLiteral("Progress"));
         dialog_.setWindowTitle(title);
@@ -144,13 +219,18 @@ public:
         dialog_.setLabelText(text(0));
         dialog_.setMinimumDuration(kShowAfterMs);
         dialog_.setValue(0);
+        OpenProgress().push_back(&dialog_);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         // What a dialog closed just before (the file dialog) left on the
         // windows beneath is painted over before the work starts.
         QCoreApplication::processEvents();
         clock_.start();
     }
-    ~ProgressWindow() override { QApplication::restoreOverrideCursor(); }
+    ~ProgressWindow() override
+    {
+        QApplication::restoreOverrideCursor();
+        std::erase(OpenProgress(), &dialog_);
+    }
     ProgressWindow(const ProgressWindow&) = delete;
     ProgressWindow& operator=(const ProgressWindow&) = delete;
 
@@ -186,7 +266,7 @@ private:
         return label_.arg(numbers.toString(done), numbers.toString(total_));
     }
 
-    QProgressDialog dialog_;
+    ProgressDialog dialog_;
     QString label_;
     qint64 total_;
     QElapsedTimer clock_;
@@ -230,6 +310,8 @@ MsgResult QtInteraction::Ask(const QString& text, MsgIcon icon, MsgButtons butto
 MsgResult QtInteraction::show(const QString& text, MsgIcon icon, MsgButtons buttons, std::optional<MsgResult> byDefault,
                               const QString& title, QWidget* parent)
 {
+    const AsideWhileAsking aside;
+    parent = ShownOwner(parent);
     if (!parent) parent = QApplication::activeWindow();
     if (!parent) parent = QApplication::activeModalWidget();
     // A message raised before its window shows still belongs over the program.
@@ -261,12 +343,14 @@ MsgResult QtInteraction::show(const QString& text, MsgIcon icon, MsgButtons butt
 
 QString QtInteraction::OpenFile(const QString& title, const QString& filter, QWidget* parent, const QString& folder)
 {
-    return QFileDialog::getOpenFileName(parent, title, folder, qtFilter(filter));
+    const AsideWhileAsking aside;
+    return QFileDialog::getOpenFileName(ShownOwner(parent), title, folder, qtFilter(filter));
 }
 
 QString QtInteraction::BrowseFolder(const QString& title, QWidget* parent)
 {
-    return QFileDialog::getExistingDirectory(parent, title);
+    const AsideWhileAsking aside;
+    return QFileDialog::getExistingDirectory(ShownOwner(parent), title);
 }
 
 void QtInteraction::OpenInShell(const QString& target, std::function<void()> failed)
@@ -305,9 +389,10 @@ void QtInteraction::OpenInShell(const QString& target, std::function<void()> fai
 std::optional<PrintChoice> QtInteraction::ChoosePrinter(const PrintChoice& offered, const QStringList& printers,
                                                         QWidget* parent)
 {
+    const AsideWhileAsking aside;
     // Only what does not change what is printed: the run goes out whole, one
     // copy of every page as the preview shows it.
-    QDialog dialog(parent ? parent : QApplication::activeWindow());
+    QDialog dialog(ShownOwner(parent) ? ShownOwner(parent) : QApplication::activeWindow());
     dialog.setObjectName(QStringLiteral("PrintChoice"));
     dialog.setWindowTitle(QStringLiteral("Print"));
     auto* printer = new QComboBox(&dialog);

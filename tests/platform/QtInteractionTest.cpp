@@ -6,6 +6,7 @@
 #include "support/ProgramFixture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include "support/KeyAnswers.h"
 #include <optional>
 #include <sys/file.h>
 #include <fcntl.h>
@@ -325,6 +327,108 @@ TEST(EndingWithoutWaiting, ShowsNoWindow)
     EXPECT_TRUE(FinishRememberingSettings(nullptr));
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
 }
+
+// A message is placed over the window the operator sees: its own window, or,
+// when that is not shown (a window asking before it opens), the window
+// beneath it; never at the screen's top-left corner.
+struct PlaceCase {
+    const char* name;
+    bool ownShown;  // the message's own window is on the screen
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class MessagePlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(MessagePlace, IsOverTheWindowTheOperatorSees)
+{
+    QWidget main;
+    main.setGeometry(40, 40, 700, 500);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QDialog own(&main);
+    own.resize(625, 360);
+    if (GetParam().ownShown) {
+        own.move(90, 120);
+        own.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&own));
+    }
+    QRect box;
+    QTimer::singleShot(200, [&] {
+        if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            box = shown->frameGeometry();
+            shown->accept();
+        }
+    });
+    QtInteraction qt;
+    qt.Message(QStringLiteral("No previously printed ETISALAT PINs available for re-printing!"), MsgIcon::Exclamation,
+               MsgButtons::Ok, QStringLiteral("Recharge Cards Re-Print Window"), &own);
+    const QRect under = GetParam().ownShown ? own.frameGeometry() : main.frameGeometry();
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_LE(qAbs(box.center().x() - under.center().x()), 2) << box.x() << "," << box.y();
+    EXPECT_LE(qAbs(box.center().y() - under.center().y()), 40) << box.x() << "," << box.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, MessagePlace,
+                         ::testing::Values(PlaceCase{"OverItsWindow", true}, PlaceCase{"OverTheWindowBeneath", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A question asked while long work's window is open (or about to open, its
+// own timer running) is never under it: the progress window steps aside, the
+// operator's keys reach the question, and the progress window comes back.
+struct AsideCase {
+    const char* name;
+    bool progressUp;  // shown before the question came
+    test::Keystroke key;
+    MsgResult answer;
+};
+
+void PrintTo(const AsideCase& c, std::ostream* os) { *os << c.name; }
+
+class QuestionOverProgress : public ::testing::TestWithParam<AsideCase> {};
+
+TEST_P(QuestionOverProgress, IsAnsweredByKeysAndTheProgressComesBack)
+{
+    const AsideCase& c = GetParam();
+    QtInteraction qt;
+    QWidget owner;
+    owner.setWindowTitle(QStringLiteral("Preview"));
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    const std::unique_ptr<Progress> progress =
+        qt.ShowProgress(QStringLiteral("MTN Vouchers"), QStringLiteral("Page %1 of %2"), 10, &owner);
+    auto* window = owner.findChild<QProgressDialog*>(QStringLiteral("Progress"));
+    ASSERT_NE(window, nullptr);
+    if (c.progressUp) {
+        QTest::qWait(400);
+        ASSERT_TRUE(progress->advance(1));
+        ASSERT_TRUE(window->isVisible());
+    }
+    test::KeyAnswers keys({c.key});
+    const MsgResult answer =
+        qt.Message(QStringLiteral("The printer Shop is stopped: Paused. Print anyway?"), MsgIcon::Question,
+                   MsgButtons::YesNo, QStringLiteral("Preview"), &owner);
+    ASSERT_EQ(keys.boxes().size(), 1u);
+    EXPECT_FALSE(keys.boxes().front().progressShown);
+    EXPECT_TRUE(keys.boxes().front().onTop);
+    EXPECT_TRUE(keys.boxes().front().answered);
+    EXPECT_EQ(answer, c.answer);
+    // The work goes on under its window, and the wait cursor with it.
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, QuestionOverProgress,
+    ::testing::Values(AsideCase{"EnterWhileUp", true, {Qt::Key_Return}, MsgResult::Yes},
+                      AsideCase{"EscapeWhileUp", true, {Qt::Key_Escape}, MsgResult::Cancel},
+                      AsideCase{"AltYWhileUp", true, {Qt::Key_Y, Qt::AltModifier}, MsgResult::Yes},
+                      AsideCase{"AltNWhileUp", true, {Qt::Key_N, Qt::AltModifier}, MsgResult::No},
+                      AsideCase{"EnterBeforeItShows", false, {Qt::Key_Return}, MsgResult::Yes},
+                      AsideCase{"EscapeBeforeItShows", false, {Qt::Key_Escape}, MsgResult::Cancel},
+                      AsideCase{"AltYBeforeItShows", false, {Qt::Key_Y, Qt::AltModifier}, MsgResult::Yes}),
+    [](const ::testing::TestParamInfo<AsideCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace lv
