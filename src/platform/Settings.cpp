@@ -1253,11 +1253,18 @@ QString StockKeptAt() { return Read(kStockKeptAt).trimmed(); }
 
 bool SetStockKeptAt(const QString& file, QString& why)
 {
-    // Written at once, not later: the caller goes on only once it stands.
-    const Remembered r = Remember(FilePath(), QString::fromLatin1(kStockKeptAt.key), file, kAskerLockWait);
-    why = r.busy ? QStringLiteral("another program keeps the lock of %1.")
-                       .arg(QDir::toNativeSeparators(FilePath() + QStringLiteral(".lock")))
-                 : r.why;
+    // Written at once, not later: the caller goes on only once it stands,
+    // and a value it gave up on must never land afterwards. Values asked
+    // before it go first, so the file still takes them in the order asked.
+    const QString lock = QDir::toNativeSeparators(WherePath(FilePath()) + QStringLiteral(".lock"));
+    if (!WaitForLaterWrites(kAskerLockWait)) {
+        why = QStringLiteral("other settings still wait for another program to give up the lock of %1.").arg(lock);
+        return false;
+    }
+    const Remembered r = Remember(
+        FilePath(), [&] { return QList<Setting>{{QString::fromLatin1(kStockKeptAt.key), file}}; },
+        {nullptr, std::chrono::steady_clock::now() + kAskerLockWait, {}});
+    why = r.stopped ? QStringLiteral("another program keeps the lock of %1.").arg(lock) : r.why;
     return r.why.isEmpty();
 }
 

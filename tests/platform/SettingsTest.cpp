@@ -822,6 +822,27 @@ private:
     int fd_;
 };
 
+// The extractor goes on only once its stock's place stands in the file: under
+// a lock another keeps it is refused at once, and never lands afterwards,
+// while what was asked before it still does.
+TEST_F(SettingsTest, TheStockKeptThatCouldNotBeWrittenNeverLandsLater)
+{
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\n");
+    HeldLock lock(ini);
+    ASSERT_TRUE(lock.held());
+    Settings::SetLastPrinter(QStringLiteral("Shop"));
+    QString why;
+    EXPECT_FALSE(Settings::SetStockKeptAt(QStringLiteral("/srv/stock/aPins.extracted"), why));
+    EXPECT_TRUE(why.contains(QStringLiteral("larkvane.ini.lock"))) << why.toStdString();
+    lock.release();
+    ASSERT_TRUE(Settings::WaitForLaterWrites(std::chrono::seconds(10)));
+    EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\nLastPrinter=Shop\n"));
+    EXPECT_EQ(Settings::StockKeptAt(), QString());
+    ASSERT_TRUE(Settings::SetStockKeptAt(QStringLiteral("/srv/stock/aPins.extracted"), why)) << why.toStdString();
+    EXPECT_EQ(ReadBytes(ini),
+              QByteArray("DatabasePassword=k\nLastPrinter=Shop\nStockKeptAt=/srv/stock/aPins.extracted\n"));
+}
+
 // The settings a file holds as `key=value` lines, by key.
 std::map<QString, QString> SettingsIn(const QByteArray& bytes)
 {
