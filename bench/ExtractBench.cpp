@@ -6,16 +6,27 @@
 // its peak memory grows by about 36 MiB a million lines; the extraction's
 // does not grow with the file. The yardstick is a bare copy of the same file
 // line by line.
+//
+// Where the shop waits with a record of 1,000,000 extracted PINs: extracting
+// 10 from a stock of 10,000 and a start with nothing to settle must each
+// take under a second, against reading the record once with cat in the same
+// run (cat_s): extract_s or start_s, and their ratio to cat_s.
 #include "extract/Stock.h"
 #include "extract/BulkConversion.h"
+#include "extract/ExtractedRecord.h"
 #include "extract/Extraction.h"
+#include "platform/ProgramFolder.h"
 #include "platform/TextLines.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -136,6 +147,131 @@ void BM_BareLineCopy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * lines);
 }
 BENCHMARK(BM_BareLineCopy)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- A record of a million PINs ----
+
+constexpr int kRecordLines = 1000000;
+constexpr int kStockLines = 10000;
+
+// The record of a million MTN PINs sold, each run of a thousand marked as
+// its run, and a stock of PINs never sold; made once.
+struct SoldOut {
+    QString record, stock;
+};
+
+const SoldOut& soldOut()
+{
+    static SoldOut files = [] {
+        SoldOut f{scratch().filePath(QStringLiteral("record-1m")), scratch().filePath(QStringLiteral("stock-10k"))};
+        QFile record(f.record);
+        if (record.open(QIODevice::WriteOnly)) {
+            QByteArray buf, mark;
+            for (int i = 1; i <= kRecordLines; ++i) {
+                if (i % 1000 == 1) mark = lv::extract::NewRunMark();
+                buf += lv::extract::RecordLine("MTN", QByteArray::number(1000000000000000LL + i),
+                                               QByteArray::number(10000000000000000LL + i), mark);
+                if (buf.size() > (1 << 20)) {
+                    record.write(buf);
+                    buf.clear();
+                }
+            }
+            record.write(buf);
+        }
+        QFile stock(f.stock);
+        if (stock.open(QIODevice::WriteOnly))
+            for (int i = 1; i <= kStockLines; ++i)
+                stock.write("B00001,MTN,100.00," + QByteArray::number(2000000000000000LL + i) + ',' +
+                            QByteArray::number(20000000000000000LL + i) + "\r\n");
+        return f;
+    }();
+    return files;
+}
+
+// The extractor as the shop starts it: the program's folder holds the stock
+// and the record, the extract folder is beside it.
+QString shopFolder()
+{
+    const QString folder = scratch().filePath(QStringLiteral("shop"));
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    lv::SetProgramFolder(folder);
+    QFile ini(folder + QStringLiteral("/larkvane.ini"));
+    if (ini.open(QIODevice::WriteOnly))
+        ini.write("[General]\nExtractFolder=" + QFile::encodeName(folder + QStringLiteral("/out")) +
+                  "\nStockKeptAt=" + QFile::encodeName(folder + QStringLiteral("/aPins.extracted")) + '\n');
+    const SoldOut& f = soldOut();
+    QFile::copy(f.record, folder + QStringLiteral("/aPins.extracted"));
+    QFile::copy(f.stock, folder + QStringLiteral("/aPins.txt"));
+    // On disk before the clock starts: writing back a fresh copy of the
+    // record would otherwise be timed as part of what follows.
+    ::sync();
+    return folder;
+}
+
+// The yardstick: the record read once, whole, by cat.
+double catSeconds(const QString& path)
+{
+    QProcess cat;
+    cat.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    cat.start(QStringLiteral("cat"), {path});
+    cat.waitForFinished(-1);
+    return t.nsecsElapsed() / 1e9;
+}
+
+void report(benchmark::State& state, double seconds, double cat, const char* name)
+{
+    const double n = static_cast<double>(state.iterations());
+    state.counters[name] = seconds / n;
+    state.counters["cat_s"] = cat / n;
+    state.counters["ratio"] = cat > 0 ? seconds / cat : 0;
+    peakMemory(state);
+}
+
+void BM_ExtractTenBesideAMillionLineRecord(benchmark::State& state)
+{
+    double seconds = 0, cat = 0;
+    for (auto _ : state) {
+        const QString folder = shopFolder();
+        cat += catSeconds(folder + QStringLiteral("/aPins.extracted"));
+        lv::extract::ExtractRequest request;
+        request.denomination = QStringLiteral("100");
+        request.quantity = 10;
+        request.business = QStringLiteral("bench");
+        QElapsedTimer t;
+        t.start();
+        // What the window's Extract button does: the stock as it was made at start.
+        const auto r = lv::extract::Stock::Default().extract(request);
+        const double s = t.nsecsElapsed() / 1e9;
+        seconds += s;
+        state.SetIterationTime(s);
+        if (r.refusal || r.written != 10) state.SkipWithError("the extraction did not write 10 PINs");
+    }
+    report(state, seconds, cat, "extract_s");
+}
+BENCHMARK(BM_ExtractTenBesideAMillionLineRecord)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_StartWithNothingToSettle(benchmark::State& state)
+{
+    double seconds = 0, cat = 0;
+    for (auto _ : state) {
+        const QString folder = shopFolder();
+        cat += catSeconds(folder + QStringLiteral("/aPins.extracted"));
+        QElapsedTimer t;
+        t.start();
+        // What larkvane-extractor does before its window shows.
+        const lv::extract::Stock stock = lv::extract::Stock::Default();
+        const bool usable = !stock.problem();
+        const auto settled = stock.settleOnStart();
+        const double s = t.nsecsElapsed() / 1e9;
+        seconds += s;
+        state.SetIterationTime(s);
+        if (!usable || settled.failure) state.SkipWithError("the stock could not be used");
+    }
+    report(state, seconds, cat, "start_s");
+}
+BENCHMARK(BM_StartWithNothingToSettle)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 

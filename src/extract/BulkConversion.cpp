@@ -25,93 +25,7 @@ namespace {
 
 constexpr char kCrLf[] = "\r\n";
 
-qsizetype nthIndex(const QByteArray& s, char c, int n)
-{
-    qsizetype at = -1;
-    for (int i = 0; i < n; ++i) {
-        at = s.indexOf(c, at + 1);
-        if (at < 0) return -1;
-    }
-    return at;
-}
-
-bool isAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// The fourth separator stands twice, and the last character is copied only
-// when it is a letter or digit of the PIN field: a trailing separator or mark
-// goes, the last PIN digit stays. `pinFieldSeparators` is how many more
-// separators may stand between the fourth and the PIN (0 for CSV; 1 for the
-// TXT layout, which has the line number in front).
-QByteArray doubledSeparator(const QByteArray& line, qsizetype p, char sep, int pinFieldSeparators)
-{
-    const qsizetype n = line.size();
-    const bool keepLast = n - 1 > p && isAlnum(line[n - 1]) && line.mid(p + 1).count(sep) <= pinFieldSeparators;
-    const qsizetype end = keepLast ? n : n - 1;
-    QByteArray t = line.left(p + 1);
-    if (end > p) t += line.mid(p, end - p);
-    return t;
-}
-
 }  // namespace
-
-std::optional<QByteArray> CsvRule(const QByteArray& line)
-{
-    const qsizetype p = nthIndex(line, ',', 4);
-    if (p < 0) return std::nullopt;
-    QByteArray t = doubledSeparator(line, p, ',', 0);
-    t.replace("BT", kCrLf);
-    t.replace("Batch No.,Network,Denomination,Serial No.,,PIN", "");
-    t.replace("Batch No.,Network,Denomination,Serial No.,PIN", "");
-    t.replace(",,", ",");
-    return t;
-}
-
-bool HoldsPinDigits(QByteArrayView line)
-{
-    int run = 0;
-    for (char c : line) {
-        run = (c >= '0' && c <= '9') ? run + 1 : 0;
-        if (run >= 10) return true;
-    }
-    return false;
-}
-
-std::optional<QByteArray> TxtRule(const QByteArray& line, QString* problem)
-{
-    if (line.count('\t') < 4) return std::nullopt;
-    QList<QByteArray> fields = line.split('\t');
-    for (QByteArray& f : fields) f = f.trimmed();
-    // A tab or a mark after the PIN ends the line; it is no field.
-    while (!fields.isEmpty() && fields.back().isEmpty()) fields.removeLast();
-    const bool numbered =
-        !fields.isEmpty() && !fields.front().isEmpty() &&
-        std::all_of(fields.front().cbegin(), fields.front().cend(), [](char c) { return c >= '0' && c <= '9'; });
-    auto refuse = [&](const QString& why) -> std::optional<QByteArray> {
-        if (problem) *problem = why;
-        return std::nullopt;
-    };
-    if (!numbered && !HoldsPinDigits(QByteArrayView(line).sliced(line.indexOf('\t')))) return std::nullopt;
-    if (fields.size() != 6)
-        return refuse(QStringLiteral("it has %1 fields, where a PIN line has six (its number, batch, network, "
-                                     "denomination, serial, PIN) separated by tabs")
-                          .arg(fields.size()));
-    if (!numbered) return refuse(QStringLiteral("its first field is not the line's number"));
-    static const char* const names[] = {"number", "batch", "network", "denomination", "serial", "PIN"};
-    for (int i = 2; i < 6; ++i) {
-        if (fields[i].isEmpty()) return refuse(QStringLiteral("its %1 is empty").arg(QLatin1String(names[i])));
-        if (fields[i].contains(',')) return refuse(QStringLiteral("its %1 holds a comma").arg(QLatin1String(names[i])));
-    }
-    return fields[0] + ",VORNA\r\n," + fields[2] + ',' + fields[3] + ',' + fields[4] + ',' + fields[5];
-}
-
-QByteArray StagingText(const QByteArray& result)
-{
-    qsizetype b = 0, e = result.size();
-    while (b < e && result[b] == ' ') ++b;
-    while (e > b && result[e - 1] == ' ') --e;
-    if (e - b == 2 && result[b] == '\r' && result[b + 1] == '\n') return {};
-    return result + kCrLf;
-}
 
 QByteArray CleanLine(const QByteArray& line)
 {
@@ -399,10 +313,11 @@ ConversionResult ConvertIntoSettledStock(const ConversionRequest& request, std::
     repeats.reserve((QFileInfo(places.staging).size() + QFileInfo(request.bulkFile).size()) / 46 +
                     QFileInfo(places.extracted).size() / 17 + 16);
     QString problem;
-    if (!ReadRecord(
+    if (!ScanRecord(
             places.extracted,
-            [&](const RecordEntry& e) {
-                repeats.add(PinSource::Extracted, e.line, e.network, e.network.isEmpty(), e.serial, e.pin);
+            [&](const RecordView& v) {
+                repeats.add(PinSource::Extracted, v.line, v.network, v.network.isEmpty(), v.serial,
+                            v.hasPin ? std::optional<PinDigest>(v.pin) : std::nullopt);
             },
             problem))
         return refuse(Failure(QStringLiteral("The record of PINs already extracted cannot be read: %1").arg(problem)));
@@ -416,77 +331,62 @@ ConversionResult ConvertIntoSettledStock(const ConversionRequest& request, std::
     // The first line that holds a PIN but gives no whole record, and why:
     // such a line is never passed over.
     qint64 lostLine = 0;
-    QString lostWhy, lineProblem;
-    const QString csvLayout =
-        QStringLiteral("it does not read as batch, network, denomination, serial and PIN separated by commas");
+    QString lostWhy;
     while (source.next(line)) {
         if (!line.trimmed().isEmpty()) anyText = true;
-        lineProblem.clear();
-        const auto t = request.layout == BulkLayout::Csv ? CsvRule(line) : TxtRule(line, &lineProblem);
-        if (!t) {
-            if (lostLine == 0 && !lineProblem.isEmpty()) {
-                lostLine = source.lineNumber();
-                lostWhy = lineProblem;
-            } else if (lostLine == 0 && request.layout == BulkLayout::Csv && HoldsPinDigits(line)) {
-                lostLine = source.lineNumber();
-                lostWhy = csvLayout;
-            }
-            continue;
-        }
-        const QByteArray text = StagingText(*t);
-        const qint64 recordsBefore = result.records;
-        // Every record the rules made must be one the extraction can read.
-        qsizetype from = 0;
-        while (from < text.size()) {
-            qsizetype end = text.indexOf(kCrLf, from);
-            if (end < 0) end = text.size();
-            const QByteArray cleaned = CleanLine(text.mid(from, end - from));
-            if (IsRecord(cleaned)) {
-                if (!addRecord(repeats, PinSource::Bulk, source.lineNumber(), cleaned))
-                    return refuse(Failure(QStringLiteral("Line %1 of %2 holds a PIN record with fewer than five "
-                                                         "fields. Nothing was converted.")
-                                              .arg(source.lineNumber())
-                                              .arg(QDir::toNativeSeparators(request.bulkFile))));
+        const BulkLineReading read = ReadBulkLine(line, request.layout);
+        if (read.kind == BulkLineReading::Kind::NoPin) continue;
+        if (read.kind == BulkLineReading::Kind::Record) {
+            qsizetype at = 0;
+            const QByteArray text = StockText(read.record, request.layout, &at);
+            // What the extraction will read back is the file's own serial and
+            // PIN, as whole runs of the line's digits: nothing cut or joined.
+            // The stock line is read as written: no tab to drop, no blank at
+            // its ends.
+            const QByteArrayView stockLine = QByteArrayView(text).sliced(at, text.size() - at - 2);
+            RecordFields back;
+            if (stockLine.size() >= 45 && !stockLine.contains('\t') && stockLine.front() != ' ' &&
+                stockLine.back() != ' ' && recordFields(stockLine, back) && back.serial == read.record.serial &&
+                back.pin == read.record.pin && back.network == read.record.network && IsDigitRunOf(line, back.serial) &&
+                IsDigitRunOf(line, back.pin)) {
+                repeats.add(PinSource::Bulk, source.lineNumber(), read.record.network, false, read.record.serial,
+                            DigestOfPin(read.record.pin));
                 ++result.records;
-            } else if (cleaned.count(',') >= 4) {
-                // Five fields but too short to be read as a record: the
-                // extraction would pass it over and the PIN would be lost.
-                return refuse(Failure(QStringLiteral("Line %1 of %2 holds a PIN record of fewer than 45 "
-                                                     "characters, which cannot be extracted. Nothing was "
-                                                     "converted.")
-                                          .arg(source.lineNumber())
-                                          .arg(QDir::toNativeSeparators(request.bulkFile))));
+                staging->write(text);
+                if (staging->failed()) break;
+                continue;
             }
-            from = end + 2;
         }
-        if (result.records == recordsBefore && lostLine == 0 && HoldsPinDigits(line)) {
+        if (lostLine == 0) {
             lostLine = source.lineNumber();
-            lostWhy = csvLayout;
+            lostWhy = read.kind == BulkLineReading::Kind::Refused
+                          ? read.why
+                          : QStringLiteral("its serial and PIN would not reach the stock as the file holds them");
         }
-        staging->write(text);
-        if (staging->failed()) break;
     }
     if (!source.problem().isEmpty())
         return refuse(Failure(source.problem() + QStringLiteral(" Nothing was converted.")));
     if (staging->failed() || !staging->isOpen())
-        return refuse(Failure(QStringLiteral("The staging file could not be written in %1: %2")
+        return refuse(Failure(QStringLiteral("The staging file could not be written in %1: %2. Nothing was converted.")
                                   .arg(QDir::toNativeSeparators(stagingFolder), staging->error())));
     if (!anyText)
         return refuse(Failure(QStringLiteral("%1 is empty.").arg(QDir::toNativeSeparators(request.bulkFile))));
-    if (result.records == 0)
-        return refuse(Failure(
-            request.layout == BulkLayout::Csv
-                ? QStringLiteral("%1 holds no PIN record: no line has the five fields of one (batch, network, "
-                                 "denomination, serial, PIN), separated by commas.")
-                      .arg(QDir::toNativeSeparators(request.bulkFile))
-                : QStringLiteral("%1 holds no PIN record: no line has the six fields of one (a line number, then "
-                                 "batch, network, denomination, serial, PIN), separated by tabs.")
-                      .arg(QDir::toNativeSeparators(request.bulkFile))));
     if (lostLine)
         return refuse(Failure(QStringLiteral("Line %1 of %2 holds a PIN but gives no record: %3. Nothing was "
                                              "converted.")
                                   .arg(lostLine)
                                   .arg(QDir::toNativeSeparators(request.bulkFile), lostWhy)));
+    if (result.records == 0)
+        return refuse(Failure(
+            request.layout == BulkLayout::Csv
+                ? QStringLiteral("%1 holds no PIN record: no line holds a serial or PIN (a run of ten digits or "
+                                 "more) in the five fields of one (batch, network, denomination, serial, PIN), "
+                                 "separated by commas.")
+                      .arg(QDir::toNativeSeparators(request.bulkFile))
+                : QStringLiteral("%1 holds no PIN record: no line holds a serial or PIN (a run of ten digits or "
+                                 "more) in the six fields of one (a line number, then batch, network, "
+                                 "denomination, serial, PIN), separated by tabs.")
+                      .arg(QDir::toNativeSeparators(request.bulkFile))));
     const RepeatedPins::Findings found = repeats.find();
     if (found.clash)
         return refuse(Failure(clashText(*found.clash, request.bulkFile, places.staging, places.extracted)));
@@ -503,6 +403,18 @@ ConversionResult ConvertIntoSettledStock(const ConversionRequest& request, std::
         result.records -= result.setAside;
         result.setAsideText = text + QStringLiteral(" They stay in the bulk file.");
     }
+    std::vector<qint64> held;
+    for (const qint64 line : found.heldBack)
+        if (std::none_of(found.setAside.cbegin(), found.setAside.cend(),
+                         [line](const SetAside& a) { return a.line == line; }))
+            held.push_back(line);
+    if (!held.empty())
+        result.heldBackText =
+            QStringLiteral(
+                "%1 PIN(s) of %2 (%3) have a serial that the record of extracted PINs holds with another PIN, on a "
+                "line written before networks were kept, so it may be another network's serial: they joined the "
+                "stock but are held back from extraction. Take them out of the stock by hand if they were sold.")
+                .arg(QString::number(held.size()), QDir::toNativeSeparators(request.bulkFile), lineList(held));
     return handOver(request, *staging, when.value_or(QDateTime::currentDateTime()), result);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Turning a dealer's bulk PIN file (comma- or tab-separated) into lines of the
 // staging file, whose records the extraction reads.
+#include "extract/BulkLine.h"
 #include "extract/ExtractTypes.h"
 
 #include <QByteArray>
@@ -9,28 +10,6 @@
 #include <optional>
 
 namespace lv::extract {
-
-enum class BulkLayout { Csv, Txt };
-
-// The CSV rule for one bulk line: the text the line becomes (it may hold CR LF
-// where a line was broken), or nothing when the line has fewer than four
-// commas. The line's last character is dropped only when it is not part of
-// the PIN field (a trailing separator), so the last PIN digit stays.
-std::optional<QByteArray> CsvRule(const QByteArray& line);
-// The TXT rule for one bulk line. The line's tab-separated fields are its
-// number, batch, network, denomination, serial and PIN (blank fields after
-// the PIN do not count); the batch is dropped as a field, never by text
-// search, so the line gives "<number>,VORNA", a line break and the record
-// ",network,denomination,serial,PIN". Nothing for a line with fewer than four
-// tabs or a heading (not numbered, no run of ten digits after its first
-// field); nothing, with why in `problem`, for any other line that does not
-// have those six fields.
-std::optional<QByteArray> TxtRule(const QByteArray& line, QString* problem = nullptr);
-// True when the line holds a run of ten digits or more: a serial or a PIN.
-bool HoldsPinDigits(QByteArrayView line);
-// What the staging file receives for one rule result: the result followed by
-// CR LF, or nothing for a result that is only a line break between blanks.
-QByteArray StagingText(const QByteArray& result);
 
 // A staging line with every tab removed and blanks trimmed at both ends.
 QByteArray CleanLine(const QByteArray& line);
@@ -59,6 +38,7 @@ struct ConversionResult {
     QString renamedTo;               // the bulk file's new path
     qint64 setAside = 0;             // records of PINs that stood already, not appended
     QString setAsideText;            // which lines those were and why; empty when none
+    QString heldBackText;            // lines that joined the stock but are held back from extraction; empty when none
     QString settled;                 // an earlier run, stopped half-way, that this one settled
 };
 

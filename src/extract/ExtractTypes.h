@@ -20,6 +20,11 @@ struct ExtractorPlaces {
     QString extracted;   // aPins.extracted: the PINs already written to an extract file
     QString baseFolder;  // the dated extract folders are made in here
     QString problem;     // why the stock cannot be used here; empty when it can
+    // The folder the settings chose, links not followed: remembered as the
+    // stock's place (DefaultPlaces); empty for places given otherwise, which
+    // are not remembered.
+    QString keptFolder;
+    QString movedFrom;  // the folder the stock was remembered in, when its files were moved here since
 };
 
 inline Refusal Failure(const QString& text) { return Refusal{text, MsgIcon::Critical}; }

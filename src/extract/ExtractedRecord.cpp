@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sodium.h>
@@ -64,11 +66,19 @@ QByteArray DigestText(const PinDigest& d)
 std::optional<PinDigest> DigestFromText(QByteArrayView text)
 {
     if (text.size() != 32) return std::nullopt;
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
-    const QByteArray bytes = QByteArray::fromHex(text.toByteArray());
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    return PinDigest{load64(p), load64(p + 8)};
+    quint64 half[2] = {0, 0};
+    for (qsizetype i = 0; i < 32; ++i) {
+        const char c = text[i];
+        int nibble;
+        if (c >= '0' && c <= '9')
+            nibble = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            nibble = c - 'a' + 10;
+        else
+            return std::nullopt;
+        half[i / 16] = (half[i / 16] << 4) | quint64(nibble);
+    }
+    return PinDigest{half[0], half[1]};
 }
 
 QByteArray NetworkKey(QByteArrayView field)
@@ -81,42 +91,71 @@ QByteArray NetworkKey(QByteArrayView field)
     return name;
 }
 
-QByteArray RecordLine(QByteArrayView network, QByteArrayView serial, QByteArrayView pin)
+QByteArray NewRunMark()
+{
+    QByteArray bytes(8, Qt::Uninitialized);
+    const quint64 n = QRandomGenerator::system()->generate64();
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>(n >> (8 * i));
+    return bytes.toHex();
+}
+
+bool IsRunMark(QByteArrayView text)
+{
+    if (text.size() != 16) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+QByteArray RecordLine(QByteArrayView network, QByteArrayView serial, QByteArrayView pin, QByteArrayView mark)
 {
     QByteArray line;
-    line.reserve(serial.size() + 44);
+    line.reserve(serial.size() + 64);
     line += serial;
     line += '\t';
     line += DigestText(DigestOfPin(pin));
     line += '\t';
     line += NetworkKey(network);
+    if (!mark.isEmpty()) {
+        line += '\t';
+        line += mark;
+    }
     line += '\n';
     return line;
 }
 
-namespace {
-
-// One line of the record without its end; false when it is none.
-bool parseRecordLine(const QByteArray& line, RecordEntry& e)
+bool ParseRecordLine(QByteArrayView line, RecordView& v)
 {
-    const QList<QByteArray> parts = line.split('\t');
-    if (parts.size() > 3) return false;
-    e.serial = parts[0];
-    e.pin.reset();
-    e.network.clear();
-    if (parts.size() == 1) return true;
-    e.pin = DigestFromText(parts[1]);
-    if (!e.pin) return false;
-    if (parts.size() == 3) {
-        e.network = parts[2];
-        if (e.network.isEmpty()) return false;
+    QByteArrayView parts[4];
+    int n = 0;
+    for (qsizetype from = 0;;) {
+        const qsizetype tab = line.indexOf('\t', from);
+        if (n == 4) return false;
+        parts[n++] = line.sliced(from, (tab < 0 ? line.size() : tab) - from);
+        if (tab < 0) break;
+        from = tab + 1;
+    }
+    v.serial = parts[0];
+    v.hasPin = false;
+    v.network = {};
+    v.mark = {};
+    if (n == 1) return true;
+    const auto digest = DigestFromText(parts[1]);
+    if (!digest) return false;
+    v.hasPin = true;
+    v.pin = *digest;
+    if (n >= 3) {
+        v.network = parts[2];
+        if (v.network.isEmpty()) return false;
+    }
+    if (n == 4) {
+        v.mark = parts[3];
+        if (!IsRunMark(v.mark)) return false;
     }
     return true;
 }
 
-}  // namespace
-
-bool ReadRecord(const QString& path, const std::function<void(const RecordEntry&)>& each, QString& problem)
+bool ScanRecord(const QString& path, const std::function<void(const RecordView&)>& each, QString& problem)
 {
     problem.clear();
     if (!QFileInfo::exists(path)) return true;
@@ -126,24 +165,60 @@ bool ReadRecord(const QString& path, const std::function<void(const RecordEntry&
         return false;
     }
     QByteArray line;
-    RecordEntry e;
+    RecordView v;
     while (source.next(line)) {
         if (line.isEmpty()) continue;
-        e.line = source.lineNumber();
-        if (!parseRecordLine(line, e)) {
-            problem = QStringLiteral("Line %1 of %2 is not a line of the record.").arg(e.line).arg(path);
+        v.line = source.lineNumber();
+        if (!ParseRecordLine(line, v)) {
+            problem = QStringLiteral("Line %1 of %2 is not a line of the record.").arg(v.line).arg(path);
             return false;
         }
-        each(e);
+        each(v);
     }
     problem = source.problem();
     return problem.isEmpty();
 }
 
+namespace {
+
+RecordEntry entryOf(const RecordView& v)
+{
+    RecordEntry e;
+    e.line = v.line;
+    e.serial = v.serial.toByteArray();
+    if (v.hasPin) e.pin = v.pin;
+    e.network = v.network.toByteArray();
+    e.mark = v.mark.toByteArray();
+    return e;
+}
+
+}  // namespace
+
+bool ReadRecord(const QString& path, const std::function<void(const RecordEntry&)>& each, QString& problem)
+{
+    return ScanRecord(
+        path, [&](const RecordView& v) { each(entryOf(v)); }, problem);
+}
+
 bool ExtractedSet::load(const QString& path, QString& problem)
 {
-    return ReadRecord(
-        path, [this](const RecordEntry& e) { add(e); }, problem);
+    return ScanRecord(
+        path, [this](const RecordView& v) { add(entryOf(v)); }, problem);
+}
+
+bool ExtractedSet::loadFor(const QString& path, const std::vector<quint64>& serialHashes,
+                           const std::vector<quint64>& pinLows, QString& problem)
+{
+    return ScanRecord(
+        path,
+        [&](const RecordView& v) {
+            // find() looks a line up by its serial and by its PIN: a line
+            // sharing neither with any line asked about answers nothing.
+            if (std::binary_search(serialHashes.cbegin(), serialHashes.cend(), SerialHash(v.serial)) ||
+                (v.hasPin && std::binary_search(pinLows.cbegin(), pinLows.cend(), v.pin.low)))
+                add(entryOf(v));
+        },
+        problem);
 }
 
 void ExtractedSet::add(const RecordEntry& e)
@@ -232,11 +307,15 @@ bool RecordTailIsStartOf(const QString& path, qint64 at, const QByteArray& lines
     if (!f.exists()) return true;
     if (at < 0 || !f.open(QIODevice::ReadOnly)) return false;
     if (f.size() <= at) return true;
-    // An append after a line cut short starts with the end it gave that line.
-    if (f.size() - at > lines.size() + 1 || !f.seek(at)) return false;
+    // An append after a line cut short starts with the end it gave that
+    // line; a power cut may leave bytes no line holds (NUL) after what was
+    // written, or in its place, but no whole line.
+    if (f.size() - at > lines.size() + 1 + (1 << 24) || !f.seek(at)) return false;
     QByteArray tail = f.readAll();
     if (tail.startsWith('\n') && !lines.startsWith('\n')) tail.remove(0, 1);
-    return lines.startsWith(tail);
+    const QByteArrayView written = WithoutCutEnd(tail);
+    if (QByteArrayView(tail).sliced(written.size()).contains('\n')) return false;
+    return lines.startsWith(written);
 }
 
 void ForEachRecordLine(QByteArrayView bytes,
@@ -256,6 +335,15 @@ void ForEachRecordLine(QByteArrayView bytes,
     }
 }
 
+QByteArrayView WithoutCutEnd(QByteArrayView tail)
+{
+    for (qsizetype i = 0; i < tail.size(); ++i) {
+        const auto c = static_cast<unsigned char>(tail[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) return tail.first(i);
+    }
+    return tail;
+}
+
 bool EndRecordsLastLine(const QString& path, QString& told, QString& error)
 {
     told.clear();
@@ -265,28 +353,50 @@ bool EndRecordsLastLine(const QString& path, QString& told, QString& error)
         error = f.errorString();
         return false;
     }
-    const QByteArray all = f.readAll();
-    f.close();
-    qsizetype start = -1;
-    QByteArray tail;
-    ForEachRecordLine(all, [&](qsizetype at, QByteArrayView line, bool ended) {
-        if (!ended) {
-            start = at;
-            tail = line.toByteArray();
+    // Only the last line is looked at: the record may hold millions.
+    const qint64 size = f.size();
+    qint64 start = size;
+    QByteArray cut;
+    bool found = false;
+    while (start > 0 && !found) {
+        const qint64 n = std::min<qint64>(start, 1 << 16);
+        QByteArray block;
+        if (!f.seek(start - n) || (block = f.read(n)).size() != n) {
+            error = f.errorString();
+            return false;
         }
-    });
-    if (start < 0) return true;
-    const QList<QByteArray> parts = tail.split('\t');
-    const auto digest = parts.size() >= 2 && parts.size() <= 3 ? DigestFromText(parts[1]) : std::nullopt;
+        qsizetype end = block.size();
+        while (end > 0 && block[end - 1] != '\n' && block[end - 1] != '\r') --end;
+        found = end > 0;
+        cut.prepend(block.sliced(end));
+        start -= n - end;
+    }
+    if (cut.isEmpty()) return true;
+    // A power cut during an append may leave NUL bytes (or others no line
+    // holds) where the line was to stand: they go, whatever they are.
+    const QByteArray garbage = cut.sliced(WithoutCutEnd(cut).size());
+    const QByteArray tail = cut.first(cut.size() - garbage.size());
     QByteArray ended;
-    if (digest) {
-        // Only the end was lost, or part of the network: a network the
-        // extractor does not write may be cut, and then the serial and its
-        // whole digest stand for every network.
-        const QByteArray network = parts.size() == 3 ? parts[2] : QByteArray();
+    const QList<QByteArray> parts = tail.split('\t');
+    const auto digest = parts.size() >= 2 && parts.size() <= 4 ? DigestFromText(parts[1]) : std::nullopt;
+    if (tail.isEmpty()) {
+        told = QStringLiteral(
+                   "The record of extracted PINs %1 ended in %2 byte(s) that are no line (left by a power cut or a "
+                   "stop); they were removed.")
+                   .arg(QDir::toNativeSeparators(path), QString::number(garbage.size()));
+    } else if (digest) {
+        // Only the end was lost, or part of the network or the mark: a
+        // network the extractor does not write may be cut, and then the
+        // serial and its whole digest stand for every network; a cut mark is
+        // dropped, and the line then proves no run's work.
+        const QByteArray network = parts.size() >= 3 ? parts[2] : QByteArray();
         const Network* known = FindBulkNetwork(QString::fromLatin1(network));
-        const bool whole = parts.size() == 2 || (known && known->choice.toLatin1() == network);
-        ended = whole ? tail + '\n' : parts[0] + '\t' + DigestText(*digest) + '\n';
+        const bool networkWhole =
+            !network.isEmpty() && (parts.size() == 4 || (known && known->choice.toLatin1() == network));
+        ended = parts[0] + '\t' + DigestText(*digest);
+        if (networkWhole) ended += '\t' + network;
+        if (networkWhole && parts.size() == 4 && IsRunMark(parts[3])) ended += '\t' + parts[3];
+        ended += '\n';
     } else {
         // Whatever follows the serial may be cut; a serial without a tab may
         // be cut too, and is kept all the same: a PIN sold twice costs more
@@ -300,8 +410,21 @@ bool EndRecordsLastLine(const QString& path, QString& told, QString& error)
                    .arg(QDir::toNativeSeparators(path), QString::fromLatin1(serial),
                         tab < 0 ? QStringLiteral(" (perhaps cut short too)") : QString());
     }
+    // The record is replaced whole, its lines before the cut one copied as they are.
     PrivateFileWriter out(QFileInfo(path).absolutePath());
-    out.write(all.constData(), start);
+    if (!f.seek(0)) {
+        error = f.errorString();
+        return false;
+    }
+    for (qint64 copied = 0; copied < start;) {
+        const QByteArray block = f.read(std::min<qint64>(start - copied, 1 << 20));
+        if (block.isEmpty()) {
+            error = f.errorString();
+            return false;
+        }
+        out.write(block);
+        copied += block.size();
+    }
     out.write(ended);
     if (!out.replace(path)) {
         error = out.error();

@@ -1,9 +1,11 @@
 #pragma once
 // The record of PINs already written to an extract file (aPins.extracted):
-// one line a PIN, its serial, a tab, a digest of the PIN, a tab and the
-// network, ended by LF. The PIN itself is never kept there. Lines written
-// before networks were kept end after the digest, and lines written before
-// digests were kept hold the serial alone; both stand for every network.
+// one line a PIN, its serial, a tab, a digest of the PIN, a tab, the network,
+// a tab and the mark of the run that wrote it, ended by LF. The PIN itself is
+// never kept there. Lines written before runs were marked end after the
+// network; lines written before networks were kept end after the digest, and
+// lines written before digests were kept hold the serial alone; both of
+// these stand for every network.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHashFunctions>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace lv::extract {
 
@@ -44,9 +47,16 @@ std::optional<PinDigest> DigestFromText(QByteArrayView text);
 // blanks.
 QByteArray NetworkKey(QByteArrayView field);
 
+// The mark of one run of the extractor: 16 lower-case hex digits, drawn at
+// random. Its note, its hidden extract file's name and its lines in the
+// record carry it, so that settling a stopped run acts on that run's own
+// lines only.
+QByteArray NewRunMark();
+bool IsRunMark(QByteArrayView text);
+
 // The line the record keeps for one PIN written: serial, tab, digest, tab,
-// network key, LF.
-QByteArray RecordLine(QByteArrayView network, QByteArrayView serial, QByteArrayView pin);
+// network key, tab, the run's mark (when one is given), LF.
+QByteArray RecordLine(QByteArrayView network, QByteArrayView serial, QByteArrayView pin, QByteArrayView mark = {});
 
 // One line of the record.
 struct RecordEntry {
@@ -54,12 +64,28 @@ struct RecordEntry {
     QByteArray serial;
     std::optional<PinDigest> pin;  // nothing for a line of a serial alone
     QByteArray network;            // empty: a line from before networks were kept, for every network
+    QByteArray mark;               // empty: a line from before runs were marked
 };
+
+// One line of the record as it stands in a buffer, without copying it.
+struct RecordView {
+    qint64 line = 0;  // from 1
+    QByteArrayView serial;
+    bool hasPin = false;  // false for a line of a serial alone
+    PinDigest pin;
+    QByteArrayView network;  // empty: for every network
+    QByteArrayView mark;     // empty: a line from before runs were marked
+};
+// Reads one line of the record (without its end) into `view`; false when it
+// is no line of the record. The one reader of the record's line layout.
+bool ParseRecordLine(QByteArrayView line, RecordView& view);
 
 // Calls `each` for every line of the record. A missing record is an empty
 // one. The record is read back as written: its first bytes are never taken
 // for a byte-order mark. False with `problem` when it cannot be read whole.
 bool ReadRecord(const QString& path, const std::function<void(const RecordEntry&)>& each, QString& problem);
+// The same without a copy of each line: `each` sees it only while it runs.
+bool ScanRecord(const QString& path, const std::function<void(const RecordView&)>& each, QString& problem);
 
 // The record held in memory, for looking up the lines of a stock: a serial
 // counts within its network, a PIN under any serial of any network.
@@ -67,6 +93,12 @@ class ExtractedSet {
 public:
     // False with `problem` when the record cannot be read whole.
     bool load(const QString& path, QString& problem);
+    // Only the lines of the record that find() could answer with for lines
+    // whose serial hashes (SerialHash) and PIN digests' lower halves are
+    // among those given (both sorted): the same answers for those lines,
+    // without holding a large record in memory. False as load() is.
+    bool loadFor(const QString& path, const std::vector<quint64>& serialHashes, const std::vector<quint64>& pinLows,
+                 QString& problem);
     void add(const RecordEntry& entry);
     enum class Seen {
         No,
@@ -96,8 +128,10 @@ bool RecordEndsWith(const QString& path, qint64 at, const QByteArray& lines);
 // True when the record's last bytes are exactly `lines`, wherever they start.
 bool RecordEndsWith(const QString& path, const QByteArray& lines);
 // True when what the record holds from byte `at` on is the start of `lines`
-// (an append of them, perhaps cut short), or nothing: cutting it back to
-// `at` takes out only those lines.
+// (an append of them, perhaps cut short, perhaps followed by bytes a power
+// cut left, see WithoutCutEnd), or nothing: cutting it back to `at` takes
+// out only those lines. Each line carries its run's mark, so another run's
+// lines are never the start of them.
 bool RecordTailIsStartOf(const QString& path, qint64 at, const QByteArray& lines);
 // Calls `each` for every line of `bytes` as the record's reader splits them
 // (ended by LF, CR LF or CR), with its first byte; `ended` is false for a
@@ -112,7 +146,11 @@ void ForEachRecordLine(QByteArrayView bytes,
 // reader reads them (LF, CR LF or CR): only the unfinished last line is ever
 // changed. The record is replaced whole. False with `error` when it cannot
 // be written.
+// Bytes a power cut or a stop may leave where an append was to stand (NUL
+// and other bytes no line holds) end what is read of the record there.
 [[nodiscard]] bool EndRecordsLastLine(const QString& path, QString& told, QString& error);
+// `tail` up to the first byte no line of the record holds.
+QByteArrayView WithoutCutEnd(QByteArrayView tail);
 // The record's size in bytes (0 when it is missing); -1 when it cannot be
 // looked at.
 qint64 RecordSize(const QString& path);

@@ -6,8 +6,6 @@
 #include "extract/PrivateFiles.h"
 #include "extract/TextSource.h"
 #include "loading/PinParsing.h"
-#include "platform/ProgramFolder.h"
-#include "platform/Settings.h"
 #include "platform/SystemText.h"
 #include "platform/TextValue.h"
 #include "vouchers/Networks.h"
@@ -16,8 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QtDebug>
+#include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 #include <memory>
 
 namespace lv::extract {
@@ -170,105 +169,6 @@ QString ExtractFileName(const QString& business, const QString& network, const Q
 
 QString ExtractFolderName(QDate day) { return QStringLiteral("Extract-") + day.toString(QStringLiteral("dd.MM.yyyy")); }
 
-namespace {
-
-// True when `folder` holds a file of the extractor's stock.
-bool holdsStock(const QString& folder)
-{
-    for (const char* name : {"aPins.txt", "aPins.extracted", "aPins.pending"})
-        if (QFileInfo(folder + QLatin1Char('/') + QLatin1String(name)).exists() ||
-            QFileInfo(folder + QLatin1Char('/') + QLatin1String(name)).isSymLink())
-            return true;
-    return false;
-}
-
-bool sameFolder(const QString& a, const QString& b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
-    return ca.isEmpty() || cb.isEmpty() ? QDir::cleanPath(a) == QDir::cleanPath(b) : ca == cb;
-}
-
-// A stock file reached through a link is changed where it lies, as the
-// settings file is: replacing the link would leave the old lines at its
-// target, a second stock. A link to nothing is refused.
-QString followed(const QString& path, QString& problem)
-{
-    const QFileInfo info(path);
-    if (!info.isSymLink()) return path;
-    const QString target = info.canonicalFilePath();
-    if (target.isEmpty() && problem.isEmpty())
-        problem = QStringLiteral(
-                      "%1 is a link to %2, which is not there (a drive not mounted?). Nothing is converted or "
-                      "extracted until it is.")
-                      .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(info.symLinkTarget()));
-    return target.isEmpty() ? path : target;
-}
-
-}  // namespace
-
-ExtractorPlaces DefaultPlaces()
-{
-    ExtractorPlaces p;
-    p.baseFolder = Settings::ExtractFolder();
-    const QString program = ProgramFolder();
-    const QString written = Settings::StockFolder();
-    const QString settings = QDir::toNativeSeparators(Settings::FilePath());
-    QString folder, why;
-    if (!written.isEmpty()) {
-        folder = QDir::cleanPath(written);
-        why = QStringLiteral("StockFolder in %1").arg(settings);
-        if (!QDir::isAbsolutePath(written))
-            p.problem = QStringLiteral(
-                            "StockFolder in %1 is \"%2\", which is not a full path (it starts from the root, "
-                            "\"/\"). Nothing is converted or extracted until it is one.")
-                            .arg(settings, written);
-        // Never made here: a missing folder is most often a drive not
-        // mounted, and a new one would start a second, empty stock.
-        else if (!QFileInfo(folder).isDir())
-            p.problem = QStringLiteral(
-                            "StockFolder in %1 names %2, which does not exist (a drive not mounted?). The "
-                            "extractor never makes it: mount the drive or correct the setting. Nothing is "
-                            "converted or extracted until then.")
-                            .arg(settings, QDir::toNativeSeparators(folder));
-    } else {
-        const bool inProgram = holdsStock(program), inBase = holdsStock(p.baseFolder);
-        folder = inProgram || (!inBase && FolderWritable(program)) ? program : p.baseFolder;
-        why = folder == program ? QStringLiteral("the program's folder") : QStringLiteral("the extract folder");
-    }
-    // Every other place the stock may have lived: stock there is never
-    // passed over, whatever chose this place.
-    if (p.problem.isEmpty()) {
-        const QString defaultBase = QDir::homePath() + QStringLiteral("/Larkvane Extracts");
-        for (const QString& other : {program, p.baseFolder, defaultBase}) {
-            if (sameFolder(other, folder) || !holdsStock(other)) continue;
-            p.problem = QStringLiteral(
-                            "The extractor's stock is kept in %1 (%2), but stock files stand in %3 too. To keep "
-                            "the stock in %1, close the extractor and move aPins.txt, aPins.extracted and "
-                            "aPins.pending from %3 into %1; to keep it in %3, set StockFolder in %4 to %3. Until "
-                            "then nothing is converted or extracted: two stocks would sell a PIN twice.")
-                            .arg(QDir::toNativeSeparators(folder), why, QDir::toNativeSeparators(other), settings);
-            break;
-        }
-    }
-    p.staging = followed(folder + QStringLiteral("/aPins.txt"), p.problem);
-    p.work = followed(folder + QStringLiteral("/mPins.txt"), p.problem);
-    p.extracted = followed(folder + QStringLiteral("/aPins.extracted"), p.problem);
-    return p;
-}
-
-std::optional<Refusal> PlacesProblem(const ExtractorPlaces& places)
-{
-    if (!places.problem.isEmpty()) return Failure(places.problem);
-    // A folder not made yet is made at start; one that is there must take new files.
-    const QString folder = QFileInfo(places.staging).absolutePath();
-    if (QFileInfo(folder).isDir() && !FolderWritable(folder))
-        return Failure(QStringLiteral("The extractor keeps its stock in %1, which cannot be written. Nothing is "
-                                      "converted or extracted until it can be (the stock is never started again "
-                                      "elsewhere).")
-                           .arg(QDir::toNativeSeparators(folder)));
-    return std::nullopt;
-}
-
 std::optional<Refusal> CheckExtractInputs(const ExtractInputs& in)
 {
     const QString path = in.path.trimmed();
@@ -293,11 +193,7 @@ QString ExtractResult::message() const
 {
     QString text = QStringLiteral("%1 Pins extracted successfully.").arg(written);
     if (!file.isEmpty()) text += QStringLiteral("\r\n\r\nSaved as %1").arg(QDir::toNativeSeparators(file));
-    if (keptUnreadable)
-        text += QStringLiteral(
-                    "\r\n\r\n%1 PIN(s) of this network and amount do not fit the network's file layout "
-                    "and stay in the stock.")
-                    .arg(keptUnreadable);
+    if (keptUnreadable) text += QStringLiteral("\r\n\r\n") + unreadableText();
     if (droppedExtracted)
         text += QStringLiteral("\r\n\r\n%1 line(s) of PINs extracted before were taken out of the stock.")
                     .arg(droppedExtracted);
@@ -311,8 +207,17 @@ QString ExtractResult::message() const
                     .arg(droppedClashing);
     if (!heldBack.empty()) text += QStringLiteral("\r\n\r\n") + heldBackText();
     if (!stagingWarning.isEmpty()) text += QStringLiteral("\r\n\r\n") + stagingWarning;
+    if (!noteWarning.isEmpty()) text += QStringLiteral("\r\n\r\n") + noteWarning;
     if (!settled.isEmpty()) text += QStringLiteral("\r\n\r\n") + settled;
     return text;
+}
+
+QString ExtractResult::unreadableText() const
+{
+    return QStringLiteral(
+               "%1 PIN(s) of this network and amount are in the stock but cannot be read: they do not fit the "
+               "network's file layout (a PIN or serial of another length), so they stay in the stock.")
+        .arg(keptUnreadable);
 }
 
 QString ExtractResult::heldBackText() const
@@ -336,6 +241,7 @@ struct Picked {
     QByteArray records;                       // the extract file's bytes
     QByteArray recordLines;                   // the lines the record of extracted PINs gets
     QByteArray fileNetwork;                   // the network field of the last record written
+    QByteArray mark = NewRunMark();           // this run's, on its note, its hidden file and its record lines
     qint64 restRecords = 0;                   // PIN records that stay in the stock
     std::unique_ptr<PrivateFileWriter> rest;  // the stock without them
 };
@@ -356,12 +262,36 @@ std::optional<Refusal> checkRequest(const ExtractorPlaces& places, const Extract
 // Reads the stock once: the records to write go to `picked`, every other
 // line to the new stock; PINs extracted before (by serial or by PIN) leave
 // it. Refuses when fewer than the quantity were found.
+// The serials' hashes and PIN digests' lower halves of the stock's records,
+// sorted: what the record is looked up for.
+bool stockKeys(const QString& path, std::vector<quint64>& serials, std::vector<quint64>& pins, QString& problem)
+{
+    TextSource source(path, TextSource::Origin::Own);
+    QByteArray line;
+    while (source.next(line)) {
+        const QByteArray cleaned = CleanLine(line);
+        if (!IsRecord(cleaned)) continue;
+        if (const auto f = SplitRecord(cleaned)) {
+            serials.push_back(SerialHash(f->serial));
+            pins.push_back(DigestOfPin(f->pin).low);
+        }
+    }
+    std::sort(serials.begin(), serials.end());
+    std::sort(pins.begin(), pins.end());
+    problem = source.problem();
+    return problem.isEmpty();
+}
+
 std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractRequest& request, Picked& picked,
                                  ExtractResult& result)
 {
+    // The record may hold millions of lines and the stock few: only the
+    // record's lines that concern the stock's PINs are held.
     ExtractedSet extracted;
     QString problem;
-    if (!extracted.load(places.extracted, problem))
+    std::vector<quint64> serials, pins;
+    if (!stockKeys(places.staging, serials, pins, problem)) return Failure(problem);
+    if (!extracted.loadFor(places.extracted, serials, pins, problem))
         return Failure(QStringLiteral("The record of PINs already extracted cannot be read: %1").arg(problem));
     TextSource source(places.staging, TextSource::Origin::Own);
     if (!source.isOpen()) return Failure(source.problem());
@@ -414,19 +344,20 @@ std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractReq
             ++(seen == ExtractedSet::Seen::Same ? result.droppedRepeated : result.droppedClashing);
             continue;
         }
-        if (networkChosen && result.written < request.quantity && ordinal >= start &&
-            Matches(request.network, *fields, denomination)) {
+        if (networkChosen && Matches(request.network, *fields, denomination)) {
             const QByteArray record = FormatRecord(request.network, *fields, request.today);
-            if (ReadsBack(request.network, record, *fields)) {
+            // Every such PIN in the stock is counted: they are the ones asked for.
+            if (!ReadsBack(request.network, record, *fields)) {
+                ++result.keptUnreadable;
+            } else if (result.written < request.quantity && ordinal >= start) {
                 picked.records += record;
                 picked.records += kCrLf;
-                picked.recordLines += RecordLine(fields->network, fields->serial, fields->pin);
-                written.add(RecordEntry{0, fields->serial, pin, NetworkKey(fields->network)});
+                picked.recordLines += RecordLine(fields->network, fields->serial, fields->pin, picked.mark);
+                written.add(RecordEntry{0, fields->serial, pin, NetworkKey(fields->network), picked.mark});
                 picked.fileNetwork = fields->network;
                 ++result.written;
                 continue;
             }
-            ++result.keptUnreadable;
         }
         ++picked.restRecords;
         rest.write(line);
@@ -441,8 +372,10 @@ std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractReq
                            .arg(request.start)
                            .arg(ordinal),
                        MsgIcon::Exclamation, ExtractField::Start};
-    // A refusal says which lines were held back too: they may be the ones wanted.
-    const QString held = result.heldBack.empty() ? QString() : QStringLiteral("\r\n\r\n") + result.heldBackText();
+    // A refusal says which lines were held back too, and how many PINs asked
+    // for the layout cannot carry: they may be the ones wanted.
+    QString held = result.heldBack.empty() ? QString() : QStringLiteral("\r\n\r\n") + result.heldBackText();
+    if (result.keptUnreadable) held += QStringLiteral("\r\n\r\n") + result.unreadableText();
     if (result.written == 0)
         return Refusal{QStringLiteral("No PIN of the chosen network and amount was found.") + held,
                        MsgIcon::Exclamation};
@@ -464,16 +397,19 @@ std::optional<Refusal> writeWorkFile(const ExtractorPlaces& places, const Picked
 // now, or else at the next start.
 Refusal undone(const ExtractorPlaces& places, const PendingExtraction& work, const QString& text)
 {
-    if (UndoExtraction(places, work)) return Failure(text);
+    QString error;
+    if (UndoExtraction(places, work, error)) return Failure(text);
+    const QString failed = QStringLiteral(" Taking it back at once failed (%1).").arg(error);
     // The next start settles by what the record holds: say which it will be.
     if (RecordEndsWith(places.extracted, work.lines))
-        return Failure(text + QStringLiteral(" The record holds its %1 PINs as extracted: the extract file %2 will be "
-                                             "completed when the extractor next starts.")
-                                  .arg(work.count)
-                                  .arg(shown(work.target)));
-    return Failure(text + QStringLiteral(" It will be taken back when the extractor next starts: its %1 PINs stay in "
-                                         "the stock.")
-                              .arg(work.count));
+        return Failure(text + failed +
+                       QStringLiteral(" The record holds its %1 PINs as extracted: the extract file %2 will be "
+                                      "completed when the extractor next starts.")
+                           .arg(QString::number(work.count), shown(work.target)));
+    return Failure(text + failed +
+                   QStringLiteral(" It will be taken back when the extractor next starts: its %1 PINs stay in "
+                                  "the stock.")
+                       .arg(work.count));
 }
 
 // Writes the work file, then the extract file under a hidden name in the
@@ -491,18 +427,21 @@ std::optional<Refusal> writeExtract(const ExtractorPlaces& places, const Extract
         return Failure(QStringLiteral("The extract folder %1 cannot be made: %2").arg(shown(folder), error));
     if (auto r = writeWorkFile(places, picked)) return r;
 
-    work.temp = NewTempName(folder, error);
-    if (work.temp.isEmpty())
-        return Failure(QStringLiteral("The extract folder %1 cannot be written: %2").arg(shown(folder), error));
+    work.mark = picked.mark;
+    work.temp = HiddenExtractPath(folder, work.mark);
+    // A name drawn at random is free, but never taken on trust.
+    struct stat st {};
+    if (const bool taken = ::lstat(QFile::encodeName(work.temp).constData(), &st) == 0; taken || errno != ENOENT)
+        return Failure(QStringLiteral("The extract folder %1 cannot be written: %2")
+                           .arg(shown(folder), SystemText(taken ? EEXIST : errno)));
     work.target =
         QDir(folder).filePath(ExtractFileName(request.business, network, request.denomination, result.written));
     work.recordSize = RecordSize(places.extracted);
     work.lines = picked.recordLines;
     work.count = result.written;
     if (work.recordSize < 0 || !WritePending(PendingFile(places), work, error))
-        return Failure(
-            QStringLiteral("The record of extracted PINs %1 cannot be written: %2")
-                .arg(shown(places.extracted), work.recordSize < 0 ? SystemText(errno) : error));
+        return Failure(QStringLiteral("The record of extracted PINs %1 cannot be written: %2")
+                           .arg(shown(places.extracted), work.recordSize < 0 ? SystemText(errno) : error));
 
     PrivateFileWriter extract(work.temp, PrivateFileWriter::AtPath{});
     extract.write(picked.records);
@@ -536,21 +475,27 @@ std::optional<Refusal> recordExtract(const ExtractorPlaces& places, const Pendin
     return std::nullopt;
 }
 
-// The stock keeps every PIN not written; a stock without records goes. The
-// PINs just written leave it here, or at the next extraction by the record.
+// The stock keeps every PIN not written; a stock of none is kept empty, so
+// that it stays where it is (a link keeps its target). The PINs just
+// written leave it here, or at the next extraction by the record.
 void updateStock(const ExtractorPlaces& places, Picked& picked, ExtractResult& result)
 {
-    const bool kept = picked.restRecords > 0 ? picked.rest->replace(places.staging) : QFile::remove(places.staging);
-    if (!kept)
+    if (picked.restRecords == 0) {
+        // The lines of no PIN go with the last PIN.
+        picked.rest = std::make_unique<PrivateFileWriter>(QFileInfo(places.staging).absolutePath());
+    }
+    if (!picked.rest->replace(places.staging))
         result.stagingWarning =
             QStringLiteral(
                 "The staging file %1 could not be updated (%2); the PINs just extracted are kept from "
                 "being extracted again.")
-                .arg(shown(places.staging),
-                     picked.restRecords > 0 ? picked.rest->error() : QStringLiteral("it could not be deleted"));
+                .arg(shown(places.staging), picked.rest->error());
     QString error;
     if (!RemovePending(PendingFile(places), error))
-        qWarning().noquote() << "The note of a finished extraction stays until the next start:" << error;
+        result.noteWarning = QStringLiteral(
+                                 "The note of this extraction %1 could not be removed (%2). The extraction is whole; "
+                                 "the next start removes the note.")
+                                 .arg(shown(PendingFile(places)), error);
 }
 
 }  // namespace

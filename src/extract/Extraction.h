@@ -47,23 +47,6 @@ QString ExtractFileName(const QString& business, const QString& network, const Q
 // "Extract-14.12.2026".
 QString ExtractFolderName(QDate day);
 
-// The stock, the record of extracted PINs and the note live in one folder,
-// chosen once: the setting StockFolder when the shop gave one (a full path to
-// a folder that exists: a relative or missing one is refused, never made);
-// else the folder the extractor first used, known by its files (the
-// program's folder before the extract folder); else, on the first use, the
-// program's folder when it can be written and the extract folder when it
-// cannot. The places carry a problem, naming both folders and how to move
-// the stock, when stock files stand in any other place the stock may have
-// lived (the program's folder, the extract folder, the default extract
-// folder): the stock is never moved or started again elsewhere. Stock files
-// reached through a link are worked on where they lie.
-ExtractorPlaces DefaultPlaces();
-// Why nothing can be converted or extracted now: the places' problem, or a
-// stock folder that is there but cannot be written (named); nothing when the
-// stock can be used.
-std::optional<Refusal> PlacesProblem(const ExtractorPlaces& places);
-
 // The window's inputs as typed; see CheckExtractInputs.
 struct ExtractInputs {
     bool direct = false;   // "Direct" mode: convert the picked file first
@@ -90,16 +73,19 @@ struct ExtractResult {
     std::optional<Refusal> refusal;  // set when nothing was changed
     qint64 written = 0;              // PINs in the extract file
     QString file;                    // the extract file
-    qint64 keptUnreadable = 0;       // matching PINs that no record can carry; still in stock
+    qint64 keptUnreadable = 0;       // PINs of the network and amount in the stock that no record can carry
     qint64 droppedExtracted = 0;     // staging lines of PINs extracted before this run; removed
     qint64 droppedRepeated = 0;      // staging lines repeating a PIN written by this run; removed
     qint64 droppedClashing = 0;      // staging lines whose PIN was extracted under another serial (or whose
                                      // serial was, in its network, with another PIN); removed
     std::vector<qint64> heldBack;    // stock lines whose serial an older record line holds with another PIN; kept
     QString stagingWarning;          // the extract is whole, but the stock could not be rewritten
+    QString noteWarning;             // the extract is whole, but its note could not be removed
     QString settled;                 // an earlier run, stopped half-way, that this one settled (also on a refusal)
     // The success message: the count, the file and any of the notes above.
     QString message() const;
+    // How many PINs asked for cannot be read, and why they stay.
+    QString unreadableText() const;
     // Which stock lines were held back and why; empty when none were.
     QString heldBackText() const;
 };

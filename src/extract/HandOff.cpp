@@ -18,7 +18,10 @@ namespace lv::extract {
 
 namespace {
 
-constexpr char kHeader[] = "Larkvane extractor hand-off 1\n";
+// Notes of the first kind carry no run's mark; they are still read.
+constexpr char kHeader[] = "Larkvane extractor hand-off 2\n";
+constexpr char kUnmarkedHeader[] = "Larkvane extractor hand-off 1\n";
+const QString kHiddenExtractPrefix = QStringLiteral(".larkvane-run-");
 constexpr qint64 kLargestNumber = qint64(1) << 48;
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
@@ -108,15 +111,17 @@ std::optional<PendingWork> ReadPending(const QString& path, QString& error, Salv
     const QByteArray text = f.readAll();
     salvaged = salvage(text);
     error = QStringLiteral("it is not a note the extractor wrote.");
-    if (!text.startsWith(kHeader)) return std::nullopt;
+    const bool marked = text.startsWith(kHeader);
+    if (!marked && !text.startsWith(kUnmarkedHeader)) return std::nullopt;
     NoteReader r(text.mid(qsizetype(sizeof kHeader) - 1));
     QByteArray kind, a, b;
     if (r.line("extraction", kind)) {
         PendingExtraction w;
         qint64 size = 0;
-        if (!r.line("temp", a) || !r.line("target", b) || !r.number("record-size", w.recordSize) ||
-            !r.number("count", w.count) || !r.number("lines", size) || !r.block(size, w.lines) ||
-            !r.line("end", kind) || !r.atEnd() || w.lines.count('\n') != w.count || !w.lines.endsWith('\n'))
+        if ((marked && (!r.line("mark", w.mark) || !IsRunMark(w.mark))) || !r.line("temp", a) || !r.line("target", b) ||
+            !r.number("record-size", w.recordSize) || !r.number("count", w.count) || !r.number("lines", size) ||
+            !r.block(size, w.lines) || !r.line("end", kind) || !r.atEnd() || w.lines.count('\n') != w.count ||
+            !w.lines.endsWith('\n'))
             return std::nullopt;
         w.temp = decoded(a);
         w.target = decoded(b);
@@ -204,6 +209,22 @@ std::optional<ExtractRecord> ReadExtractRecord(const QByteArray& record)
                          NetworkChoiceOf(network), v->denom};
 }
 
+QString HiddenExtractPath(const QString& folder, QByteArrayView mark)
+{
+    return folder + QLatin1Char('/') + kHiddenExtractPrefix + QString::fromLatin1(mark);
+}
+
+std::optional<QByteArray> HiddenExtractMark(const QString& fileName)
+{
+    if (fileName.startsWith(kHiddenExtractPrefix)) {
+        const QByteArray mark = fileName.mid(kHiddenExtractPrefix.size()).toLatin1();
+        if (IsRunMark(mark)) return mark;
+        return std::nullopt;
+    }
+    if (IsTempName(fileName)) return QByteArray();
+    return std::nullopt;
+}
+
 QString PendingFile(const ExtractorPlaces& places)
 {
     return QFileInfo(places.extracted).absolutePath() + QStringLiteral("/aPins.pending");
@@ -212,9 +233,9 @@ QString PendingFile(const ExtractorPlaces& places)
 bool WritePending(const QString& path, const PendingExtraction& w, QString& error)
 {
     QByteArray text = kHeader;
-    text += "extraction\ntemp " + encoded(w.temp) + "\ntarget " + encoded(w.target) + "\nrecord-size " +
-            QByteArray::number(w.recordSize) + "\ncount " + QByteArray::number(w.count) + "\nlines " +
-            QByteArray::number(w.lines.size()) + '\n';
+    text += "extraction\nmark " + w.mark + "\ntemp " + encoded(w.temp) + "\ntarget " + encoded(w.target) +
+            "\nrecord-size " + QByteArray::number(w.recordSize) + "\ncount " + QByteArray::number(w.count) +
+            "\nlines " + QByteArray::number(w.lines.size()) + '\n';
     text += w.lines;
     text += "end\n";
     return writeNote(path, text, error);
@@ -240,7 +261,8 @@ std::optional<QString> PublishExtract(const QString& temp, const QString& target
     const QString folder = QFileInfo(target).absolutePath();
     const QString stem = target.endsWith(QStringLiteral(".txt")) ? target.chopped(4) : target;
     for (int n = 1; n < 10000; ++n) {
-        const QString name = n == 1 ? target : QStringLiteral("%1 (%2).txt").arg(stem).arg(n);
+        // At once: a name holding "%1" stays as it is.
+        const QString name = n == 1 ? target : QStringLiteral("%1 (%2).txt").arg(stem, QString::number(n));
         struct stat e {};
         if (statOf(name, e)) {
             if (!sameFile(e, t) && !SameBytes(name, temp)) continue;
@@ -259,17 +281,23 @@ std::optional<QString> PublishExtract(const QString& temp, const QString& target
     return std::nullopt;
 }
 
-bool UndoExtraction(const ExtractorPlaces& places, const PendingExtraction& w)
+bool UndoExtraction(const ExtractorPlaces& places, const PendingExtraction& w, QString& error)
 {
-    QString error;
+    QString why;
+    const auto failed = [&](const QString& file, const QString& text) {
+        error = QStringLiteral("%1 cannot be changed: %2").arg(shown(file), text);
+        return false;
+    };
     const qint64 size = RecordSize(places.extracted);
-    if (size < 0) return false;
+    if (size < 0) return failed(places.extracted, SystemText(errno));
     // Only the note's own lines are ever cut: a note naming another size
     // (damaged, or restored with an older copy) must not erase a PIN sold.
-    if (!RecordTailIsStartOf(places.extracted, w.recordSize, w.lines)) return false;
-    if (size > w.recordSize && !CutRecord(places.extracted, w.recordSize, error)) return false;
-    if (!RemoveSynced(w.temp, error)) return false;
-    return RemovePending(PendingFile(places), error);
+    if (!RecordTailIsStartOf(places.extracted, w.recordSize, w.lines))
+        return failed(places.extracted, QStringLiteral("its end is not the extraction's own lines."));
+    if (size > w.recordSize && !CutRecord(places.extracted, w.recordSize, why)) return failed(places.extracted, why);
+    if (!RemoveSynced(w.temp, why)) return failed(w.temp, why);
+    if (!RemovePending(PendingFile(places), why)) return failed(PendingFile(places), why);
+    return true;
 }
 
 }  // namespace lv::extract

@@ -15,16 +15,26 @@
 namespace lv::extract {
 
 // An extraction. Its records wait in `temp`, a hidden file in the dated
-// folder. Once `lines` stand in the record of extracted PINs from byte
-// `recordSize` on, they are extracted and `temp` becomes the extract file
-// `target` (or the first free name after it); until then they are stock.
+// folder whose name carries the run's `mark`. Once `lines` stand in the
+// record of extracted PINs from byte `recordSize` on, they are extracted and
+// `temp` becomes the extract file `target` (or the first free name after
+// it); until then they are stock.
 struct PendingExtraction {
     QString temp;
     QString target;
     qint64 recordSize = 0;
-    QByteArray lines;  // RecordLine of each PIN written, in order
+    QByteArray lines;  // RecordLine of each PIN written, with the mark, in order
     qint64 count = 0;
+    QByteArray mark;  // empty in a note written before runs were marked
 };
+
+// The hidden name an extraction's file waits under in the dated folder
+// `folder`: ".larkvane-run-" and the run's mark.
+QString HiddenExtractPath(const QString& folder, QByteArrayView mark);
+// The mark a hidden extract file's name carries; empty for a name of the
+// kind written before runs were marked (".larkvane-" and six letters or
+// digits); nothing for any other name.
+std::optional<QByteArray> HiddenExtractMark(const QString& fileName);
 
 // A conversion. Once the staging file is the one written (its device and
 // inode), the bulk file's lines are stock and the file is called `renamed`;
@@ -84,8 +94,9 @@ std::optional<QString> PublishExtract(const QString& temp, const QString& target
 [[nodiscard]] bool KeepOnlyUnder(const QString& from, const QString& to, QString& error);
 
 // Takes an extraction back after it failed: the record is cut back, the
-// hidden file goes and the note with it. False when a step failed; the note
-// then stays and the next start takes it back.
-bool UndoExtraction(const ExtractorPlaces& places, const PendingExtraction& work);
+// hidden file goes and the note with it. False, with the file that could not
+// be changed and why in `error`, when a step failed; the note then stays and
+// the next start takes it back.
+bool UndoExtraction(const ExtractorPlaces& places, const PendingExtraction& work, QString& error);
 
 }  // namespace lv::extract

@@ -43,6 +43,20 @@ FolderLock::~FolderLock()
     if (fd_ >= 0) ::close(fd_);
 }
 
+FolderLocks::FolderLocks(QStringList folders)
+{
+    folders.sort();
+    folders.removeDuplicates();
+    for (const QString& folder : folders) {
+        locks_.push_back(std::make_unique<FolderLock>(folder));
+        if (!locks_.back()->held()) {
+            error_ = locks_.back()->error();
+            locks_.clear();
+            return;
+        }
+    }
+}
+
 bool FolderWritable(const QString& folder)
 {
     return ::access(native(folder).constData(), W_OK | X_OK) == 0 && QFileInfo(folder).isDir();

@@ -5,6 +5,9 @@
 #include "platform/DurableFile.h"
 
 #include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
 
 namespace lv::extract {
 
@@ -53,6 +56,19 @@ public:
 private:
     int fd_ = -1;
     bool held_ = false;
+    QString error_;
+};
+
+// The locks of several folders, taken in one order so two copies never wait
+// on each other; held() only when every one is held.
+class FolderLocks {
+public:
+    explicit FolderLocks(QStringList folders);
+    bool held() const { return error_.isEmpty(); }
+    const QString& error() const { return error_; }
+
+private:
+    std::vector<std::unique_ptr<FolderLock>> locks_;
     QString error_;
 };
 

@@ -148,7 +148,11 @@ RepeatedPins::Findings RepeatedPins::find()
             if (k->source == PinSource::Bulk)
                 for (const Seen& s : seen) {
                     if (s.network != 0 && s.network != k->network) continue;
-                    if (s.first && !(k->pin == s.first->pin))
+                    const bool otherPin = (s.first && !(k->pin == s.first->pin)) || s.otherPin;
+                    // Lines from before networks were kept prove no clash.
+                    if (otherPin && s.network == 0)
+                        found.heldBack.push_back(lineOf(*k));
+                    else if (s.first && !(k->pin == s.first->pin))
                         clash(*k, *s.first, false);
                     else if (s.otherPin)
                         clash(*k, *s.otherPin, false);
@@ -169,6 +173,8 @@ RepeatedPins::Findings RepeatedPins::find()
     }
     std::sort(found.setAside.begin(), found.setAside.end(),
               [](const SetAside& a, const SetAside& b) { return a.record < b.record; });
+    std::sort(found.heldBack.begin(), found.heldBack.end());
+    found.heldBack.erase(std::unique(found.heldBack.begin(), found.heldBack.end()), found.heldBack.end());
     return found;
 }
 

@@ -2,7 +2,9 @@
 // Looking at the records of a bulk file being converted against the PINs
 // extracted before, the stock and the file's own earlier records. A record
 // that would put one PIN under two serials (whatever the network), or one
-// serial of a network over two PINs, is a clash: the file is refused. A
+// serial of a network over two PINs, is a clash: the file is refused (a
+// serial held only by record lines from before networks were kept is held
+// back instead: it may be another network's). A
 // record whose PIN already stands under the same serial (or whose serial was
 // recorded as extracted without its PIN) is the same voucher again: it is set
 // aside, so the stock holds each PIN once.
@@ -52,6 +54,11 @@ public:
         // earlier lines).
         std::optional<PinClash> clash;
         std::vector<SetAside> setAside;  // by record
+        // The bulk file's lines whose serial only a record line from before
+        // networks were kept holds, with another PIN: perhaps another
+        // network's serial, so nothing sure. They join the stock, and the
+        // extraction holds them back as it holds such stock lines back.
+        std::vector<qint64> heldBack;
     };
     Findings find();
 

@@ -14,6 +14,20 @@ Stock::Stock(ExtractorPlaces places) : places_(std::move(places))
 
 QString Stock::folder() const { return QFileInfo(places_.staging).absolutePath(); }
 
+QStringList Stock::lockedFolders() const
+{
+    QStringList folders;
+    for (const QString& file : {places_.staging, places_.extracted}) {
+        const QFileInfo info(file);
+        // The folder the file itself lies in; a file not made yet lies where its name does.
+        const QString target = info.canonicalFilePath();
+        const QString folder = !target.isEmpty() ? QFileInfo(target).absolutePath() : info.absolutePath();
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        folders << (canonical.isEmpty() ? folder : canonical);
+    }
+    return folders;
+}
+
 namespace {
 
 template <class Result>
@@ -25,19 +39,29 @@ Result refused(Refusal refusal, const QString& settled)
     return result;
 }
 
+QString joined(QString text, const QStringList& more)
+{
+    for (const QString& m : more) text += (text.isEmpty() ? QString() : QStringLiteral("\r\n\r\n")) + m;
+    return text;
+}
+
 // Refuses on the stock's problem or `check`, else locks the stock, settles
-// it and does `work`. What was settled is told whether `work` refuses or not.
+// it, remembers where it is (before a conversion that may start it, too)
+// and does `work`. What was settled is told whether `work` refuses or not.
 template <class Result, class Work>
-Result underLock(const Stock& stock, std::optional<Refusal> check, Work work)
+Result underLock(const Stock& stock, std::optional<Refusal> check, bool mayStart, Work work)
 {
     if (auto r = stock.problem()) return refused<Result>(*r, {});
     if (check) return refused<Result>(*check, {});
-    FolderLock lock(stock.folder());
+    FolderLocks lock(stock.lockedFolders());
     if (!lock.held()) return refused<Result>(Failure(lock.error()), {});
     const Settlement settled = stock.settle();
-    if (settled.failure) return refused<Result>(*settled.failure, settled.note());
+    // Files left alone were told at the start: each button does not say it again.
+    if (settled.failure) return refused<Result>(*settled.failure, settled.note(false));
+    const KeptPlace before = KeepStockPlace(stock.places(), mayStart);
+    if (before.refusal) return refused<Result>(*before.refusal, joined(settled.note(false), before.told));
     Result result = work();
-    result.settled = settled.note();
+    result.settled = joined(settled.note(false), before.told + KeepStockPlace(stock.places(), false).told);
     return result;
 }
 
@@ -49,22 +73,24 @@ ConversionResult Stock::convert(BulkLayout layout, const QString& bulkFile, cons
     std::optional<Refusal> check;
     if (auto problem = NameProblem(business, QStringLiteral("business name")))
         check = Refusal{*problem, MsgIcon::Exclamation, ExtractField::Business};
-    return underLock<ConversionResult>(*this, check, [&] {
+    return underLock<ConversionResult>(*this, check, true, [&] {
         return ConvertIntoSettledStock({layout, bulkFile, business, places_}, when);
     });
 }
 
 ExtractResult Stock::extract(const ExtractRequest& request) const
 {
-    return underLock<ExtractResult>(*this, CheckExtractRequest(places_, request),
+    return underLock<ExtractResult>(*this, CheckExtractRequest(places_, request), false,
                                     [&] { return ExtractFromSettledStock(places_, request); });
 }
 
 Settlement Stock::settleOnStart() const
 {
-    FolderLock lock(folder());
+    FolderLocks lock(lockedFolders());
     if (!lock.held()) return {};
-    return settle();
+    Settlement settled = settle();
+    if (!settled.failure) settled.told << KeepStockPlace(places_, false).told;
+    return settled;
 }
 
 }  // namespace lv::extract

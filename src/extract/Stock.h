@@ -7,6 +7,7 @@
 #include "extract/ExtractTypes.h"
 #include "extract/Extraction.h"
 #include "extract/HandOff.h"
+#include "extract/StockPlaces.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,11 +20,13 @@ struct Settlement {
     std::optional<Refusal> failure;  // the stock cannot be used until this is put right
     QString finishedFile;            // an extraction stopped after its PINs were recorded, now published
     qint64 finishedCount = 0;
-    QStringList told;     // what else was settled, in sentences for the operator
-    qint64 soldPins = 0;  // PINs of extractions completed now; they have left the stock
-    // "An extraction stopped before it had finished...", and what was told;
-    // empty when nothing was settled.
-    QString note() const;
+    QStringList told;       // what else was settled, in sentences for the operator
+    QStringList leftAlone;  // hidden extract files another stock may answer for, left as they are
+    qint64 soldPins = 0;    // PINs of extractions completed now; they have left the stock
+    // "An extraction stopped before it had finished...", and what was told
+    // (the files left alone too, unless `withLeftAlone` is false: said once,
+    // at the start); empty when nothing was settled.
+    QString note(bool withLeftAlone = true) const;
 };
 
 class Stock {
@@ -33,8 +36,12 @@ public:
     static Stock Default() { return Stock(DefaultPlaces()); }
 
     const ExtractorPlaces& places() const { return places_; }
-    // The folder its lock guards.
+    // The folder of its stock file.
     QString folder() const;
+    // The folders its locks guard: where the stock file and the record lie
+    // (the note lies beside the record), links followed, so that every copy
+    // of the extractor reaching one of them through a link takes the same lock.
+    QStringList lockedFolders() const;
     // Why nothing can be converted or extracted now; see PlacesProblem.
     std::optional<Refusal> problem() const { return PlacesProblem(places_); }
 

@@ -37,7 +37,7 @@ QString publishedName(const PendingExtraction& w)
     const QByteArray last = lines[lines.size() - 2].left(lines[lines.size() - 2].indexOf('\t'));
     const QString stem = w.target.endsWith(QStringLiteral(".txt")) ? w.target.chopped(4) : w.target;
     for (int n = 1; n < 10000; ++n) {
-        const QString name = n == 1 ? w.target : QStringLiteral("%1 (%2).txt").arg(stem).arg(n);
+        const QString name = n == 1 ? w.target : QStringLiteral("%1 (%2).txt").arg(stem, QString::number(n));
         QFile f(name);
         if (!f.exists()) break;
         if (!f.open(QIODevice::ReadOnly)) continue;
@@ -49,11 +49,25 @@ QString publishedName(const PendingExtraction& w)
     return {};
 }
 
-// The record as it stands on disk, for settling: each whole line's serial
-// and digest, by where it starts.
+// The key of a record line among a run's own: serial, digest and the run's
+// mark (empty for a line written before runs were marked).
+QByteArray runKey(QByteArrayView serial, QByteArrayView digest, QByteArrayView mark)
+{
+    QByteArray key;
+    key.reserve(serial.size() + digest.size() + mark.size() + 2);
+    key += serial;
+    key += '\t';
+    key += digest;
+    key += '\t';
+    key += mark;
+    return key;
+}
+
+// The record as it stands on disk, for settling: each whole line's serial,
+// digest and mark, by where it starts.
 struct RecordOnDisk {
     QByteArray bytes;
-    QHash<QByteArray, qint64> lineAt;  // "serial<TAB>digest" -> the line's first byte
+    QHash<QByteArray, qint64> lineAt;  // runKey -> the line's first byte
     qsizetype wholeEnd = 0;            // the end of the last whole line
     qint64 wholeLines = 0;
     bool load(const QString& path, QString& error)
@@ -71,8 +85,15 @@ struct RecordOnDisk {
             wholeEnd = at + line.size() + 1;
             if (wholeEnd < bytes.size() && bytes[wholeEnd - 1] == '\r' && bytes[wholeEnd] == '\n') ++wholeEnd;
             ++wholeLines;
-            const qsizetype tab = line.indexOf('\t');
-            if (tab > 0) lineAt.insert(line.first(std::min(line.size(), tab + 33)).toByteArray(), at);
+            QVarLengthArray<QByteArrayView, 4> parts;
+            for (qsizetype from = 0;;) {
+                const qsizetype tab = line.indexOf('\t', from);
+                parts.append(line.sliced(from, (tab < 0 ? line.size() : tab) - from));
+                if (tab < 0) break;
+                from = tab + 1;
+            }
+            if (parts.size() >= 2)
+                lineAt.insert(runKey(parts[0], parts[1], parts.size() == 4 ? parts[3] : QByteArrayView()), at);
         });
         return true;
     }
@@ -157,6 +178,7 @@ private:
     void settleHiddenExtract(const QString& temp, const QString& target, bool named);
     QStringList hiddenExtractFiles() const;
     std::optional<bool> stockHoldsBulk(const QString& bulk, BulkLayout layout) const;
+    bool stockHoldsAnyOf(const QByteArray& lines) const;
     bool settleConversion(const QString& bulk, const QString& renamed,
                           std::optional<std::pair<quint64, quint64>> stagingId, QString& error, bool& converted);
     bool pruneSold(QString& error);
@@ -228,8 +250,8 @@ Settling::State Settling::hiddenExtracts()
     QStringList temps = hiddenExtractFiles();
     const QString& named = salvaged_.temp;
     struct stat st {};
-    if (IsTempName(QFileInfo(named).fileName()) && !temps.contains(named) && statOf(named, st) && S_ISREG(st.st_mode) &&
-        st.st_uid == ::geteuid())
+    if (HiddenExtractMark(QFileInfo(named).fileName()) && !temps.contains(named) && statOf(named, st) &&
+        S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
         temps.prepend(named);
     for (const QString& temp : temps) {
         settleHiddenExtract(temp, temp == named ? salvaged_.target : QString(), temp == named);
@@ -305,8 +327,18 @@ void Settling::finishOrUndo(const PendingWork& work)
                 }
                 s_.finishedFile = *name;
             } else {
-                // Published before the stop, but the operator was never told.
-                s_.finishedFile = publishedName(*w);
+                // Published before the stop, but the operator was never told;
+                // or finished whole, and only its note could not be removed.
+                const QString published = publishedName(*w);
+                if (!published.isEmpty() && !stockHoldsAnyOf(w->lines)) {
+                    s_.told << QStringLiteral(
+                                   "The note of an extraction that had finished (%1 Pins in %2) was still there, "
+                                   "as it could not be removed then; it was removed now. Nothing else was left to "
+                                   "do.")
+                                   .arg(QString::number(w->count), shown(published));
+                    return;
+                }
+                s_.finishedFile = published;
                 if (s_.finishedFile.isEmpty())
                     s_.told << QStringLiteral(
                                    "An extraction stopped before it had finished recorded its %1 PINs as extracted, "
@@ -317,17 +349,19 @@ void Settling::finishOrUndo(const PendingWork& work)
             }
             s_.finishedCount = s_.finishedFile.isEmpty() ? 0 : w->count;
             s_.soldPins += w->count;
-        } else if (!RecordTailIsStartOf(places_.extracted, w->recordSize, w->lines)) {
+        } else if (!RecordTailIsStartOf(places_.extracted, w->recordSize, w->lines) ||
+                   // A note from before runs were marked cuts only while its
+                   // run's file is there: restored with an older copy, its
+                   // lines might be another run's.
+                   (w->mark.isEmpty() && RecordSize(places_.extracted) > w->recordSize && !statOf(w->temp, st))) {
             s_.told << QStringLiteral(
                            "The note of a stopped extraction names a size of the record of extracted PINs %1 that "
                            "does not match what the record holds, so the record was left as it stands and the "
                            "extract file was settled by what the record holds.")
                            .arg(shown(places_.extracted));
             settleHiddenExtract(w->temp, w->target, true);
-        } else if (!UndoExtraction(places_, *w)) {
-            s_.failure = Failure(QStringLiteral("A stopped extraction cannot be taken back: %1 or %2 cannot be "
-                                                "changed.")
-                                     .arg(shown(places_.extracted), shown(w->temp)));
+        } else if (!UndoExtraction(places_, *w, error)) {
+            s_.failure = Failure(QStringLiteral("A stopped extraction cannot be taken back: %1").arg(error));
         } else {
             // The operator saw it start: say it made no file.
             s_.told << takenBack(w->count);
@@ -377,18 +411,21 @@ void Settling::settleFromSalvage(const QString& why)
 }
 
 // An extract file left under its hidden name with nothing (readable) to say
-// what became of it. Its PINs are sold when the record holds them: it is
-// published. When the record holds only the first of them (an append cut
-// short), they are taken out of the record again and it goes. When the
-// record holds none of them, it is this stock's only when this stock's note
-// names it (`named`): its PINs are still in the stock and it goes. Any
-// other is left alone: another stock (a copy of the program sharing the
-// extract folder) answers for it.
+// what became of it. Only the record's lines that carry its run's mark (the
+// mark its name carries) speak for it: the same PINs recorded by another run
+// prove nothing of it. Its PINs are sold when the record holds them under
+// its mark: it is published. When the record holds only the first of them
+// (an append cut short), they are taken out of the record again and it
+// goes. When the record holds none of them, it is this stock's only when
+// this stock's note names it (`named`): its PINs are still in the stock, or
+// sold by another run, and it goes. Any other is left alone: another stock
+// (a copy of the program sharing the extract folder) answers for it.
 void Settling::settleHiddenExtract(const QString& temp, const QString& target, bool named)
 {
     QString error;
+    const std::optional<QByteArray> mark = HiddenExtractMark(QFileInfo(temp).fileName());
     QFile f(temp);
-    if (!f.open(QIODevice::ReadOnly)) return;
+    if (!mark || !f.open(QIODevice::ReadOnly)) return;
     QList<ExtractRecord> pins;
     for (QByteArray line : f.readAll().split('\n')) {
         if (line.endsWith('\r')) line.chop(1);
@@ -404,9 +441,9 @@ void Settling::settleHiddenExtract(const QString& temp, const QString& target, b
     QList<qint64> recordedAt;
     QByteArray missing, all;
     for (const ExtractRecord& r : pins) {
-        const QByteArray line = RecordLine(r.network.toLatin1(), r.serial, r.pin);
+        const QByteArray line = RecordLine(r.network.toLatin1(), r.serial, r.pin, *mark);
         all += line;
-        const auto it = record.lineAt.constFind(line.left(r.serial.size() + 33));
+        const auto it = record.lineAt.constFind(runKey(r.serial, DigestText(DigestOfPin(r.pin)), *mark));
         if (it != record.lineAt.cend())
             recordedAt << *it;
         else
@@ -420,11 +457,15 @@ void Settling::settleHiddenExtract(const QString& temp, const QString& target, b
         if (cutShort) {
             // Written down first: once the record is cut, nothing else would
             // name the hidden file as this stock's should the taking back stop.
-            const PendingExtraction w{temp, target, first, all, qint64(pins.size())};
-            if (!WritePending(note_, w, error) || !UndoExtraction(places_, w)) {
-                s_.failure =
-                    Failure(QStringLiteral("A stopped extraction cannot be taken back: %1 or %2 cannot be changed.")
-                                .arg(shown(places_.extracted), shownTemp));
+            const PendingExtraction w{temp, target, first, all, qint64(pins.size()), *mark};
+            if (!WritePending(note_, w, error)) {
+                s_.failure = Failure(QStringLiteral("A stopped extraction cannot be taken back: %1 cannot be "
+                                                    "written: %2")
+                                         .arg(shown(note_), error));
+                return;
+            }
+            if (!UndoExtraction(places_, w, error)) {
+                s_.failure = Failure(QStringLiteral("A stopped extraction cannot be taken back: %1").arg(error));
                 return;
             }
             s_.told << takenBack(pins.size());
@@ -475,13 +516,13 @@ void Settling::settleHiddenExtract(const QString& temp, const QString& target, b
         }
     }
     if (!named && recordedAt.isEmpty()) {
-        s_.told << QStringLiteral(
-                       "The hidden extract file %1 (%2 PINs) is named by no note or record of the stock in %3, so it "
-                       "was left as it is: another copy of the extractor sharing the extract folder may answer "
-                       "for it.")
-                       .arg(shownTemp)
-                       .arg(pins.size())
-                       .arg(shown(QFileInfo(places_.staging).absolutePath()));
+        s_.leftAlone << QStringLiteral(
+                            "The hidden extract file %1 (%2 PINs) is named by no note or record of the stock in %3, so "
+                            "it was left as it is: another copy of the extractor sharing the extract folder may "
+                            "answer for it. If none does, its run never recorded its PINs (they are in the stock, or "
+                            "were sold since by another run), and the file can be deleted.")
+                            .arg(shownTemp, QString::number(pins.size()),
+                                 shown(QFileInfo(places_.staging).absolutePath()));
         return;
     }
     if (!RemoveSynced(temp, error)) {
@@ -501,7 +542,7 @@ QStringList Settling::hiddenExtractFiles() const
     for (const QString& day : base.entryList({QStringLiteral("Extract-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString folder = base.filePath(day);
         for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (!IsTempName(name)) continue;
+            if (!HiddenExtractMark(name)) continue;
             const QString path = folder + QLatin1Char('/') + name;
             struct stat st {};
             // Only the program's own files: never through a link, never another user's.
@@ -523,14 +564,11 @@ std::optional<bool> Settling::stockHoldsBulk(const QString& bulk, BulkLayout lay
     QSet<QByteArray> wanted;
     QByteArray line;
     while (source.next(line)) {
-        const auto t = layout == BulkLayout::Csv ? CsvRule(line) : TxtRule(line);
-        if (!t) continue;
-        for (const QByteArray& piece : t->split('\n')) {
-            const QByteArray cleaned = CleanLine(piece.endsWith('\r') ? piece.chopped(1) : piece);
-            const auto f = IsRecord(cleaned) ? SplitRecord(cleaned) : std::nullopt;
-            if (f && extracted.find(f->network, f->serial, DigestOfPin(f->pin)) != ExtractedSet::Seen::Same)
-                wanted.insert(f->serial + '\t' + f->pin.trimmed());
-        }
+        const BulkLineReading read = ReadBulkLine(line, layout);
+        if (read.kind != BulkLineReading::Kind::Record) continue;
+        const BulkRecord& r = read.record;
+        if (extracted.find(r.network, r.serial, DigestOfPin(r.pin)) != ExtractedSet::Seen::Same)
+            wanted.insert(r.serial + '\t' + r.pin);
     }
     if (!source.problem().isEmpty()) return std::nullopt;
     TextSource stock(places_.staging, TextSource::Origin::Own);
@@ -540,6 +578,26 @@ std::optional<bool> Settling::stockHoldsBulk(const QString& bulk, BulkLayout lay
             wanted.remove(f->serial + '\t' + f->pin.trimmed());
     }
     return wanted.isEmpty();
+}
+
+// Whether the stock still holds a PIN of these record lines under its serial.
+bool Settling::stockHoldsAnyOf(const QByteArray& lines) const
+{
+    QSet<QByteArray> wanted;
+    ForEachRecordLine(lines, [&](qsizetype, QByteArrayView line, bool) {
+        RecordView v;
+        if (ParseRecordLine(line, v) && v.hasPin) wanted.insert(v.serial.toByteArray() + '\t' + DigestText(v.pin));
+    });
+    TextSource stock(places_.staging, TextSource::Origin::Own);
+    QByteArray line;
+    while (stock.next(line)) {
+        const QByteArray cleaned = CleanLine(line);
+        if (const auto f = IsRecord(cleaned) ? SplitRecord(cleaned) : std::nullopt;
+            f && wanted.contains(f->serial + '\t' + DigestText(DigestOfPin(f->pin))))
+            return true;
+    }
+    // A stock that cannot be read is taken to hold them: it is pruned then.
+    return !stock.problem().isEmpty();
 }
 
 // A conversion stopped while its bulk file may have two names: the new name
@@ -560,7 +618,8 @@ bool Settling::settleConversion(const QString& bulk, const QString& renamed,
 }
 
 // The stock without the PINs the record holds as sold, so that they are not
-// left in clear in it until the next extraction; a stock of no other PIN goes.
+// left in clear in it until the next extraction; a stock of no other PIN is
+// left empty.
 bool Settling::pruneSold(QString& error)
 {
     if (!QFileInfo::exists(places_.staging)) return true;
@@ -569,7 +628,7 @@ bool Settling::pruneSold(QString& error)
     TextSource stock(places_.staging, TextSource::Origin::Own);
     PrivateFileWriter rest(QFileInfo(places_.staging).absolutePath());
     QByteArray line;
-    qint64 kept = 0, dropped = 0;
+    qint64 keptRecords = 0, dropped = 0;
     while (stock.next(line)) {
         const QByteArray cleaned = CleanLine(line);
         if (IsRecord(cleaned)) {
@@ -578,7 +637,7 @@ bool Settling::pruneSold(QString& error)
                 ++dropped;
                 continue;
             }
-            ++kept;
+            ++keptRecords;
         }
         rest.write(line);
         rest.write("\r\n", 2);
@@ -588,16 +647,12 @@ bool Settling::pruneSold(QString& error)
         return false;
     }
     if (dropped == 0) return true;
-    if (kept == 0) {
-        if (::unlink(native(places_.staging).constData()) != 0 && errno != ENOENT) {
-            error = SystemText(errno);
-            return false;
-        }
-        SyncFolder(QFileInfo(places_.staging).absolutePath());
-        return true;
-    }
-    if (!rest.replace(places_.staging)) {
-        error = rest.error();
+    // A stock of no other PIN stays, empty.
+    std::optional<PrivateFileWriter> empty;
+    if (keptRecords == 0) empty.emplace(QFileInfo(places_.staging).absolutePath());
+    PrivateFileWriter& kept = empty ? *empty : rest;
+    if (!kept.replace(places_.staging)) {
+        error = kept.error();
         return false;
     }
     return true;
@@ -605,7 +660,7 @@ bool Settling::pruneSold(QString& error)
 
 }  // namespace
 
-QString Settlement::note() const
+QString Settlement::note(bool withLeftAlone) const
 {
     QStringList parts;
     if (!finishedFile.isEmpty())
@@ -615,6 +670,7 @@ QString Settlement::note() const
                      .arg(finishedCount)
                      .arg(shown(finishedFile));
     parts << told;
+    if (withLeftAlone) parts << leftAlone;
     return parts.join(QStringLiteral("\r\n\r\n"));
 }
 

@@ -58,6 +58,8 @@ QString ThisProcessIdentity()
     return QStringList{Machine(), Boot(), QString::number(pid), StartTime(StatFields(pid))}.join(Separator());
 }
 
+QString ThisMachine() { return Machine(); }
+
 ProcessState StateOfProcess(const QString& identity)
 {
     const QStringList parts = identity.split(Separator());

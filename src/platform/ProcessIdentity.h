@@ -8,6 +8,8 @@ namespace lv {
 
 // This process, as one text: machine, boot, process id and start time.
 QString ThisProcessIdentity();
+// The machine part of it: the same for every copy of the program on this computer.
+QString ThisMachine();
 
 enum class ProcessState {
     ThisProcess,  // the caller itself

@@ -1,5 +1,7 @@
 #include "platform/QtInteraction.h"
 
+#include "platform/Settings.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -17,10 +19,12 @@
 #include <QStandardPaths>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QDir>
 #include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -119,6 +123,79 @@ QString qtFilter(const QString& filter)
     return out.isEmpty() ? filter : out.join(QStringLiteral(";;"));
 }
 
+// The window a dialog opens over: `wanted`'s own when the operator sees it,
+// else the nearest window beneath it that is shown. One not shown yet (a
+// window asking before it opens) would place the dialog at its own unshown
+// place, the screen's top-left corner.
+QWidget* ShownOwner(QWidget* wanted)
+{
+    QWidget* w = wanted ? wanted->window() : nullptr;
+    while (w && !w->isVisible()) w = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    return w;
+}
+
+// The progress dialog itself: while a question is asked it stays out of
+// sight, even when its own timer would show it.
+class ProgressDialog : public QProgressDialog {
+public:
+    using QProgressDialog::QProgressDialog;
+    void setVisible(bool visible) override
+    {
+        if (visible && aside_) {
+            wanted_ = true;
+            return;
+        }
+        QProgressDialog::setVisible(visible);
+    }
+    // Hides the dialog until back(); it is shown again then if it was up, or
+    // meant to come up meanwhile.
+    void aside()
+    {
+        if (aside_++) return;
+        wanted_ = isVisible();
+        if (wanted_) QProgressDialog::setVisible(false);
+    }
+    void back()
+    {
+        if (--aside_ || !wanted_) return;
+        QProgressDialog::setVisible(true);
+    }
+
+private:
+    int aside_ = 0;
+    bool wanted_ = false;
+};
+
+// The progress windows open now, newest last.
+std::vector<ProgressDialog*>& OpenProgress()
+{
+    static std::vector<ProgressDialog*> open;
+    return open;
+}
+
+// While the operator is asked, every progress window steps aside: it is
+// application-modal and would cover the question and take its keys. The wait
+// cursor gives way too; both come back once the question is answered.
+class AsideWhileAsking {
+public:
+    AsideWhileAsking() : progress_(OpenProgress())
+    {
+        for (ProgressDialog* p : progress_) p->aside();
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~AsideWhileAsking()
+    {
+        QApplication::restoreOverrideCursor();
+        for (ProgressDialog* p : progress_) p->back();
+    }
+    AsideWhileAsking(const AsideWhileAsking&) = delete;
+    AsideWhileAsking& operator=(const AsideWhileAsking&) = delete;
+
+private:
+    // Those open as the question came; one opened meanwhile is the question's own business.
+    std::vector<ProgressDialog*> progress_;
+};
+
 // Long work's window. Painting is let through every kPaintEveryMs: often
 // enough to look alive, rarely enough to cost nothing beside the work.
 class ProgressWindow : public Progress {
@@ -128,7 +205,9 @@ public:
     static constexpr int kShowAfterMs = 300;
 
     ProgressWindow(const QString& title, const QString& label, qint64 total, QWidget* parent)
-        : dialog_(parent ? parent : QApplication::activeWindow()), label_(label), total_(std::max<qint64>(total, 0))
+        : dialog_(ShownOwner(parent) ? ShownOwner(parent) : QApplication::activeWindow()),
+          label_(label),
+          total_(std::max<qint64>(total, 0))
     {
         dialog_.setObjectName(QStringLiteral("Progress"));
         dialog_.setWindowTitle(title);
@@ -140,13 +219,18 @@ public:
         dialog_.setLabelText(text(0));
         dialog_.setMinimumDuration(kShowAfterMs);
         dialog_.setValue(0);
+        OpenProgress().push_back(&dialog_);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         // What a dialog closed just before (the file dialog) left on the
         // windows beneath is painted over before the work starts.
         QCoreApplication::processEvents();
         clock_.start();
     }
-    ~ProgressWindow() override { QApplication::restoreOverrideCursor(); }
+    ~ProgressWindow() override
+    {
+        QApplication::restoreOverrideCursor();
+        std::erase(OpenProgress(), &dialog_);
+    }
     ProgressWindow(const ProgressWindow&) = delete;
     ProgressWindow& operator=(const ProgressWindow&) = delete;
 
@@ -182,7 +266,7 @@ private:
         return label_.arg(numbers.toString(done), numbers.toString(total_));
     }
 
-    QProgressDialog dialog_;
+    ProgressDialog dialog_;
     QString label_;
     qint64 total_;
     QElapsedTimer clock_;
@@ -226,6 +310,8 @@ MsgResult QtInteraction::Ask(const QString& text, MsgIcon icon, MsgButtons butto
 MsgResult QtInteraction::show(const QString& text, MsgIcon icon, MsgButtons buttons, std::optional<MsgResult> byDefault,
                               const QString& title, QWidget* parent)
 {
+    const AsideWhileAsking aside;
+    parent = ShownOwner(parent);
     if (!parent) parent = QApplication::activeWindow();
     if (!parent) parent = QApplication::activeModalWidget();
     // A message raised before its window shows still belongs over the program.
@@ -257,12 +343,14 @@ MsgResult QtInteraction::show(const QString& text, MsgIcon icon, MsgButtons butt
 
 QString QtInteraction::OpenFile(const QString& title, const QString& filter, QWidget* parent, const QString& folder)
 {
-    return QFileDialog::getOpenFileName(parent, title, folder, qtFilter(filter));
+    const AsideWhileAsking aside;
+    return QFileDialog::getOpenFileName(ShownOwner(parent), title, folder, qtFilter(filter));
 }
 
 QString QtInteraction::BrowseFolder(const QString& title, QWidget* parent)
 {
-    return QFileDialog::getExistingDirectory(parent, title);
+    const AsideWhileAsking aside;
+    return QFileDialog::getExistingDirectory(ShownOwner(parent), title);
 }
 
 void QtInteraction::OpenInShell(const QString& target, std::function<void()> failed)
@@ -301,9 +389,10 @@ void QtInteraction::OpenInShell(const QString& target, std::function<void()> fai
 std::optional<PrintChoice> QtInteraction::ChoosePrinter(const PrintChoice& offered, const QStringList& printers,
                                                         QWidget* parent)
 {
+    const AsideWhileAsking aside;
     // Only what does not change what is printed: the run goes out whole, one
     // copy of every page as the preview shows it.
-    QDialog dialog(parent ? parent : QApplication::activeWindow());
+    QDialog dialog(ShownOwner(parent) ? ShownOwner(parent) : QApplication::activeWindow());
     dialog.setObjectName(QStringLiteral("PrintChoice"));
     dialog.setWindowTitle(QStringLiteral("Print"));
     auto* printer = new QComboBox(&dialog);
@@ -331,12 +420,79 @@ std::optional<PrintChoice> QtInteraction::ChoosePrinter(const PrintChoice& offer
     return PrintChoice{printer->currentText(), QPageSize(QPageSize::PageSizeId(paper->currentData().toInt()))};
 }
 
+bool FinishRememberingSettings(QWidget* parent)
+{
+    // A write under way (the lock free) is done in a moment, unseen.
+    if (Settings::WaitForLaterWrites(std::chrono::milliseconds(300))) return true;
+    const Settings::WaitingWrites waiting = Settings::LaterWrites();
+    if (waiting.keys.isEmpty()) return Settings::WaitForLaterWrites(std::chrono::milliseconds(0));
+    // Kept before the wait: a program killed while it waits loses nothing either.
+    const std::optional<QString> notKept = Settings::KeepLaterWrites();
+    const QString keys = waiting.keys.size() == 1
+                             ? waiting.keys.first()
+                             : waiting.keys.mid(0, waiting.keys.size() - 1).join(QStringLiteral(", ")) +
+                                   QStringLiteral(" and ") + waiting.keys.last();
+    const QString holder = waiting.holder.isEmpty() ? QStringLiteral("another program")
+                                                    : QStringLiteral("another program, %1,").arg(waiting.holder);
+    QString text =
+        QStringLiteral(
+            "Larkvane has not yet written %1 into its settings file %2: %3 keeps %4 locked "
+            "(as an editor started with flock does). Larkvane ends as soon as that program "
+            "lets go of it.\n\n")
+            .arg(keys, QDir::toNativeSeparators(waiting.file), holder, QDir::toNativeSeparators(waiting.lock));
+    if (notKept)
+        text += QStringLiteral(
+                    "Stop Waiting ends Larkvane now, and %1 %2 not remembered: %3 could not be kept for "
+                    "the next start either (%4).")
+                    .arg(keys, waiting.keys.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                         waiting.keys.size() == 1 ? QStringLiteral("it") : QStringLiteral("they"), *notKept);
+    else
+        text += QStringLiteral("Stop Waiting ends Larkvane now: %1 %2 kept in %3, and the next start writes %4.")
+                    .arg(keys, waiting.keys.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                         QDir::toNativeSeparators(waiting.kept),
+                         waiting.keys.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+
+    const QString title = QStringLiteral("Larkvane");
+    QProgressDialog dialog(parent ? parent : QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("SettingsWait"));
+    dialog.setWindowTitle(title);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setMinimumWidth(std::max(TitleBarWidth(title), 480));
+    auto* label = new QLabel(text, &dialog);
+    label->setObjectName(QStringLiteral("text"));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    dialog.setLabel(label);
+    dialog.setCancelButtonText(QStringLiteral("&Stop Waiting"));
+    dialog.setRange(0, 0);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(0);
+    // The wait cursor of an ending program would say there is nothing to do.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &dialog] {
+        // Also once the window went by another way than its button: nothing would show the wait.
+        if (Settings::WaitForLaterWrites(std::chrono::milliseconds(0)) || !dialog.isVisible()) loop.quit();
+    });
+    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    dialog.show();
+    poll.start(50);
+    loop.exec();
+    poll.stop();
+    QApplication::restoreOverrideCursor();
+    return Settings::WaitForLaterWrites(std::chrono::milliseconds(0));
+}
+
 void QtInteraction::EndProgram(int code)
 {
     // Work on a worker thread (a PIN file load) is one transaction: it ends
     // stored before the program does, not lost with it.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QThreadPool::globalInstance()->waitForDone();
+    // Nor is a setting dropped unsaid: what waits for its lock is written or kept.
+    FinishRememberingSettings();
     std::fflush(nullptr);
     std::exit(code);
 }

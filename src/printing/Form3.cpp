@@ -166,14 +166,12 @@ Form3::Form3(Session session, QWidget* parent, OpenLoadingWindowFn openLoading)
     kvbutton2->setObjectName(QStringLiteral("kvbutton2"));
     kvbutton2->setGeometry(TwipsRect(1440, 2760, 1455, 495));
     for (KvButton* b : {kvbutton1, kvbutton2}) b->setFont(Face("Trebuchet MS", 9.75));
-    rangeView_.bind({TextF, UpDownF, TextT, UpDownT, Check1, Check2, Label10, Text1, Text2});
+    rangeView_.bind({TextF, UpDownF, TextT, UpDownT, Check1, Check2, Label10, Text1, Text2}, range_);
 
     Combo2->installEventFilter(this);
     connect(Combo2, &QComboBox::currentIndexChanged, this, [this] { Combo2Click(); });
     connect(Check1, &QCheckBox::toggled, this, &Form3::Check1Click);
     connect(Check2, &QCheckBox::toggled, this, &Form3::Check2Click);
-    connect(TextF, &QLineEdit::textChanged, this, [this] { range_.StartChanged(); });
-    connect(TextT, &QLineEdit::textChanged, this, [this] { range_.EndChanged(); });
     connect(UpDownF, &UpDown::UpClick, this, [this] { range_.StartUp(); });
     connect(UpDownF, &UpDown::DownClick, this, [this] { range_.StartDown(); });
     connect(UpDownT, &UpDown::UpClick, this, [this] { range_.EndUp(); });
@@ -261,7 +259,10 @@ void Form3::CountStock()
     const double lastPrinted = NumericValue(Text1->text());
     TextF->setText(NumberText(lastPrinted + 1));
     if (lastPrinted > 0) Check1->setEnabled(false);
-    if (NumericValue(TextF->text()) > 1) TextT->setText(NumberText(NumericValue(TextF->text()) + 1));
+    // The next range is one the paper takes: a whole row of its cards, so a
+    // stray Enter prints it rather than being refused for its unit.
+    const int unit = printing::PaperTypeForUnit(Combo2->currentText()).printUnit;
+    if (NumericValue(TextF->text()) > 1) TextT->setText(NumberText(NumericValue(TextF->text()) + unit - 1));
     // What is really left: a range printed out of order hides nothing.
     Text3->setText(stock.hasBatch() ? NumberText(stock.unprinted)
                                     : NumberText(NumericValue(Text2->text()) - NumericValue(Text1->text())));
@@ -275,6 +276,7 @@ void Form3::CountStock()
 
 void Form3::Print()
 {
+    rangeView_.commit();
     // Read once: one command is one run.
     printing::PrintCommand command;
     command.paperType = Combo2->currentText();

@@ -101,23 +101,42 @@ void FrmOut::Proceed()
             return {};
         }
     };
-    handoff.fileWritten = [&](qint64 size, const QByteArray& sha256) {
-        if (!written) return true;
+    // Just before it leaves, the run is claimed: another copy may have settled
+    // it while it waited (on the operator's word that nothing came out).
+    const auto claimed = [&](const std::function<void()>& claim) -> Claimed {
+        if (!written) return {true};
         try {
-            printing::NoteRunFile(db_, written->id, size, sha256);
-            return true;
+            claim();
+            return {true};
+        } catch (const printing::RunSettledMeanwhile& meanwhile) {
+            written.reset();
+            Msg(meanwhile.message(kind, toFile), MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
+            return {false, true};
         } catch (const DbError& e) {
             notRecordedBefore(e);
-            return false;
+            handoff.stayed();
+            return {};
         }
+    };
+    handoff.claim = [&] { return claimed([&] { printing::ClaimRun(db_, written->id); }); };
+    handoff.fileWritten = [&](qint64 size, const QByteArray& sha256) {
+        return claimed([&] { printing::NoteRunFile(db_, written->id, size, sha256); });
     };
     handoff.left = [&](PreviewOutcome, int) {
         if (!written) return;
         try {
             const printing::Recorded recorded = printing::CloseRun(db_, *written);
             recorded_ = recorded.slots;
-            outcome_ = recorded.whole() ? Outcome::Recorded : Outcome::RecordedInPart;
-            if (!recorded.whole())
+            outcome_ = recorded.whole() && !recorded.settledMeanwhile ? Outcome::Recorded : Outcome::RecordedInPart;
+            if (recorded.settledMeanwhile)
+                Msg(QStringLiteral("Another copy of the program (on this computer or another) released this run while "
+                                   "it was on its way, on its operator's word that nothing had come out; it left all "
+                                   "the same, so %1 of its %2 vouchers are recorded now. Vouchers printed from that "
+                                   "copy meanwhile may have come out twice.")
+                        .arg(recorded.vouchers)
+                        .arg(recorded.of),
+                    MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
+            else if (!recorded.whole())
                 Msg(QStringLiteral("The run left the program, but only %1 of its %2 vouchers were recorded now: the "
                                    "other %3 were recorded meanwhile by another copy of the program, or are no longer "
                                    "in the database.")

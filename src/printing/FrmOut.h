@@ -44,11 +44,13 @@ public:
     enum class Outcome {
         Abandoned,       // Close, or not proceeded yet
         NotPrinted,      // the preview closed without printing or exporting, or the
-                         // run could not be written down first, or its vouchers
-                         // were no longer free (told)
+                         // run could not be written down or claimed first, or its
+                         // vouchers were no longer free or another copy settled
+                         // it before it left (told)
         Recorded,        // printed or exported, and recorded
         RecordedInPart,  // printed or exported, but some of its vouchers were
-                         // recorded already or are gone (told)
+                         // recorded already or are gone, or another copy had
+                         // released the run meanwhile (told)
         RecordFailed,    // printed or exported, but the marks were refused (told):
                          // the run stays noted and is recorded when it is settled
     };

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace lv::printing {
@@ -37,6 +38,8 @@ constexpr AddedColumn kAddedColumns[] = {
     {"PendingRun", "filesize", "INTEGER"},
     {"PendingRun", "filedigest", "TEXT"},
     {"PendingRunVouchers", "digest", "TEXT"},
+    {"PendingRun", "claimed", "TEXT"},
+    {"SettledRun", "machine", "TEXT"},
 };
 
 bool HasNotes(Database& db)
@@ -51,15 +54,24 @@ constexpr int kDecisionsKeptDays = 30;
 const QString kDecidedRecorded = QStringLiteral("recorded");
 const QString kDecidedReleased = QStringLiteral("released");
 
+QString UtcNow() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
+
 // What became of note `id`, for a second copy answering about it later;
-// inside the caller's transaction.
+// inside the caller's transaction. A decision is forgotten only once no run
+// still open is older than its own, and once the computer that wrote it has
+// since dated another decision 30 days later: its age is read from dates the
+// database holds, each computer's against its own, so a copy whose clock runs
+// ahead never ages the decisions of the others.
 void NoteDecision(Database& db, qint64 id, const QString& decision)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    db.exec(QStringLiteral("DELETE FROM SettledRun WHERE settled < ?"),
-            {now.addDays(-kDecisionsKeptDays).toString(Qt::ISODate)});
-    db.exec(QStringLiteral("INSERT OR REPLACE INTO SettledRun (run, decision, settled) VALUES (?, ?, ?)"),
-            {id, decision, now.toString(Qt::ISODate)});
+    db.exec(QStringLiteral(
+                "DELETE FROM SettledRun WHERE run < (SELECT coalesce(min(id), run + 1) FROM PendingRun) "
+                "AND EXISTS (SELECT 1 FROM SettledRun AS later WHERE "
+                "(later.machine = SettledRun.machine OR SettledRun.machine IS NULL) "
+                "AND later.settled >= strftime('%Y-%m-%dT%H:%M:%SZ', SettledRun.settled, ?))"),
+            {QStringLiteral("+%1 days").arg(kDecisionsKeptDays)});
+    db.exec(QStringLiteral("INSERT OR REPLACE INTO SettledRun (run, decision, settled, machine) VALUES (?, ?, ?, ?)"),
+            {id, decision, UtcNow(), ThisMachine()});
 }
 
 void DeleteNote(Database& db, qint64 id)
@@ -185,7 +197,9 @@ qint64 HeldByOthers(Database& db, RunKind kind, const QString& network, const QS
 
 }  // namespace
 
-QString PendingRunSchema()
+namespace {
+
+QString NoteTables()
 {
     return QStringLiteral(
         "CREATE TABLE IF NOT EXISTS PendingRun (\n"
@@ -200,7 +214,8 @@ QString PendingRunSchema()
         "  written TEXT NOT NULL,\n"
         "  releasing INTEGER NOT NULL DEFAULT 0,\n"
         "  filesize INTEGER,\n"
-        "  filedigest TEXT\n"
+        "  filedigest TEXT,\n"
+        "  claimed TEXT\n"
         ");\n"
         "CREATE TABLE IF NOT EXISTS PendingRunVouchers (\n"
         "  run INTEGER NOT NULL,\n"
@@ -214,13 +229,24 @@ QString PendingRunSchema()
         "CREATE TABLE IF NOT EXISTS SettledRun (\n"
         "  run INTEGER PRIMARY KEY,\n"
         "  decision TEXT NOT NULL,\n"
-        "  settled TEXT NOT NULL\n"
+        "  settled TEXT NOT NULL,\n"
+        "  machine TEXT\n"
         ");\n");
 }
 
+// Indexes on columns an older database gets only with its upgrade.
+QString NoteIndexes()
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS SettledRun_machine ON SettledRun (machine, settled);\n");
+}
+
+}  // namespace
+
+QString PendingRunSchema() { return NoteTables() + NoteIndexes(); }
+
 void UpgradeNoteTables(Database& db)
 {
-    db.execScript(PendingRunSchema());
+    db.execScript(NoteTables());
     for (const AddedColumn& added : kAddedColumns) {
         const QString table = QString::fromLatin1(added.table);
         const ResultSet columns = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
@@ -232,6 +258,7 @@ void UpgradeNoteTables(Database& db)
             db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                         .arg(table, QString::fromLatin1(added.column), QString::fromLatin1(added.declaration)));
     }
+    db.execScript(NoteIndexes());
 }
 
 QString UniqueJobName(const QString& caption)
@@ -307,7 +334,7 @@ WrittenRun WriteDownRun(Database& db, RunKind kind, const std::vector<ShownVouch
     db.exec(QStringLiteral("INSERT INTO PendingRun (jobname, runkind, username, outlet, target, staging, owner, "
                            "written, filesize) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {jobName, KindWord(kind), user, toFile ? kOutletFile : kOutletPrinter, exit.target, exit.staging,
-             ThisProcessIdentity(), QDateTime::currentDateTimeUtc().toString(Qt::ISODate),
+             ThisProcessIdentity(), UtcNow(),
              toFile ? QVariant(kFileNotWhole) : QVariant()});
     WrittenRun run;
     run.id = db.lastInsertRowId();
@@ -333,12 +360,60 @@ void RemoveJobFileLeftovers()
         qWarning().noquote() << "Print jobs' documents left in" << JobFileFolder() << "could not be removed:" << why;
 }
 
+RunSettledMeanwhile::RunSettledMeanwhile(std::optional<SettledAs> how)
+    : std::runtime_error("run settled meanwhile"), how(how)
+{
+}
+
+QString DecisionText(RunKind kind, const std::optional<SettledAs>& how)
+{
+    if (!how) return QStringLiteral("what it decided is not known here");
+    const bool reprint = kind == RunKind::Reprint;
+    if (*how == SettledAs::Recorded)
+        return reprint ? QStringLiteral("it recorded them as re-printed") : QStringLiteral("it recorded them as printed");
+    return reprint ? QStringLiteral("it recorded nothing (not re-printed)")
+                   : QStringLiteral("it offered them for printing again");
+}
+
+QString RunSettledMeanwhile::message(RunKind kind, bool toFile) const
+{
+    return QStringLiteral(
+               "Another copy of the program (on this computer or another) settled this run before it was %1: "
+               "%2. So %3.\r\n\r\nThe preview closes; the window shows what is left to print.")
+        .arg(toFile ? QStringLiteral("exported") : QStringLiteral("sent to the printer"), DecisionText(kind, how),
+             toFile ? QStringLiteral("nothing was exported") : QStringLiteral("nothing was printed"));
+}
+
+namespace {
+
+// Claims note `id` inside the caller's transaction; `more` and `moreValues` set
+// further columns in the same step.
+void ClaimWithin(Database& db, qint64 id, const QString& more = {}, const Params& moreValues = {})
+{
+    UpgradeNoteTables(db);
+    Params values{UtcNow()};
+    values.insert(values.end(), moreValues.begin(), moreValues.end());
+    values.push_back(id);
+    if (db.exec(QStringLiteral("UPDATE PendingRun SET claimed = ?%1 WHERE id = ? AND releasing = 0").arg(more),
+                values) == 1)
+        return;
+    throw RunSettledMeanwhile(HowSettled(db, id));
+}
+
+}  // namespace
+
+void ClaimRun(Database& db, qint64 id)
+{
+    Transaction tx(db);
+    ClaimWithin(db, id);
+    tx.commit();
+}
+
 void NoteRunFile(Database& db, qint64 id, qint64 size, const QByteArray& sha256)
 {
     Transaction tx(db);
-    if (db.exec(QStringLiteral("UPDATE PendingRun SET filesize = ?, filedigest = ? WHERE id = ? AND releasing = 0"),
-                {size, QString::fromLatin1(sha256.toHex()), id}) != 1)
-        throw DbError(QStringLiteral("the run was settled meanwhile"));
+    ClaimWithin(db, id, QStringLiteral(", filesize = ?, filedigest = ?"),
+                {size, QString::fromLatin1(sha256.toHex())});
     tx.commit();
 }
 
@@ -372,9 +447,10 @@ bool NoteIsOpen(Database& db, qint64 id)
 Recorded CloseRun(Database& db, const WrittenRun& run)
 {
     Transaction tx(db);
-    const Recorded recorded = RecordWithin(db, run.kind, run.vouchers, run.user);
+    Recorded recorded = RecordWithin(db, run.kind, run.vouchers, run.user);
     if (HasNotes(db)) {
         UpgradeNoteTables(db);
+        recorded.settledMeanwhile = !NoteIsOpen(db, run.id);
         NoteDecision(db, run.id, kDecidedRecorded);
         DeleteNote(db, run.id);
     }
@@ -419,14 +495,19 @@ void FinishRelease(Database& db, const OpenNote& note)
     tx.commit();
 }
 
-bool ReleaseRun(Database& db, qint64 id)
+namespace {
+
+// Releases note `id` while it is open and `stillAsSeen` holds of it, inside a
+// transaction of its own, then removes a file run's private file.
+Release ReleaseIf(Database& db, qint64 id, const std::function<bool()>& stillAsSeen)
 {
     QString staging;
     {
         Transaction tx(db);
-        if (!HasNotes(db)) return false;
+        if (!HasNotes(db)) return Release::SettledElsewhere;
         UpgradeNoteTables(db);
-        if (!NoteIsOpen(db, id)) return false;
+        if (!NoteIsOpen(db, id)) return Release::SettledElsewhere;
+        if (!stillAsSeen()) return Release::ClaimedMeanwhile;
         const ResultSet note = db.query(QStringLiteral("SELECT outlet, staging FROM PendingRun WHERE id = ?"), {id});
         NoteDecision(db, id, kDecidedReleased);
         if (note.text(0, QStringLiteral("outlet")) == kOutletFile) staging = note.text(0, QStringLiteral("staging"));
@@ -440,12 +521,28 @@ bool ReleaseRun(Database& db, qint64 id)
         }
         tx.commit();
     }
-    if (staging.isEmpty()) return true;
+    if (staging.isEmpty()) return Release::Released;
     OpenNote releasing;
     releasing.id = id;
     releasing.staging = staging;
     FinishRelease(db, releasing);
-    return true;
+    return Release::Released;
+}
+
+}  // namespace
+
+bool ReleaseRun(Database& db, qint64 id)
+{
+    return ReleaseIf(db, id, [] { return true; }) == Release::Released;
+}
+
+Release ReleaseSeenRun(Database& db, const OpenNote& seen)
+{
+    return ReleaseIf(db, seen.id, [&] {
+        return seen.claimed.isValid() ||
+               !db.query(QStringLiteral("SELECT 1 FROM PendingRun WHERE id = ? AND claimed IS NULL"), {seen.id})
+                    .empty();
+    });
 }
 
 std::optional<SettledAs> HowSettled(Database& db, qint64 id)
@@ -518,6 +615,8 @@ std::vector<OpenNote> OpenNotes(Database& db, const NoteScope& scope)
         note.owner = rows.text(r, QStringLiteral("owner"));
         note.jobName = rows.text(r, QStringLiteral("jobname"));
         note.written = QDateTime::fromString(rows.text(r, QStringLiteral("written")), Qt::ISODate);
+        if (rows.hasColumn(QStringLiteral("claimed")) && !rows.isNull(r, QStringLiteral("claimed")))
+            note.claimed = QDateTime::fromString(rows.text(r, QStringLiteral("claimed")), Qt::ISODate);
         if (rows.hasColumn(QStringLiteral("releasing")))
             note.releasing = rows.integer(r, QStringLiteral("releasing")) != 0;
         if (rows.hasColumn(QStringLiteral("filesize")) && !rows.isNull(r, QStringLiteral("filesize")))

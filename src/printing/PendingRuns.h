@@ -73,9 +73,37 @@ QString JobFileFolder();
 // Failures go to the log.
 void RemoveJobFileLeftovers();
 
+// What became of a note that is no longer open, as the copy that settled it
+// wrote down (kept for some days).
+enum class SettledAs { Recorded, Released };
+
+// What another copy decided about a run, as a copy that comes later is told
+// it: "it offered them for printing again", or "...not known here".
+QString DecisionText(RunKind kind, const std::optional<SettledAs>& how);
+
+// Another copy of the program settled a written-down run (offered its
+// vouchers again, or recorded them) before the copy that wrote it handed it
+// over: it must not leave.
+class RunSettledMeanwhile : public std::runtime_error {
+public:
+    explicit RunSettledMeanwhile(std::optional<SettledAs> how);
+    std::optional<SettledAs> how;  // nothing when that is no longer known
+    // What the operator reads: nothing was printed (or exported), and why.
+    QString message(RunKind kind, bool toFile) const;
+};
+
+// Claims the written-down run `id` for its hand-over, in one transaction,
+// just before its job is sent: from here its cards may be on paper, and a
+// copy that looks at it later is told so. Throws RunSettledMeanwhile when
+// the note is no longer open (another copy released or recorded it
+// meanwhile): then nothing may leave. Throws DbError when the database
+// refuses; the note is unchanged and nothing may leave either.
+void ClaimRun(Database& db, qint64 id);
+
 // A file run's file is whole under its private name: `size` bytes with the
-// SHA-256 digest `sha256`. Noted before the file takes the chosen name.
-// Throws DbError.
+// SHA-256 digest `sha256`. Noted, and the run claimed as ClaimRun does, in
+// one transaction before the file takes the chosen name. Throws
+// RunSettledMeanwhile or DbError as ClaimRun.
 void NoteRunFile(Database& db, qint64 id, qint64 size, const QByteArray& sha256);
 
 struct Recorded {
@@ -83,13 +111,17 @@ struct Recorded {
     qint64 vouchers = 0;  // vouchers of the run recorded
     qint64 of = 0;        // vouchers of the run
     qint64 changed = 0;   // not recorded: no longer the vouchers the run showed (flushed, or loaded again)
+    // CloseRun: another copy had settled the run (released it, on the
+    // operator's word) while its job was on its way; it is recorded all the same.
+    bool settledMeanwhile = false;
     bool whole() const { return vouchers == of; }
 };
 // The run left: in one transaction its vouchers are marked "Printed" by its
 // user (a print run) or stamped with its re-printer (a re-print run), and its
 // note is removed. A voucher printed by someone else meanwhile, or flushed,
-// is not recorded: the count says so. Throws DbError, and the note then stays
-// to be settled.
+// is not recorded: the count says so; a note another copy settled meanwhile
+// is recorded all the same, for the cards are out, and `settledMeanwhile`
+// says so. Throws DbError, and the note then stays to be settled.
 Recorded CloseRun(Database& db, const WrittenRun& run);
 
 // The run did not leave: its note goes and its vouchers are offered again. A
@@ -99,10 +131,19 @@ Recorded CloseRun(Database& db, const WrittenRun& run);
 // DbError; an open note is settled later either way.
 bool ReleaseRun(Database& db, qint64 id);
 
-// What became of a note that is no longer open, as the copy that settled it
-// wrote down (kept for some days); nothing when that is not known. Throws
-// DbError.
-enum class SettledAs { Recorded, Released };
+struct OpenNote;
+enum class Release {
+    Released,          // its vouchers are offered again
+    SettledElsewhere,  // the note was no longer open: another copy settled it
+    ClaimedMeanwhile,  // the copy that wrote it began to hand it over since it was seen: kept
+};
+// Settling releases a note as it was seen, as ReleaseRun does, but only while
+// it is still open and, when it was seen unclaimed, still unclaimed: a run
+// whose writer began to hand it over since may be on paper. Throws DbError.
+Release ReleaseSeenRun(Database& db, const OpenNote& seen);
+
+// What became of a note that is no longer open; nothing when that is not
+// known. Throws DbError.
 std::optional<SettledAs> HowSettled(Database& db, qint64 id);
 
 // Vouchers of the open runs of `kind` of `network`: not to be offered for
@@ -137,6 +178,9 @@ struct OpenNote {
     QString owner;    // the copy of the program that wrote it (ProcessIdentity)
     QString jobName;
     QDateTime written;  // UTC
+    // When the copy that wrote it began to hand it over (UTC, by that copy's
+    // clock); invalid while it has not.
+    QDateTime claimed;
     bool releasing = false;
     // A file run's file once whole: its size and digest. -1: not whole yet;
     // -2: a note of an older program, which kept neither.

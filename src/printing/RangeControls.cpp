@@ -8,6 +8,34 @@
 
 namespace lv::printing {
 
+void RangeControls::bind(const Controls& controls, RangeInputs& inputs)
+{
+    c_ = controls;
+    inputs_ = &inputs;
+    // Typing leaves a box modified until it is written again or committed.
+    QObject::connect(c_.start, &QLineEdit::textChanged, c_.start, [this] {
+        c_.start->isModified() ? inputs_->Typed() : inputs_->StartChanged();
+    });
+    QObject::connect(c_.end, &QLineEdit::textChanged, c_.end, [this] {
+        c_.end->isModified() ? inputs_->Typed() : inputs_->EndChanged();
+    });
+    QObject::connect(c_.start, &QLineEdit::editingFinished, c_.start, [this] { commit(c_.start); });
+    QObject::connect(c_.end, &QLineEdit::editingFinished, c_.end, [this] { commit(c_.end); });
+}
+
+void RangeControls::commit()
+{
+    commit(c_.start);
+    commit(c_.end);
+}
+
+void RangeControls::commit(QLineEdit* box)
+{
+    if (!box->isModified()) return;
+    box->setModified(false);
+    box == c_.start ? inputs_->StartChanged() : inputs_->EndChanged();
+}
+
 void RangeControls::setEnabled(bool on)
 {
     for (QWidget* w : {static_cast<QWidget*>(c_.start), static_cast<QWidget*>(c_.startStep),

@@ -37,7 +37,14 @@ public:
     };
 
     explicit RangeControls(SameText sameText) : sameText_(sameText) {}
-    void bind(const Controls& controls) { c_ = controls; }
+    // Binds the window's controls and hands the boxes' events to `inputs`: a
+    // write by the program runs a box's rules at once; typing shows the count
+    // (RangeInputs::Typed), and the rules run when the operator leaves the
+    // box or presses Enter there, or at commit().
+    void bind(const Controls& controls, RangeInputs& inputs);
+    // Runs the rules of a box typed in and not left yet: what Print reads is
+    // the range as the rules hold it.
+    void commit();
 
     // Both boxes and their up-downs.
     void setEnabled(bool on);
@@ -55,8 +62,11 @@ public:
 private:
     void write(QLineEdit* box, const QString& text);
 
+    void commit(QLineEdit* box);
+
     SameText sameText_;
     Controls c_{};
+    RangeInputs* inputs_ = nullptr;
 };
 
 }  // namespace lv::printing

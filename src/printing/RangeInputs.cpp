@@ -43,6 +43,12 @@ void RangeInputs::EndChanged()
     RecomputeLabel();
 }
 
+void RangeInputs::Typed()
+{
+    if (rules_ == RangeRules::Printing) view_.tickRange();
+    RecomputeLabel();
+}
+
 void RangeInputs::BoxFocus() { tickUnlessWhole(); }
 
 void RangeInputs::StartDown()

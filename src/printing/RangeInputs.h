@@ -39,8 +39,14 @@ class RangeInputs {
 public:
     RangeInputs(RangeInputsView& view, RangeRules rules) : view_(view), rules_(rules) {}
 
+    // A box's rules: run when the program writes it, and when the operator
+    // leaves a box typed in or presses Enter there (never while typing: a
+    // rule applied to the first digit of "100" rewrote the whole number).
     void StartChanged();
     void EndChanged();
+    // The operator typed in a box: the label counts what is typed and, in
+    // the printing window, PRINT RANGE is ticked; the rules wait.
+    void Typed();
     void BoxFocus();
     void StartDown();
     void StartUp();

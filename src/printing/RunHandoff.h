@@ -46,6 +46,14 @@ struct WrittenDown {
     explicit operator bool() const { return jobName.has_value(); }
 };
 
+// What the hand-off answers just before a written-down run leaves.
+struct Claimed {
+    bool go = false;  // it may leave now
+    // Nor can it ever: another copy settled it meanwhile, so its preview closes.
+    bool runGone = false;
+    explicit operator bool() const { return go; }
+};
+
 // Whoever shows a run keeps its record across the moment it leaves the
 // program, so that a crash, a power cut or a locked database at any step
 // leaves every voucher either recorded as gone or still offered, never both.
@@ -54,10 +62,14 @@ struct RunHandoff {
     // Before anything leaves: writes the run down and gives the name to send
     // it under.
     std::function<WrittenDown(const RunExit&)> writeDown = {};
+    // Just before a print run's job is sent: claims the run written down for
+    // its hand-over. False means it must not leave; the operator has been told why.
+    std::function<Claimed()> claim = {};
     // A file run's whole file is written under its private name: its size and
-    // SHA-256 digest are noted before it takes the chosen name. False means it
-    // must not take it; the operator has been told why.
-    std::function<bool(qint64 size, const QByteArray& sha256)> fileWritten = {};
+    // SHA-256 digest are noted, and the run claimed, before it takes the
+    // chosen name. False means it must not take it; the operator has been
+    // told why.
+    std::function<Claimed(qint64 size, const QByteArray& sha256)> fileWritten = {};
     // It left (the print system took the job, or the file has its name):
     // record it. `jobId` is the print system's id, 0 for a file.
     std::function<void(PreviewOutcome how, int jobId)> left = {};

@@ -323,6 +323,14 @@ std::optional<QString> RunPreview::writeDown(const RunExit& exit)
     return answer.jobName;
 }
 
+bool RunPreview::claim()
+{
+    if (!handoff_.claim) return true;
+    const Claimed claimed = handoff_.claim();
+    if (claimed.runGone) done(QDialog::Rejected);
+    return claimed.go;
+}
+
 void RunPreview::stayed()
 {
     if (handoff_.stayed) handoff_.stayed();
@@ -407,7 +415,7 @@ bool RunPreview::printOn(const PrintChoice& choice)
     exit.target = name;
     exit.caption = windowTitle();
     const std::optional<QString> jobName = writeDown(exit);
-    if (!jobName) return false;
+    if (!jobName || !claim()) return false;
     print::JobOutcome job;
     std::optional<print::JobSearch> found;
     // The print system is asked on a worker: the windows keep painting while
@@ -465,6 +473,7 @@ RunPreview::Export RunPreview::exportTo(const QString& path)
     exit.target = QFileInfo(path).absoluteFilePath();
     exit.caption = windowTitle();
     bool writtenDown = false;
+    bool gone = false;  // settled by another copy meanwhile: nothing of it is ours to send
     Export failed = Export::Failed;
     // Open from before the run is written down, which is long work too for a
     // large run, until the file has its name.
@@ -488,12 +497,17 @@ RunPreview::Export RunPreview::exportTo(const QString& path)
         if (!handoff_.fileWritten) return true;
         QCryptographicHash digest(QCryptographicHash::Sha256);
         if (!file.readBack([&](QByteArrayView piece) { digest.addData(piece); })) return false;
-        if (handoff_.fileWritten(file.size(), digest.result())) return true;
+        const Claimed claimed = handoff_.fileWritten(file.size(), digest.result());
+        if (claimed) return true;
         failed = Export::Refused;
+        gone = claimed.runGone;
         return false;
     };
     if (!WriteWhole(path, begin, write, whole, exportError_)) {
-        if (writtenDown) stayed();
+        if (gone)
+            done(QDialog::Rejected);
+        else if (writtenDown)
+            stayed();
         return failed;
     }
     sent_->setText(tr("  Saved as %1").arg(QDir::toNativeSeparators(exit.target)));
@@ -551,8 +565,12 @@ void RunPreview::print()
     }
     const std::optional<PrintChoice> choice = Ui().ChoosePrinter(offered, printers, this);
     if (!choice) return;
-    Settings::SetLastPrinter(choice->printer);
-    Settings::SetLastPaper(choice->paper);
+    {
+        // The printer and its paper reach the file as one, with one short wait at most.
+        const Settings::WrittenTogether together;
+        Settings::SetLastPrinter(choice->printer);
+        Settings::SetLastPaper(choice->paper);
+    }
     setPaper(choice->paper);
     printOn(*choice);
 }

@@ -76,6 +76,9 @@ private:
     // Asks the hand-off to write the run down; the name to send it under, or
     // nothing when it must not leave.
     std::optional<QString> writeDown(const RunExit& exit);
+    // Asks the hand-off to claim the run written down just before its job is
+    // sent; false when it must not leave.
+    bool claim();
     void stayed();
     // The print system gave no answer: the run stays written down, to be
     // settled later, and leaves no more from here.

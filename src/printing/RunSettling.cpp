@@ -129,16 +129,22 @@ QString ReleasedWord(const OpenNote& note)
                                          : QStringLiteral("Offered for printing again");
 }
 
-// What another copy decided about a note, as the second copy is told it.
-QString DecidedText(const OpenNote& note, const std::optional<SettledAs>& how)
+// Why a run that may still come out was released, as the operator chose.
+QString ReleasedAnywayText(const OpenNote& note, const Finding& found)
 {
-    if (!how) return QStringLiteral("what it decided is not known here");
-    const bool reprint = note.kind == RunKind::Reprint;
-    if (*how == SettledAs::Recorded)
-        return reprint ? QStringLiteral("it recorded them as re-printed")
-                       : QStringLiteral("it recorded them as printed");
-    return reprint ? QStringLiteral("it recorded nothing (not re-printed)")
-                   : QStringLiteral("it offered them for printing again");
+    const QString job = note.toFile ? QStringLiteral("its file %1").arg(QDir::toNativeSeparators(note.target))
+                                    : QStringLiteral("its job \"%1\"").arg(note.jobName);
+    if (found.what != Found::OtherMachine)
+        return QStringLiteral("as you chose, released while the print system could not be asked; %1 may still be there")
+            .arg(job);
+    if (!note.claimed.isValid())
+        return QStringLiteral(
+            "as you chose, released before the program on another computer began to hand it over; that program "
+            "sends nothing of it now");
+    return QStringLiteral(
+               "as you chose, released though the program on another computer had begun to hand it over; %1 may "
+               "still come out there")
+        .arg(job);
 }
 
 }  // namespace
@@ -164,12 +170,18 @@ std::vector<Finding> LookOutside(const std::vector<OpenNote>& notes)
     return found;
 }
 
+Finding LookAgain(const OpenNote& note)
+{
+    if (note.toFile) return LookAtFile(note);
+    return FromJobs(print::FindJobs(note.jobName));
+}
+
 std::vector<Finding> NotLookedAt(const std::vector<OpenNote>& notes, const QString& why)
 {
     std::vector<Finding> found;
     for (const OpenNote& note : notes) {
         const std::optional<Finding> byOwner = ByOwner(note);
-        if (byOwner && byOwner->what != Found::OtherMachine)
+        if (byOwner)
             found.push_back(*byOwner);
         else
             found.push_back({note.toFile ? Found::FolderGone : Found::PrintSystemAway, {}, why});
@@ -178,7 +190,7 @@ std::vector<Finding> NotLookedAt(const std::vector<OpenNote>& notes, const QStri
 }
 
 Settled ApplyFindings(Database& db, const std::vector<OpenNote>& notes, const std::vector<Finding>& findings,
-                      const AskOperator& ask)
+                      const AskOperator& ask, const LookAgainFn& lookAgain)
 {
     Settled settled;
     const auto settleOne = [&](const OpenNote& note, const Finding& found) {
@@ -200,14 +212,21 @@ Settled ApplyFindings(Database& db, const std::vector<OpenNote>& notes, const st
                 because = QStringLiteral("as you answered, the cards came out");
                 break;
             case Answer::ReleaseAnyway:
-                because = QStringLiteral(
-                              "as you chose, released while the print system could not be asked; its job \"%1\" "
-                              "may still be there")
-                              .arg(note.jobName);
+                because = ReleasedAnywayText(note, found);
                 break;
             default:
                 because = QStringLiteral("as you answered, the cards did not come out");
                 break;
+            }
+        }
+        // The print system (or the file) may know more than when the
+        // operator was asked: a job it now names is on paper, or will be.
+        if (verdict == Verdict::Release && answered && lookAgain) {
+            const Finding again = lookAgain(note);
+            if (VerdictOn(again) == Verdict::Record) {
+                verdict = Verdict::Record;
+                because = QStringLiteral("looked at once more before releasing it, ") + FindingText(note, again) +
+                          QStringLiteral(", so it was recorded instead");
             }
         }
         // The note went while the operator was asked: another copy settled it.
@@ -217,7 +236,7 @@ Settled ApplyFindings(Database& db, const std::vector<OpenNote>& notes, const st
             settled.told << QStringLiteral(
                                 "Already settled by another copy of the program (on this computer or "
                                 "another), so your answer changed nothing: ") +
-                                RunText(note) + QStringLiteral(": ") + DecidedText(note, how) + QLatin1Char('.');
+                                RunText(note) + QStringLiteral(": ") + DecisionText(note.kind, how) + QLatin1Char('.');
         };
         switch (verdict) {
         case Verdict::Leave:
@@ -253,13 +272,24 @@ Settled ApplyFindings(Database& db, const std::vector<OpenNote>& notes, const st
             break;
         }
         case Verdict::Release:
-            if (!ReleaseRun(db, note.id)) {
+            switch (ReleaseSeenRun(db, note)) {
+            case Release::SettledElsewhere:
                 settledElsewhere();
                 break;
+            case Release::ClaimedMeanwhile:
+                ++settled.open;
+                settled.told << QStringLiteral("Kept held: ") + RunText(note) +
+                                    QStringLiteral(
+                                        ": the copy of the program that wrote it began to hand it over while you "
+                                        "were asked, so its cards may come out; it is not released, and is asked "
+                                        "about again later.");
+                break;
+            case Release::Released:
+                ++settled.released;
+                settled.told << ReleasedWord(note) + QStringLiteral(": ") + RunText(note) + QStringLiteral(": ") +
+                                    because + QLatin1Char('.');
+                break;
             }
-            ++settled.released;
-            settled.told << ReleasedWord(note) + QStringLiteral(": ") + RunText(note) + QStringLiteral(": ") + because +
-                                QLatin1Char('.');
             break;
         }
     };
@@ -279,7 +309,7 @@ Settled SettleOpenRuns(Database& db, const AskOperator& ask, const NoteScope& sc
 {
     const std::vector<OpenNote> notes = OpenNotes(db, scope);
     if (notes.empty()) return {};
-    return ApplyFindings(db, notes, LookOutside(notes), ask);
+    return ApplyFindings(db, notes, LookOutside(notes), ask, LookAgain);
 }
 
 QString RunText(const OpenNote& note)
@@ -363,10 +393,18 @@ QString FindingText(const OpenNote& note, const Finding& f)
                  f.detail.isEmpty() || f.detail == QFileInfo(note.target).absolutePath()
                      ? QString()
                      : QStringLiteral(" (%1)").arg(f.detail));
-    case Found::OtherMachine:
-        return QStringLiteral(
-            "the program on another computer wrote it down (this database was moved here, or is shared), and it may "
-            "still be at work on it there");
+    case Found::OtherMachine: {
+        const QString wrote = QStringLiteral(
+            "the program on another computer wrote it down (this database was moved here, or is shared)");
+        const QString where = note.toFile ? QStringLiteral("its file") : QStringLiteral("the printer");
+        if (!note.claimed.isValid())
+            return wrote + QStringLiteral(" and had not begun to hand it to %1 when it was looked at; it may still "
+                                          "be at work on it there")
+                               .arg(where);
+        return wrote + QStringLiteral(" and began to hand it to %1 on %2 (by that computer's clock), so its cards may "
+                                      "have come out there")
+                           .arg(where, note.claimed.toLocalTime().toString(QStringLiteral("dd/MM/yyyy 'at' hh:mm")));
+    }
     }
     return {};
 }
@@ -374,6 +412,21 @@ QString FindingText(const OpenNote& note, const Finding& f)
 QString QuestionText(const OpenNote& note, const Finding& finding)
 {
     const bool reprint = note.kind == RunKind::Reprint;
+    QString no;
+    if (finding.what == Found::PrintSystemAway)
+        no = QStringLiteral(
+            "No: they stay held all the same, for the print system may still have the job and print it once it "
+            "answers; you are then asked whether to release them anyway.\r\n");
+    else if (MayStillPrint(finding))
+        no = QStringLiteral(
+            "No: they stay held all the same, for the program on the other computer may still hand them over; you "
+            "are then asked whether to release them anyway.\r\n");
+    else if (reprint)
+        no = QStringLiteral("No: nothing is recorded.\r\n");
+    else
+        no = QStringLiteral(
+            "No: they are offered for printing again. Answer No only when they can never come out (a job still "
+            "waiting is cancelled first); a run whose cards have already come out must never be released.\r\n");
     return QStringLiteral(
                "A print run is still open (its hand-over to the print system was not settled, or a copy of "
                "the program stopped during it), and the program cannot tell whether its cards came out:\r\n\r\n") +
@@ -381,36 +434,51 @@ QString QuestionText(const OpenNote& note, const Finding& finding)
            QStringLiteral(".\r\n\r\nDid these cards come out (on paper, or in the file)?\r\n\r\n") +
            (reprint ? QStringLiteral("Yes: they are recorded as re-printed.\r\n")
                     : QStringLiteral("Yes: they are recorded as printed.\r\n")) +
-           (MayStillPrint(finding)
-                ? QStringLiteral("No: they stay held all the same, for the print system may still have the job and "
-                                 "print it once it answers; you are then asked whether to release them anyway.\r\n")
-            : reprint ? QStringLiteral("No: nothing is recorded.\r\n")
-                      : QStringLiteral("No: they are offered for printing again. Answer No only when they can never "
-                                       "come out (a job still waiting is cancelled first).\r\n")) +
-           QStringLiteral("Cancel: decide later; until then these vouchers are held and not offered.");
+           no + QStringLiteral("Cancel: decide later; until then these vouchers are held and not offered.");
 }
 
-bool MayStillPrint(const Finding& finding) { return finding.what == Found::PrintSystemAway; }
+bool MayStillPrint(const Finding& finding)
+{
+    return finding.what == Found::PrintSystemAway || finding.what == Found::OtherMachine;
+}
 
-QString ReleaseAnywayText(const OpenNote& note)
+QString ReleaseAnywayText(const OpenNote& note, const Finding& finding)
 {
     const bool reprint = note.kind == RunKind::Reprint;
-    return QStringLiteral(
-               "The print system has not answered about this run, so its job may still be waiting there "
-               "and print once it answers:\r\n\r\n") +
-           RunText(note) +
+    const QString job = note.toFile ? QStringLiteral("the file %1").arg(QDir::toNativeSeparators(note.target))
+                                    : QStringLiteral("the job named \"%1\"").arg(note.jobName);
+    QString why;
+    QString look;
+    if (finding.what == Found::OtherMachine) {
+        why = QStringLiteral("The program on another computer wrote this run down and may still be at work on it "
+                             "there:\r\n\r\n");
+        look = note.claimed.isValid()
+                   ? QStringLiteral("It began to hand the run over on %1: look for %2 there, and cancel the job if "
+                                    "you find it waiting. ")
+                         .arg(note.claimed.toLocalTime().toString(QStringLiteral("dd/MM/yyyy 'at' hh:mm")), job)
+                   : QStringLiteral("It had not begun to hand the run over when it was looked at; once the run is "
+                                    "released here, it sends nothing of it. ");
+    } else {
+        why = QStringLiteral(
+            "The print system has not answered about this run, so its job may still be waiting there and print "
+            "once it answers:\r\n\r\n");
+        look = QStringLiteral(
+                   "Look for %1 on the printer and in the print system's list of jobs, and cancel it there if you "
+                   "find it. ")
+                   .arg(job);
+    }
+    return why + RunText(note) + QStringLiteral(".\r\n\r\n") + look +
            QStringLiteral(
-               ".\r\n\r\nLook for the job named \"%1\" on the printer and in the print system's list of "
-               "jobs, and cancel it there if you find it. Release this run only when that job can never "
-               "print: ")
-               .arg(note.jobName) +
-           (reprint ? QStringLiteral("nothing is recorded as re-printed, and if the job still prints, these cards are "
+               "A run whose job has already printed must not be released: its cards are out. Release it only when "
+               "its cards can never come out: ") +
+           (reprint ? QStringLiteral("nothing is recorded as re-printed, and if they still come out, these cards are "
                                      "out once more than the records say.")
-                    : QStringLiteral("its vouchers are offered for printing again, and if the job still prints, the "
+                    : QStringLiteral("its vouchers are offered for printing again, and if they still come out, the "
                                      "same PINs come out twice.")) +
            QStringLiteral(
-               "\r\n\r\nRelease it now?\r\n\r\nYes: release it.\r\nNo: keep these vouchers held; the "
-               "program asks the print system again later.");
+               "\r\n\r\nRelease it now?\r\n\r\nYes: release it (the print system is asked once more first, "
+               "and a job it names is recorded instead).\r\nNo: keep these vouchers held; the program asks again "
+               "later.");
 }
 
 QString ToldText(const Settled& settled)

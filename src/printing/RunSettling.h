@@ -52,6 +52,12 @@ std::vector<Finding> NotLookedAt(const std::vector<OpenNote>& notes, const QStri
 enum class Answer { CameOut, DidNotComeOut, Later, ReleaseAnyway };
 using AskOperator = std::function<Answer(const OpenNote&, const Finding&)>;
 
+// Looks once more at one run about to be released on the operator's answer:
+// its job in the print system (whoever wrote it), or its file. Bounded as
+// LookOutside; uses no database.
+Finding LookAgain(const OpenNote& note);
+using LookAgainFn = std::function<Finding(const OpenNote&)>;
+
 struct Settled {
     int recorded = 0;  // runs recorded as printed (or re-printed)
     int released = 0;  // runs released: their vouchers offered again
@@ -62,14 +68,18 @@ struct Settled {
 // Settles each note by what was found about it: a job the print system holds
 // or a file that is the run's is recorded; a file that never took its name is
 // released; a run another copy is at work on is left; anything else is asked
-// of `ask` (left open without one, or when it answers Later). Each note in a
-// transaction of its own, and only while it is still open: an answer about a
-// note another copy settled meanwhile changes nothing and is told what that
-// copy decided. A database failure goes to the log and leaves
-// that note and the rest open for the next time.
+// of `ask` (left open without one, or when it answers Later). Just before a
+// release the operator answered for, `lookAgain` looks once more: a job (or
+// file) it now finds records the run instead. Each note in a transaction of
+// its own, and only while it is still open: an answer about a note another
+// copy settled meanwhile changes nothing and is told what that copy decided,
+// and a run whose writer began to hand it over since it was seen is kept
+// held. A database failure goes to the log and leaves that note and the rest
+// open for the next time.
 Settled ApplyFindings(Database& db, const std::vector<OpenNote>& notes, const std::vector<Finding>& findings,
-                      const AskOperator& ask = {});
-// OpenNotes, LookOutside and ApplyFindings in one, on this thread. Throws
+                      const AskOperator& ask = {}, const LookAgainFn& lookAgain = LookAgain);
+// OpenNotes, LookOutside and ApplyFindings (looking again with LookAgain) in
+// one, on this thread. Throws
 // DbError when the notes cannot be read.
 Settled SettleOpenRuns(Database& db, const AskOperator& ask = {}, const NoteScope& scope = {});
 
@@ -80,12 +90,13 @@ QString RunText(const OpenNote& note);
 QString FindingText(const OpenNote& note, const Finding& finding);
 // The question put to the operator (Yes: came out; No: did not; Cancel: later).
 QString QuestionText(const OpenNote& note, const Finding& finding);
-// Whether the run's job may still be in a print system that has not answered:
-// its vouchers are then released only by the step below.
+// Whether the run's cards may still come out: its job may be in a print
+// system that has not answered, or the program on another computer may still
+// be handing it over. Its vouchers are then released only by the step below.
 bool MayStillPrint(const Finding& finding);
 // The step that releases such a run anyway (Yes: release; No: keep it held),
-// naming the job to look for on the printer.
-QString ReleaseAnywayText(const OpenNote& note);
+// naming the job to look for.
+QString ReleaseAnywayText(const OpenNote& note, const Finding& finding);
 // What the operator is told of what was settled; empty when nothing was.
 QString ToldText(const Settled& settled);
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace lv::printing {
@@ -28,29 +29,33 @@ bool Undisturbed(QWidget* window)
     return window->isVisible() && (!modal || modal == window) && !settling;
 }
 
-// Looks outside on a worker thread, the window locked and painting meanwhile.
-std::vector<Finding> LookOutsideWhileWaiting(QWidget* window, const std::vector<OpenNote>& notes)
+// Runs `look` on a worker thread, the window locked and painting meanwhile;
+// nothing when it took longer than kSettleWaitMs.
+template <typename Result>
+std::optional<Result> WhileWaiting(QWidget* window, std::function<Result()> look)
 {
     QPointer<QWidget> locked = window && window->isEnabled() ? window : nullptr;
     if (locked) locked->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The worker asks the print system this thread asks.
     const QByteArray server = print::PrintSystemInUse();
-    QFutureWatcher<std::vector<Finding>> watcher;
+    QFutureWatcher<Result> watcher;
     QEventLoop wait;
-    QObject::connect(&watcher, &QFutureWatcher<std::vector<Finding>>::finished, &wait, &QEventLoop::quit);
+    QObject::connect(&watcher, &QFutureWatcher<Result>::finished, &wait, &QEventLoop::quit);
     QTimer::singleShot(kSettleWaitMs, &wait, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run([notes, server] {
+    watcher.setFuture(QtConcurrent::run([look = std::move(look), server] {
         print::UsePrintSystem(server);
-        return LookOutside(notes);
+        return look();
     }));
     if (!watcher.isFinished()) wait.exec();
     QApplication::restoreOverrideCursor();
     if (locked) locked->setEnabled(true);
     // A worker still waiting is left to finish on its own; what it finds is not wanted any more.
     if (watcher.isFinished()) return watcher.result();
-    return NotLookedAt(notes, QStringLiteral("no answer within %1 seconds").arg(kSettleWaitMs / 1000));
+    return std::nullopt;
 }
+
+QString NoAnswerWithin() { return QStringLiteral("no answer within %1 seconds").arg(kSettleWaitMs / 1000); }
 
 }  // namespace
 
@@ -62,7 +67,9 @@ Settled SettleOpenRunsIn(QWidget* window, Database& db, const QString& title, co
     try {
         const std::vector<OpenNote> notes = OpenNotes(db, scope);
         if (!notes.empty()) {
-            const std::vector<Finding> findings = LookOutsideWhileWaiting(window, notes);
+            const std::vector<Finding> findings =
+                WhileWaiting<std::vector<Finding>>(window, [notes] { return LookOutside(notes); })
+                    .value_or(NotLookedAt(notes, NoAnswerWithin()));
             // A stray Enter decides nothing: every question defaults to the answer that changes nothing.
             const AskOperator ask = [&](const OpenNote& note, const Finding& found) {
                 switch (Ask(QuestionText(note, found), MsgIcon::Question, title, MsgButtons::YesNoCancel,
@@ -71,7 +78,7 @@ Settled SettleOpenRunsIn(QWidget* window, Database& db, const QString& title, co
                     return Answer::CameOut;
                 case MsgResult::No:
                     if (!MayStillPrint(found)) return Answer::DidNotComeOut;
-                    return Ask(ReleaseAnywayText(note), MsgIcon::Exclamation, title, MsgButtons::YesNo, MsgResult::No,
+                    return Ask(ReleaseAnywayText(note, found), MsgIcon::Exclamation, title, MsgButtons::YesNo, MsgResult::No,
                                window) == MsgResult::Yes
                                ? Answer::ReleaseAnyway
                                : Answer::Later;
@@ -79,7 +86,12 @@ Settled SettleOpenRunsIn(QWidget* window, Database& db, const QString& title, co
                     return Answer::Later;
                 }
             };
-            settled = ApplyFindings(db, notes, findings, ask);
+            // Looked at once more just before a release, off this thread too.
+            const LookAgainFn lookAgain = [&](const OpenNote& note) {
+                return WhileWaiting<Finding>(window, [note] { return LookAgain(note); })
+                    .value_or(Finding{note.toFile ? Found::FolderGone : Found::PrintSystemAway, {}, NoAnswerWithin()});
+            };
+            settled = ApplyFindings(db, notes, findings, ask, lookAgain);
         }
     } catch (const DbError& e) {
         qWarning().noquote() << "Print runs left open could not be settled now:" << e.description();
@@ -121,7 +133,7 @@ void KeepSettling(QWidget* window, std::function<Database*()> db, const QString&
             Settled settled;
             settling = true;
             try {
-                settled = ApplyFindings(*database, notes, watcher->result());
+                settled = ApplyFindings(*database, notes, watcher->result(), {}, {});
             } catch (const DbError& e) {
                 qWarning().noquote() << "Print runs left open could not be settled now:" << e.description();
             }

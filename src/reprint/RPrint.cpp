@@ -143,7 +143,7 @@ RPrint::RPrint(Session session, QWidget* parent)
     kvbutton2->setGeometry(TwipsRect(1440, 3240, 1215, 375));
     for (auto* b : {kvbutton1, kvbutton2}) b->setFont(Face("Trebuchet MS", 9.75, true));
     for (QCheckBox* c : {Check1, Check2}) ShrinkToFit(c);
-    rangeView_.bind({TextF, UpDownF, TextT, UpDownT, Check1, Check2, Label10, Text1, Text2});
+    rangeView_.bind({TextF, UpDownF, TextT, UpDownT, Check1, Check2, Label10, Text1, Text2}, range_);
 
     // Counter boxes and labels take no focus; the window opens on Close.
     QWidget::setTabOrder(kvbutton2, kvbutton1);
@@ -163,8 +163,6 @@ RPrint::RPrint(Session session, QWidget* parent)
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
     connect(Check1, &QCheckBox::toggled, this, [this] { Check1_Click(); });
     connect(Check2, &QCheckBox::toggled, this, [this] { Check2_Click(); });
-    connect(TextF, &QLineEdit::textChanged, this, [this] { TextF_Change(); });
-    connect(TextT, &QLineEdit::textChanged, this, [this] { TextT_Change(); });
     connect(UpDownF, &UpDown::DownClick, this, [this] { UpDownF_DownClick(); });
     connect(UpDownF, &UpDown::UpClick, this, [this] { UpDownF_UpClick(); });
     connect(UpDownT, &UpDown::DownClick, this, [this] { UpDownT_DownClick(); });
@@ -326,6 +324,7 @@ QWidget* RPrint::control(reprint::ReprintField field) const
 
 void RPrint::kvbutton1_Click()
 {
+    rangeView_.commit();
     if (!PassesChecks()) return;
     reprint::ReprintRequest request;
     request.network = Label9->text();

@@ -6,8 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 #include <sys/stat.h>
 
 using namespace lv;
@@ -16,105 +19,176 @@ using namespace lv::test;
 
 namespace {
 
-struct RuleCase {
+// ---- One line of a dealer's file ----
+
+constexpr char kSerial[] = "1111222233334444";
+constexpr char kPin[] = "98765432109876543";
+
+struct LineCase {
     const char* name;
+    BulkLayout layout;
     QByteArray line;
-    qint64 number;                     // the TXT line number
-    std::optional<QByteArray> result;  // nothing: skipped
+    BulkLineReading::Kind kind;
+    const char* says = "";  // for a refusal: part of why
+    const char* batch = "B1";
 };
 
-class CsvRuleTest : public ::testing::TestWithParam<RuleCase> {};
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(CsvRuleTest, TurnsABulkLineIntoStagingText) { EXPECT_EQ(CsvRule(GetParam().line), GetParam().result); }
+class BulkLineTest : public ::testing::TestWithParam<LineCase> {};
 
-// A CSV record is batch, network, denomination, serial, PIN.
-INSTANTIATE_TEST_SUITE_P(
-    Lines, CsvRuleTest,
-    ::testing::Values(
-        RuleCase{"FiveFieldsAndATrailingComma", "B1,MTN,100.00,1111222233334444,98765432109876543,", 0,
-                 QByteArray("B1,MTN,100.00,1111222233334444,98765432109876543")},
-        RuleCase{"LastPinDigitStays", "B1,MTN,100.00,1111222233334444,98765432109876543", 0,
-                 QByteArray("B1,MTN,100.00,1111222233334444,98765432109876543")},
-        RuleCase{"TrailingMarkAfterThePinGoes", "B1,MTN,100.00,1111222233334444,98765432109876543;", 0,
-                 QByteArray("B1,MTN,100.00,1111222233334444,98765432109876543")},
-        RuleCase{"TrailingBlankGoes", "B1,MTN,100.00,1111222233334444,98765432109876543 ", 0,
-                 QByteArray("B1,MTN,100.00,1111222233334444,98765432109876543")},
-        RuleCase{"SixthFieldLosesItsLastCharacter", "B1,MTN,100.00,S1,P1,XY", 0, QByteArray("B1,MTN,100.00,S1,P1,X")},
-        RuleCase{"LineEndingAtTheFourthComma", "B1,MTN,100.00,S1,", 0, QByteArray("B1,MTN,100.00,S1,")},
-        RuleCase{"BatchWithBTBreaksTheLine", "BT0001,MTN,100.00,S1,P1,", 0, QByteArray("\r\n0001,MTN,100.00,S1,P1")},
-        RuleCase{"HeaderWithAMarkBecomesEmpty", "Batch No.,Network,Denomination,Serial No.,PIN,", 0, QByteArray("")},
-        RuleCase{"HeaderBecomesEmpty", "Batch No.,Network,Denomination,Serial No.,PIN", 0, QByteArray("")},
-        RuleCase{"EmptyFieldsCloseUp", "B1,,MTN,100.00,S1,P1,", 0, QByteArray("B1,MTN,100.00,S1,P1")},
-        RuleCase{"ThreeCommasAreSkipped", "B1,MTN,100.00,S1", 0, std::nullopt},
-        RuleCase{"BlankLineIsSkipped", "", 0, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-class TxtRuleTest : public ::testing::TestWithParam<RuleCase> {};
-
-TEST_P(TxtRuleTest, TurnsABulkLineIntoStagingText)
+// A line that holds a PIN gives one record with the line's own serial and
+// PIN, which the stock line reads back whole, or it says why it gives none.
+TEST_P(BulkLineTest, GivesOneRecordDigitForDigitOrSaysWhy)
 {
-    QString problem;
-    EXPECT_EQ(TxtRule(GetParam().line, &problem), GetParam().result);
-    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    const LineCase& c = GetParam();
+    const BulkLineReading r = ReadBulkLine(c.line, c.layout);
+    ASSERT_EQ(r.kind, c.kind) << r.why.toStdString();
+    if (r.kind == BulkLineReading::Kind::Refused) {
+        EXPECT_TRUE(r.why.contains(QString::fromLatin1(c.says))) << r.why.toStdString();
+        EXPECT_FALSE(r.why.contains(QString::fromLatin1(kPin)));
+        return;
+    }
+    if (r.kind == BulkLineReading::Kind::NoPin) return;
+    EXPECT_EQ(r.record.serial, kSerial);
+    EXPECT_EQ(r.record.pin, kPin);
+    EXPECT_EQ(r.record.network, "MTN");
+    EXPECT_EQ(r.record.amount, "100.00");
+    EXPECT_EQ(r.record.batch, c.batch);
+    const QList<QByteArray> lines = StockText(r.record, c.layout).split('\n');
+    const QByteArray stockLine = CleanLine(lines[lines.size() - 2].chopped(1));
+    ASSERT_TRUE(IsRecord(stockLine)) << stockLine.constData();
+    const auto back = SplitRecord(stockLine);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->serial, kSerial);
+    EXPECT_EQ(back->pin, kPin);
+    EXPECT_EQ(back->network, "MTN");
+    EXPECT_EQ(back->amount, "100");
 }
 
-// A TXT record is its line number, a 10-character batch, network,
-// denomination, serial and PIN, separated by tabs.
+using K = BulkLineReading::Kind;
+
+// The same MTN voucher as dealers' files hold it, kept or damaged.
 INSTANTIATE_TEST_SUITE_P(
-    Lines, TxtRuleTest,
+    Csv, BulkLineTest,
     ::testing::Values(
-        RuleCase{"NumberedLineAndOneMoreCharacter", "1\t0000012345\tMTN\t100.00\t1111222233334444\t98765432109876543\t",
-                 1, QByteArray("1,VORNA\r\n,MTN,100.00,1111222233334444,98765432109876543")},
-        RuleCase{"LastPinDigitStays", "1\t0000012345\tMTN\t100.00\t1111222233334444\t98765432109876543", 1,
-                 QByteArray("1,VORNA\r\n,MTN,100.00,1111222233334444,98765432109876543")},
-        RuleCase{"TwoDigitLineNumber", "12\tABCDEFGHIJ\tGLO\t200.00\t123456789012345\t123456789012345\t", 12,
-                 QByteArray("12,VORNA\r\n,GLO,200.00,123456789012345,123456789012345")},
-        // The batch goes as a field, wherever else its text stands.
-        RuleCase{"BatchTextAlsoInTheSerial", "3\t1000000010\tMTN\t100.00\t1000000010000002\t77835555000123456", 3,
-                 QByteArray("3,VORNA\r\n,MTN,100.00,1000000010000002,77835555000123456")},
-        RuleCase{"BatchShorterThanTenCharacters", "1\tB0001\tMTN\t100.00\t1111222233334444\t98765432109876543\t", 1,
-                 QByteArray("1,VORNA\r\n,MTN,100.00,1111222233334444,98765432109876543")},
-        RuleCase{"BlanksAroundFields", "7 \t B1 \t MTN \t100.00\t 1111222233334444 \t98765432109876543 \t\t", 7,
-                 QByteArray("7,VORNA\r\n,MTN,100.00,1111222233334444,98765432109876543")},
-        RuleCase{"HeadingIsSkipped", "S/N\tBatch\tNetwork\tDenomination\tSerial\tPIN", 1, std::nullopt},
-        RuleCase{"ThreeTabsAreSkipped", "1\t0000012345\tMTN\t100.00", 1, std::nullopt},
-        RuleCase{"CommasAreNoSeparators", "1,0000012345,MTN,100.00,S,P", 1, std::nullopt}),
+        LineCase{"FiveFields", BulkLayout::Csv, "B1,MTN,100.00,1111222233334444,98765432109876543", K::Record},
+        LineCase{"ATrailingComma", BulkLayout::Csv, "B1,MTN,100.00,1111222233334444,98765432109876543,", K::Record},
+        LineCase{"ATrailingMark", BulkLayout::Csv, "B1,MTN,100.00,1111222233334444,98765432109876543;", K::Record},
+        LineCase{"BlanksAroundFields", BulkLayout::Csv, " B1 , MTN,100.00 ,\t1111222233334444 ,98765432109876543 ",
+                 K::Record},
+        LineCase{"AnEmptyFirstColumn", BulkLayout::Csv, ",B1,MTN,100.00,1111222233334444,98765432109876543", K::Record},
+        LineCase{"AnEmptyColumnAfterTheBatch", BulkLayout::Csv, "B1,,MTN,100.00,1111222233334444,98765432109876543",
+                 K::Record},
+        LineCase{"AnEmptyColumnAfterTheNetwork", BulkLayout::Csv, "B1,MTN,,100.00,1111222233334444,98765432109876543",
+                 K::Record},
+        LineCase{"AnEmptyColumnAfterTheAmount", BulkLayout::Csv, "B1,MTN,100.00,,1111222233334444,98765432109876543",
+                 K::Record},
+        LineCase{"AnEmptyColumnBeforeThePinAsTheHeadingHasIt", BulkLayout::Csv,
+                 "B1,MTN,100.00,1111222233334444,,98765432109876543", K::Record},
+        LineCase{"TwoEmptyColumnsAfterThePin", BulkLayout::Csv, "B1,MTN,100.00,1111222233334444,98765432109876543,,",
+                 K::Record},
+        LineCase{"EveryFieldQuoted", BulkLayout::Csv,
+                 "\"B1\",\"MTN\",\"100.00\",\"1111222233334444\",\"98765432109876543\"", K::Record},
+        LineCase{"AQuotedBatchHoldingACommaAndAQuote", BulkLayout::Csv,
+                 "\"B,\"\"1\",MTN,100.00,1111222233334444,98765432109876543", K::Record, "", "B\"1"},
+        LineCase{"NoBatch", BulkLayout::Csv, "MTN,100.00,1111222233334444,98765432109876543", K::Record, "", ""},
+        LineCase{"ABatchHoldingBT", BulkLayout::Csv, "BT00012345,MTN,100.00,1111222233334444,98765432109876543",
+                 K::Record, "", "BT00012345"},
+        LineCase{"TheHeading", BulkLayout::Csv, "Batch No.,Network,Denomination,Serial No.,,PIN", K::NoPin},
+        LineCase{"AHeadingWordedOtherwise", BulkLayout::Csv, "\"Batch\",\"Net\",\"Amount (N)\",\"Serial #\",\"PIN\"",
+                 K::NoPin},
+        LineCase{"SemicolonsForCommas", BulkLayout::Csv, "B1;MTN;100.00;1111222233334444;98765432109876543", K::Refused,
+                 "its fields are separated by \";\", not commas"},
+        LineCase{"TabsForCommas", BulkLayout::Csv, "B1\tMTN\t100.00\t1111222233334444\t98765432109876543", K::Refused,
+                 "separated by tabs, not commas"},
+        LineCase{"SpacesForCommas", BulkLayout::Csv, "B1 MTN 100.00 1111222233334444 98765432109876543", K::Refused,
+                 "separated by spaces, not commas"},
+        LineCase{"ASpaceForTheLastComma", BulkLayout::Csv, "B1,MTN,100.00,1111222233334444 98765432109876543",
+                 K::Refused, "some of its fields are separated by spaces, not commas"},
+        LineCase{"APinWithABlankInside", BulkLayout::Csv, "B1,MTN,100.00,1111222233334444,9876543 2109876543",
+                 K::Refused, "its PIN holds a blank"},
+        LineCase{"AQuotedPinWithABlankInside", BulkLayout::Csv, "B1,MTN,100.00,1111222233334444,\"98765432 109876543\"",
+                 K::Refused, "its PIN holds a blank"},
+        LineCase{"ASerialHoldingLetters", BulkLayout::Csv, "B1,MTN,100.00,11112222BT334445,98765432109876543",
+                 K::Refused, "its serial \"11112222BT334445\" is not digits alone"},
+        LineCase{"AnAmountHoldingAComma", BulkLayout::Csv, "B1,MTN,\"1,000.00\",1111222233334444,98765432109876543",
+                 K::Refused, "its denomination holds a comma"},
+        LineCase{"AQuoteNotClosed", BulkLayout::Csv, "B1,\"MTN,100.00,1111222233334444,98765432109876543", K::Refused,
+                 "a quote in it is not closed"},
+        LineCase{"TextAfterAClosingQuote", BulkLayout::Csv, "B1,\"MTN\"x,100.00,1111222233334444,98765432109876543",
+                 K::Refused, "text follows the closing quote"},
+        LineCase{"AColumnMore", BulkLayout::Csv, "B1,MTN,100.00,1111222233334444,98765432109876543,31/12/2029",
+                 K::Refused, "it has 6 fields, where a PIN line has five"},
+        LineCase{"NoNetwork", BulkLayout::Csv, "B1,100.00,1111222233334444,98765432109876543", K::Refused,
+                 "it has 4 fields"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct BrokenTxtLine {
-    const char* name;
-    QByteArray line;
-    const char* says;
-};
+INSTANTIATE_TEST_SUITE_P(
+    Txt, BulkLineTest,
+    ::testing::Values(
+        LineCase{"SixFields", BulkLayout::Txt, "3\tB1\tMTN\t100.00\t1111222233334444\t98765432109876543", K::Record},
+        LineCase{"ATrailingTab", BulkLayout::Txt, "3\tB1\tMTN\t100.00\t1111222233334444\t98765432109876543\t",
+                 K::Record},
+        LineCase{"BlanksAroundFields", BulkLayout::Txt,
+                 "3 \t B1 \t MTN \t100.00\t 1111222233334444 \t98765432109876543 \t\t", K::Record},
+        LineCase{"AnEmptyColumnAfterTheNumber", BulkLayout::Txt,
+                 "3\t\tB1\tMTN\t100.00\t1111222233334444\t98765432109876543", K::Record},
+        LineCase{"AnEmptyColumnAfterTheNetwork", BulkLayout::Txt,
+                 "3\tB1\tMTN\t\t100.00\t1111222233334444\t98765432109876543", K::Record},
+        LineCase{"AnEmptyColumnBeforeThePin", BulkLayout::Txt,
+                 "3\tB1\tMTN\t100.00\t1111222233334444\t\t98765432109876543", K::Record},
+        LineCase{"AnEmptyFirstColumn", BulkLayout::Txt, "\t3\tB1\tMTN\t100.00\t1111222233334444\t98765432109876543",
+                 K::Record},
+        LineCase{"QuotedFields", BulkLayout::Txt,
+                 "\"3\"\t\"B1\"\t\"MTN\"\t\"100.00\"\t\"1111222233334444\"\t\"98765432109876543\"", K::Record},
+        LineCase{"ABatchThatStandsInTheSerial", BulkLayout::Txt,
+                 "3\t1111222233\tMTN\t100.00\t1111222233334444\t98765432109876543", K::Record, "", "1111222233"},
+        LineCase{"NoBatch", BulkLayout::Txt, "3\tMTN\t100.00\t1111222233334444\t98765432109876543", K::Record, "", ""},
+        LineCase{"TheHeading", BulkLayout::Txt, "S/N\tBatch\tNetwork\tDenomination\tSerial\tPIN", K::NoPin},
+        LineCase{"SpacesForTabs", BulkLayout::Txt, "3 B1 MTN 100.00 1111222233334444 98765432109876543", K::Refused,
+                 "its fields are separated by spaces, not tabs"},
+        LineCase{"TwoTabs", BulkLayout::Txt, "3\tB1 MTN 100.00\t1111222233334444 98765432109876543", K::Refused,
+                 "some of its fields are separated by spaces, not tabs"},
+        LineCase{"ThreeTabs", BulkLayout::Txt, "3\tB1\tMTN 100.00\t1111222233334444 98765432109876543", K::Refused,
+                 "some of its fields are separated by spaces, not tabs"},
+        LineCase{"Semicolons", BulkLayout::Txt, "3;B1;MTN;100.00;1111222233334444;98765432109876543", K::Refused,
+                 "its fields are separated by \";\", not tabs"},
+        LineCase{"Commas", BulkLayout::Txt, "3,B1,MTN,100.00,1111222233334444,98765432109876543", K::Refused,
+                 "its fields are separated by commas, not tabs"},
+        LineCase{"NoLineNumber", BulkLayout::Txt, "B1\tMTN\t100.00\t1111222233334444\t98765432109876543", K::Refused,
+                 "its first field is not the line's number"},
+        LineCase{"AColumnMore", BulkLayout::Txt, "3\tB1\tMTN\t100.00\t1111222233334444\t98765432109876543\t31/12/2029",
+                 K::Refused, "it has 7 fields, where a PIN line has six"},
+        LineCase{"ACommaInThePin", BulkLayout::Txt, "3\tB1\tMTN\t100.00\t1111222233334444\t987654321,09876543",
+                 K::Refused, "its PIN holds a character other than a digit"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-class BrokenTxtLineTest : public ::testing::TestWithParam<BrokenTxtLine> {};
-
-// A line that holds a PIN but not the six fields gives no record and says why.
-TEST_P(BrokenTxtLineTest, GivesNoRecordAndSaysWhy)
+// GLO and 9MOBILE records are shorter than the 45 characters the
+// extraction takes for one: a field nothing reads makes them whole.
+TEST(StockText, ARecordTooShortToBeReadIsMadeLongEnough)
 {
-    QString problem;
-    EXPECT_FALSE(TxtRule(GetParam().line, &problem));
-    EXPECT_TRUE(problem.contains(QString::fromLatin1(GetParam().says))) << problem.toStdString();
+    for (const BulkLayout layout : {BulkLayout::Txt, BulkLayout::Csv}) {
+        const BulkRecord r{"1", "", "GLO", "100", "300000000000001", "900000000000001"};
+        const QList<QByteArray> lines = StockText(r, layout).split('\n');
+        const QByteArray stockLine = CleanLine(lines[lines.size() - 2].chopped(1));
+        EXPECT_TRUE(IsRecord(stockLine)) << stockLine.constData();
+        const auto back = SplitRecord(stockLine);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->pin, r.pin);
+        EXPECT_EQ(back->serial, r.serial);
+    }
+    EXPECT_EQ(StockText({"12", "B", "MTN", "100.00", kSerial, kPin}, BulkLayout::Txt),
+              QByteArray("12,VORNA\r\n,MTN,100.00,1111222233334444,98765432109876543\r\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, BrokenTxtLineTest,
-    ::testing::Values(
-        BrokenTxtLine{"NoLineNumber", "0000012345\tMTN\t100.00\t1111222233334444\t98765432109876543", "5 fields"},
-        BrokenTxtLine{"AColumnMore", "1\tB1\tMTN\t100.00\t1111222233334444\t98765432109876543\t31/12/2029", "7 fields"},
-        BrokenTxtLine{"NumberIsNotANumber", "x1\tB1\tMTN\t100.00\t1111222233334444\t98765432109876543",
-                      "not the line's number"},
-        BrokenTxtLine{"EmptySerial", "1\tB1\tMTN\t100.00\t \t98765432109876543", "serial is empty"},
-        BrokenTxtLine{"CommaInThePin", "1\tB1\tMTN\t100.00\t1111222233334444\t9876543210,9876543",
-                      "PIN holds a comma"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST(StagingText, EveryResultEndsItsLineExceptALoneLineBreak)
+TEST(IsDigitRunOf, FindsOnlyWholeRuns)
 {
-    EXPECT_EQ(StagingText("a,b"), QByteArray("a,b\r\n"));
-    EXPECT_EQ(StagingText(""), QByteArray("\r\n"));
-    EXPECT_EQ(StagingText(" \r\n "), QByteArray());
-    EXPECT_EQ(StagingText("\r\nx"), QByteArray("\r\nx\r\n"));
+    EXPECT_TRUE(IsDigitRunOf("a,123,b", "123"));
+    EXPECT_TRUE(IsDigitRunOf("1234,123", "123"));
+    EXPECT_FALSE(IsDigitRunOf("a,1234,b", "123"));
+    EXPECT_FALSE(IsDigitRunOf("a,0123,b", "123"));
+    EXPECT_FALSE(IsDigitRunOf("a,b", ""));
 }
 
 TEST(NameProblem, RefusesNamesThatCouldSteerAPath)
@@ -153,7 +227,7 @@ TEST_F(ConvertTest, AppendsTheRecordsAndRenamesTheBulkFileInItsFolder)
     const auto r = convert(bulk);
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     EXPECT_EQ(r.records, 2);
-    EXPECT_EQ(Lines(places.staging), (QList<QByteArray>{"", "B1,MTN,100.00,1111222233334444,98765432109876543",
+    EXPECT_EQ(Lines(places.staging), (QList<QByteArray>{"B1,MTN,100.00,1111222233334444,98765432109876543",
                                                         "B1,MTN,100.00,1111222233334445,98765432109876544"}));
     EXPECT_EQ(Mode(places.staging), 0600);
     EXPECT_FALSE(QFile::exists(bulk));
@@ -222,16 +296,13 @@ INSTANTIATE_TEST_SUITE_P(
                                          6),
                               "not a plain text file"},
                       BadFile{"ThreeCommasOnEveryLine", "B1,MTN,100.00,1111222233334444987654321098765\r\n",
-                              "holds no PIN record"},
-                      BadFile{"ShortLinesOnly", "a,b,c,d,e\r\n", "fewer than 45 characters"},
+                              "Line 1 of"},
+                      BadFile{"NoLineHoldsAPin", "a,b,c,d,e\r\nB1,GLO,100.00,12345,67890,\r\n",
+                              "holds no PIN record: no line holds a serial or PIN"},
                       BadFile{"RecordWithFourFields",
                               "B1,MTN,100.00,1111222233334444,98765432109876543,\r\n"
                               ",,,,MTN100.00 1111222233334444 98765432109876543 and more\r\n",
-                              "fewer than five fields"},
-                      BadFile{"RecordTooShortToExtract",
-                              "B1,MTN,100.00,1111222233334444,98765432109876543,\r\n"
-                              "B1,GLO,100.00,12345,67890,\r\n",
-                              "fewer than 45 characters"}),
+                              "Line 2 of"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConvertTest, ARenameOntoAnExistingNameAppendsNothing)
@@ -517,7 +588,7 @@ TEST_F(SeenBeforeTest, TheSameFileConvertedAgainIsRefusedNamingItsLines)
     ASSERT_FALSE(extract(100, 50).refusal);
     ASSERT_FALSE(extract(100, 10).refusal);
     const QByteArray stockBefore = ReadAll(places.staging);
-    ASSERT_EQ(Lines(places.staging).size(), 41);
+    ASSERT_EQ(Lines(places.staging).size(), 40);
 
     const QString again = writeFile(QStringLiteral("in/again.csv"), bulkOf(1, 100));
     const auto r = convert(again, BulkLayout::Csv, QStringLiteral("again"));
@@ -696,14 +767,311 @@ INSTANTIATE_TEST_SUITE_P(Files, ConvertLostLineTest,
 TEST_F(ConvertTest, ATxtFileWithoutItsLineNumbersIsToldWhatTheLayoutNeeds)
 {
     const QString bulk =
-        writeFile(QStringLiteral("bulk.txt"), "0000012345\tMTN\t100.00\t1111222233334444\t98765432109876543\r\n");
+        writeFile(QStringLiteral("bulk.txt"), "B0001\tMTN\t100.00\t1111222233334444\t98765432109876543\r\n");
     const auto r = convert(bulk, BulkLayout::Txt);
     ASSERT_TRUE(r.refusal);
-    EXPECT_TRUE(
-        r.refusal->text.contains(QStringLiteral("no line has the six fields of one (a line number, then "
-                                                "batch, network, denomination, serial, PIN), separated by "
-                                                "tabs")))
-        << r.refusal->text.toStdString();
+    EXPECT_EQ(r.refusal->text, QStringLiteral("Line 1 of %1 holds a PIN but gives no record: its first field is not "
+                                              "the line's number. Nothing was converted.")
+                                   .arg(QDir::toNativeSeparators(bulk)));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The dealer lines a shop met ----
+
+class DealerLineTest : public ConvertTest {
+protected:
+    ExtractResult extract(ExtractNetwork network, int amount, qint64 quantity)
+    {
+        ExtractRequest r;
+        r.network = network;
+        r.denomination = QString::number(amount);
+        r.quantity = quantity;
+        r.business = QStringLiteral("kiosk");
+        r.today = QDate(2026, 12, 14);
+        return Stock(places).extract(r);
+    }
+};
+
+// A TXT line whose tabs became spaces, between good lines: the file is
+// refused naming the line and why, and neither the stock nor the file moves.
+TEST_F(DealerLineTest, ATxtLineWhoseTabsBecameSpacesRefusesTheFile)
+{
+    writeStaging({StagingLine("MTN", 100, SerialFor("MTN", 9), PinFor("MTN", 9))});
+    const QByteArray before = ReadAll(places.staging);
+    const QString bulk = writeFile(QStringLiteral("in/bulk.txt"),
+                                   "1\tBATCH00001\tMTN\t100.00\t1000000010000001\t77835555000123451\r\n"
+                                   "2\tBATCH00001\tMTN\t100.00\t1000000010000002\t77835555000123452\r\n"
+                                   "3 BATCH00001 MTN 100.00 1000000010000003 77835555000123453\r\n"
+                                   "4\tBATCH00001\tMTN\t100.00\t1000000010000004\t77835555000123454\r\n");
+    const auto r = convert(bulk, BulkLayout::Txt);
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->text, QStringLiteral("Line 3 of %1 holds a PIN but gives no record: its fields are separated "
+                                              "by spaces, not tabs. Nothing was converted.")
+                                   .arg(QDir::toNativeSeparators(bulk)));
+    EXPECT_EQ(ReadAll(places.staging), before);
+    EXPECT_TRUE(QFile::exists(bulk));
+    EXPECT_EQ(QDir(file(QStringLiteral("in"))).entryList(QDir::Files), QStringList{QStringLiteral("bulk.txt")});
+}
+
+// A CSV line with an empty column, and the heading as the README gives it:
+// every PIN reaches the stock and the extract file with all its digits.
+TEST_F(DealerLineTest, AnEmptyColumnLosesNoDigit)
+{
+    const QString bulk = writeFile(QStringLiteral("in/bulk.csv"),
+                                   "Batch No.,Network,Denomination,Serial No.,,PIN\r\n"
+                                   "BATCH1,MTN,,100.00,1000000030000000,39825979190748337\r\n"
+                                   "BATCH1,MTN,100.00,1000000030000001,,39825979190748338\r\n"
+                                   "BATCH1,AIRTEL,100.00,20000000000001,,1234567890123456,\r\n"
+                                   "BATCH1,9MOBILE,100.00,50000000001,,123456789012345\r\n");
+    const auto r = convert(bulk);
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    EXPECT_EQ(r.records, 4);
+    EXPECT_EQ(Lines(places.staging), (QList<QByteArray>{"BATCH1,MTN,100.00,1000000030000000,39825979190748337",
+                                                        "BATCH1,MTN,100.00,1000000030000001,39825979190748338",
+                                                        "BATCH1,AIRTEL,100.00,20000000000001,1234567890123456",
+                                                        "BATCH1,9MOBILE,100.00,50000000001,123456789012345"}));
+    const auto mtn = extract(ExtractNetwork::Mtn, 100, 2);
+    ASSERT_FALSE(mtn.refusal) << mtn.refusal->text.toStdString();
+    EXPECT_EQ(Lines(mtn.file), (QList<QByteArray>{"100000003000000039825979190748337000000100DP",
+                                                  "100000003000000139825979190748338000000100DP"}));
+    const auto airtel = extract(ExtractNetwork::Airtel, 100, 1);
+    ASSERT_FALSE(airtel.refusal) << airtel.refusal->text.toStdString();
+    EXPECT_TRUE(Lines(airtel.file).front().startsWith("1234567890123456,20000000000001,"));
+    const auto nine = extract(ExtractNetwork::NineMobile, 100, 1);
+    ASSERT_FALSE(nine.refusal) << nine.refusal->text.toStdString();
+    EXPECT_TRUE(Lines(nine.file).front().startsWith("123456789012345,50000000001,"));
+}
+
+// Quoted fields: one record a card, and each of them found by the extraction.
+TEST_F(DealerLineTest, AQuotedFileGivesOneRecordACard)
+{
+    QByteArray text = "\"Batch No.\",\"Network\",\"Denomination\",\"Serial No.\",\"PIN\"\r\n";
+    for (int i = 1; i <= 6; ++i)
+        text += "\"B1\",\"MTN\",\"100.00\",\"" + SerialFor("MTN", i) + "\",\"" + PinFor("MTN", i) + "\"\r\n";
+    const auto r = convert(writeFile(QStringLiteral("in/bulk.csv"), text));
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    EXPECT_EQ(r.records, 6);
+    const auto e = extract(ExtractNetwork::Mtn, 100, 6);
+    ASSERT_FALSE(e.refusal) << e.refusal->text.toStdString();
+    EXPECT_EQ(e.written, 6);
+}
+
+// GLO and 9MOBILE TXT files in the README's layout convert, and their PINs
+// are extracted whole.
+TEST_F(DealerLineTest, GloAndNineMobileTxtFilesConvertAndExtract)
+{
+    QByteArray text = "S/N\tBatch\tNetwork\tDenomination\tSerial\tPIN\r\n";
+    for (int i = 1; i <= 3; ++i)
+        text += QByteArray::number(i) + "\tBATCH00001\tGLO\t100.00\t" + SerialFor("GLO", i) + '\t' + PinFor("GLO", i) +
+                "\r\n";
+    for (int i = 4; i <= 6; ++i)
+        text += QByteArray::number(i) + "\tBATCH00001\t9MOBILE\t100.00\t" + SerialFor("9MOBILE", i) + '\t' +
+                PinFor("9MOBILE", i) + "\r\n";
+    const auto r = convert(writeFile(QStringLiteral("in/bulk.txt"), text), BulkLayout::Txt);
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    EXPECT_EQ(r.records, 6);
+    const auto glo = extract(ExtractNetwork::Glo, 100, 3);
+    ASSERT_FALSE(glo.refusal) << glo.refusal->text.toStdString();
+    const auto nine = extract(ExtractNetwork::NineMobile, 100, 3);
+    ASSERT_FALSE(nine.refusal) << nine.refusal->text.toStdString();
+    QSet<QByteArray> pins;
+    for (const QString& f : extractFiles())
+        for (const QByteArray& line : Lines(f))
+            if (const auto rec = ReadExtractRecord(line)) pins.insert(rec->pin);
+    QSet<QByteArray> expected;
+    for (int i = 1; i <= 3; ++i) expected.insert(PinFor("GLO", i));
+    for (int i = 4; i <= 6; ++i) expected.insert(PinFor("9MOBILE", i));
+    EXPECT_EQ(pins, expected);
+}
+
+// ---- A seeded round of damaged dealer files ----
+
+// What may happen to a dealer's line on its way to the shop: damage that
+// keeps its fields readable, and damage after which the line must be refused.
+enum class Damage {
+    EmptyColumn,
+    Quotes,
+    Blanks,
+    TrailingMark,
+    NoBatch,
+    BatchOfDigits,
+    // refused:
+    SpacesForSeparators,
+    OneSeparatorASpace,
+    Semicolons,
+    BlankInsideThePin,
+    ColumnMore,
+};
+bool Refused(Damage d) { return d >= Damage::SpacesForSeparators; }
+
+struct Generated {
+    QByteArray network, serial, pin;
+    friend bool operator<(const Generated& a, const Generated& b)
+    {
+        return std::tie(a.serial, a.pin, a.network) < std::tie(b.serial, b.pin, b.network);
+    }
+    friend bool operator==(const Generated&, const Generated&) = default;
+};
+
+// Every PIN line of a damaged file either reaches the stock with the
+// file's own serial and PIN, or the file is refused naming its first line
+// that cannot, with nothing converted: compared with the vouchers the
+// files were made from, never with what the conversion read.
+TEST_F(ConvertTest, ASeededRoundOfDamagedDealerFilesKeepsEveryDigitOrNamesTheLine)
+{
+    QRandomGenerator random(48);
+    static const char* const networks[] = {"MTN", "AIRTEL", "GLO", "9MOBILE", "ETISALAT", "Emts Nigeria"};
+    static const char* const amounts[] = {"100.00", "200", "1000.00", "100.00", "200.00", "500", "750.00", "1,500.00"};
+    static const char* const ends[] = {"\n", "\r\n", "\r"};
+    int refusedRounds = 0, convertedRounds = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QFile::remove(places.staging);
+        const BulkLayout layout = random.bounded(2) ? BulkLayout::Txt : BulkLayout::Csv;
+        const char sep = layout == BulkLayout::Csv ? ',' : '\t';
+        QByteArray text = random.bounded(4) == 0 ? "\xEF\xBB\xBF" : "";
+        QList<Generated> made;
+        qint64 line = 0, firstBad = 0;
+        const int count = 1 + random.bounded(12);
+        // One line end a file: a blank line after a CR would join it as CR LF.
+        const char* end = ends[random.bounded(3)];
+        for (int i = 1; i <= count; ++i) {
+            if (random.bounded(6) == 0) {
+                text += random.bounded(2) ? QByteArray("Batch No.,Network,Denomination,Serial No.,,PIN")
+                                          : QByteArray("S/N\tBatch\tNetwork\tAmount\tSerial\tPIN");
+                text += end;
+                ++line;
+            }
+            if (random.bounded(8) == 0) {
+                text += end;
+                ++line;
+            }
+            const QByteArray network = networks[random.bounded(6)];
+            const QByteArray key = network == "MTN"      ? "MTN"
+                                   : network == "AIRTEL" ? "AIRTEL"
+                                   : network == "GLO"    ? "GLO"
+                                                         : "9";
+            Generated g{network, SerialFor(key, round * 100 + i), PinFor(key, round * 100 + i)};
+            QList<QByteArray> fields;
+            if (layout == BulkLayout::Txt) fields << QByteArray::number(i);
+            fields << "BATCH00001" << network << amounts[random.bounded(random.bounded(4) ? 7 : 8)] << g.serial
+                   << g.pin;
+            const int batchAt = layout == BulkLayout::Txt ? 1 : 0;
+            // Each line takes up to two kinds of damage.
+            QList<Damage> damage;
+            // Damage after which a line is refused is rarer, so that whole files still convert.
+            const int refusing = int(Damage::SpacesForSeparators), kinds = int(Damage::ColumnMore) + 1;
+            for (int d = random.bounded(3); d > 0; --d)
+                damage << Damage(random.bounded(24) == 0 ? random.bounded(refusing, kinds) : random.bounded(refusing));
+            bool quoted = false;
+            QByteArray trailing;
+            for (Damage d : damage) {
+                switch (d) {
+                case Damage::EmptyColumn:
+                    fields.insert(random.bounded(int(fields.size()) + 1), random.bounded(2) ? "" : " ");
+                    break;
+                case Damage::Quotes:
+                    quoted = true;
+                    break;
+                case Damage::Blanks:
+                    for (QByteArray& f : fields)
+                        if (random.bounded(2)) f = " " + f + "  ";
+                    break;
+                case Damage::TrailingMark:
+                    trailing = random.bounded(2) ? ";" : QByteArray(1, sep);
+                    break;
+                case Damage::NoBatch:
+                    if (fields.size() > batchAt && fields[batchAt] == "BATCH00001") fields.removeAt(batchAt);
+                    break;
+                case Damage::BatchOfDigits:
+                    if (fields.size() > batchAt && fields[batchAt] == "BATCH00001") fields[batchAt] = "2026121400017";
+                    break;
+                case Damage::SpacesForSeparators:
+                case Damage::OneSeparatorASpace:
+                case Damage::Semicolons:
+                case Damage::BlankInsideThePin:
+                case Damage::ColumnMore:
+                    break;
+                }
+            }
+            // A denomination holding a comma cannot stand in the stock unless it is the only damage there is.
+            const bool commaAmount = fields.contains("1,500.00") || fields.contains(" 1,500.00  ");
+            quoted = quoted || commaAmount;
+            for (Damage d : damage)
+                if (d == Damage::BlankInsideThePin)
+                    for (QByteArray& f : fields)
+                        if (f.trimmed() == g.pin) f.replace(g.pin, g.pin.left(5) + ' ' + g.pin.mid(5));
+            for (Damage d : damage)
+                if (d == Damage::ColumnMore) fields << "EXTRA1";
+            if (quoted)
+                for (QByteArray& f : fields)
+                    if (random.bounded(3) || f.contains(',')) f = '"' + f.trimmed() + '"';
+            QByteArray l;
+            QList<qsizetype> between;  // separators between two fields that hold bare text
+            for (int k = 0; k < fields.size(); ++k) {
+                if (k) {
+                    char s = sep;
+                    for (Damage d : damage) {
+                        if (d == Damage::SpacesForSeparators) s = ' ';
+                        if (d == Damage::Semicolons) s = ';';
+                    }
+                    const auto bare = [](const QByteArray& f) {
+                        return !f.isEmpty() && f.front() != ' ' && f.front() != '"' && f.back() != ' ' &&
+                               f.back() != '"';
+                    };
+                    if (s == sep && bare(fields[k - 1]) && bare(fields[k])) between << l.size();
+                    l += s;
+                }
+                l += fields[k];
+            }
+            // A separator made a space only where two bare fields meet; elsewhere it is no damage.
+            bool spaced = false;
+            for (Damage d : damage)
+                if (d == Damage::OneSeparatorASpace && !between.isEmpty()) {
+                    l[between[random.bounded(int(between.size()))]] = ' ';
+                    spaced = true;
+                }
+            const bool refused = commaAmount || std::any_of(damage.cbegin(), damage.cend(), [&](Damage d) {
+                                     return Refused(d) && (d != Damage::OneSeparatorASpace || spaced);
+                                 });
+            text += l + trailing + end;
+            ++line;
+            made << g;
+            if (refused && firstBad == 0) firstBad = line;
+        }
+        const QString bulk = writeFile(QStringLiteral("in/bulk%1.csv").arg(round), text);
+        const auto r = convert(bulk, layout, QStringLiteral("shop%1").arg(round));
+        if (firstBad) {
+            ++refusedRounds;
+            ASSERT_TRUE(r.refusal) << text.toStdString();
+            EXPECT_TRUE(r.refusal->text.startsWith(
+                QStringLiteral("Line %1 of %2 holds a PIN").arg(firstBad).arg(QDir::toNativeSeparators(bulk))))
+                << "line " << firstBad << ": " << r.refusal->text.toStdString() << "\n"
+                << text.toStdString();
+            EXPECT_FALSE(QFile::exists(places.staging));
+            EXPECT_TRUE(QFile::exists(bulk));
+            continue;
+        }
+        ++convertedRounds;
+        ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString() << "\n" << text.toStdString();
+        EXPECT_EQ(r.records, made.size());
+        QList<Generated> stocked;
+        for (const QByteArray& l : Lines(places.staging))
+            if (const QByteArray cleaned = CleanLine(l); IsRecord(cleaned)) {
+                const auto f = SplitRecord(cleaned);
+                ASSERT_TRUE(f);
+                stocked << Generated{f->network, f->serial, f->pin};
+            }
+        std::sort(made.begin(), made.end());
+        std::sort(stocked.begin(), stocked.end());
+        EXPECT_EQ(stocked, made) << text.toStdString();
+    }
+    // Both outcomes were met often.
+    EXPECT_GT(refusedRounds, 50);
+    EXPECT_GT(convertedRounds, 50);
 }
 
 }  // namespace

@@ -69,17 +69,20 @@ Census TakeCensus(const extract::ExtractorPlaces& places, const QString& program
             f && extracted.find(f->network, f->serial, DigestOfPin(f->pin)) != ExtractedSet::Seen::Same)
             ++c.stock[f->pin.trimmed()];
     }
+    // Extract files in any dated folder below either: an extract folder used before counts too.
+    QSet<QString> seen;
     for (const QString& folder : {programFolder, places.baseFolder}) {
         QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext()) {
-            const QString path = it.next();
+            const QString path = QFileInfo(it.next()).absoluteFilePath();
+            if (seen.contains(path)) continue;
+            seen.insert(path);
             const QString name = QFileInfo(path).fileName();
             if (name.startsWith(QStringLiteral(".larkvane-")) || name == QStringLiteral("aPins.pending")) {
                 if (!c.leftovers.contains(path)) c.leftovers << path;
                 continue;
             }
-            if (folder != places.baseFolder || !QFileInfo(path).absolutePath().contains(QStringLiteral("/Extract-")))
-                continue;
+            if (!QFileInfo(path).absoluteDir().dirName().startsWith(QStringLiteral("Extract-"))) continue;
             for (const QByteArray& record : Lines(path))
                 if (const auto r = ReadExtractRecord(record)) {
                     ++c.files[r->pin];

@@ -5,9 +5,13 @@
 #include "extract/BulkConversion.h"
 #include "extract/ExtractedRecord.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Settings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -357,7 +361,9 @@ TEST_F(ExtractTest, APinAlreadyExtractedIsNeverWrittenAgain)
     EXPECT_EQ(r.droppedRepeated, 5);
     EXPECT_TRUE(r.message().contains(QStringLiteral("5 line(s) of PINs extracted before")));
     EXPECT_TRUE(r.message().contains(QStringLiteral("5 line(s) repeating a PIN just extracted")));
-    EXPECT_FALSE(QFile::exists(places.staging));
+    // The stock of none stays, empty: it is never started again elsewhere.
+    EXPECT_TRUE(QFile::exists(places.staging));
+    EXPECT_EQ(ReadAll(places.staging), QByteArray());
     // A third copy finds every PIN sold.
     writeStaging(again);
     const auto third = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 1));
@@ -376,6 +382,31 @@ TEST_F(ExtractTest, APinTheLayoutCannotCarryStaysInStock)
     EXPECT_TRUE(Lines(r.file).front().startsWith(SerialFor("MTN", 2)));
     EXPECT_EQ(Lines(places.staging),
               (QList<QByteArray>{StagingLine("MTN", 100, SerialFor("MTN", 1), "123456789012345678")}));
+}
+
+// A refusal counts the PINs asked for that the layout cannot carry, so the
+// shop knows they are there: 12 and 18 digits do not fit an MTN record.
+TEST_F(ExtractTest, ARefusalSaysHowManyPinsAskedForCannotBeRead)
+{
+    const QList<QByteArray> unreadable{StagingLine("MTN", 100, SerialFor("MTN", 1), "123456789012"),
+                                       StagingLine("MTN", 100, SerialFor("MTN", 2), "123456789012345678"),
+                                       StagingLine("MTN", 200, SerialFor("MTN", 3), "123456789013")};
+    writeStaging(unreadable);
+    auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 10));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->text, QStringLiteral("No PIN of the chosen network and amount was found.\r\n\r\n2 PIN(s) of "
+                                              "this network and amount are in the stock but cannot be read: they do "
+                                              "not fit the network's file layout (a PIN or serial of another length), "
+                                              "so they stay in the stock."));
+    writeStaging(unreadable + QList<QByteArray>{StagingLine("MTN", 100, SerialFor("MTN", 4), PinFor("MTN", 4))});
+    r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 10));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_TRUE(r.refusal->text.startsWith(QStringLiteral(" Incomplete Pin file! \r\n\r\n2 PIN(s) of this network")))
+        << r.refusal->text.toStdString();
+    // None asked for is unreadable: nothing more is said.
+    r = Stock(places).extract(request(ExtractNetwork::Airtel, 100, 10));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->text, QStringLiteral("No PIN of the chosen network and amount was found."));
 }
 
 TEST_F(ExtractTest, AnExtractFolderThatCannotBeMadeChangesNothing)
@@ -658,12 +689,244 @@ TEST_F(PlacesTest, StockFilesReachedThroughLinksAreChangedWhereTheyLie)
     EXPECT_TRUE(QFileInfo(file(QStringLiteral("aPins.extracted"))).isSymLink());
     EXPECT_EQ(Lines(file(QStringLiteral("disk/aPins.txt"))).size(), 3);
     EXPECT_EQ(ReadAll(file(QStringLiteral("disk/aPins.extracted"))).count('\n'), 2);
+    // The whole stock extracted leaves it empty where it lies: the link keeps its target.
+    r.quantity = 3;
+    const auto rest = Stock(p).extract(r);
+    ASSERT_FALSE(rest.refusal) << rest.refusal->text.toStdString();
+    EXPECT_TRUE(QFileInfo(file(QStringLiteral("aPins.txt"))).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("disk/aPins.txt"))));
+    EXPECT_EQ(ReadAll(file(QStringLiteral("disk/aPins.txt"))), QByteArray());
+    EXPECT_TRUE(DefaultPlaces().problem.isEmpty());
+    EXPECT_FALSE(Stock(DefaultPlaces()).settleOnStart().failure);
     // A link to a disk not mounted is refused, never replaced.
     ASSERT_TRUE(QDir(file(QStringLiteral("disk"))).removeRecursively());
     p = DefaultPlaces();
     EXPECT_TRUE(p.problem.contains(QStringLiteral("which is not there"))) << p.problem.toStdString();
     EXPECT_TRUE(Stock(p).extract(r).refusal);
     EXPECT_TRUE(QFileInfo(file(QStringLiteral("aPins.txt"))).isSymLink());
+}
+
+// ---- One stock for good ----
+
+enum class Route { AnotherFolder, LineRemoved, DriveNotMounted, DriveGone, ExtractFolderChanged };
+
+struct RouteCase {
+    const char* name;
+    Route route;
+    const char* says;  // "" when the stock goes on where it is; "@" stands for the test's folder
+};
+
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
+
+// A stock of 30 MTN PINs, 10 of them extracted, then the settings changed
+// or the drive unmounted: no second, empty stock ever starts, so the
+// dealer's copy of the bulk file converted again brings no PIN back.
+class StockRouteTest : public PlacesTest, public ::testing::WithParamInterface<RouteCase> {
+protected:
+    // The settings as the shop writes them, and the line the extractor wrote kept.
+    void settings(const QByteArray& lines)
+    {
+        QByteArray text = "[General]\n" + lines;
+        if (!Settings::StockKeptAt().isEmpty()) text += "StockKeptAt=" + Settings::StockKeptAt().toUtf8() + '\n';
+        writeFile(QStringLiteral("larkvane.ini"), text);
+    }
+    QByteArray at(const char* name) const { return QFile::encodeName(file(QString::fromLatin1(name))); }
+    QString dealerFile(const QString& name)
+    {
+        QByteArray text = "Batch No.,Network,Denomination,Serial No.,,PIN\r\n";
+        for (int i = 1; i <= 30; ++i) text += "B1,MTN,100.00," + SerialFor("MTN", i) + ",," + PinFor("MTN", i) + "\r\n";
+        return writeFile(name, text);
+    }
+    ExtractResult extract(const ExtractorPlaces& p, qint64 quantity)
+    {
+        ExtractRequest r = request();
+        r.quantity = quantity;
+        return Stock(p).extract(r);
+    }
+    QSet<QByteArray> pins() const
+    {
+        QSet<QByteArray> all;
+        for (int i = 1; i <= 30; ++i) all.insert(PinFor("MTN", i));
+        return all;
+    }
+    // Each file of the stock, by name, as it stands in `folder`.
+    bool holdsStockFiles(const char* folder) const
+    {
+        for (const char* name : {"aPins.txt", "aPins.extracted", "aPins.pending"})
+            if (QFileInfo::exists(file(QString::fromLatin1(folder) + QLatin1Char('/') + QLatin1String(name))))
+                return true;
+        return false;
+    }
+};
+
+TEST_P(StockRouteTest, NeverStartsASecondStock)
+{
+    const RouteCase& c = GetParam();
+    QDir().mkpath(file(QStringLiteral("disk")));
+    QDir().mkpath(file(QStringLiteral("other")));
+    if (c.route == Route::ExtractFolderChanged) {
+        // A stock an earlier version kept in the extract folder: remembered at the next start.
+        settings("ExtractFolder=" + at("extracts1") + '\n');
+        QByteArray stock;
+        for (int i = 1; i <= 30; ++i) stock += StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i)) + "\r\n";
+        writeFile(QStringLiteral("extracts1/aPins.txt"), stock);
+        writeFile(QStringLiteral("extracts1/aPins.extracted"), "");
+        const Settlement s = Stock(DefaultPlaces()).settleOnStart();
+        ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    } else {
+        settings("StockFolder=" + at("disk") + '\n');
+        const auto converted =
+            Stock(DefaultPlaces())
+                .convert(BulkLayout::Csv, dealerFile(QStringLiteral("in/dealer.csv")), QStringLiteral("dealer"));
+        ASSERT_FALSE(converted.refusal) << converted.refusal->text.toStdString();
+    }
+    const ExtractorPlaces first = DefaultPlaces();
+    ASSERT_TRUE(first.problem.isEmpty()) << first.problem.toStdString();
+    const auto sold = extract(first, 10);
+    ASSERT_FALSE(sold.refusal) << sold.refusal->text.toStdString();
+    EXPECT_TRUE(Settings::StockKeptAt().endsWith(QStringLiteral("/aPins.extracted")))
+        << Settings::StockKeptAt().toStdString();
+
+    switch (c.route) {
+    case Route::AnotherFolder:
+        settings("StockFolder=" + at("other") + '\n');
+        break;
+    case Route::LineRemoved:
+        settings("");
+        break;
+    case Route::DriveNotMounted:
+        ASSERT_TRUE(QDir().rename(file(QStringLiteral("disk")), file(QStringLiteral("stash"))));
+        QDir().mkpath(file(QStringLiteral("disk")));  // the mount point, empty
+        break;
+    case Route::DriveGone:
+        ASSERT_TRUE(QDir().rename(file(QStringLiteral("disk")), file(QStringLiteral("stash"))));
+        break;
+    case Route::ExtractFolderChanged:
+        settings("ExtractFolder=" + at("extracts2") + '\n');
+        break;
+    }
+    ExtractorPlaces p = DefaultPlaces();
+    const QString copy = dealerFile(QStringLiteral("in/copy.csv"));
+    const auto again = Stock(p).convert(BulkLayout::Csv, copy, QStringLiteral("copy"));
+    const auto more = extract(p, 5);
+    ASSERT_TRUE(again.refusal);
+    EXPECT_TRUE(QFile::exists(copy));
+    // No second stock anywhere: not in the new place, not beside the program.
+    for (const char* elsewhere : {"other", "extracts2", "."}) EXPECT_FALSE(holdsStockFiles(elsewhere)) << elsewhere;
+    if (!*c.says) {
+        // The stock goes on where it is: the copy is set aside whole, and it sells on.
+        EXPECT_TRUE(p.problem.isEmpty()) << p.problem.toStdString();
+        EXPECT_TRUE(again.refusal->text.contains(QStringLiteral("The file holds no other PIN")))
+            << again.refusal->text.toStdString();
+        ASSERT_FALSE(more.refusal) << more.refusal->text.toStdString();
+        EXPECT_EQ(p.staging, first.staging);
+        places = p;
+        ExpectEveryPinInOnePlace(places, folder(), pins());
+        return;
+    }
+    const QString says = QString::fromLatin1(c.says).replace(QStringLiteral("@"), folder());
+    EXPECT_TRUE(p.problem.contains(says) || (PlacesProblem(p) && PlacesProblem(p)->text.contains(says)))
+        << p.problem.toStdString() << "\nnot\n"
+        << says.toStdString();
+    ASSERT_TRUE(more.refusal);
+    EXPECT_EQ(more.refusal->text, again.refusal->text);
+    EXPECT_FALSE(holdsStockFiles("disk") && c.route == Route::DriveNotMounted);
+
+    // Put right: the stock files moved to the new place, or the drive back.
+    if (c.route == Route::AnotherFolder) {
+        for (const char* name : {"aPins.txt", "aPins.extracted"})
+            ASSERT_TRUE(QFile::rename(file(QStringLiteral("disk/") + QLatin1String(name)),
+                                      file(QStringLiteral("other/") + QLatin1String(name))));
+    } else {
+        QDir(file(QStringLiteral("disk"))).removeRecursively();
+        ASSERT_TRUE(QDir().rename(file(QStringLiteral("stash")), file(QStringLiteral("disk"))));
+    }
+    p = DefaultPlaces();
+    ASSERT_TRUE(p.problem.isEmpty()) << p.problem.toStdString();
+    const auto after = extract(p, 5);
+    ASSERT_FALSE(after.refusal) << after.refusal->text.toStdString();
+    if (c.route == Route::AnotherFolder) {
+        EXPECT_TRUE(after.settled.contains(QStringLiteral("The stock was moved from"))) << after.settled.toStdString();
+        // The old place's work file held the last extraction's PINs in clear.
+        EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("disk/mPins.txt"))));
+        EXPECT_TRUE(Settings::StockKeptAt().startsWith(file(QStringLiteral("other/"))));
+    }
+    places = p;
+    ExpectEveryPinInOnePlace(places, folder(), pins());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, StockRouteTest,
+    ::testing::Values(RouteCase{"StockFolderChangedToAnotherFolder", Route::AnotherFolder,
+                                "kept in @/disk (StockKeptAt in @/larkvane.ini), but StockFolder in @/larkvane.ini "
+                                "names @/other"},
+                      RouteCase{"StockFolderLineRemoved", Route::LineRemoved, ""},
+                      RouteCase{"DriveNotMountedLeavingItsMountPoint", Route::DriveNotMounted,
+                                "but @/disk holds no aPins.extracted (a drive not mounted"},
+                      RouteCase{"DriveGone", Route::DriveGone, "@/disk, which does not exist"},
+                      RouteCase{"ExtractFolderChangedWhileTheStockLivedThere", Route::ExtractFolderChanged, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The remembered place given up on purpose (the line removed by hand): the
+// settings choose again, and the stock they name is started.
+TEST_F(PlacesTest, TheRememberedStockGivenUpOnPurposeLetsTheSettingsChooseAgain)
+{
+    QDir().mkpath(file(QStringLiteral("disk")));
+    QDir().mkpath(file(QStringLiteral("other")));
+    writeFile(QStringLiteral("larkvane.ini"),
+              "[General]\nStockFolder=" + QFile::encodeName(file(QStringLiteral("disk"))) + "\n");
+    const QString bulk =
+        writeFile(QStringLiteral("in/a.csv"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + "\r\n");
+    ASSERT_FALSE(Stock(DefaultPlaces()).convert(BulkLayout::Csv, bulk, QStringLiteral("a")).refusal);
+    EXPECT_EQ(Settings::StockKeptAt(), file(QStringLiteral("disk/aPins.txt")));
+    writeFile(QStringLiteral("larkvane.ini"),
+              "[General]\nStockFolder=" + QFile::encodeName(file(QStringLiteral("other"))) +
+                  "\nStockKeptAt=" + QFile::encodeName(file(QStringLiteral("disk/aPins.txt"))) + "\n");
+    EXPECT_FALSE(DefaultPlaces().problem.isEmpty());
+    writeFile(QStringLiteral("larkvane.ini"),
+              "[General]\nStockFolder=" + QFile::encodeName(file(QStringLiteral("other"))) + "\n");
+    const auto p = DefaultPlaces();
+    EXPECT_TRUE(p.problem.isEmpty()) << p.problem.toStdString();
+    const QString next =
+        writeFile(QStringLiteral("in/b.csv"), StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2)) + "\r\n");
+    ASSERT_FALSE(Stock(p).convert(BulkLayout::Csv, next, QStringLiteral("b")).refusal);
+    EXPECT_EQ(Settings::StockKeptAt(), file(QStringLiteral("other/aPins.txt")));
+    places = p;
+}
+
+// A stock moved by hand before the extractor remembered where it was (an
+// earlier version): the work file left beside the program, which holds the
+// last extraction's PINs in clear, goes once the new place is remembered.
+TEST_F(PlacesTest, AWorkFileLeftWhereTheStockUsedToBeGoes)
+{
+    writeFile(QStringLiteral("mPins.txt"), SerialFor("MTN", 1) + PinFor("MTN", 1) + "000000100DP\r\n");
+    writeFile(QStringLiteral("disk/aPins.txt"),
+              StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2)) + "\r\n");
+    writeFile(QStringLiteral("disk/aPins.extracted"), RecordLine("MTN", SerialFor("MTN", 1), PinFor("MTN", 1)));
+    writeFile(QStringLiteral("larkvane.ini"),
+              "[General]\nStockFolder=" + QFile::encodeName(file(QStringLiteral("disk"))) + "\n");
+    const auto p = DefaultPlaces();
+    ASSERT_TRUE(p.problem.isEmpty()) << p.problem.toStdString();
+    const Settlement s = Stock(p).settleOnStart();
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("mPins.txt"))));
+    EXPECT_TRUE(s.note().contains(QStringLiteral("was removed"))) << s.note().toStdString();
+    EXPECT_EQ(Settings::StockKeptAt(), file(QStringLiteral("disk/aPins.extracted")));
+    places = p;
+}
+
+// A new stock whose place cannot be remembered is not started: the settings
+// file is broken here, and nothing is converted.
+TEST_F(PlacesTest, ANewStockWhosePlaceCannotBeRememberedIsNotStarted)
+{
+    writeFile(QStringLiteral("larkvane.ini"), "[General]\nnot a setting\n");
+    const QString bulk =
+        writeFile(QStringLiteral("in/a.csv"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + "\r\n");
+    const auto r = Stock(DefaultPlaces()).convert(BulkLayout::Csv, bulk, QStringLiteral("a"));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_TRUE(r.refusal->text.startsWith(QStringLiteral("Where a new stock is kept cannot be remembered in")))
+        << r.refusal->text.toStdString();
+    EXPECT_TRUE(QFile::exists(bulk));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("aPins.txt"))));
 }
 
 // Run as an ordinary user (the superuser writes every folder).
@@ -729,7 +992,7 @@ TEST_P(OwnFilesTest, AStockLineStartingWithMarkLikeBytesIsReadAsWritten)
     const auto next = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 2));
     ASSERT_FALSE(next.refusal) << next.refusal->text.toStdString();
     EXPECT_TRUE(Lines(next.file).front().startsWith(SerialFor("MTN", 2)));
-    EXPECT_FALSE(QFile::exists(places.staging));
+    EXPECT_EQ(ReadAll(places.staging), QByteArray());
 }
 
 // Whatever serial the record keeps first, it reads back the same.
@@ -759,13 +1022,14 @@ INSTANTIATE_TEST_SUITE_P(Marks, OwnFilesTest,
 
 // ---- A record cut short ----
 
-enum class Keeps { TheLine, SerialAndDigest, Serial, WhatIsLeft };
+enum class Keeps { TheLine, SerialDigestAndNetwork, SerialAndDigest, Serial, WhatIsLeft };
 
 struct CutCase {
     const char* name;
-    int keep;          // bytes of the last line kept; -1: all but its end
-    Keeps keeps;       // the last line once ended
-    const char* says;  // "" when nothing is told; S2 stands for what is left of the serial
+    int keep;             // bytes of the last line kept; -1: all but its end
+    Keeps keeps;          // the last line once ended
+    const char* says;     // "" when nothing is told; S2 stands for what is left of the serial
+    bool marked = false;  // the cut line carries its run's mark
 };
 
 void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
@@ -779,7 +1043,8 @@ TEST_P(RecordCutTest, IsEndedBeforeTheNextAppendAndSaysWhatWasCut)
 {
     const CutCase& c = GetParam();
     const QByteArray first = RecordLine("MTN", SerialFor("MTN", 1), PinFor("MTN", 1));
-    const QByteArray second = RecordLine("MTN", SerialFor("MTN", 2), PinFor("MTN", 2));
+    const QByteArray second =
+        RecordLine("MTN", SerialFor("MTN", 2), PinFor("MTN", 2), c.marked ? "0123456789abcdef" : "");
     writeFile(QStringLiteral("aPins.extracted"), first + (c.keep < 0 ? second.chopped(1) : second.left(c.keep)));
     QList<QByteArray> lines;
     for (int i = 3; i <= 12; ++i) lines << StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i));
@@ -788,13 +1053,18 @@ TEST_P(RecordCutTest, IsEndedBeforeTheNextAppendAndSaysWhatWasCut)
     const auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 3));
     ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
     const QByteArray cut = c.keep < 0 ? second.chopped(1) : second.left(c.keep);
-    const QByteArray keeps = c.keeps == Keeps::TheLine           ? cut
-                             : c.keeps == Keeps::SerialAndDigest ? second.left(16 + 1 + 32)
-                             : c.keeps == Keeps::Serial          ? SerialFor("MTN", 2)
-                                                                 : cut;
+    const QByteArray keeps = c.keeps == Keeps::TheLine                  ? cut
+                             : c.keeps == Keeps::SerialDigestAndNetwork ? second.left(16 + 1 + 32 + 1 + 3)
+                             : c.keeps == Keeps::SerialAndDigest        ? second.left(16 + 1 + 32)
+                             : c.keeps == Keeps::Serial                 ? SerialFor("MTN", 2)
+                                                                        : cut;
     const QByteArray record = ReadAll(places.extracted);
     EXPECT_TRUE(record.startsWith(first + keeps + '\n')) << record.constData();
-    EXPECT_TRUE(record.endsWith(RecordLine("MTN", SerialFor("MTN", 5), PinFor("MTN", 5))));
+    // The run's lines carry its mark.
+    const QByteArray last = RecordLine("MTN", SerialFor("MTN", 5), PinFor("MTN", 5)).chopped(1) + '\t';
+    ASSERT_GT(record.size(), last.size() + 17);
+    EXPECT_EQ(record.mid(record.size() - last.size() - 17, last.size()), last);
+    EXPECT_TRUE(IsRunMark(record.right(17).chopped(1))) << record.constData();
     int read = 0;
     QString problem;
     EXPECT_TRUE(ReadRecord(
@@ -812,12 +1082,16 @@ TEST_P(RecordCutTest, IsEndedBeforeTheNextAppendAndSaysWhatWasCut)
 
 INSTANTIATE_TEST_SUITE_P(
     Cuts, RecordCutTest,
-    ::testing::Values(CutCase{"OnlyItsEndLost", -1, Keeps::TheLine, ""},
-                      CutCase{"CutInTheNetwork", 16 + 1 + 32 + 2, Keeps::SerialAndDigest, ""},
-                      CutCase{"CutAfterTheDigestsTab", 16 + 1 + 32 + 1, Keeps::SerialAndDigest, ""},
-                      CutCase{"CutInTheDigest", 16 + 1 + 10, Keeps::Serial,
-                              "Its serial S2 stays recorded as extracted"},
-                      CutCase{"CutInTheSerial", 9, Keeps::WhatIsLeft, "Its serial S2 (perhaps cut short too)"}),
+    ::testing::Values(
+        CutCase{"OnlyItsEndLost", -1, Keeps::TheLine, ""},
+        CutCase{"CutInTheNetwork", 16 + 1 + 32 + 2, Keeps::SerialAndDigest, ""},
+        CutCase{"CutAfterTheDigestsTab", 16 + 1 + 32 + 1, Keeps::SerialAndDigest, ""},
+        CutCase{"CutInTheDigest", 16 + 1 + 10, Keeps::Serial, "Its serial S2 stays recorded as extracted"},
+        CutCase{"CutInTheSerial", 9, Keeps::WhatIsLeft, "Its serial S2 (perhaps cut short too)"},
+        CutCase{"AMarkedLineLosingOnlyItsEnd", -1, Keeps::TheLine, "", true},
+        // A cut mark proves no run's work: the line stays without it.
+        CutCase{"CutInTheMark", 16 + 1 + 32 + 1 + 3 + 1 + 5, Keeps::SerialDigestAndNetwork, "", true},
+        CutCase{"CutAfterTheNetworksTab", 16 + 1 + 32 + 1 + 3 + 1, Keeps::SerialDigestAndNetwork, "", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LineEndCase {
@@ -870,6 +1144,118 @@ INSTANTIATE_TEST_SUITE_P(Ends, RecordLineEndTest,
                                            LineEndCase{"CarriageReturnLineFeedThenACutLine", "\r\n", 16 + 1 + 10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct CutEndCase {
+    const char* name;
+    int garbage;  // bytes a power cut left after the last whole line
+    char byte;    // what they are
+    int cutLine;  // bytes of a cut line before them (0: none)
+};
+
+void PrintTo(const CutEndCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordCutEndTest : public ExtractTest, public ::testing::WithParamInterface<CutEndCase> {};
+
+// A power cut during an append can leave NUL bytes where the line was to
+// stand, in any number, also across the blocks the end is read back in:
+// they go, what a cut line before them still tells is kept, and the stock
+// is extracted from again at once.
+TEST_P(RecordCutEndTest, IsMendedWhateverBytesACutLeaves)
+{
+    const CutEndCase& c = GetParam();
+    QByteArray whole;
+    for (int i = 1; i <= 2000; ++i)
+        whole += RecordLine("MTN", SerialFor("MTN", 100 + i), PinFor("MTN", 100 + i), "0123456789abcdef");
+    const QByteArray cut = RecordLine("MTN", SerialFor("MTN", 99), PinFor("MTN", 99)).left(c.cutLine);
+    writeFile(QStringLiteral("aPins.extracted"), whole + cut + QByteArray(c.garbage, c.byte));
+    stockOf(12);
+    const auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 3));
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    const QByteArray record = ReadAll(places.extracted);
+    EXPECT_TRUE(record.startsWith(whole + (c.cutLine ? SerialFor("MTN", 99) + '\n' : QByteArray())))
+        << record.right(300).toStdString();
+    EXPECT_FALSE(record.contains(c.byte));
+    int read = 0;
+    QString problem;
+    EXPECT_TRUE(ReadRecord(
+        places.extracted, [&](const RecordEntry&) { ++read; }, problem))
+        << problem.toStdString();
+    EXPECT_EQ(read, 2000 + (c.cutLine ? 1 : 0) + 3);
+    EXPECT_TRUE(r.message().contains(c.cutLine ? QStringLiteral("was cut short") : QStringLiteral("that are no line")))
+        << r.message().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, RecordCutEndTest,
+                         ::testing::Values(CutEndCase{"OneNul", 1, '\0', 0}, CutEndCase{"ABlockOfNuls", 4096, '\0', 0},
+                                           CutEndCase{"NulsToJustBeforeABlockEdge", 65535, '\0', 0},
+                                           CutEndCase{"NulsToABlockEdge", 65536, '\0', 0},
+                                           CutEndCase{"NulsPastABlockEdge", 65537, '\0', 0},
+                                           CutEndCase{"NulsOverSeveralBlocks", 200000, '\0', 0},
+                                           CutEndCase{"ACutLineThenNuls", 4096, '\0', 16 + 1 + 10},
+                                           CutEndCase{"ACutLineThenControlBytes", 20, '\x01', 16 + 1 + 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Looking the record up for the stock's lines alone ----
+
+// The record is held only for the stock's serials and PINs: for every line
+// of a stock, a set loaded for it answers as the whole record does, over a
+// seeded round of records of every line kind and stocks that share serials
+// and PINs with them.
+TEST(ExtractedSetFor, AnswersForTheStockAsTheWholeRecordDoes)
+{
+    QRandomGenerator random(4804);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("aPins.extracted"));
+    static const char* const networks[] = {"MTN", "AIRTEL", "GLO", "9MOBILE"};
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QByteArray record;
+        for (int i = 0; i < 300; ++i) {
+            const QByteArray serial = QByteArray::number(1000 + random.bounded(400));
+            const QByteArray pin = QByteArray::number(900000 + random.bounded(400));
+            const QByteArray network = networks[random.bounded(4)];
+            switch (random.bounded(4)) {
+            case 0:
+                record += serial + '\n';
+                break;
+            case 1:
+                record += RecordLine(network, serial, pin).chopped(1).left(serial.size() + 33) + '\n';
+                break;
+            case 2:
+                record += RecordLine(network, serial, pin);
+                break;
+            default:
+                record += RecordLine(network, serial, pin, NewRunMark());
+            }
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(record);
+        f.close();
+        struct Line {
+            QByteArray network, serial;
+            PinDigest pin;
+        };
+        QList<Line> stock;
+        std::vector<quint64> serials, pins;
+        for (int i = 0; i < 200; ++i) {
+            Line l{networks[random.bounded(4)], QByteArray::number(1000 + random.bounded(500)),
+                   DigestOfPin(QByteArray::number(900000 + random.bounded(500)))};
+            stock << l;
+            serials.push_back(SerialHash(l.serial));
+            pins.push_back(l.pin.low);
+        }
+        std::sort(serials.begin(), serials.end());
+        std::sort(pins.begin(), pins.end());
+        ExtractedSet whole, forStock;
+        QString problem;
+        ASSERT_TRUE(whole.load(path, problem)) << problem.toStdString();
+        ASSERT_TRUE(forStock.loadFor(path, serials, pins, problem)) << problem.toStdString();
+        for (const Line& l : stock)
+            EXPECT_EQ(forStock.find(l.network, l.serial, l.pin), whole.find(l.network, l.serial, l.pin))
+                << l.serial.constData();
+    }
+}
+
 // A line of the older record (serial and digest, no network) stands for
 // every network: another network's PIN under that serial is not sure to be
 // sold, so it is never dropped; it stays in the stock and is named.
@@ -900,6 +1286,42 @@ TEST_F(ExtractTest, AClashOnlyWithAnOlderRecordLineNeverDropsAPin)
     for (int i = 1; i <= 5; ++i) left << StagingLine("AIRTEL", 100, SerialFor("AIRTEL", i), PinFor("AIRTEL", i));
     EXPECT_EQ(Lines(places.staging), left);
     EXPECT_EQ(ReadAll(places.extracted).left(record.size()), record);
+}
+
+// One rule for both steps: a bulk file whose serials only such older lines
+// hold with other PINs is converted, the lines named as held back, and the
+// extraction holds the same lines back.
+TEST_F(ExtractTest, AConversionHoldsBackWhatTheOlderRecordLinesLeaveUnsure)
+{
+    QByteArray record;
+    for (int i = 1; i <= 3; ++i)
+        record += SerialFor("AIRTEL", i) + '\t' + DigestText(DigestOfPin(PinFor("MTN", i))) + '\n';
+    writeFile(QStringLiteral("aPins.extracted"), record);
+    QByteArray bulk = "Batch No.,Network,Denomination,Serial No.,,PIN\r\n";
+    for (int i = 1; i <= 6; ++i)
+        bulk += "B1,AIRTEL,100.00," + SerialFor("AIRTEL", i) + ",," + PinFor("AIRTEL", i) + "\r\n";
+    const QString file = writeFile(QStringLiteral("in/bulk.csv"), bulk);
+    const auto c = Stock(places).convert(BulkLayout::Csv, file, QStringLiteral("shop"));
+    ASSERT_FALSE(c.refusal) << c.refusal->text.toStdString();
+    EXPECT_EQ(c.records, 6);
+    EXPECT_TRUE(c.heldBackText.startsWith(
+        QStringLiteral("3 PIN(s) of %1 (lines 2-4) have a serial").arg(QDir::toNativeSeparators(file))))
+        << c.heldBackText.toStdString();
+    const auto r = Stock(places).extract(request(ExtractNetwork::Airtel, 100, 3));
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    EXPECT_EQ(r.heldBack, (std::vector<qint64>{1, 2, 3}));
+    EXPECT_TRUE(Lines(r.file).front().startsWith(PinFor("AIRTEL", 4)));
+    // A clash with a line that names its network is still refused.
+    writeFile(QStringLiteral("aPins.extracted"),
+              record + RecordLine("AIRTEL", SerialFor("AIRTEL", 9), PinFor("MTN", 9)));
+    const auto clash =
+        Stock(places).convert(BulkLayout::Csv,
+                              writeFile(QStringLiteral("in/more.csv"), "B1,AIRTEL,100.00," + SerialFor("AIRTEL", 9) +
+                                                                           "," + PinFor("AIRTEL", 9) + "\r\n"),
+                              QStringLiteral("more"));
+    ASSERT_TRUE(clash.refusal);
+    EXPECT_TRUE(clash.refusal->text.contains(QStringLiteral("which was extracted before with another PIN")))
+        << clash.refusal->text.toStdString();
 }
 
 // The serial of a PIN extracted in one network does not keep another

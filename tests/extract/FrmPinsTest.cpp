@@ -103,12 +103,12 @@ TEST_F(FrmPinsTest, AMissingBusinessNameKeepsTheFilePendingUntilItIsTyped)
     EXPECT_EQ(ui.last().text, QStringLiteral("3 PIN(s) were added to the stock."));
     EXPECT_TRUE(w->PendingBulkFile.isEmpty());
     EXPECT_TRUE(w->Text1->text().isEmpty());
-    EXPECT_EQ(Lines(places.staging).size(), 4);
+    EXPECT_EQ(Lines(places.staging).size(), 3);
     // A cancelled pick now takes the name again, but that file is gone.
     w->kvbutton2_Click();
     w->kvbutton4_Click();
     EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
-    EXPECT_EQ(Lines(places.staging).size(), 4);
+    EXPECT_EQ(Lines(places.staging).size(), 3);
 }
 
 TEST_F(FrmPinsTest, ExtractsFromTheConvertedStockAndReportsTheFile)
@@ -175,7 +175,7 @@ TEST_F(FrmPinsTest, AFileSeenBeforeSaysWhichLinesWereSetAside)
                                              "aside: already in the stock (lines 2-6). They stay in the bulk file.")
                                   .arg(again));
     EXPECT_TRUE(w->PendingBulkFile.isEmpty());
-    EXPECT_EQ(Lines(places.staging).size(), 1 + 5 + 1 + 3);
+    EXPECT_EQ(Lines(places.staging).size(), 5 + 3);
 }
 
 TEST_F(FrmPinsTest, ChecksComeBeforeAnyWork)

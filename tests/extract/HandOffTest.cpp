@@ -71,14 +71,15 @@ protected:
         QString error;
         EXPECT_TRUE(MakeFolder(folder, error));
         PendingExtraction w;
-        w.temp = NewTempName(folder, error);
+        w.mark = NewRunMark();
+        w.temp = HiddenExtractPath(folder, w.mark);
         w.target = folder + QLatin1Char('/') + target;
         w.recordSize = RecordSize(places.extracted);
         w.count = count;
         QByteArray records;
         for (int i = from; i < from + count; ++i) {
             records += SerialFor("MTN", i) + PinFor("MTN", i) + "000000100DP\r\n";
-            w.lines += RecordLine("MTN", SerialFor("MTN", i), PinFor("MTN", i));
+            w.lines += RecordLine("MTN", SerialFor("MTN", i), PinFor("MTN", i), w.mark);
         }
         PrivateFileWriter temp(w.temp, PrivateFileWriter::AtPath{});
         temp.write(records);
@@ -90,6 +91,21 @@ protected:
     PendingExtraction stoppedExtraction(int count, const QString& target)
     {
         return stoppedExtraction(1, count, target);
+    }
+
+    // Every PIN the test made stands once in the stock or in a visible
+    // extract file, and the record holds it as sold exactly when it does;
+    // a hidden file left alone (its note deleted) may stay, a note may not.
+    void expectNoPinLostOrTwice()
+    {
+        const Census c = TakeCensus(places, folder());
+        ASSERT_TRUE(c.problem.isEmpty()) << c.problem.toStdString();
+        for (const QString& left : c.leftovers) EXPECT_FALSE(left.endsWith(QStringLiteral("aPins.pending")));
+        for (auto it = pins.cbegin(); it != pins.cend(); ++it) {
+            SCOPED_TRACE(it.value().second.toStdString());
+            EXPECT_EQ(c.stock.value(it.value().second) + c.files.value(it.value().second), 1);
+            EXPECT_EQ(c.unsold.value(it.value().second), 0);
+        }
     }
 
     QMap<QByteArray, QPair<QByteArray, QByteArray>> pins;  // serial -> network and PIN of everything in stock or sold
@@ -115,7 +131,9 @@ struct FaultCase {
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
-class StepFaultTest : public HandOffFixture, public ::testing::WithParamInterface<FaultCase> {
+// Runs steps of the extractor in a child process, under strace with a fault
+// injected at the n-th call of one system call.
+class ChildFixture : public HandOffFixture {
 protected:
     void SetUp() override
     {
@@ -127,32 +145,32 @@ protected:
         if (!probe.waitForFinished(30000) || probe.exitCode() != 0) GTEST_SKIP() << "strace cannot trace here";
     }
 
-    // Runs one step in a child, under strace with the fault at the n-th call
+    // Runs one step in a child, with `fault` at the n-th call of `syscall`
     // when n > 0; true when the fault landed (the call was made that often).
-    bool runChild(const QStringList& step, int n, QString* said = nullptr)
+    bool runChild(const QStringList& step, int n, const char* syscall, const char* fault, QString* said = nullptr,
+                  int* exitCode = nullptr)
     {
         const QString trace = file(QStringLiteral("trace.txt"));
         QString program = QStringLiteral(LARKVANE_EXTRACT_CHILD);
         QStringList args = QStringList{folder(), places.baseFolder} + step;
         if (n > 0) {
-            const QString call = QString::fromLatin1(GetParam().syscall);
-            args =
-                QStringList{
-                    QStringLiteral("-f"),
-                    QStringLiteral("-o"),
-                    trace,
-                    QStringLiteral("-e"),
-                    QStringLiteral("trace=") + call,
-                    QStringLiteral("-e"),
-                    QStringLiteral("inject=%1:%2:when=%3").arg(call, QString::fromLatin1(GetParam().fault)).arg(n),
-                    program} +
-                args;
+            const QString call = QString::fromLatin1(syscall);
+            args = QStringList{QStringLiteral("-f"),
+                               QStringLiteral("-o"),
+                               trace,
+                               QStringLiteral("-e"),
+                               QStringLiteral("trace=") + call,
+                               QStringLiteral("-e"),
+                               QStringLiteral("inject=%1:%2:when=%3").arg(call, QString::fromLatin1(fault)).arg(n),
+                               program} +
+                   args;
             program = strace;
         }
         QProcess p;
         p.start(program, args);
         EXPECT_TRUE(p.waitForFinished(60000));
         if (said) *said = QString::fromLocal8Bit(p.readAllStandardOutput());
+        if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         if (n <= 0) return false;
         const QByteArray traced = ReadAll(trace);
         QFile::remove(trace);
@@ -160,6 +178,14 @@ protected:
     }
 
     QString strace;
+};
+
+class StepFaultTest : public ChildFixture, public ::testing::WithParamInterface<FaultCase> {
+protected:
+    bool runChild(const QStringList& step, int n, QString* said = nullptr)
+    {
+        return ChildFixture::runChild(step, n, GetParam().syscall, GetParam().fault, said);
+    }
 };
 
 TEST_P(StepFaultTest, LeavesEveryPinInOnePlaceOnceTheNextStartHasSettled)
@@ -286,7 +312,8 @@ TEST_F(SettleTest, ARecordCutShortIsTakenBackAndItsPinsStayInStock)
     writeFile(QStringLiteral("aPins.extracted"), w.lines.left(w.lines.size() / 2 + 3));
     const Settlement s = Stock(places).settle();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
-    EXPECT_TRUE(s.note().contains(QStringLiteral("taken back: its 10 PINs stay in the stock"))) << s.note().toStdString();
+    EXPECT_TRUE(s.note().contains(QStringLiteral("taken back: its 10 PINs stay in the stock")))
+        << s.note().toStdString();
     EXPECT_EQ(RecordSize(places.extracted), 0);
     EXPECT_TRUE(extractFiles().isEmpty());
     EXPECT_EQ(ReadAll(places.staging), stockBefore);
@@ -340,7 +367,7 @@ struct DamageCase {
     const char* name;
     Damage damage;
     Recorded recorded;
-    const char* published;  // the extract file's name; "" when the extraction is taken back
+    const char* published;   // the extract file's name; "" when the extraction is taken back
     bool leftAlone = false;  // nothing names the hidden file: another stock may answer for it
 };
 
@@ -692,6 +719,304 @@ TEST_F(SettleTest, AnotherCopyWorkingOnTheStockIsWaitedFor)
         EXPECT_TRUE(QFile::exists(bulk));
     }
     EXPECT_FALSE(Stock(places).extract(mtn(10, 0, "shop")).refusal);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- A run's own proof ----
+
+struct LostNoteCase {
+    const char* name;
+    const char* syscall;  // the extraction of 10 is killed at each call of it
+    qint64 between;       // then its note is deleted, the extractor started, and this many extracted
+};
+
+void PrintTo(const LostNoteCase& c, std::ostream* os) { *os << c.name; }
+
+class LostNoteTest : public ChildFixture, public ::testing::WithParamInterface<LostNoteCase> {};
+
+// An extraction killed at each step, then its note deleted by hand: the
+// next starts publish, take back or cut only on the lines its own run
+// recorded, whatever another run recorded of the same PINs meanwhile, so no
+// PIN ends in two files or is lost.
+TEST_P(LostNoteTest, NeverSellsAPinTwiceWhateverRunsBetween)
+{
+    const LostNoteCase& c = GetParam();
+    const QByteArray stockBefore = ReadAll(places.staging);
+    const QStringList extract{QStringLiteral("extract"), QStringLiteral("MTN"), QStringLiteral("100"),
+                              QStringLiteral("10"),      QStringLiteral("0"),   QStringLiteral("first")};
+    int landed = 0;
+    for (int n = 1; n < 100; ++n) {
+        SCOPED_TRACE("killed at call " + std::to_string(n) + " of " + c.syscall);
+        QDir(places.baseFolder).removeRecursively();
+        QFile::remove(PendingFile(places));
+        QFile::remove(places.extracted);
+        writeFile(QStringLiteral("aPins.txt"), stockBefore);
+        const bool hit = runChild(extract, n, c.syscall, "signal=SIGKILL");
+        QFile::remove(PendingFile(places));  // by hand
+        QString said;
+        runChild({QStringLiteral("start")}, 0, "", "", &said);
+        EXPECT_FALSE(said.contains(QStringLiteral("cannot"))) << said.toStdString();
+        const auto between = Stock(places).extract(mtn(c.between, 0, "between"));
+        ASSERT_FALSE(between.refusal) << between.refusal->text.toStdString();
+        const QByteArray recorded = ReadAll(places.extracted);
+        runChild({QStringLiteral("start")}, 0, "", "", &said);
+        EXPECT_FALSE(said.contains(QStringLiteral("taken back"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("Recovered"))) << said.toStdString();
+        // Nothing another run recorded is cut out of the record.
+        EXPECT_TRUE(ReadAll(places.extracted).startsWith(recorded));
+        expectNoPinLostOrTwice();
+        // The dealer's copy converted again brings no PIN back.
+        QByteArray bulk = kPinsHeader;
+        for (int i = 1; i <= 30; ++i) bulk += StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i)) + ",\r\n";
+        QDir(file(QStringLiteral("in"))).removeRecursively();
+        const auto again = Stock(places).convert(BulkLayout::Csv, writeFile(QStringLiteral("in/copy.csv"), bulk),
+                                                 QStringLiteral("copy"));
+        EXPECT_EQ(again.records, 0);
+        expectNoPinLostOrTwice();
+        if (!hit) break;
+        ++landed;
+    }
+    EXPECT_GT(landed, 0) << c.syscall << " was never called";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, LostNoteTest,
+                         ::testing::Values(LostNoteCase{"AtEachFsyncThenTwenty", "fsync", 20},
+                                           LostNoteCase{"AtEachFsyncThenFive", "fsync", 5},
+                                           LostNoteCase{"AtEachWriteThenFive", "write", 5},
+                                           LostNoteCase{"AtEachLinkThenTwenty", "link", 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The shop's own steps: an extraction of 10 stopped before it recorded, its
+// note deleted, 20 extracted, and the start after: the hidden file is not
+// published on the strength of the other run's lines.
+TEST_F(SettleTest, AHiddenFileIsNotPublishedOnAnotherRunsLines)
+{
+    const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
+    ASSERT_TRUE(QFile::remove(PendingFile(places)));
+    Settlement s = Stock(places).settle();
+    EXPECT_TRUE(s.note().contains(QStringLiteral("was left as it is"))) << s.note().toStdString();
+    const auto twenty = Stock(places).extract(mtn(20, 0, "twenty"));
+    ASSERT_FALSE(twenty.refusal) << twenty.refusal->text.toStdString();
+    const QByteArray record = ReadAll(places.extracted);
+    s = Stock(places).settle();
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    EXPECT_FALSE(s.note().contains(QStringLiteral("completed"))) << s.note().toStdString();
+    EXPECT_EQ(ReadAll(places.extracted), record);
+    EXPECT_TRUE(QFile::exists(w.temp));
+    EXPECT_EQ(extractFiles().filter(QStringLiteral("Recovered")), QStringList());
+    expectNoPinLostOrTwice();
+}
+
+// The same with 5 extracted between: the start takes nothing of that run
+// out of the record.
+TEST_F(SettleTest, AHiddenFileIsNotTakenBackOverAnotherRunsLines)
+{
+    const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
+    ASSERT_TRUE(QFile::remove(PendingFile(places)));
+    ASSERT_FALSE(Stock(places).settle().failure);
+    const auto five = Stock(places).extract(mtn(5, 0, "five"));
+    ASSERT_FALSE(five.refusal) << five.refusal->text.toStdString();
+    const QByteArray record = ReadAll(places.extracted);
+    const Settlement s = Stock(places).settle();
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    EXPECT_FALSE(s.note().contains(QStringLiteral("taken back"))) << s.note().toStdString();
+    EXPECT_EQ(ReadAll(places.extracted), record);
+    EXPECT_EQ(Lines(five.file).size(), 5);
+    expectNoPinLostOrTwice();
+}
+
+// A noteless hidden file holding P in an earlier day's folder, P extracted
+// on a later day: P stays in one visible file.
+TEST_F(SettleTest, AnEarlierDaysHiddenFileIsNotPublishedOnALaterDaysSale)
+{
+    const PendingExtraction w = stoppedExtraction(1, QStringLiteral("Shop_MTN100_1PCS.txt"));
+    ASSERT_TRUE(QFile::remove(PendingFile(places)));
+    ASSERT_FALSE(Stock(places).settle().failure);
+    ExtractRequest later = mtn(1, 0, "later");
+    later.today = QDate(2026, 12, 15);
+    const auto sold = Stock(places).extract(later);
+    ASSERT_FALSE(sold.refusal) << sold.refusal->text.toStdString();
+    EXPECT_TRUE(sold.file.contains(QStringLiteral("Extract-15.12.2026")));
+    const Settlement s = Stock(places).settle();
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    EXPECT_EQ(extractFiles(), (QStringList{w.temp, sold.file}));
+    expectNoPinLostOrTwice();
+}
+
+struct RestoredNoteCase {
+    const char* name;
+    bool marked;  // a note of this version; else one written before runs were marked
+};
+
+void PrintTo(const RestoredNoteCase& c, std::ostream* os) { *os << c.name; }
+
+class RestoredNoteTest : public SettleTest, public ::testing::WithParamInterface<RestoredNoteCase> {};
+
+// A note restored from an older copy (its record size 0, its lines P's then
+// Q's) after P was sold by another run: the record is not cut, and P is
+// never sold again, also once the dealer's copy is converted again.
+TEST_P(RestoredNoteTest, NeverCutsAnotherRunsLine)
+{
+    const PendingExtraction w = stoppedExtraction(2, QStringLiteral("Shop_MTN100_2PCS.txt"));
+    QByteArray note = ReadAll(PendingFile(places));
+    if (!GetParam().marked) {
+        // As the version before marks wrote it.
+        QByteArray lines;
+        for (int i = 1; i <= 2; ++i) lines += RecordLine("MTN", SerialFor("MTN", i), PinFor("MTN", i));
+        QString error;
+        const QString temp = NewTempName(QFileInfo(w.temp).absolutePath(), error);
+        note = "Larkvane extractor hand-off 1\nextraction\ntemp " + QFile::encodeName(temp).toPercentEncoding() +
+               "\ntarget " + QFile::encodeName(w.target).toPercentEncoding() + "\nrecord-size 0\ncount 2\nlines " +
+               QByteArray::number(lines.size()) + '\n' + lines + "end\n";
+    }
+    Settlement s = Stock(places).settle();
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    EXPECT_TRUE(s.note().contains(QStringLiteral("taken back"))) << s.note().toStdString();
+    if (GetParam().marked) {
+        const auto p = Stock(places).extract(mtn(1, 0, "p"));
+        ASSERT_FALSE(p.refusal) << p.refusal->text.toStdString();
+    } else {
+        // P sold by the version before marks: its line in the record has none.
+        writeFile(QStringLiteral("aPins.extracted"), RecordLine("MTN", SerialFor("MTN", 1), PinFor("MTN", 1)));
+        writeFile(QStringLiteral("out/Extract-14.12.2026/P_MTN100_1PCS.txt"),
+                  SerialFor("MTN", 1) + PinFor("MTN", 1) + "000000100DP\r\n");
+        QList<QByteArray> rest = Lines(places.staging);
+        rest.removeFirst();
+        writeStaging(rest);
+    }
+    const QByteArray record = ReadAll(places.extracted);
+    writeFile(QStringLiteral("aPins.pending"), note);
+    s = Stock(places).settle();
+    ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+    EXPECT_EQ(ReadAll(places.extracted), record);
+    EXPECT_FALSE(QFile::exists(PendingFile(places)));
+    const auto again = Stock(places).convert(
+        BulkLayout::Csv,
+        writeFile(QStringLiteral("in/copy.csv"),
+                  kPinsHeader + StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + ",\r\n"),
+        QStringLiteral("copy"));
+    EXPECT_TRUE(again.refusal);
+    expectEveryPinInOnePlace();
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, RestoredNoteTest,
+                         ::testing::Values(RestoredNoteCase{"Marked", true},
+                                           RestoredNoteCase{"WrittenBeforeMarks", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two program folders whose records are links to one file: the note lies
+// beside that file, so the lock covers its folder too, and one copy never
+// settles the other's run while it works.
+TEST_F(SettleTest, OneLockCoversTheFilesTheLinksLeadTo)
+{
+    writeFile(QStringLiteral("shared/aPins.extracted"), "");
+    ASSERT_EQ(::symlink(QFile::encodeName(file(QStringLiteral("shared/aPins.extracted"))).constData(),
+                        QFile::encodeName(file(QStringLiteral("aPins.extracted"))).constData()),
+              0);
+    QDir().mkpath(file(QStringLiteral("b")));
+    ASSERT_EQ(::symlink(QFile::encodeName(file(QStringLiteral("shared/aPins.extracted"))).constData(),
+                        QFile::encodeName(file(QStringLiteral("b/aPins.extracted"))).constData()),
+              0);
+    QByteArray other;
+    for (int i = 41; i <= 50; ++i) other += stock("MTN", 100, i) + "\r\n";
+    writeFile(QStringLiteral("b/aPins.txt"), other);
+    // The record as the extractor reaches it: its link followed.
+    places.extracted = file(QStringLiteral("shared/aPins.extracted"));
+    ExtractorPlaces a = places, b = places;
+    b.staging = file(QStringLiteral("b/aPins.txt"));
+    b.work = file(QStringLiteral("b/mPins.txt"));
+    EXPECT_TRUE(Stock(b).lockedFolders().contains(QFileInfo(file(QStringLiteral("shared"))).canonicalFilePath()));
+    {
+        FolderLocks held(Stock(a).lockedFolders());
+        ASSERT_TRUE(held.held());
+        const auto r = Stock(b).extract(mtn(10, 0, "b"));
+        ASSERT_TRUE(r.refusal);
+        EXPECT_TRUE(r.refusal->text.startsWith(QStringLiteral("Another copy of the extractor")))
+            << r.refusal->text.toStdString();
+        EXPECT_FALSE(Stock(b).settleOnStart().failure);
+        EXPECT_EQ(RecordSize(b.extracted), 0);
+    }
+    EXPECT_FALSE(Stock(b).extract(mtn(10, 0, "b")).refusal);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Small things ----
+
+// A power cut during the record's append left NUL bytes in place of the
+// lines: the note names the size the record had, which it still has up to
+// the NULs, so the extraction is taken back, not said to be damaged.
+TEST_F(SettleTest, AnAppendLostToNulBytesIsTakenBack)
+{
+    const QByteArray stockBefore = ReadAll(places.staging);
+    for (const int kept : {0, 100}) {
+        SCOPED_TRACE("bytes of the append written: " + std::to_string(kept));
+        const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
+        writeFile(QStringLiteral("aPins.extracted"), w.lines.left(kept) + QByteArray(4096, '\0'));
+        const Settlement s = Stock(places).settle();
+        ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
+        EXPECT_FALSE(s.note().contains(QStringLiteral("does not match"))) << s.note().toStdString();
+        EXPECT_TRUE(s.note().contains(QStringLiteral("taken back: its 10 PINs stay in the stock")))
+            << s.note().toStdString();
+        EXPECT_EQ(RecordSize(places.extracted), 0);
+        EXPECT_EQ(ReadAll(places.staging), stockBefore);
+        expectEveryPinInOnePlace();
+    }
+}
+
+// A business name holding "%1" keeps it in the name of a second file.
+TEST_F(SettleTest, ABusinessNameHoldingAPlaceholderKeepsIt)
+{
+    const auto first = Stock(places).extract(mtn(2, 0, "shop %1"));
+    ASSERT_FALSE(first.refusal) << first.refusal->text.toStdString();
+    const auto second = Stock(places).extract(mtn(2, 0, "shop %1"));
+    ASSERT_FALSE(second.refusal) << second.refusal->text.toStdString();
+    EXPECT_EQ(QFileInfo(first.file).fileName(), QStringLiteral("Shop %1_MTN100_2PCS.txt"));
+    EXPECT_EQ(QFileInfo(second.file).fileName(), QStringLiteral("Shop %1_MTN100_2PCS (2).txt"));
+    expectEveryPinInOnePlace();
+}
+
+// An I/O error at each removal of a file during an extraction: whatever
+// failed is said, a whole extraction is never called stopped at the next
+// start, and every PIN ends in one place.
+TEST_F(ChildFixture, AnIoErrorAtEachUnlinkIsToldAsWhatItIs)
+{
+    const QByteArray stockBefore = ReadAll(places.staging);
+    const QStringList extract{QStringLiteral("extract"), QStringLiteral("MTN"), QStringLiteral("100"),
+                              QStringLiteral("10"),      QStringLiteral("0"),   QStringLiteral("shop")};
+    int landed = 0;
+    bool noteKept = false;
+    for (int n = 1; n < 60; ++n) {
+        SCOPED_TRACE("EIO at call " + std::to_string(n) + " of unlink");
+        QDir(places.baseFolder).removeRecursively();
+        QFile::remove(PendingFile(places));
+        QFile::remove(places.extracted);
+        writeFile(QStringLiteral("aPins.txt"), stockBefore);
+        QString said, next;
+        int code = -1;
+        const bool hit = runChild(extract, n, "unlink", "error=EIO", &said, &code);
+        const bool whole = code == 0;
+        if (whole && QFile::exists(PendingFile(places))) {
+            noteKept = true;
+            EXPECT_TRUE(said.contains(QStringLiteral("could not be removed"))) << said.toStdString();
+        }
+        runChild({QStringLiteral("start")}, 0, "", "", &next);
+        EXPECT_FALSE(next.contains(QStringLiteral("cannot"))) << next.toStdString();
+        if (whole) {
+            EXPECT_FALSE(next.contains(QStringLiteral("stopped before it had finished"))) << next.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(PendingFile(places)));
+        expectEveryPinInOnePlace();
+        if (!hit) break;
+        ++landed;
+    }
+    EXPECT_GT(landed, 0);
+    EXPECT_TRUE(noteKept) << "no run met the error at its note's removal";
 }
 
 }  // namespace

@@ -197,4 +197,12 @@ QString QueueOfThisTest()
     return TestPrintServer().addQueue(queue) ? queue : QString();
 }
 
+QList<int> CupsServer::jobsOn(const QString& queue) const
+{
+    QList<int> mine;
+    for (const int id : jobs())
+        if (jobAttributes(id).value(QStringLiteral("job-printer-uri")).endsWith(QLatin1Char('/') + queue)) mine << id;
+    return mine;
+}
+
 }  // namespace lv::test

@@ -45,6 +45,8 @@ public:
     QMap<QString, QString> jobAttributes(int jobId) const;
     // Every job the server knows, held or done.
     QList<int> jobs() const;
+    // The jobs of one queue.
+    QList<int> jobsOn(const QString& queue) const;
 
 private:
     bool adminRequest(int operation, const QString& printer, const QString& reason = QString(),

@@ -276,6 +276,9 @@ TEST_P(HandoffKill, LeavesEveryVoucherRecordedExactlyWhenItIsOnPaper)
             ASSERT_TRUE(waitFor([&] { return !print::FindJobs(jobName).jobIds.isEmpty(); })) << driverSaid();
             break;
         case Step::BeforeTheMarks:
+            // The job is made (its answer held back) once the run was claimed;
+            // only the marks are still to come.
+            ASSERT_TRUE(waitFor([&] { return !print::FindJobs(jobName).jobIds.isEmpty(); })) << driverSaid();
             holdReading();
             proxy_->holdAnswers(false);
             ASSERT_TRUE(waitFor([&] { return writerInside(); })) << driverSaid();

@@ -106,14 +106,7 @@ protected:
         return WriteDownRun(db(), kind, AsShown(db(), Thirty()), QStringLiteral("Ko-Vren"), jobName, exit);
     }
     // Jobs on this test's queue.
-    QList<int> queueJobs()
-    {
-        QList<int> mine;
-        for (const int id : server().jobs())
-            if (server().jobAttributes(id).value(QStringLiteral("job-printer-uri")).endsWith(QLatin1Char('/') + queue_))
-                mine << id;
-        return mine;
-    }
+    QList<int> queueJobs() { return server().jobsOn(queue_); }
     // The vouchers of LoadedPin whose printer (or re-printer) is `user`.
     std::set<qint64> by(const QString& user, bool reprinter = false)
     {

@@ -363,6 +363,32 @@ private:
     std::unique_ptr<CupsProxy> proxy_;
 };
 
+// The printing window prints vouchers 1 to 10 on 10 a page from the real
+// preview; `proxy` holds back the print system's answers once the pages are on
+// their way, so the run stays open, and the window, opening again at once,
+// asks about it with the answers the test queued.
+void PrintWithTheAnswerHeld(OpenPreview& shop, Form3& window, ProxyThread& proxy, const QString& queue)
+{
+    shop.PrintOn({queue, QPageSize(QPageSize::A4)});
+    shop.beforeWait = [ui = &shop, held = &proxy] {
+        if (ui->progress.back().waits.last().startsWith(QStringLiteral("Handing"))) held->holdAnswers(true);
+    };
+    shop.whileOpen = [&](printing::RunPreview& p) { p.findChild<QAction*>(QStringLiteral("printAction"))->trigger(); };
+    window.Label9->setText(QStringLiteral("MTN"));
+    window.show();
+    QCoreApplication::processEvents();  // the first activation
+    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(window.Combo2, &focus);
+    window.Combo2->setCurrentIndex(window.Combo2->findText(QStringLiteral("Plain Paper (10/page)")));
+    window.Check2->setChecked(true);
+    window.TextF->setText(QStringLiteral("1"));
+    window.TextT->setText(QStringLiteral("10"));
+    window.kvbutton1->click();
+    ASSERT_NE(window.outputWindow(), nullptr) << shop.texts().join(QStringLiteral(" | ")).toStdString();
+    window.outputWindow()->kvbutton1->click();
+    QCoreApplication::processEvents();  // the window activates again, and asks
+}
+
 // The print system takes the job but its answer is held back, and the
 // printing window opens again at once, its answers still held: whatever the
 // operator answers (No, then No to releasing it anyway; Enter is Cancel),
@@ -377,27 +403,10 @@ TEST_F(PrintThroughCups, ARunThePrintSystemDidNotAnswerForStaysHeldUntilItAnswer
     ASSERT_TRUE(proxy.listening());
     cupsSetServer(QFile::encodeName(proxy.path()).constData());
     OpenPreview& shop = preview_;
-    shop.PrintOn({queue_, QPageSize(QPageSize::A4)});
-    shop.beforeWait = [&] {
-        if (shop.progress.back().waits.last().startsWith(QStringLiteral("Handing"))) proxy.holdAnswers(true);
-    };
-    shop.whileOpen = [&](printing::RunPreview& p) { p.findChild<QAction*>(QStringLiteral("printAction"))->trigger(); };
     Form3 window(session(QStringLiteral("Ko-Vren")));
-    window.Label9->setText(QStringLiteral("MTN"));
-    window.show();
-    QCoreApplication::processEvents();  // the first activation
-    QFocusEvent focus(QEvent::FocusIn, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(window.Combo2, &focus);
-    window.Combo2->setCurrentIndex(window.Combo2->findText(QStringLiteral("Plain Paper (10/page)")));
-    window.Check2->setChecked(true);
-    window.TextF->setText(QStringLiteral("1"));
-    window.TextT->setText(QStringLiteral("10"));
     shop.AnswerNext(MsgResult::No);  // did these cards come out? Nothing yet
     shop.AnswerNext(MsgResult::No);  // release them anyway? No
-    window.kvbutton1->click();
-    ASSERT_NE(window.outputWindow(), nullptr) << shop.texts().join(QStringLiteral(" | ")).toStdString();
-    window.outputWindow()->kvbutton1->click();
-    QCoreApplication::processEvents();  // the window activates again, the answers still held
+    PrintWithTheAnswerHeld(shop, window, proxy, queue_);
 
     const QStringList told = shop.texts();
     ASSERT_GE(told.size(), 3) << told.join(QStringLiteral(" | ")).toStdString();
@@ -429,6 +438,52 @@ TEST_F(PrintThroughCups, ARunThePrintSystemDidNotAnswerForStaysHeldUntilItAnswer
     EXPECT_TRUE(shop.last().text.contains(QStringLiteral("Recorded as printed: MTN batch B1, vouchers 1 to 10")))
         << shop.last().text.toStdString();
     EXPECT_EQ(window.Text3->text(), QStringLiteral("20"));
+    QList<int> made;
+    for (const int id : server().jobs())
+        if (!before.contains(id)) made << id;
+    ASSERT_EQ(made.size(), 1);
+    const QString text = PdfText(server().jobDocument(made.front()));
+    for (qint64 n = 1; n <= 30; ++n) EXPECT_EQ(count(text, PinOf(QStringLiteral("B1"), n)), n <= 10 ? 1 : 0) << n;
+    window.close();
+}
+
+// The print system takes the job but its answer is held back; when the
+// window opens again the operator, seeing nothing come out of a printer that
+// does not answer, answers No, and while the release step is on screen the
+// print system answers again. The release the operator then agrees to asks
+// it once more: it names the job, so the run is recorded instead, and said.
+// One job, each of its vouchers marked once, none offered again.
+TEST_F(PrintThroughCups, TheReleaseStepAsksThePrintSystemOnceMore)
+{
+    const QList<int> before = server().jobs();
+    const QByteArray direct = qgetenv("CUPS_SERVER");
+    ProxyThread proxy(file(QStringLiteral("cups.sock")), QString::fromLocal8Bit(direct));
+    ASSERT_TRUE(proxy.listening());
+    cupsSetServer(QFile::encodeName(proxy.path()).constData());
+    OpenPreview& shop = preview_;
+    shop.whileShown = [&](const ShownMessage& m) {
+        if (m.text.contains(QStringLiteral("Release it now?"))) proxy.holdAnswers(false);
+    };
+    Form3 window(session(QStringLiteral("Ko-Vren")));
+    shop.AnswerNext(MsgResult::No);   // did these cards come out? Nothing yet
+    shop.AnswerNext(MsgResult::Yes);  // release them anyway? Yes
+    PrintWithTheAnswerHeld(shop, window, proxy, queue_);
+    cupsSetServer(direct.constData());
+
+    const QStringList told = shop.texts();
+    ASSERT_GE(told.size(), 4) << told.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(told[1].contains(QStringLiteral("The print system could not be asked about it"))) << told[1].toStdString();
+    EXPECT_TRUE(told[2].contains(QStringLiteral("A run whose job has already printed must not be released")))
+        << told[2].toStdString();
+    EXPECT_TRUE(told[3].contains(QStringLiteral("Recorded as printed: MTN batch B1, vouchers 1 to 10")))
+        << told[3].toStdString();
+    EXPECT_TRUE(told[3].contains(QStringLiteral("looked at once more before releasing it, the print system has it as job")))
+        << told[3].toStdString();
+    for (const char* table : {"LoadedPin", "LoadedPin_Suppl", "LoadedPin_Suppl_2"})
+        EXPECT_EQ(printed(QString::fromLatin1(table)), Numbers(1, 10)) << table;
+    EXPECT_EQ(db().query(QStringLiteral("SELECT count(*) AS n FROM PendingRun")).integer(0, "n"), 0);
+    EXPECT_EQ(window.Text3->text(), QStringLiteral("20"));
+    EXPECT_EQ(window.TextF->text(), QStringLiteral("11"));
     QList<int> made;
     for (const int id : server().jobs())
         if (!before.contains(id)) made << id;

@@ -4,6 +4,7 @@
 #include "printing/Form3.h"
 #include "session/Shared.h"
 #include "platform/Settings.h"
+#include "platform/TextValue.h"
 #include "platform/Twips.h"
 #include "printing/FrmOut.h"
 #include "printing/LayoutPreparation.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QTest>
 #include <cups/cups.h>
 
 namespace lv::test {
@@ -427,6 +429,115 @@ TEST_F(Form3Test, BadRangesAreRefusedAndNothingRuns)
     EXPECT_TRUE(ui.previewed.empty());
     EXPECT_EQ(PrintedNumbers(db(), "LoadedPin", "B1").size(), 4);
 }
+
+// The range boxes as the operator types into them: every key leaves the
+// box as typed, the count follows what is typed, and the box's rules apply
+// once the operator leaves it (Tab), presses Enter there, or presses Print.
+enum class Leave { Enter, Tab, Print };
+
+struct TypingCase {
+    const char* name;
+    bool end;            // typed into TextT, else TextF
+    const char* typed;   // after Ctrl+A selected the box's text
+    Leave leave;
+    const char* after;   // the box once left
+};
+
+void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
+
+class RangeTyping : public Form3Test, public ::testing::WithParamInterface<TypingCase> {};
+
+TEST_P(RangeTyping, AppliesTheRulesOnlyOnceTheBoxIsLeft)
+{
+    const TypingCase& c = GetParam();
+    LoadBatch(db(), "MTN", "B1", 1, 500);
+    markPrinted("MTN", "B1", 1, 100);
+    auto f = open("MTN");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    choosePaper(*f, "Plain Paper (10/page)");
+    QLineEdit* box = c.end ? f->TextT : f->TextF;
+    QLineEdit* other = c.end ? f->TextF : f->TextT;
+    const QString otherText = other->text();
+    box->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(box->selectedText(), box->text());
+    QString typed;
+    for (const QChar ch : QString::fromLatin1(c.typed)) {
+        QTest::keyClicks(box, QString(ch));
+        typed += ch;
+        EXPECT_EQ(box->text(), typed);
+        EXPECT_EQ(other->text(), otherText);
+        const double from = NumericValue(f->TextF->text()), to = NumericValue(f->TextT->text());
+        EXPECT_EQ(f->Label10->text(), NumberText(to - from + 1) + " vouchers") << typed.toStdString();
+        EXPECT_TRUE(f->Check2->isChecked());
+    }
+    switch (c.leave) {
+    case Leave::Enter:
+        QTest::keyClick(box, Qt::Key_Return);
+        break;
+    case Leave::Tab:
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_FALSE(box->hasFocus());
+        break;
+    case Leave::Print:
+        f->kvbutton1->click();
+        break;
+    }
+    EXPECT_EQ(box->text(), QString::fromLatin1(c.after));
+    const double from = NumericValue(f->TextF->text()), to = NumericValue(f->TextT->text());
+    EXPECT_EQ(f->Label10->text(), NumberText(to - from + 1) + " vouchers");
+    if (auto* out = f->outputWindow()) out->kvbutton2->click();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RangeTyping,
+    ::testing::Values(TypingCase{"EndOfAHundredByEnter", true, "110", Leave::Enter, "110"},
+                      TypingCase{"EndPastTheStockByTab", true, "600", Leave::Tab, "500"},
+                      TypingCase{"EndPastTheStockByPrint", true, "124000", Leave::Print, "500"},
+                      TypingCase{"EndOfNothingByEnter", true, "0", Leave::Enter, "102"},
+                      TypingCase{"StartByTab", false, "105", Leave::Tab, "105"},
+                      TypingCase{"StartOfNothingByEnter", false, "0", Leave::Enter, "1"}),
+    [](const ::testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
+
+// After a run the range moves on by a whole row of the paper's cards, so a
+// stray Enter prints it rather than being refused for its unit.
+struct NextRangeCase {
+    const char* name;
+    const char* paper;
+    const char* from;
+    const char* to;
+    const char* next;  // the end proposed after the run
+};
+
+void PrintTo(const NextRangeCase& c, std::ostream* os) { *os << c.name; }
+
+class NextRange : public Form3Test, public ::testing::WithParamInterface<NextRangeCase> {};
+
+TEST_P(NextRange, IsOneThePaperTakes)
+{
+    const NextRangeCase& c = GetParam();
+    LoadBatch(db(), "MTN", "B1", 1, 120);
+    auto f = open("MTN");
+    choosePaper(*f, c.paper);
+    setRange(*f, c.from, c.to);
+    printAndProceed(*f, PreviewOutcome::Printed);
+    EXPECT_EQ(f->TextF->text(), NumberText(NumericValue(c.to) + 1));
+    EXPECT_EQ(f->TextT->text(), c.next);
+    EXPECT_EQ(f->Combo2->currentText(), c.paper);
+    // The range proposed prints as it stands.
+    const size_t shown = ui.shown.size();
+    printAndProceed(*f, PreviewOutcome::Printed);
+    EXPECT_EQ(ui.shown.size(), shown) << ui.last().text.toStdString();
+    EXPECT_EQ(PrintedNumbers(db(), "LoadedPin", "B1").size(), NumericValue(c.next));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Papers, NextRange,
+    ::testing::Values(NextRangeCase{"TwoARow", "Plain Paper (10/page)", "1", "10", "12"},
+                      NextRangeCase{"ThreeARow", "Plain Paper (33/page)", "1", "12", "15"},
+                      NextRangeCase{"FourARow", "Plain Paper (52/page)", "1", "12", "16"}),
+    [](const ::testing::TestParamInfo<NextRangeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Form3Test, NoPaperChosen)
 {

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <cups/cups.h>
+#include <functional>
 #include <set>
 #include <sys/file.h>
 
@@ -504,21 +505,156 @@ TEST_F(PendingRunsTest, AFlushedAndReloadedBatchNeverMatchesAnOpenRun)
     EXPECT_EQ(FindLoadConflict(db(), QStringLiteral("B2"), QStringLiteral("AIRTEL")), LoadConflict::None);
 }
 
-// A run written down on another computer (this database moved, or shared):
-// the program cannot know what became of it there, and asks.
-TEST_F(PendingRunsTest, ARunOfAnotherComputerIsAskedAbout)
+// Another computer's identity, as a note it wrote names it.
+const QString kAnotherComputer = QStringLiteral("another-computer/boot/4242/99");
+
+// A run written down on another computer (this database moved, or shared)
+// may still be handed over there: "did not come out" keeps it held, as while
+// the print system cannot be asked, and only the step of its own releases it.
+struct ElsewhereCase {
+    const char* name;
+    Answer answer;
+    bool claimed;  // the other computer had begun to hand it over
+    bool recorded;
+    bool released;
+};
+
+void PrintTo(const ElsewhereCase& c, std::ostream* os) { *os << c.name; }
+
+class ARunOfAnotherComputer : public PendingRunsTest, public ::testing::WithParamInterface<ElsewhereCase> {};
+
+TEST_P(ARunOfAnotherComputer, IsHeldUntilTheOperatorReleasesItInAStepOfItsOwn)
 {
-    note(1, 10);
-    db().exec(QStringLiteral("UPDATE PendingRun SET owner = 'another-computer/boot/4242/99'"));
+    const ElsewhereCase& c = GetParam();
+    const WrittenRun run = note(1, 10);
+    if (c.claimed) ClaimRun(db(), run.id);
+    db().exec(QStringLiteral("UPDATE PendingRun SET owner = ?"), {kAnotherComputer});
     QList<Found> asked;
+    QString question;
     const Settled settled = SettleOpenRuns(db(), [&](const OpenNote& n, const Finding& f) {
         asked << f.what;
-        EXPECT_TRUE(QuestionText(n, f).contains(QStringLiteral("The program on another computer wrote it down")));
-        return Answer::DidNotComeOut;
+        question = QuestionText(n, f);
+        return c.answer;
     });
     EXPECT_EQ(asked, QList<Found>{Found::OtherMachine});
-    EXPECT_EQ(settled.released, 1);
-    EXPECT_EQ(offered(), Numbers(1, 30));
+    EXPECT_TRUE(question.contains(QStringLiteral("The program on another computer wrote it down"))) << question.toStdString();
+    EXPECT_TRUE(question.contains(c.claimed ? QStringLiteral("began to hand it to the printer on")
+                                            : QStringLiteral("had not begun to hand it to the printer")))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("No: they stay held all the same"))) << question.toStdString();
+    EXPECT_EQ(settled.recorded, c.recorded ? 1 : 0);
+    EXPECT_EQ(settled.released, c.released ? 1 : 0);
+    EXPECT_EQ(printed(), c.recorded ? Numbers(1, 10) : std::set<qint64>());
+    EXPECT_EQ(offered(), c.released ? Numbers(1, 30) : Numbers(11, 30));
+    EXPECT_EQ(notes(), c.recorded || c.released ? 0 : 1);
+    if (c.released) {
+        ASSERT_EQ(settled.told.size(), 1);
+        EXPECT_TRUE(settled.told.front().contains(
+            c.claimed ? QStringLiteral("had begun to hand it over; its job \"MTN Vouchers #")
+                      : QStringLiteral("that program sends nothing of it now")))
+            << settled.told.front().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ARunOfAnotherComputer,
+    ::testing::Values(ElsewhereCase{"CameOut", Answer::CameOut, false, true, false},
+                      ElsewhereCase{"DidNotComeOut", Answer::DidNotComeOut, false, false, false},
+                      ElsewhereCase{"DidNotComeOutOnceHandedOver", Answer::DidNotComeOut, true, false, false},
+                      ElsewhereCase{"Later", Answer::Later, false, false, false},
+                      ElsewhereCase{"ReleaseAnyway", Answer::ReleaseAnyway, false, false, true},
+                      ElsewhereCase{"ReleaseAnywayOnceHandedOver", Answer::ReleaseAnyway, true, false, true}),
+    [](const ::testing::TestParamInfo<ElsewhereCase>& info) { return std::string(info.param.name); });
+
+// The other computer begins to hand the run over while the operator here is
+// asked: the release the operator chose would take a run that may be on
+// paper, so it is kept held, and said.
+TEST_F(PendingRunsTest, ARunClaimedWhileTheOperatorWasAskedIsNotReleased)
+{
+    const WrittenRun run = note(1, 10);
+    db().exec(QStringLiteral("UPDATE PendingRun SET owner = ?"), {kAnotherComputer});
+    Database& elsewhere = otherCopy();
+    const Settled settled = SettleOpenRuns(db(), [&](const OpenNote&, const Finding&) {
+        ClaimRun(elsewhere, run.id);
+        return Answer::ReleaseAnyway;
+    });
+    EXPECT_EQ(settled.released, 0);
+    EXPECT_EQ(settled.open, 1);
+    ASSERT_EQ(settled.told.size(), 1);
+    EXPECT_TRUE(settled.told.front().startsWith(QStringLiteral("Kept held: MTN batch B1, vouchers 1 to 10")))
+        << settled.told.front().toStdString();
+    EXPECT_EQ(offered(), Numbers(11, 30));
+    EXPECT_EQ(notes(), 1);
+}
+
+// The copy that wrote a run claims it just before its job leaves; a run
+// another copy settled meanwhile cannot be claimed, and the writer is told
+// what that copy decided.
+struct ClaimCase {
+    const char* name;
+    std::function<void(Database&, const WrittenRun&)> meanwhile;
+    bool claimed;
+    const char* told;
+};
+
+void PrintTo(const ClaimCase& c, std::ostream* os) { *os << c.name; }
+
+class Claiming : public PendingRunsTest, public ::testing::WithParamInterface<ClaimCase> {};
+
+TEST_P(Claiming, SucceedsOnlyWhileTheRunIsOpen)
+{
+    const ClaimCase& c = GetParam();
+    const WrittenRun run = note(1, 10);
+    c.meanwhile(otherCopy(), run);
+    const auto claim = [&] { ClaimRun(db(), run.id); };
+    if (c.claimed) {
+        EXPECT_NO_THROW(claim());
+        const std::vector<OpenNote> open = OpenNotes(db());
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_TRUE(open.front().claimed.isValid());
+        EXPECT_LE(qAbs(open.front().claimed.secsTo(QDateTime::currentDateTimeUtc())), 60);
+        return;
+    }
+    try {
+        claim();
+        ADD_FAILURE() << "claimed a run settled meanwhile";
+    } catch (const RunSettledMeanwhile& settled) {
+        const QString text = settled.message(RunKind::Print, false);
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.told))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("nothing was printed"))) << text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meanwhile, Claiming,
+    ::testing::Values(ClaimCase{"NothingHappened", [](Database&, const WrittenRun&) {}, true, ""},
+                      ClaimCase{"Released", [](Database& d, const WrittenRun& r) { ReleaseRun(d, r.id); }, false,
+                                "it offered them for printing again"},
+                      ClaimCase{"Recorded",
+                                [](Database& d, const WrittenRun&) {
+                                    ASSERT_TRUE(CloseSettledRun(d, OpenNotes(d).front()));
+                                },
+                                false, "it recorded them as printed"},
+                      ClaimCase{"ReleasedLongAgo",
+                                [](Database& d, const WrittenRun& r) {
+                                    ReleaseRun(d, r.id);
+                                    d.exec(QStringLiteral("DELETE FROM SettledRun"));
+                                },
+                                false, "what it decided is not known here"}),
+    [](const ::testing::TestParamInfo<ClaimCase>& info) { return std::string(info.param.name); });
+
+// A run's writer records it once its job has left, even when another copy
+// released it meanwhile on its operator's word: its cards are out.
+TEST_F(PendingRunsTest, ARunReleasedWhileItsJobWasOnItsWayIsRecordedAndSaysSo)
+{
+    const WrittenRun run = note(1, 10);
+    ClaimRun(db(), run.id);
+    ASSERT_TRUE(ReleaseRun(otherCopy(), run.id));
+    const Recorded recorded = CloseRun(db(), run);
+    EXPECT_TRUE(recorded.settledMeanwhile);
+    EXPECT_EQ(recorded.vouchers, 10);
+    EXPECT_EQ(printed(), Numbers(1, 10));
+    EXPECT_EQ(HowSettled(db(), run.id), SettledAs::Recorded);
 }
 
 // While the print system cannot be asked, the run's job may still be in it:
@@ -568,12 +704,120 @@ TEST_F(PendingRunsTest, TheQuestionsAboutAnUnansweredJobSayItStaysHeld)
     const QString question = QuestionText(open.front(), away);
     EXPECT_TRUE(question.contains(QStringLiteral("No: they stay held all the same"))) << question.toStdString();
     EXPECT_FALSE(question.contains(QStringLiteral("offered for printing again"))) << question.toStdString();
-    const QString release = ReleaseAnywayText(open.front());
+    const QString release = ReleaseAnywayText(open.front(), away);
     EXPECT_TRUE(release.contains(QStringLiteral("\"%1\"").arg(open.front().jobName))) << release.toStdString();
     EXPECT_TRUE(release.contains(QStringLiteral("the same PINs come out twice")));
+    EXPECT_TRUE(release.contains(QStringLiteral("A run whose job has already printed must not be released")))
+        << release.toStdString();
     EXPECT_TRUE(QuestionText(open.front(), {Found::NoJob, {}, {}})
                     .contains(QStringLiteral("No: they are offered for printing again")));
 }
+
+// Just before a release the operator chose, the print system is asked once
+// more: a job it names now is on paper (or will be), so the run is recorded,
+// and said; otherwise the release goes ahead.
+struct LookAgainCase {
+    const char* name;
+    Found first;  // what was found when the operator was asked
+    Answer answer;
+    Found again;  // what the print system says just before the release
+    bool recorded;
+};
+
+void PrintTo(const LookAgainCase& c, std::ostream* os) { *os << c.name; }
+
+class ReleaseLooksAgain : public PendingRunsTest, public ::testing::WithParamInterface<LookAgainCase> {};
+
+TEST_P(ReleaseLooksAgain, RecordsARunWhoseJobThePrintSystemNowNames)
+{
+    const LookAgainCase& c = GetParam();
+    note(1, 10);
+    const std::vector<OpenNote> open = OpenNotes(db());
+    int looked = 0;
+    const Settled settled = ApplyFindings(
+        db(), open, {{c.first, {}, {}}}, [&](const OpenNote&, const Finding&) { return c.answer; },
+        [&](const OpenNote&) {
+            ++looked;
+            return Finding{c.again, {{7, c.again == Found::JobThere ? print::JobState::Done : print::JobState::Cancelled}},
+                           {}};
+        });
+    EXPECT_EQ(looked, 1);
+    EXPECT_EQ(settled.recorded, c.recorded ? 1 : 0);
+    EXPECT_EQ(settled.released, c.recorded ? 0 : 1);
+    EXPECT_EQ(printed(), c.recorded ? Numbers(1, 10) : std::set<qint64>());
+    EXPECT_EQ(offered(), c.recorded ? Numbers(11, 30) : Numbers(1, 30));
+    ASSERT_EQ(settled.told.size(), 1);
+    if (c.recorded) {
+        EXPECT_TRUE(settled.told.front().endsWith(QStringLiteral(
+            ": looked at once more before releasing it, the print system has it as job 7 (printed), so it was "
+            "recorded instead.")))
+            << settled.told.front().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ReleaseLooksAgain,
+    ::testing::Values(LookAgainCase{"AwayThenPrinted", Found::PrintSystemAway, Answer::ReleaseAnyway, Found::JobThere, true},
+                      LookAgainCase{"AwayThenStillAway", Found::PrintSystemAway, Answer::ReleaseAnyway,
+                                    Found::PrintSystemAway, false},
+                      LookAgainCase{"NoJobThenPrinted", Found::NoJob, Answer::DidNotComeOut, Found::JobThere, true},
+                      LookAgainCase{"NoJobThenCancelled", Found::NoJob, Answer::DidNotComeOut, Found::JobCancelled,
+                                    false},
+                      LookAgainCase{"NoJobThenNone", Found::NoJob, Answer::DidNotComeOut, Found::NoJob, false}),
+    [](const ::testing::TestParamInfo<LookAgainCase>& info) { return std::string(info.param.name); });
+
+// What became of a run is kept for a copy still asking about it: a decision
+// is forgotten only when no open run is older, and when the computer that
+// wrote it has dated another decision 30 days later; a copy whose clock runs
+// ahead ages nothing of the others.
+struct DecisionRow {
+    const char* machine;  // nullptr: written by an older program, which kept none
+    const char* settled;
+};
+struct PruneCase {
+    const char* name;
+    bool olderRunOpen;
+    std::vector<DecisionRow> rows;
+    std::vector<bool> kept;
+};
+
+void PrintTo(const PruneCase& c, std::ostream* os) { *os << c.name; }
+
+class DecisionsKept : public PendingRunsTest, public ::testing::WithParamInterface<PruneCase> {};
+
+TEST_P(DecisionsKept, UntilTheirOwnComputerDatesThemOld)
+{
+    const PruneCase& c = GetParam();
+    if (c.olderRunOpen) note(29, 30);
+    std::vector<qint64> runs;
+    for (const DecisionRow& row : c.rows) {
+        const WrittenRun run = note(1, 1);
+        ASSERT_TRUE(ReleaseRun(db(), run.id));
+        db().exec(QStringLiteral("UPDATE SettledRun SET machine = ?, settled = ? WHERE run = ?"),
+                  {row.machine ? QVariant(QString::fromLatin1(row.machine)) : QVariant(), QString::fromLatin1(row.settled),
+                   run.id});
+        runs.push_back(run.id);
+    }
+    // Another decision, by a copy whose clock may run anywhere.
+    ASSERT_TRUE(ReleaseRun(db(), note(2, 2).id));
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(HowSettled(db(), runs[i]).has_value(), c.kept[i]) << "row " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DecisionsKept,
+    ::testing::Values(
+        PruneCase{"AClockAheadAgesNothingOfOthers", false,
+                  {{"shop-a", "2001-01-01T09:00:00Z"}, {"shop-b", "2001-03-05T09:00:00Z"}}, {true, true}},
+        PruneCase{"OwnLaterDecisionAgesIt", false,
+                  {{"shop-a", "2001-01-01T09:00:00Z"}, {"shop-a", "2001-01-31T09:00:00Z"}}, {false, true}},
+        PruneCase{"NotYetThirtyDays", false,
+                  {{"shop-a", "2001-01-01T09:00:00Z"}, {"shop-a", "2001-01-31T08:59:59Z"}}, {true, true}},
+        PruneCase{"AnOlderOpenRunKeepsThem", true,
+                  {{"shop-a", "2001-01-01T09:00:00Z"}, {"shop-a", "2001-03-01T09:00:00Z"}}, {true, true}},
+        PruneCase{"AnOlderProgramsRowAgesByAnyLaterDate", false,
+                  {{nullptr, "2001-01-01T09:00:00Z"}, {"shop-b", "2001-03-01T09:00:00Z"}}, {false, true}}),
+    [](const ::testing::TestParamInfo<PruneCase>& info) { return std::string(info.param.name); });
 
 // Two copies asked about one run: the second answer is told what the first
 // decided and changes nothing.

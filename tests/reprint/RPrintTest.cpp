@@ -1,5 +1,8 @@
 #include "VoucherFixture.h"
 #include "reprint/RPrint.h"
+#include "platform/TextValue.h"
+#include "printing/FrmOut.h"
+#include "printing/VoucherMarking.h"
 #include "printing/Form3.h"
 #include "printing/PendingRuns.h"
 #include "support/VoucherRows.h"
@@ -12,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
+#include <QTest>
 
 namespace lv::test {
 namespace {
@@ -230,6 +234,83 @@ TEST_F(RPrintTest, RangeBoxBounds)
         EXPECT_EQ(w->TextT->text(), s.to) << s.what;
     }
 }
+
+// The range boxes as the operator types into them: every key leaves the box
+// as typed and the count follows it; the box's rules apply once the operator
+// leaves it (Tab), presses Enter there, or presses Print.
+enum class Leave { Enter, Tab, Print };
+
+struct TypingCase {
+    const char* name;
+    const char* from;  // typed into TextF after Ctrl+A, then left by Tab
+    const char* to;    // typed into TextT after Ctrl+A
+    Leave leave;
+    const char* fromAfter;
+    const char* toAfter;
+    int vouchers;  // re-printed by Print; 0: Print refuses or is not pressed
+};
+
+void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
+
+class RangeTyping : public RPrintTest, public ::testing::WithParamInterface<TypingCase> {};
+
+TEST_P(RangeTyping, AppliesTheRulesOnlyOnceTheBoxIsLeft)
+{
+    const TypingCase& c = GetParam();
+    LoadVoucherBatch(db(), "AIRTEL", "A1", 1, 500);
+    MarkVouchersPrinted(db(), "AIRTEL", "A1", Span(1, 300));
+    auto w = open("AIRTEL");
+    ASSERT_TRUE(opened);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->Combo2_GotFocus();
+    w->Combo2->setCurrentIndex(w->Combo2->findText("Plain Paper (10/page)"));
+    const auto type = [&](QLineEdit* box, const QString& text) {
+        box->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(box->selectedText(), box->text());
+        QString typed;
+        for (const QChar ch : text) {
+            QTest::keyClicks(box, QString(ch));
+            typed += ch;
+            EXPECT_EQ(box->text(), typed);
+            const double from = NumericValue(w->TextF->text()), to = NumericValue(w->TextT->text());
+            EXPECT_EQ(w->Label10->text(), NumberText(to - from + 1) + " vouchers") << typed.toStdString();
+        }
+    };
+    type(w->TextF, QString::fromLatin1(c.from));
+    QTest::keyClick(w->TextF, Qt::Key_Tab);
+    type(w->TextT, QString::fromLatin1(c.to));
+    EXPECT_TRUE(w->Check2->isChecked());
+    switch (c.leave) {
+    case Leave::Enter:
+        QTest::keyClick(w->TextT, Qt::Key_Return);
+        break;
+    case Leave::Tab:
+        QTest::keyClick(w->TextT, Qt::Key_Tab);
+        break;
+    case Leave::Print:
+        w->kvbutton1_Click();
+        break;
+    }
+    EXPECT_EQ(w->TextF->text(), c.fromAfter);
+    EXPECT_EQ(w->TextT->text(), c.toAfter);
+    if (c.leave != Leave::Print) return;
+    FrmOut* out = w->outputWindow();
+    ASSERT_EQ(out != nullptr, c.vouchers > 0) << (ui.shown.empty() ? "" : ui.last().text.toStdString());
+    if (!out) return;
+    EXPECT_EQ(int(printing::RunVouchers(out->ActiveReport.rows).size()), c.vouchers);
+    out->kvbutton2->click();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RangeTyping,
+    ::testing::Values(TypingCase{"AHundredAndOneToAHundredAndTen", "101", "110", Leave::Print, "101", "110", 10},
+                      TypingCase{"EndPastTheBatchByTab", "5", "600", Leave::Tab, "5", "500", 0},
+                      TypingCase{"EndOfNothingByEnter", "5", "0", Leave::Enter, "5", "6", 0},
+                      TypingCase{"StartOfNothingByPrint", "0", "8", Leave::Print, "1", "8", 8}),
+    [](const ::testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RPrintTest, BatchOfOneVoucherDoesNotLoop)
 {

@@ -29,6 +29,7 @@ MsgResult ScriptedInteraction::Message(const QString& text, MsgIcon icon, MsgBut
                                        QWidget*)
 {
     shown.push_back({text, icon, buttons, title, std::nullopt});
+    if (whileShown) whileShown(shown.back());
     if (buttons == MsgButtons::Ok) return MsgResult::Ok;
     if (answers.empty()) {
         ADD_FAILURE() << "Unscripted question: " << text.toStdString();
@@ -100,6 +101,7 @@ PreviewOutcome ScriptedInteraction::PreviewReport(const report::ReportRun& run, 
     exit.target = o == PreviewOutcome::Printed ? QStringLiteral("scripted printer") : QStringLiteral("scripted.pdf");
     exit.caption = run.layout.caption;
     if (handoff.writeDown && !handoff.writeDown(exit)) return PreviewOutcome::Closed;
+    if (o == PreviewOutcome::Printed && handoff.claim && !handoff.claim()) return PreviewOutcome::Closed;
     // A scripted export writes no file: an empty one is what it noted.
     if (o == PreviewOutcome::Exported && handoff.fileWritten &&
         !handoff.fileWritten(0, QCryptographicHash::hash({}, QCryptographicHash::Sha256)))

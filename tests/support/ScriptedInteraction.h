@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,8 +51,8 @@ public:
     void EndProgram(int code) override;
     // Records the run and answers with the next queued outcome (Closed when
     // none). A printed or exported run goes through the hand-off first, as
-    // the preview's does while it is open: written down (an export's file
-    // noted as empty), then told it left; a run the hand-off refuses to let
+    // the preview's does while it is open: written down, claimed (an export's
+    // file noted as empty), then told it left; a run the hand-off refuses to let
     // go comes back Closed.
     PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override;
     // Records what was offered and answers with the next queued choice
@@ -89,6 +90,9 @@ public:
     std::vector<ShownProgress> progress;
     std::optional<qint64> cancelProgressAt;
     std::function<void()> beforeWait;  // runs as a wait begins, before its work
+    // Runs while a message is shown, before it is answered: what the operator
+    // meets in the meantime.
+    std::function<void(const ShownMessage&)> whileShown;
     QStringList fileFilters;
     QStringList fileFolders;  // the folder each file dialog opened in
     QStringList opened;

@@ -1,0 +1,284 @@
+#include "extract/BulkLine.h"
+
+#include "vouchers/Networks.h"
+
+#include <QVarLengthArray>
+
+namespace lv::extract {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAlnum(char c)
+{
+    return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+}
+bool allDigits(QByteArrayView s)
+{
+    if (s.isEmpty()) return false;
+    for (char c : s)
+        if (!isDigit(c)) return false;
+    return true;
+}
+
+// One field of a line; `own` holds the text when quotes had to be undoubled.
+struct Field {
+    QByteArrayView text;
+    QByteArray own;
+    bool quoted = false;
+};
+using Fields = QVarLengthArray<Field, 8>;
+
+class Splitter {
+public:
+    Splitter(QByteArrayView line, char sep) : line_(line), sep_(sep) {}
+    // False, with why, when a quote is not closed or text follows one.
+    bool split(Fields& fields, QString& why)
+    {
+        qsizetype i = 0;
+        const qsizetype n = line_.size();
+        for (;;) {
+            while (i < n && isBlank(line_[i])) ++i;
+            Field f;
+            if (i < n && line_[i] == '"') {
+                f.quoted = true;
+                qsizetype start = ++i;
+                bool undoubled = false;
+                for (;;) {
+                    const qsizetype q = line_.indexOf('"', i);
+                    if (q < 0) {
+                        why = QStringLiteral("a quote in it is not closed");
+                        return false;
+                    }
+                    if (q + 1 < n && line_[q + 1] == '"') {
+                        f.own += line_.sliced(start, q + 1 - start);
+                        undoubled = true;
+                        i = start = q + 2;
+                        continue;
+                    }
+                    if (undoubled) {
+                        f.own += line_.sliced(start, q - start);
+                        f.text = f.own;
+                    } else {
+                        f.text = line_.sliced(start, q - start);
+                    }
+                    i = q + 1;
+                    break;
+                }
+                while (i < n && isBlank(line_[i])) ++i;
+                if (i < n && line_[i] != sep_) {
+                    why = QStringLiteral("text follows the closing quote of one of its fields");
+                    return false;
+                }
+            } else {
+                const qsizetype start = i;
+                while (i < n && line_[i] != sep_) ++i;
+                f.text = line_.sliced(start, i - start);
+            }
+            f.text = trimmed(f.text);
+            if (isField(f.text)) fields.append(std::move(f));
+            if (i >= n) return true;
+            ++i;
+        }
+    }
+
+private:
+    // A tab is a blank only where it does not separate the fields.
+    bool isBlank(char c) const { return c == ' ' || (c == '\t' && sep_ != '\t'); }
+    QByteArrayView trimmed(QByteArrayView s) const
+    {
+        qsizetype b = 0, e = s.size();
+        while (b < e && isBlank(s[b])) ++b;
+        while (e > b && isBlank(s[e - 1])) --e;
+        return s.sliced(b, e - b);
+    }
+    // Empty columns and marks after the PIN are no fields.
+    static bool isField(QByteArrayView s)
+    {
+        for (char c : s)
+            if (isAlnum(c)) return true;
+        return false;
+    }
+
+    QByteArrayView line_;
+    char sep_;
+};
+
+// The other separator that seems to stand between a line's fields, in words;
+// empty when none does.
+QString otherSeparator(QByteArrayView text, char sep)
+{
+    struct Candidate {
+        char c;
+        const char* words;
+    };
+    static const Candidate candidates[] = {
+        {'\t', "tabs"}, {';', "\";\""}, {',', "commas"}, {'|', "\"|\""}, {' ', "spaces"}};
+    for (const Candidate& k : candidates) {
+        if (k.c == sep) continue;
+        // Between two pieces of text, not at a field's ends.
+        for (qsizetype at = text.indexOf(k.c); at > 0 && at < text.size() - 1; at = text.indexOf(k.c, at + 1))
+            if (isAlnum(text[at - 1]) && isAlnum(text[at + 1])) return QString::fromLatin1(k.words);
+    }
+    return {};
+}
+
+QString layoutWords(BulkLayout layout)
+{
+    return layout == BulkLayout::Csv
+               ? QStringLiteral("five (batch, network, denomination, serial, PIN) separated by commas")
+               : QStringLiteral("six (its number, batch, network, denomination, serial, PIN) separated by tabs");
+}
+
+// Why a line whose fields do not count up to a record gives none.
+QString countProblem(QByteArrayView line, const Fields& fields, BulkLayout layout)
+{
+    const char sep = layout == BulkLayout::Csv ? ',' : '\t';
+    const QString own = layout == BulkLayout::Csv ? QStringLiteral("commas") : QStringLiteral("tabs");
+    const int wanted = layout == BulkLayout::Csv ? 5 : 6;
+    if (fields.size() < wanted) {
+        if (!line.contains(sep)) {
+            const QString other = otherSeparator(line, sep);
+            if (!other.isEmpty()) return QStringLiteral("its fields are separated by %1, not %2").arg(other, own);
+        }
+        for (const Field& f : fields) {
+            if (f.quoted) continue;
+            const QString other = otherSeparator(f.text, sep);
+            if (!other.isEmpty())
+                return QStringLiteral(
+                           "some of its fields are separated by %1, not %2 (it has %3 fields, where a "
+                           "PIN line has %4)")
+                    .arg(other, own)
+                    .arg(fields.size())
+                    .arg(layoutWords(layout));
+        }
+    }
+    return QStringLiteral("it has %1 fields, where a PIN line has %2").arg(fields.size()).arg(layoutWords(layout));
+}
+
+// Why a serial or PIN is none; empty when it is one. The PIN itself is
+// never named.
+QString digitsProblem(QByteArrayView s, const char* what, bool nameIt)
+{
+    if (allDigits(s)) return {};
+    const QString name = QString::fromLatin1(what);
+    for (char c : s)
+        if (c == ' ' || c == '\t') return QStringLiteral("its %1 holds a blank").arg(name);
+    if (nameIt)
+        return QStringLiteral("its %1 \"%2\" is not digits alone").arg(name, QString::fromLatin1(s.toByteArray()));
+    return QStringLiteral("its %1 holds a character other than a digit").arg(name);
+}
+
+QByteArray withoutSeparators(QByteArrayView s)
+{
+    QByteArray out;
+    out.reserve(s.size());
+    for (char c : s)
+        if (c != ',' && c != '\t') out += c;
+    return out;
+}
+
+}  // namespace
+
+bool HoldsPinDigits(QByteArrayView line)
+{
+    int run = 0;
+    for (char c : line) {
+        run = isDigit(c) ? run + 1 : 0;
+        if (run >= 10) return true;
+    }
+    return false;
+}
+
+BulkLineReading ReadBulkLine(QByteArrayView line, BulkLayout layout)
+{
+    BulkLineReading r;
+    if (!HoldsPinDigits(line)) return r;
+    r.kind = BulkLineReading::Kind::Refused;
+    // Marks and blanks after the last field (a ";" ending each line) are none.
+    qsizetype end = line.size();
+    while (end > 0 && !isAlnum(line[end - 1]) && line[end - 1] != '"') --end;
+    Fields fields;
+    if (!Splitter(line.first(end), layout == BulkLayout::Csv ? ',' : '\t').split(fields, r.why)) return r;
+    // The batch may be missing where a network's name stands in its place.
+    const int numbered = layout == BulkLayout::Txt ? 1 : 0;
+    const bool full = fields.size() == 5 + numbered;
+    const bool noBatch = fields.size() == 4 + numbered &&
+                         FindBulkNetwork(QString::fromLatin1(fields[numbered].text.toByteArray())) != nullptr;
+    if (!full && !noBatch) {
+        r.why = countProblem(line, fields, layout);
+        return r;
+    }
+    if (numbered && !allDigits(fields[0].text)) {
+        r.why = QStringLiteral("its first field is not the line's number");
+        return r;
+    }
+    qsizetype at = numbered;
+    BulkRecord& rec = r.record;
+    if (numbered) rec.number = fields[0].text.toByteArray();
+    if (full) rec.batch = withoutSeparators(fields[at++].text);
+    const QByteArrayView network = fields[at].text, amount = fields[at + 1].text, serial = fields[at + 2].text,
+                         pin = fields[at + 3].text;
+    // The stock's own fields are separated by commas; CleanLine drops tabs.
+    for (const auto& [text, name] : {std::pair{network, "network"}, std::pair{amount, "denomination"}})
+        if (text.contains(',') || text.contains('\t')) {
+            r.why = QStringLiteral("its %1 holds a %2")
+                        .arg(QLatin1String(name), text.contains(',') ? QStringLiteral("comma") : QStringLiteral("tab"));
+            return r;
+        }
+    if (QString why = digitsProblem(serial, "serial", true); !why.isEmpty()) {
+        r.why = why;
+        return r;
+    }
+    if (QString why = digitsProblem(pin, "PIN", false); !why.isEmpty()) {
+        r.why = why;
+        return r;
+    }
+    rec.network = network.toByteArray();
+    rec.amount = amount.toByteArray();
+    rec.serial = serial.toByteArray();
+    rec.pin = pin.toByteArray();
+    r.kind = BulkLineReading::Kind::Record;
+    return r;
+}
+
+QByteArray StockText(const BulkRecord& rec, BulkLayout layout, qsizetype* recordAt)
+{
+    QByteArray text;
+    text.reserve(rec.number.size() + rec.batch.size() + rec.network.size() + rec.amount.size() + rec.serial.size() +
+                 rec.pin.size() + 64);
+    if (layout == BulkLayout::Txt) {
+        text += rec.number;
+        text += ",VORNA\r\n";
+    }
+    const qsizetype start = text.size();
+    if (recordAt) *recordAt = start;
+    if (layout == BulkLayout::Csv) text += rec.batch;
+    text += ',';
+    text += rec.network;
+    text += ',';
+    text += rec.amount;
+    text += ',';
+    text += rec.serial;
+    text += ',';
+    text += rec.pin;
+    // The extraction takes a line of 45 characters or more for a record.
+    if (const qsizetype length = text.size() - start; length < 45) {
+        text += ',';
+        text += QByteArray(qMax<qsizetype>(1, 44 - length), '-');
+    }
+    text += "\r\n";
+    return text;
+}
+
+bool IsDigitRunOf(QByteArrayView line, QByteArrayView digits)
+{
+    if (digits.isEmpty()) return false;
+    for (qsizetype at = line.indexOf(digits); at >= 0; at = line.indexOf(digits, at + 1)) {
+        const qsizetype end = at + digits.size();
+        if ((at == 0 || !isDigit(line[at - 1])) && (end == line.size() || !isDigit(line[end]))) return true;
+    }
+    return false;
+}
+
+}  // namespace lv::extract

@@ -1,0 +1,54 @@
+#pragma once
+// One line of a dealer's bulk file read by its fields, and the stock line it
+// becomes. A line that holds a PIN (a run of ten digits or more) gives one
+// record whose serial and PIN are the line's own, digit for digit, or says
+// why it cannot; any other line (a heading, a total, a blank line) is none.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace lv::extract {
+
+enum class BulkLayout { Csv, Txt };
+
+// The fields of one PIN line, blanks at their ends trimmed and quotes taken
+// off.
+struct BulkRecord {
+    QByteArray number;  // TXT only: the line's own number
+    QByteArray batch;   // may be empty
+    QByteArray network, amount, serial, pin;
+};
+
+struct BulkLineReading {
+    enum class Kind { NoPin, Record, Refused };
+    Kind kind = Kind::NoPin;
+    BulkRecord record;  // for Record
+    QString why;        // for Refused: "its PIN holds a blank", never the PIN itself
+};
+
+// Reads a line of the layout. Fields are separated by commas (CSV) or tabs
+// (TXT); a field between double quotes is taken without them ("" inside is
+// one quote) and may hold the separator; blanks at a field's ends are
+// dropped; an empty field, or one of marks alone (no letter or digit), is no
+// field, so empty columns and a mark after the PIN count for nothing. A CSV
+// PIN line has five fields: batch, network, denomination, serial, PIN; a TXT
+// one six: its number, then the same five. The batch may be missing where
+// the network follows in its place. Serial and PIN are digits alone.
+BulkLineReading ReadBulkLine(QByteArrayView line, BulkLayout layout);
+
+// True when the line holds a run of ten digits or more: a serial or a PIN.
+bool HoldsPinDigits(QByteArrayView line);
+
+// What the stock receives for one record, each line ended by CR LF: for CSV
+// "batch,network,denomination,serial,PIN"; for TXT "<number>,VORNA", then
+// the same with an empty batch. A record shorter than the 45 characters the
+// extraction reads as one gets a sixth field of dashes, which nothing reads.
+// `recordAt`, when given, gets where the record's own line starts.
+QByteArray StockText(const BulkRecord& record, BulkLayout layout, qsizetype* recordAt = nullptr);
+
+// True when `digits` stands in `line` as a whole run of digits (no digit
+// before or after it): the check that a serial or PIN reached the stock as
+// the file holds it, not cut.
+bool IsDigitRunOf(QByteArrayView line, QByteArrayView digits);
+
+}  // namespace lv::extract
