@@ -60,6 +60,18 @@ void LoadedBefore::decide()
             passed.push_back(i);
         }
     release(passed);
+    // The batches holding them are named only when nothing is let through:
+    // a message says so then, and a file that shares a few PINs with older
+    // stock asks the register nothing more.
+    if (passedOver_ == noted()) {
+        for (KeyKind kind : {KeyKind::Pin, KeyKind::Serial})
+            for (const RegisterKey& key : kind == KeyKind::Pin ? heldPins_ : heldSerials_) {
+                if (holders_.size() >= 2) break;
+                noteHolder(kind, key);
+            }
+    }
+    heldPins_ = {};
+    heldSerials_ = {};
 }
 
 void LoadedBefore::decideKind(KeyKind kind)
@@ -95,19 +107,18 @@ void LoadedBefore::decideKind(KeyKind kind)
             fate_[first.at] |= owns;
         } else {
             fate_[first.at] |= kPassedOver;
-            noteHolder(kind, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+            (pins ? heldPins_ : heldSerials_).push_back(first.key);
         }
         g = end;
     }
     insert.clearValues();
 }
 
-void LoadedBefore::noteHolder(KeyKind kind, QByteArrayView key)
+void LoadedBefore::noteHolder(KeyKind kind, const RegisterKey& key)
 {
-    if (holders_.size() >= 2) return;
     const ResultSet held = db_.query(
         QStringLiteral("SELECT indexrt FROM %1 WHERE %2 = ?").arg(RegisterTable(kind), RegisterKeyColumn(kind)),
-        {key.toByteArray()});
+        {key.bytes()});
     if (held.empty()) return;
     const QString batch = held.text(0, QStringLiteral("indexrt"));
     // Batch indexes compare as the index check compares them.

@@ -37,8 +37,9 @@ public:
     // Noted vouchers passed over: their PIN or serial was loaded before,
     // or stands earlier among them.
     qint64 passedOver() const { return passedOver_; }
-    // The batches that hold (or held, printed) the keys found in the
-    // register: none, one, or the first two of several.
+    // When every noted voucher was passed over, the batches that hold (or
+    // held, printed) the keys found in the register: none, one, or the first
+    // two of several. Otherwise none.
     const QStringList& holders() const { return holders_; }
 
     // The second reading: the next noted voucher again; true when it is
@@ -71,7 +72,7 @@ private:
     static quint64 asRead(QByteArrayView pin, QByteArrayView serial);
     bool againAt(quint64 asRead);
     void decideKind(KeyKind kind);
-    void noteHolder(KeyKind kind, QByteArrayView key);
+    void noteHolder(KeyKind kind, const RegisterKey& key);
     // Takes out the keys `owned` notes of the vouchers at `at`.
     void release(const std::vector<std::uint32_t>& at);
 
@@ -83,6 +84,8 @@ private:
     std::vector<std::uint8_t> fate_;
     qint64 passedOver_ = 0;
     QStringList holders_;
+    // The keys the register held already, until decide() is done.
+    std::vector<RegisterKey> heldPins_, heldSerials_;
     std::size_t again_ = 0;               // vouchers read again so far
     std::vector<std::uint32_t> through_;  // those let through, in file order
 };

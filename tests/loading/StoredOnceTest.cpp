@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <random>
@@ -446,8 +447,11 @@ public:
         const int count = 3 + pick(18);
         for (int i = 0; i < count; ++i) {
             const int kind = pick(20);
+            std::vector<MadeLine>& before = madeBefore_[network + (newPinLoader ? "17" : "")];
             if (kind < 2 && !f.lines.empty()) {
                 f.lines.push_back(f.lines[size_t(pick(int(f.lines.size())))]);  // a line again
+            } else if (kind >= 6 && kind < 9 && !before.empty()) {
+                f.lines.push_back(before[size_t(pick(int(before.size())))]);  // a line of an earlier file
             } else if (kind == 2) {
                 f.lines.push_back({"", false, true, {}, {}});
             } else if (kind == 3) {
@@ -466,6 +470,8 @@ public:
                 f.lines.push_back(voucher(network, newPinLoader));
             }
         }
+        for (const MadeLine& l : f.lines)
+            if (l.fits) madeBefore_[network + (newPinLoader ? "17" : "")].push_back(l);
         return f;
     }
 
@@ -496,6 +502,9 @@ private:
     }
 
     std::mt19937 rng_;
+    // The vouchers of the files made so far, by network and loader: a
+    // dealer's next file may share some.
+    std::map<QString, std::vector<MadeLine>> madeBefore_;
 };
 
 // What the database holds, as the steps taken say it must.
@@ -508,6 +517,7 @@ struct Model {
     std::map<QString, Voucher> held;  // by PIN
     std::set<QString> keptPins;       // printed, then flushed
     std::set<std::pair<QString, QString>> keptSerials;
+    std::set<QString> freedPins;  // flushed unprinted: free to load again
 
     bool pinTaken(const QString& pin) const { return held.count(pin) || keptPins.count(pin); }
     bool serialTaken(const QString& network, const QString& serial) const
@@ -524,9 +534,24 @@ struct Model {
         return false;
     }
 
+    // Why each line the model passes over (or takes) does so: the round's census.
+    struct Census {
+        qint64 repeatInFile = 0, heldUnprinted = 0, heldPrinted = 0, printedAndFlushed = 0, serialOnly = 0,
+               freedAndStoredAgain = 0;
+        void add(const Census& o)
+        {
+            repeatInFile += o.repeatInFile;
+            heldUnprinted += o.heldUnprinted;
+            heldPrinted += o.heldPrinted;
+            printedAndFlushed += o.printedAndFlushed;
+            serialOnly += o.serialOnly;
+            freedAndStoredAgain += o.freedAndStoredAgain;
+        }
+    };
     struct Expected {
         qint64 fitting = 0, stored = 0, already = 0, passedOver = 0;
         std::vector<std::pair<QString, Voucher>> vouchers;
+        Census census;
     };
     // The file as made, loaded as `batch`, whole or from..to.
     Expected load(const MadeFile& f, const QString& batch, int from, int to) const
@@ -542,14 +567,23 @@ struct Model {
             }
             ++e.fitting;
             if (from && (e.fitting < from || e.fitting > to)) continue;
-            const bool passed = seenPins.count(l.pin) || seenSerials.count(l.serial) || pinTaken(l.pin) ||
-                                serialTaken(f.network, l.serial);
+            const bool repeat = seenPins.count(l.pin) || seenSerials.count(l.serial);
+            const bool passed = repeat || pinTaken(l.pin) || serialTaken(f.network, l.serial);
             seenPins.insert(l.pin);
             seenSerials.insert(l.serial);
             if (passed) {
                 ++e.already;
+                if (repeat)
+                    ++e.census.repeatInFile;
+                else if (held.count(l.pin))
+                    ++(held.at(l.pin).printed ? e.census.heldPrinted : e.census.heldUnprinted);
+                else if (keptPins.count(l.pin))
+                    ++e.census.printedAndFlushed;
+                else
+                    ++e.census.serialOnly;
                 continue;
             }
+            if (freedPins.count(l.pin)) ++e.census.freedAndStoredAgain;
             e.vouchers.push_back({l.pin, {f.network, l.serial, batch, ++number, false}});
         }
         e.stored = qint64(e.vouchers.size());
@@ -610,7 +644,8 @@ TEST_F(StoredOnceRoundTest, NoPinIsEverStoredTwiceAndEachLoadCountsItsFileAsMade
 {
     const QString networks[] = {kAirtel, QStringLiteral("MTN")};
     int batches = 0;
-    qint64 loads = 0, storedAll = 0, alreadyAll = 0, flushes = 0;
+    qint64 loads = 0, ranges = 0, storedAll = 0, alreadyAll = 0, flushes = 0;
+    Model::Census census;
     for (unsigned seed = 1; seed <= 30; ++seed) {
         FileMaker maker(seed);
         Model model;
@@ -650,6 +685,8 @@ TEST_F(StoredOnceRoundTest, NoPinIsEverStoredTwiceAndEachLoadCountsItsFileAsMade
                             if (printed) {
                                 model.keptPins.insert(it->first);
                                 model.keptSerials.insert({it->second.network, it->second.serial});
+                            } else {
+                                model.freedPins.insert(it->first);
                             }
                             it = model.held.erase(it);
                         } else {
@@ -678,6 +715,8 @@ TEST_F(StoredOnceRoundTest, NoPinIsEverStoredTwiceAndEachLoadCountsItsFileAsMade
                 for (const auto& [pin, v] : e.vouchers) model.held[pin] = v;
                 storedAll += t.stored;
                 alreadyAll += t.alreadyLoaded;
+                ranges += from > 0 ? 1 : 0;
+                census.add(e.census);
             }
             ASSERT_EQ(held(), held(model)) << where;
             ASSERT_EQ(StoredTwice(db()), QStringList()) << where;
@@ -688,6 +727,32 @@ TEST_F(StoredOnceRoundTest, NoPinIsEverStoredTwiceAndEachLoadCountsItsFileAsMade
     EXPECT_GT(storedAll, 500);
     EXPECT_GT(alreadyAll, 200);
     EXPECT_GT(flushes, 20);
+    EXPECT_GT(ranges, 20);
+    EXPECT_GT(census.repeatInFile, 100);
+    // A network with unprinted stock takes no load: only another network's
+    // file meets its PINs.
+    EXPECT_GT(census.heldUnprinted, 3);
+    EXPECT_GT(census.heldPrinted, 10);
+    EXPECT_GT(census.printedAndFlushed, 5);
+    EXPECT_GT(census.serialOnly, 5);
+    EXPECT_GT(census.freedAndStoredAgain, 20);
+    // What the round met, for whoever reads the test's output.
+    std::printf("%s\n",
+                qPrintable(QStringLiteral("census: %1 loads (%2 by range), %3 stored, %4 passed over as loaded before: "
+                                          "%5 repeating an earlier line, %6 held unprinted, %7 held printed, %8 "
+                                          "printed and flushed, %9 by the serial alone; ")
+                               .arg(loads)
+                               .arg(ranges)
+                               .arg(storedAll)
+                               .arg(alreadyAll)
+                               .arg(census.repeatInFile)
+                               .arg(census.heldUnprinted)
+                               .arg(census.heldPrinted)
+                               .arg(census.printedAndFlushed)
+                               .arg(census.serialOnly) +
+                           QStringLiteral("%1 flushed unprinted and stored again; %2 flushes")
+                               .arg(census.freedAndStoredAgain)
+                               .arg(flushes)));
 }
 
 // ---------------------------------------------------------------------------
