@@ -5,6 +5,7 @@
 #include "extract/HandOff.h"
 #include "extract/PrivateFiles.h"
 #include "extract/RepeatedPins.h"
+#include "extract/Stock.h"
 #include "extract/TextSource.h"
 #include "platform/SystemText.h"
 
@@ -72,6 +73,13 @@ QString ConvertedBulkName(const QString& business, const QDateTime& when, BulkLa
 }
 
 namespace {
+
+struct ConversionRequest {
+    BulkLayout layout = BulkLayout::Csv;
+    QString bulkFile;        // the picked file
+    QString business;        // as typed; names the converted bulk file
+    ExtractorPlaces places;  // the stock (appended to only when the whole file converted), the record, the note
+};
 
 // The network, serial and PIN fields of a cleaned record line, without
 // copying them.
@@ -294,8 +302,11 @@ ConversionResult handOver(const ConversionRequest& request, PrivateFileWriter& s
 
 }  // namespace
 
-ConversionResult ConvertIntoSettledStock(const ConversionRequest& request, std::optional<QDateTime> when)
+ConversionResult Stock::convertSettled(const StockLock& lock, BulkLayout layout, const QString& bulkFile,
+                                      const QString& business, std::optional<QDateTime> when) const
 {
+    Q_ASSERT(lock.locks(*this));
+    const ConversionRequest request{layout, bulkFile, business, places_};
     ConversionResult result;
     auto refuse = [&](Refusal r) {
         result = ConversionResult{};

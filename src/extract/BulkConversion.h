@@ -25,13 +25,6 @@ std::optional<QString> NameProblem(const QString& name, const QString& what);
 // "_", the date as m.d.yy, "_", the time as h.m.s and the layout's extension.
 QString ConvertedBulkName(const QString& business, const QDateTime& when, BulkLayout layout);
 
-struct ConversionRequest {
-    BulkLayout layout = BulkLayout::Csv;
-    QString bulkFile;        // the picked file
-    QString business;        // as typed; names the converted bulk file
-    ExtractorPlaces places;  // the stock (appended to only when the whole file converted), the record, the note
-};
-
 struct ConversionResult {
     std::optional<Refusal> refusal;  // set when nothing was appended
     qint64 records = 0;              // PIN records appended to the staging file (joined the stock)
@@ -41,9 +34,5 @@ struct ConversionResult {
     QString heldBackText;            // lines that joined the stock but are held back from extraction; empty when none
     QString settled;                 // an earlier run, stopped half-way, that this one settled
 };
-
-// Stock::convert's work on a stock locked and settled already; the
-// request's places name the record.
-ConversionResult ConvertIntoSettledStock(const ConversionRequest& request, std::optional<QDateTime> when);
 
 }  // namespace lv::extract

@@ -4,6 +4,7 @@
 #include "extract/ExtractedRecord.h"
 #include "extract/HandOff.h"
 #include "extract/PrivateFiles.h"
+#include "extract/Stock.h"
 #include "extract/TextSource.h"
 #include "loading/PinParsing.h"
 #include "platform/SystemText.h"
@@ -395,10 +396,11 @@ std::optional<Refusal> writeWorkFile(const ExtractorPlaces& places, const Picked
 
 // A step after the note was written failed: the note's work is taken back
 // now, or else at the next start.
-Refusal undone(const ExtractorPlaces& places, const PendingExtraction& work, const QString& text)
+Refusal undone(const StockLock& lock, const PendingExtraction& work, const QString& text)
 {
+    const ExtractorPlaces& places = lock.places();
     QString error;
-    if (UndoExtraction(places, work, error)) return Failure(text);
+    if (UndoExtraction(lock, work, error)) return Failure(text);
     const QString failed = QStringLiteral(" Taking it back at once failed (%1).").arg(error);
     // The next start settles by what the record holds: say which it will be.
     if (RecordEndsWith(places.extracted, work.lines))
@@ -416,9 +418,10 @@ Refusal undone(const ExtractorPlaces& places, const PendingExtraction& work, con
 // dated folder, with the note that answers for it until its PINs are
 // recorded. Nothing is sold yet: a stop here leaves every PIN in the stock
 // once the note is settled.
-std::optional<Refusal> writeExtract(const ExtractorPlaces& places, const ExtractRequest& request, const Picked& picked,
+std::optional<Refusal> writeExtract(const StockLock& lock, const ExtractRequest& request, const Picked& picked,
                                     const ExtractResult& result, PendingExtraction& work)
 {
+    const ExtractorPlaces& places = lock.places();
     const QString network = QString::fromLatin1(trimmedBlanks(picked.fileNetwork));
     if (auto bad = NameProblem(network, QStringLiteral("network name in the staging file"))) return Failure(*bad);
     const QString folder = QDir(places.baseFolder).filePath(ExtractFolderName(request.today));
@@ -447,7 +450,7 @@ std::optional<Refusal> writeExtract(const ExtractorPlaces& places, const Extract
     extract.write(picked.records);
     if (!extract.isOpen() || !extract.close())
         return undone(
-            places, work,
+            lock, work,
             QStringLiteral("The extract folder %1 cannot be written: %2").arg(shown(folder), extract.error()));
     // From here the note answers for the hidden file.
     extract.keep();
@@ -458,18 +461,18 @@ std::optional<Refusal> writeExtract(const ExtractorPlaces& places, const Extract
 // Appending the PINs' lines to the record of extracted PINs is the step that
 // makes them sold; only then does the extract file get its name. A stop
 // after the append leaves them in the file once the note is settled.
-std::optional<Refusal> recordExtract(const ExtractorPlaces& places, const PendingExtraction& work,
-                                     ExtractResult& result)
+std::optional<Refusal> recordExtract(const StockLock& lock, const PendingExtraction& work, ExtractResult& result)
 {
+    const ExtractorPlaces& places = lock.places();
     QString error;
     qint64 sizeBefore = -1;
     if (!AppendToRecord(places.extracted, work.lines, sizeBefore, error))
-        return undone(places, work,
+        return undone(lock, work,
                       QStringLiteral("The record of extracted PINs %1 cannot be written: %2")
                           .arg(shown(places.extracted), error));
     const auto name = PublishExtract(work.temp, work.target, error);
     if (!name)
-        return undone(places, work,
+        return undone(lock, work,
                       QStringLiteral("The extract file %1 cannot be written: %2").arg(shown(work.target), error));
     result.file = *name;
     return std::nullopt;
@@ -505,8 +508,9 @@ std::optional<Refusal> CheckExtractRequest(const ExtractorPlaces& places, const 
     return checkRequest(places, request);
 }
 
-ExtractResult ExtractFromSettledStock(const ExtractorPlaces& places, const ExtractRequest& request)
+ExtractResult Stock::extractSettled(const StockLock& lock, const ExtractRequest& request) const
 {
+    Q_ASSERT(lock.locks(*this));
     ExtractResult result;
     auto refused = [&](Refusal r) {
         result = ExtractResult{};
@@ -514,11 +518,11 @@ ExtractResult ExtractFromSettledStock(const ExtractorPlaces& places, const Extra
         return result;
     };
     Picked picked;
-    if (auto r = readStock(places, request, picked, result)) return refused(*r);
+    if (auto r = readStock(places_, request, picked, result)) return refused(*r);
     PendingExtraction work;
-    if (auto r = writeExtract(places, request, picked, result, work)) return refused(*r);
-    if (auto r = recordExtract(places, work, result)) return refused(*r);
-    updateStock(places, picked, result);
+    if (auto r = writeExtract(lock, request, picked, result, work)) return refused(*r);
+    if (auto r = recordExtract(lock, work, result)) return refused(*r);
+    updateStock(places_, picked, result);
     return result;
 }
 

@@ -92,7 +92,5 @@ struct ExtractResult {
 
 // The request's own checks, made before the stock is locked.
 std::optional<Refusal> CheckExtractRequest(const ExtractorPlaces& places, const ExtractRequest& request);
-// Stock::extract's work on a stock locked and settled already.
-ExtractResult ExtractFromSettledStock(const ExtractorPlaces& places, const ExtractRequest& request);
 
 }  // namespace lv::extract

@@ -2,6 +2,7 @@
 
 #include "extract/ExtractedRecord.h"
 #include "extract/PrivateFiles.h"
+#include "extract/Stock.h"
 #include "loading/PinParsing.h"
 #include "platform/SystemText.h"
 #include "vouchers/Networks.h"
@@ -281,8 +282,9 @@ std::optional<QString> PublishExtract(const QString& temp, const QString& target
     return std::nullopt;
 }
 
-bool UndoExtraction(const ExtractorPlaces& places, const PendingExtraction& w, QString& error)
+bool UndoExtraction(const StockLock& lock, const PendingExtraction& w, QString& error)
 {
+    const ExtractorPlaces& places = lock.places();
     QString why;
     const auto failed = [&](const QString& file, const QString& text) {
         error = QStringLiteral("%1 cannot be changed: %2").arg(shown(file), text);

@@ -93,10 +93,11 @@ std::optional<QString> PublishExtract(const QString& temp, const QString& target
 // system's text in `error`.
 [[nodiscard]] bool KeepOnlyUnder(const QString& from, const QString& to, QString& error);
 
-// Takes an extraction back after it failed: the record is cut back, the
-// hidden file goes and the note with it. False, with the file that could not
-// be changed and why in `error`, when a step failed; the note then stays and
-// the next start takes it back.
-bool UndoExtraction(const ExtractorPlaces& places, const PendingExtraction& work, QString& error);
+class StockLock;
+// Takes an extraction of the stock `lock` holds back after it failed: the
+// record is cut back, the hidden file goes and the note with it. False, with
+// the file that could not be changed and why in `error`, when a step failed;
+// the note then stays and the next start takes it back.
+bool UndoExtraction(const StockLock& lock, const PendingExtraction& work, QString& error);
 
 }  // namespace lv::extract

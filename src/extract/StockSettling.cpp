@@ -145,7 +145,7 @@ QString takenBack(qint64 pins)
 // until it is put right.
 class Settling {
 public:
-    explicit Settling(const ExtractorPlaces& places) : places_(places), note_(PendingFile(places)) {}
+    explicit Settling(const StockLock& lock) : lock_(lock), places_(lock.places()), note_(PendingFile(places_)) {}
     Settlement run();
 
 private:
@@ -183,6 +183,7 @@ private:
                           std::optional<std::pair<quint64, quint64>> stagingId, QString& error, bool& converted);
     bool pruneSold(QString& error);
 
+    const StockLock& lock_;
     const ExtractorPlaces& places_;
     const QString note_;
     std::optional<PendingWork> work_;
@@ -360,7 +361,7 @@ void Settling::finishOrUndo(const PendingWork& work)
                            "extract file was settled by what the record holds.")
                            .arg(shown(places_.extracted));
             settleHiddenExtract(w->temp, w->target, true);
-        } else if (!UndoExtraction(places_, *w, error)) {
+        } else if (!UndoExtraction(lock_, *w, error)) {
             s_.failure = Failure(QStringLiteral("A stopped extraction cannot be taken back: %1").arg(error));
         } else {
             // The operator saw it start: say it made no file.
@@ -464,7 +465,7 @@ void Settling::settleHiddenExtract(const QString& temp, const QString& target, b
                                          .arg(shown(note_), error));
                 return;
             }
-            if (!UndoExtraction(places_, w, error)) {
+            if (!UndoExtraction(lock_, w, error)) {
                 s_.failure = Failure(QStringLiteral("A stopped extraction cannot be taken back: %1").arg(error));
                 return;
             }
@@ -674,6 +675,10 @@ QString Settlement::note(bool withLeftAlone) const
     return parts.join(QStringLiteral("\r\n\r\n"));
 }
 
-Settlement Stock::settle() const { return Settling(places_).run(); }
+Settlement Stock::settle(const StockLock& lock) const
+{
+    Q_ASSERT(lock.locks(*this));
+    return Settling(lock).run();
+}
 
 }  // namespace lv::extract
