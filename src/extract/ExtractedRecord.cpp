@@ -109,16 +109,27 @@ bool IsRunMark(QByteArrayView text)
 
 QByteArray RecordLine(QByteArrayView network, QByteArrayView serial, QByteArrayView pin, QByteArrayView mark)
 {
+    return RecordLineOf(serial, DigestOfPin(pin), NetworkKey(network), mark);
+}
+
+QByteArray RecordLineOf(QByteArrayView serial, const std::optional<PinDigest>& pin, QByteArrayView networkKey,
+                        QByteArrayView mark)
+{
     QByteArray line;
-    line.reserve(serial.size() + 64);
+    line.reserve(serial.size() + networkKey.size() + mark.size() + 40);
     line += serial;
-    line += '\t';
-    line += DigestText(DigestOfPin(pin));
-    line += '\t';
-    line += NetworkKey(network);
-    if (!mark.isEmpty()) {
+    // A field the reader would refuse empty is left out, with those after it.
+    if (pin) {
         line += '\t';
-        line += mark;
+        line += DigestText(*pin);
+        if (!networkKey.isEmpty()) {
+            line += '\t';
+            line += networkKey;
+            if (!mark.isEmpty()) {
+                line += '\t';
+                line += mark;
+            }
+        }
     }
     line += '\n';
     return line;
@@ -393,17 +404,16 @@ bool EndRecordsLastLine(const QString& path, QString& told, QString& error)
         const Network* known = FindBulkNetwork(QString::fromLatin1(network));
         const bool networkWhole =
             !network.isEmpty() && (parts.size() == 4 || (known && known->choice.toLatin1() == network));
-        ended = parts[0] + '\t' + DigestText(*digest);
-        if (networkWhole) ended += '\t' + network;
-        if (networkWhole && parts.size() == 4 && IsRunMark(parts[3])) ended += '\t' + parts[3];
-        ended += '\n';
+        const bool markWhole = networkWhole && parts.size() == 4 && IsRunMark(parts[3]);
+        ended = RecordLineOf(parts[0], digest, networkWhole ? QByteArrayView(network) : QByteArrayView(),
+                             markWhole ? QByteArrayView(parts[3]) : QByteArrayView());
     } else {
         // Whatever follows the serial may be cut; a serial without a tab may
         // be cut too, and is kept all the same: a PIN sold twice costs more
         // than a serial that matches nothing.
         const qsizetype tab = tail.indexOf('\t');
         const QByteArray serial = tab < 0 ? tail : tail.left(tab);
-        ended = serial + '\n';
+        ended = RecordLineOf(serial, std::nullopt);
         told = QStringLiteral(
                    "The last line of the record of extracted PINs %1 was cut short (by a stop or a copy). Its "
                    "serial %2%3 stays recorded as extracted, for every network.")

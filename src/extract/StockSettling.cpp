@@ -32,9 +32,10 @@ bool statOf(const QString& path, struct stat& st) { return ::lstat(native(path).
 QString publishedName(const PendingExtraction& w)
 {
     const QList<QByteArray> lines = w.lines.split('\n');
-    if (w.count <= 0 || lines.size() < 2) return {};
-    const QByteArray first = lines.front().left(lines.front().indexOf('\t'));
-    const QByteArray last = lines[lines.size() - 2].left(lines[lines.size() - 2].indexOf('\t'));
+    RecordView first, last;
+    if (w.count <= 0 || lines.size() < 2 || !ParseRecordLine(lines.front(), first) ||
+        !ParseRecordLine(lines[lines.size() - 2], last))
+        return {};
     const QString stem = w.target.endsWith(QStringLiteral(".txt")) ? w.target.chopped(4) : w.target;
     for (int n = 1; n < 10000; ++n) {
         const QString name = n == 1 ? w.target : QStringLiteral("%1 (%2).txt").arg(stem, QString::number(n));
@@ -43,32 +44,29 @@ QString publishedName(const PendingExtraction& w)
         if (!f.open(QIODevice::ReadOnly)) continue;
         const QList<QByteArray> records = f.readAll().split('\n');
         // Each record ends in CR LF, so the last piece is empty.
-        if (records.size() == w.count + 1 && records.front().contains(first) && records[w.count - 1].contains(last))
+        if (records.size() == w.count + 1 && records.front().contains(first.serial) &&
+            records[w.count - 1].contains(last.serial))
             return name;
     }
     return {};
 }
 
-// The key of a record line among a run's own: serial, digest and the run's
+// A record line among a run's own: its serial, its digest and the run's
 // mark (empty for a line written before runs were marked).
-QByteArray runKey(QByteArrayView serial, QByteArrayView digest, QByteArrayView mark)
-{
-    QByteArray key;
-    key.reserve(serial.size() + digest.size() + mark.size() + 2);
-    key += serial;
-    key += '\t';
-    key += digest;
-    key += '\t';
-    key += mark;
-    return key;
-}
+struct RunLine {
+    QByteArray serial;
+    PinDigest pin;
+    QByteArray mark;
+    friend bool operator==(const RunLine&, const RunLine&) = default;
+};
+size_t qHash(const RunLine& l, size_t seed = 0) noexcept { return qHashMulti(seed, l.serial, l.pin.low, l.mark); }
 
-// The record as it stands on disk, for settling: each whole line's serial,
-// digest and mark, by where it starts.
+// The record as it stands on disk, for settling: each whole line that holds
+// a PIN, by where it starts.
 struct RecordOnDisk {
     QByteArray bytes;
-    QHash<QByteArray, qint64> lineAt;  // runKey -> the line's first byte
-    qsizetype wholeEnd = 0;            // the end of the last whole line
+    QHash<RunLine, qint64> lineAt;  // the line's first byte
+    qsizetype wholeEnd = 0;         // the end of the last whole line
     qint64 wholeLines = 0;
     bool load(const QString& path, QString& error)
     {
@@ -85,15 +83,9 @@ struct RecordOnDisk {
             wholeEnd = at + line.size() + 1;
             if (wholeEnd < bytes.size() && bytes[wholeEnd - 1] == '\r' && bytes[wholeEnd] == '\n') ++wholeEnd;
             ++wholeLines;
-            QVarLengthArray<QByteArrayView, 4> parts;
-            for (qsizetype from = 0;;) {
-                const qsizetype tab = line.indexOf('\t', from);
-                parts.append(line.sliced(from, (tab < 0 ? line.size() : tab) - from));
-                if (tab < 0) break;
-                from = tab + 1;
-            }
-            if (parts.size() >= 2)
-                lineAt.insert(runKey(parts[0], parts[1], parts.size() == 4 ? parts[3] : QByteArrayView()), at);
+            RecordView v;
+            if (ParseRecordLine(line, v) && v.hasPin)
+                lineAt.insert(RunLine{v.serial.toByteArray(), v.pin, v.mark.toByteArray()}, at);
         });
         return true;
     }
@@ -444,7 +436,7 @@ void Settling::settleHiddenExtract(const QString& temp, const QString& target, b
     for (const ExtractRecord& r : pins) {
         const QByteArray line = RecordLine(r.network.toLatin1(), r.serial, r.pin, *mark);
         all += line;
-        const auto it = record.lineAt.constFind(runKey(r.serial, DigestText(DigestOfPin(r.pin)), *mark));
+        const auto it = record.lineAt.constFind(RunLine{r.serial, DigestOfPin(r.pin), *mark});
         if (it != record.lineAt.cend())
             recordedAt << *it;
         else

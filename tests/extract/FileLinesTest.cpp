@@ -1,0 +1,72 @@
+// The extractor's own files are read back as their one writer wrote them:
+// for every line a writer makes, over a seeded round of inputs, its reader
+// gives back the fields it was given.
+#include "extract/ExtractedRecord.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace lv;
+using namespace lv::extract;
+
+namespace {
+
+QByteArray digits(QRandomGenerator& random, int from, int to)
+{
+    QByteArray text;
+    for (int n = from + random.bounded(to - from + 1); n > 0; --n) text += char('0' + random.bounded(10));
+    return text;
+}
+
+// A network field as a stock line may hold it: a known name in any case,
+// with blanks, or another name.
+QByteArray networkField(QRandomGenerator& random)
+{
+    static const char* const names[] = {"MTN", "mtn", " Airtel ", "GLO", "9mobile", "ETISALAT", "EMTS", "Vodafone x",
+                                        "ntel"};
+    return names[random.bounded(int(std::size(names)))];
+}
+
+// ---- The record of extracted PINs ----
+
+// Every line the record's writer makes, in each of its layouts, is read
+// back with the serial, digest, network key and mark it was made from; the
+// fields a layout lacks are left out, with those after them.
+TEST(RecordLineTest, EveryLineWrittenIsReadBackWithItsFields)
+{
+    QRandomGenerator random(5104);
+    int layouts[4] = {};
+    for (int round = 0; round < 2000; ++round) {
+        const QByteArray serial = digits(random, 1, 20);
+        const QByteArray pin = digits(random, 10, 20);
+        const bool hasPin = random.bounded(4) != 0;
+        const QByteArray network = random.bounded(4) == 0 ? QByteArray() : NetworkKey(networkField(random));
+        const QByteArray mark = random.bounded(3) == 0 ? QByteArray() : NewRunMark();
+        SCOPED_TRACE(serial.toStdString() + " " + network.toStdString() + " " + mark.toStdString());
+        const std::optional<PinDigest> digest = hasPin ? std::optional(DigestOfPin(pin)) : std::nullopt;
+        const QByteArray line = RecordLineOf(serial, digest, network, mark);
+        ASSERT_TRUE(line.endsWith('\n'));
+        RecordView v;
+        ASSERT_TRUE(ParseRecordLine(QByteArrayView(line).chopped(1), v)) << line.toStdString();
+        EXPECT_EQ(v.serial, serial);
+        EXPECT_EQ(v.hasPin, hasPin);
+        if (hasPin) {
+            EXPECT_EQ(v.pin, *digest);
+        }
+        EXPECT_EQ(v.network, hasPin ? network : QByteArray());
+        EXPECT_EQ(v.mark, hasPin && !network.isEmpty() ? mark : QByteArray());
+        ++layouts[!hasPin ? 0 : network.isEmpty() ? 1 : v.mark.isEmpty() ? 2 : 3];
+        // The line of a PIN written is the fullest layout, its network by its key.
+        if (hasPin) {
+            const QByteArray field = networkField(random);
+            ASSERT_TRUE(ParseRecordLine(QByteArrayView(RecordLine(field, serial, pin, mark)).chopped(1), v));
+            EXPECT_EQ(v.serial, serial);
+            EXPECT_EQ(v.pin, DigestOfPin(pin));
+            EXPECT_EQ(v.network, NetworkKey(field));
+            EXPECT_EQ(v.mark, mark);
+        }
+    }
+    for (const int n : layouts) EXPECT_GT(n, 100);
+}
+
+}  // namespace
