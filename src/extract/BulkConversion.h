@@ -3,6 +3,7 @@
 // staging file, whose records the extraction reads.
 #include "extract/BulkLine.h"
 #include "extract/ExtractTypes.h"
+#include "extract/StockLine.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -10,11 +11,6 @@
 #include <optional>
 
 namespace lv::extract {
-
-// A staging line with every tab removed and blanks trimmed at both ends.
-QByteArray CleanLine(const QByteArray& line);
-// A cleaned staging line of 45 characters or more is a PIN record.
-inline bool IsRecord(const QByteArray& cleaned) { return cleaned.size() >= 45; }
 
 // Why a name typed by the operator or read from a file cannot be part of a
 // file name (blank, a leading ".", a path separator, "..", a control character); nothing

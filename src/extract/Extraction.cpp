@@ -84,25 +84,6 @@ QString LoaderNetwork(ExtractNetwork network)
     return {};
 }
 
-std::optional<StagingFields> SplitRecord(const QByteArray& cleaned)
-{
-    qsizetype commas[4];
-    qsizetype at = -1;
-    for (auto& c : commas) {
-        at = cleaned.indexOf(',', at + 1);
-        if (at < 0) return std::nullopt;
-        c = at;
-    }
-    qsizetype pinEnd = cleaned.indexOf(',', commas[3] + 1);
-    if (pinEnd < 0) pinEnd = cleaned.size();
-    StagingFields f;
-    f.network = cleaned.mid(commas[0] + 1, commas[1] - commas[0] - 1);
-    f.amount = trimmedBlanks(cleaned.mid(commas[1] + 1, commas[2] - commas[1] - 1).replace(".00", ""));
-    f.serial = cleaned.mid(commas[2] + 1, commas[3] - commas[2] - 1);
-    f.pin = cleaned.mid(commas[3] + 1, pinEnd - commas[3] - 1);
-    return f;
-}
-
 QDate ExpiryDate(QDate today) { return today.addYears(3); }
 
 QByteArray FormatRecord(ExtractNetwork network, const StagingFields& f, QDate today)

@@ -2,6 +2,7 @@
 // Cutting PINs out of the staging file into an extract file in one network's
 // loading layout, so the loading windows can read it back.
 #include "extract/ExtractTypes.h"
+#include "extract/StockLine.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -17,17 +18,6 @@ enum class ExtractNetwork { Mtn, Airtel, Glo, NineMobile };
 // The network code whose loader reads the button's records back ("ETISALAT"
 // for 9MOBILE).
 QString LoaderNetwork(ExtractNetwork network);
-
-// The fields of a staging record: network, denomination, serial, PIN.
-struct StagingFields {
-    QByteArray network;
-    QByteArray amount;  // the denomination without ".00", blanks trimmed
-    QByteArray serial;
-    QByteArray pin;
-};
-
-// The fields of a cleaned record line; nothing when it has fewer than five.
-std::optional<StagingFields> SplitRecord(const QByteArray& cleaned);
 
 // Today plus three calendar years (29 February gives 28 February).
 QDate ExpiryDate(QDate today);

@@ -4,6 +4,7 @@
 #include "extract/ExtractedRecord.h"
 #include "extract/Extraction.h"
 #include "extract/PrivateFiles.h"
+#include "extract/StockLine.h"
 #include "extract/TextSource.h"
 #include "platform/SystemText.h"
 

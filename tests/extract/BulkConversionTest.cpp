@@ -3,6 +3,7 @@
 
 #include "ExtractSupport.h"
 #include "extract/ExtractedRecord.h"
+#include "extract/StockLine.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,6 +3,7 @@
 #include "extract/BulkConversion.h"
 #include "extract/ExtractedRecord.h"
 #include "extract/HandOff.h"
+#include "extract/StockLine.h"
 
 #include <QDir>
 #include <QDirIterator>

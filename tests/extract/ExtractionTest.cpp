@@ -4,6 +4,7 @@
 #include "ExtractSupport.h"
 #include "extract/BulkConversion.h"
 #include "extract/ExtractedRecord.h"
+#include "extract/StockLine.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 

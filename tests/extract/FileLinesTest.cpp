@@ -2,6 +2,7 @@
 // for every line a writer makes, over a seeded round of inputs, its reader
 // gives back the fields it was given.
 #include "extract/ExtractedRecord.h"
+#include "extract/StockLine.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -67,6 +68,47 @@ TEST(RecordLineTest, EveryLineWrittenIsReadBackWithItsFields)
         }
     }
     for (const int n : layouts) EXPECT_GT(n, 100);
+}
+
+// ---- The stock ----
+
+// Every record a conversion writes into the stock, short or long, in either
+// layout, is read back as a record with its network, amount, serial and PIN,
+// as it was written.
+TEST(StockLineTest, EveryRecordWrittenIsReadBackWithItsFields)
+{
+    QRandomGenerator random(5105);
+    static const char* const amounts[] = {"100", "100.00", "1000.00", "50"};
+    int padded = 0;
+    for (int round = 0; round < 2000; ++round) {
+        BulkRecord r;
+        r.number = digits(random, 1, 6);
+        r.batch = random.bounded(3) == 0 ? QByteArray() : "BT" + digits(random, 0, 8);
+        r.network = networkField(random).trimmed();
+        r.amount = QByteArray(amounts[random.bounded(4)]);
+        r.serial = digits(random, 10, 20);
+        r.pin = digits(random, 10, 20);
+        const BulkLayout layout = random.bounded(2) ? BulkLayout::Csv : BulkLayout::Txt;
+        SCOPED_TRACE(r.network.toStdString() + " " + r.serial.toStdString() + " " + r.pin.toStdString());
+        qsizetype at = 0;
+        const QByteArray text = StockText(r, layout, &at);
+        ASSERT_TRUE(text.endsWith("\r\n"));
+        const QByteArray line = text.sliced(at).chopped(2);
+        ASSERT_FALSE(line.contains('\n') || line.contains('\r'));
+        EXPECT_TRUE(IsRecordAsWritten(line));
+        EXPECT_EQ(CleanLine(line), line);
+        ASSERT_TRUE(IsRecord(line));
+        const auto f = SplitRecord(line);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->network, r.network);
+        EXPECT_EQ(f->amount, QByteArray(r.amount).replace(".00", ""));
+        EXPECT_EQ(f->serial, r.serial);
+        EXPECT_EQ(f->pin, r.pin);
+        // Four commas between the five fields; more is the padding of a short record.
+        if (line.size() > 4 + r.batch.size() + r.network.size() + r.amount.size() + r.serial.size() + r.pin.size())
+            ++padded;
+    }
+    EXPECT_GT(padded, 100);
 }
 
 }  // namespace
