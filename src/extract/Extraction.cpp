@@ -6,10 +6,8 @@
 #include "extract/PrivateFiles.h"
 #include "extract/Stock.h"
 #include "extract/TextSource.h"
-#include "loading/PinParsing.h"
 #include "platform/SystemText.h"
 #include "platform/TextValue.h"
-#include "vouchers/Networks.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,30 +32,6 @@ QByteArray trimmedBlanks(const QByteArray& s)
     return s.mid(b, e - b);
 }
 
-bool allDigits(const QByteArray& s)
-{
-    if (s.isEmpty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-// The amount as plain digits without leading zeros; nothing when it is not a
-// whole number.
-std::optional<QByteArray> wholeAmount(const QByteArray& amount)
-{
-    if (!allDigits(amount) || amount.size() > 15) return std::nullopt;
-    return QByteArray::number(amount.toLongLong());
-}
-
-QByteArray padded(const QByteArray& amount, int width)
-{
-    const QByteArray whole = wholeAmount(amount).value_or(amount);
-    return whole.rightJustified(width, '0');
-}
-
-QByteArray quoted(const QByteArray& s) { return '"' + s + '"'; }
-
 bool isWholeNumber(const QString& text)
 {
     const QString t = text.trimmed();
@@ -68,65 +42,6 @@ bool isWholeNumber(const QString& text)
 }
 
 }  // namespace
-
-QString LoaderNetwork(ExtractNetwork network)
-{
-    switch (network) {
-    case ExtractNetwork::Mtn:
-        return QStringLiteral("MTN");
-    case ExtractNetwork::Airtel:
-        return QStringLiteral("AIRTEL");
-    case ExtractNetwork::Glo:
-        return QStringLiteral("GLO");
-    case ExtractNetwork::NineMobile:
-        return QStringLiteral("ETISALAT");
-    }
-    return {};
-}
-
-QDate ExpiryDate(QDate today) { return today.addYears(3); }
-
-QByteArray FormatRecord(ExtractNetwork network, const StagingFields& f, QDate today)
-{
-    const QByteArray expiry = ExpiryDate(today).toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
-    switch (network) {
-    case ExtractNetwork::Mtn:
-        return f.serial + f.pin.left(17) + padded(f.amount, 9) + "DP";
-    case ExtractNetwork::Airtel:
-        return f.pin.left(16) + ',' + f.serial + ',' + padded(f.amount, 7) + ",00000," + expiry;
-    case ExtractNetwork::NineMobile:
-        return f.pin.left(15) + ',' + f.serial + ',' + padded(f.amount, 10) + ",00000," + expiry;
-    case ExtractNetwork::Glo:
-        return "VORNAS2.scratch1.create,end_date=" + quoted(expiry) + ",pin=" + quoted(f.pin.mid(10, 5)) +
-               ",scnum=" + quoted(f.pin.left(10)) + ",senum=" + quoted(f.serial) +
-               ",SCRPREF=" + quoted(wholeAmount(f.amount).value_or(f.amount)) + ",SUSP_F=" + quoted("0") + ';';
-    }
-    return {};
-}
-
-bool ReadsBack(ExtractNetwork network, const QByteArray& record, const StagingFields& f)
-{
-    const auto amount = wholeAmount(f.amount);
-    // A PIN without a serial could not be kept from being sold twice.
-    if (!amount || f.serial.isEmpty()) return false;
-    // The MTN loader cuts its file at commas and reads quoted items apart.
-    if (network == ExtractNetwork::Mtn && (record.contains(',') || record.contains('"'))) return false;
-    if (record.contains('\r') || record.contains('\n')) return false;
-    QString denom;
-    const auto v = ParseUnit(LoaderNetwork(network), QString::fromLatin1(record), denom);
-    if (!v) return false;
-    return v->serial == QString::fromLatin1(f.serial) &&
-           QString(v->pin).remove(QLatin1Char('-')) == QString::fromLatin1(f.pin) &&
-           v->denom == QString::fromLatin1(*amount);
-}
-
-bool Matches(ExtractNetwork network, const StagingFields& f, qint64 denomination)
-{
-    const auto amount = wholeAmount(f.amount);
-    if (!amount || amount->toLongLong() != denomination) return false;
-    const Network* named = FindBulkNetwork(QString::fromLatin1(f.network));
-    return named && named->code == LoaderNetwork(network);
-}
 
 QString ProperCase(const QString& text)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // Cutting PINs out of the staging file into an extract file in one network's
-// loading layout, so the loading windows can read it back.
+// loading layout (ExtractFileLine), so the loading windows can read it back.
 #include "extract/ExtractTypes.h"
-#include "extract/StockLine.h"
+#include "extract/ExtractFileLine.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -11,23 +11,6 @@
 #include <vector>
 
 namespace lv::extract {
-
-// The four Extract buttons.
-enum class ExtractNetwork { Mtn, Airtel, Glo, NineMobile };
-
-// The network code whose loader reads the button's records back ("ETISALAT"
-// for 9MOBILE).
-QString LoaderNetwork(ExtractNetwork network);
-
-// Today plus three calendar years (29 February gives 28 February).
-QDate ExpiryDate(QDate today);
-// The record the button writes for one staging record, without its line end.
-QByteArray FormatRecord(ExtractNetwork network, const StagingFields& fields, QDate today);
-// True when the loading window's parser of the network reads `record` back as
-// a voucher with the record's serial, its whole PIN and its amount.
-bool ReadsBack(ExtractNetwork network, const QByteArray& record, const StagingFields& fields);
-// True when the record belongs to the button's network and the amount chosen.
-bool Matches(ExtractNetwork network, const StagingFields& fields, qint64 denomination);
 
 // Each word's first letter in capitals, its others in lower case; blanks at
 // the ends removed.

@@ -3,9 +3,7 @@
 #include "extract/ExtractedRecord.h"
 #include "extract/PrivateFiles.h"
 #include "extract/Stock.h"
-#include "loading/PinParsing.h"
 #include "platform/SystemText.h"
-#include "vouchers/Networks.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,25 +187,6 @@ bool KeepOnlyUnder(const QString& from, const QString& to, QString& error)
     if (!RenameNoReplace(from, to, existed, error)) return existed;
     SyncFolder(QFileInfo(to).absolutePath());
     return true;
-}
-
-std::optional<ExtractRecord> ReadExtractRecord(const QByteArray& record)
-{
-    QString network;
-    if (record.startsWith("VORNAS2.scratch1.create,"))
-        network = QStringLiteral("GLO");
-    else if (!record.contains(','))
-        network = QStringLiteral("MTN");
-    else {
-        const QList<QByteArray> fields = record.split(',');
-        if (fields.size() < 3) return std::nullopt;
-        network = fields[2].size() == 10 ? QStringLiteral("ETISALAT") : QStringLiteral("AIRTEL");
-    }
-    QString denom;
-    const auto v = ParseUnit(network, QString::fromLatin1(record), denom);
-    if (!v || v->serial.isEmpty()) return std::nullopt;
-    return ExtractRecord{v->serial.toLatin1(), QString(v->pin).remove(QLatin1Char('-')).toLatin1(),
-                         NetworkChoiceOf(network), v->denom};
 }
 
 QString HiddenExtractPath(const QString& folder, QByteArrayView mark)

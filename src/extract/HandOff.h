@@ -46,15 +46,6 @@ struct PendingConversion {
     quint64 stagingInode = 0;
 };
 
-// What one line of an extract file carries, read back by the loading
-// window's parser of the layout it has.
-struct ExtractRecord {
-    QByteArray serial, pin;
-    QString network, amount;  // as the extract file's name gives them
-};
-// Nothing for a line of no layout (a line cut by a stop).
-std::optional<ExtractRecord> ReadExtractRecord(const QByteArray& record);
-
 // aPins.pending beside the record of extracted PINs.
 QString PendingFile(const ExtractorPlaces& places);
 

@@ -1,6 +1,7 @@
 #include "extract/Stock.h"
 
 #include "extract/BulkConversion.h"
+#include "extract/ExtractFileLine.h"
 #include "extract/ExtractedRecord.h"
 #include "extract/Extraction.h"
 #include "extract/PrivateFiles.h"
@@ -35,8 +36,13 @@ QString publishedName(const PendingExtraction& w)
     const QList<QByteArray> lines = w.lines.split('\n');
     RecordView first, last;
     if (w.count <= 0 || lines.size() < 2 || !ParseRecordLine(lines.front(), first) ||
-        !ParseRecordLine(lines[lines.size() - 2], last))
+        !ParseRecordLine(lines[lines.size() - 2], last) || first.serial.isEmpty() || last.serial.isEmpty())
         return {};
+    const auto serialOf = [](QByteArray record) {
+        if (record.endsWith('\r')) record.chop(1);
+        const auto r = ReadExtractRecord(record);
+        return r ? r->serial : QByteArray();
+    };
     const QString stem = w.target.endsWith(QStringLiteral(".txt")) ? w.target.chopped(4) : w.target;
     for (int n = 1; n < 10000; ++n) {
         const QString name = n == 1 ? w.target : QStringLiteral("%1 (%2).txt").arg(stem, QString::number(n));
@@ -45,8 +51,8 @@ QString publishedName(const PendingExtraction& w)
         if (!f.open(QIODevice::ReadOnly)) continue;
         const QList<QByteArray> records = f.readAll().split('\n');
         // Each record ends in CR LF, so the last piece is empty.
-        if (records.size() == w.count + 1 && records.front().contains(first.serial) &&
-            records[w.count - 1].contains(last.serial))
+        if (records.size() == w.count + 1 && serialOf(records.front()) == first.serial &&
+            serialOf(records[w.count - 1]) == last.serial)
             return name;
     }
     return {};

@@ -2,6 +2,7 @@
 #include "extract/BulkConversion.h"
 
 #include "ExtractSupport.h"
+#include "extract/ExtractFileLine.h"
 #include "extract/ExtractedRecord.h"
 #include "extract/StockLine.h"
 

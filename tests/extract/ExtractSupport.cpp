@@ -1,6 +1,7 @@
 #include "ExtractSupport.h"
 
 #include "extract/BulkConversion.h"
+#include "extract/ExtractFileLine.h"
 #include "extract/ExtractedRecord.h"
 #include "extract/HandOff.h"
 #include "extract/StockLine.h"

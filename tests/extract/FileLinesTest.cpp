@@ -1,6 +1,7 @@
 // The extractor's own files are read back as their one writer wrote them:
 // for every line a writer makes, over a seeded round of inputs, its reader
 // gives back the fields it was given.
+#include "extract/ExtractFileLine.h"
 #include "extract/ExtractedRecord.h"
 #include "extract/StockLine.h"
 
@@ -109,6 +110,49 @@ TEST(StockLineTest, EveryRecordWrittenIsReadBackWithItsFields)
             ++padded;
     }
     EXPECT_GT(padded, 100);
+}
+
+// ---- The extract files ----
+
+struct Button {
+    ExtractNetwork network;
+    const char* choice;  // the network's choice, as a file left hidden is read back under
+    int serialWidth, pinWidth;
+};
+constexpr Button kButtons[] = {{ExtractNetwork::Mtn, "MTN", 16, 17},
+                               {ExtractNetwork::Airtel, "AIRTEL", 14, 16},
+                               {ExtractNetwork::Glo, "GLO", 15, 15},
+                               {ExtractNetwork::NineMobile, "9MOBILE", 11, 15}};
+
+// Every line a button writes for a PIN of its network's lengths, whatever
+// its card's amount and day, is read back as that network's, with its serial, PIN
+// and amount: a file left under its hidden name is settled on its own PINs.
+TEST(ExtractLineTest, EveryLineWrittenIsReadBackAsItsButtonsNetwork)
+{
+    QRandomGenerator random(5106);
+    static const char* const amounts[] = {"100", "100.00", "200", "400", "500", "750", "1000", "1500.00"};
+    int written[4] = {};
+    for (int round = 0; round < 2000; ++round) {
+        const Button& b = kButtons[random.bounded(4)];
+        StagingFields f;
+        f.network = b.choice;
+        f.amount = amounts[random.bounded(int(std::size(amounts)))];
+        f.amount.replace(".00", "");
+        f.serial = digits(random, b.serialWidth, b.serialWidth);
+        f.pin = digits(random, b.pinWidth, b.pinWidth);
+        const QDate today = QDate(2026, 1, 1).addDays(random.bounded(3000));
+        SCOPED_TRACE(std::string(b.choice) + " " + f.amount.toStdString() + " " + f.serial.toStdString());
+        const QByteArray line = FormatRecord(b.network, f, today);
+        ASSERT_TRUE(ReadsBack(b.network, line, f)) << line.toStdString();
+        const auto back = ReadExtractRecord(line);
+        ASSERT_TRUE(back) << line.toStdString();
+        EXPECT_EQ(back->network, QString::fromLatin1(b.choice));
+        EXPECT_EQ(back->serial, f.serial);
+        EXPECT_EQ(back->pin, f.pin);
+        EXPECT_EQ(back->amount, QString::fromLatin1(f.amount));
+        ++written[int(b.network)];
+    }
+    for (const int n : written) EXPECT_GT(n, 300);
 }
 
 }  // namespace
