@@ -212,10 +212,15 @@ QString PendingFile(const ExtractorPlaces& places)
 
 bool WritePending(const QString& path, const PendingExtraction& w, QString& error)
 {
-    QByteArray text = kHeader;
-    text += "extraction\nmark " + w.mark + "\ntemp " + encoded(w.temp) + "\ntarget " + encoded(w.target) +
-            "\nrecord-size " + QByteArray::number(w.recordSize) + "\ncount " + QByteArray::number(w.count) +
-            "\nlines " + QByteArray::number(w.lines.size()) + '\n';
+    // A run from before marks (its hidden file's name carries none) is
+    // written down as that version wrote it: a "mark" line without one would
+    // not be read back.
+    QByteArray text = w.mark.isEmpty() ? kUnmarkedHeader : kHeader;
+    text += "extraction\n";
+    if (!w.mark.isEmpty()) text += "mark " + w.mark + '\n';
+    text += "temp " + encoded(w.temp) + "\ntarget " + encoded(w.target) + "\nrecord-size " +
+            QByteArray::number(w.recordSize) + "\ncount " + QByteArray::number(w.count) + "\nlines " +
+            QByteArray::number(w.lines.size()) + '\n';
     text += w.lines;
     text += "end\n";
     return writeNote(path, text, error);

@@ -26,6 +26,7 @@ struct PendingExtraction {
     QByteArray lines;  // RecordLine of each PIN written, with the mark, in order
     qint64 count = 0;
     QByteArray mark;  // empty in a note written before runs were marked
+    friend bool operator==(const PendingExtraction&, const PendingExtraction&) = default;
 };
 
 // The hidden name an extraction's file waits under in the dated folder
@@ -44,6 +45,7 @@ struct PendingConversion {
     QString renamed;
     quint64 stagingDevice = 0;
     quint64 stagingInode = 0;
+    friend bool operator==(const PendingConversion&, const PendingConversion&) = default;
 };
 
 // aPins.pending beside the record of extracted PINs.
@@ -59,7 +61,9 @@ struct SalvagedNote {
 // whole, and what it still names in `salvaged` either way.
 std::optional<PendingWork> ReadPending(const QString& path, QString& error, SalvagedNote& salvaged);
 
-// Writes the note whole and durably; false with the system's text in `error`.
+// Writes the note whole and durably, as ReadPending reads it back (a note
+// of a run from before marks as that version wrote it); false with the
+// system's text in `error`. The one writer and reader of the note's layout.
 [[nodiscard]] bool WritePending(const QString& path, const PendingExtraction& work, QString& error);
 [[nodiscard]] bool WritePending(const QString& path, const PendingConversion& work, QString& error);
 // Removes the note; a missing note is removed already.

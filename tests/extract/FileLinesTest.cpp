@@ -3,9 +3,11 @@
 // gives back the fields it was given.
 #include "extract/ExtractFileLine.h"
 #include "extract/ExtractedRecord.h"
+#include "extract/HandOff.h"
 #include "extract/StockLine.h"
 
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace lv;
@@ -69,6 +71,65 @@ TEST(RecordLineTest, EveryLineWrittenIsReadBackWithItsFields)
         }
     }
     for (const int n : layouts) EXPECT_GT(n, 100);
+}
+
+// ---- The note of a run under way ----
+
+// A path as a shop's folders may spell it: blanks, percent signs, a
+// placeholder, letters of other scripts, even a line end.
+QString oddPath(QRandomGenerator& random)
+{
+    static const char16_t* const parts[] = {u"/home/shop", u"/media/usb stick", u"/srv/100%", u"/tmp/Shop %1",
+                                            u"/home/Adébáyọ̀", u"/data/商店", u"/odd\nname", u"/Extract-14.12.2026",
+                                            u"/.larkvane-run-0123456789abcdef", u"/Kiosk_MTN100_10PCS.txt"};
+    QString path;
+    for (int n = 1 + random.bounded(4); n > 0; --n) path += QString::fromUtf16(parts[random.bounded(10)]);
+    return path;
+}
+
+// Every note the writer writes, for an extraction marked or from before
+// marks and for a conversion, reads back equal, and what a damaged one would
+// still name is what it names.
+TEST(NoteTest, EveryNoteWrittenIsReadBackEqual)
+{
+    QRandomGenerator random(5107);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("aPins.pending"));
+    int kinds[3] = {};
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QString error;
+        SalvagedNote salvaged;
+        if (random.bounded(3) != 0) {
+            PendingExtraction w;
+            w.mark = random.bounded(3) == 0 ? QByteArray() : NewRunMark();
+            w.temp = oddPath(random);
+            w.target = oddPath(random);
+            w.recordSize = qint64(random.bounded(1 << 30)) << random.bounded(16);
+            w.count = 1 + random.bounded(20);  // an extraction writes one PIN at least
+            for (int i = 0; i < w.count; ++i)
+                w.lines += RecordLine("MTN", digits(random, 16, 16), digits(random, 17, 17), w.mark);
+            ASSERT_TRUE(WritePending(path, w, error)) << error.toStdString();
+            const auto back = ReadPending(path, error, salvaged);
+            ASSERT_TRUE(back) << error.toStdString();
+            ASSERT_TRUE(std::holds_alternative<PendingExtraction>(*back));
+            EXPECT_TRUE(std::get<PendingExtraction>(*back) == w);
+            EXPECT_EQ(salvaged.temp, w.temp);
+            EXPECT_EQ(salvaged.target, w.target);
+            ++kinds[w.mark.isEmpty() ? 0 : 1];
+        } else {
+            const PendingConversion w{oddPath(random), oddPath(random), random.generate64(), random.generate64()};
+            ASSERT_TRUE(WritePending(path, w, error)) << error.toStdString();
+            const auto back = ReadPending(path, error, salvaged);
+            ASSERT_TRUE(back) << error.toStdString();
+            ASSERT_TRUE(std::holds_alternative<PendingConversion>(*back));
+            EXPECT_TRUE(std::get<PendingConversion>(*back) == w);
+            EXPECT_EQ(salvaged.bulk, w.bulk);
+            EXPECT_EQ(salvaged.renamed, w.renamed);
+            ++kinds[2];
+        }
+    }
+    for (const int n : kinds) EXPECT_GT(n, 50);
 }
 
 // ---- The stock ----

@@ -990,6 +990,44 @@ TEST_F(SettleTest, ABusinessNameHoldingAPlaceholderKeepsIt)
     expectEveryPinInOnePlace();
 }
 
+// A stopped run of the version before marks, its note lost and its record
+// cut short, is taken back at a start under a note of its own; killed at
+// each cut of the record, the next start reads that note as written, and
+// does not call it a note it cannot read.
+TEST_F(ChildFixture, ANoteWrittenToTakeBackARunFromBeforeMarksIsReadBack)
+{
+    const QByteArray stockBefore = ReadAll(places.staging);
+    const QString folder = places.baseFolder + QStringLiteral("/Extract-14.12.2026");
+    QByteArray records, lines;
+    for (int i = 1; i <= 10; ++i) {
+        records += SerialFor("MTN", i) + PinFor("MTN", i) + "000000100DP\r\n";
+        lines += RecordLine("MTN", SerialFor("MTN", i), PinFor("MTN", i));
+    }
+    int landed = 0;
+    for (int n = 1; n < 20; ++n) {
+        SCOPED_TRACE("killed at call " + std::to_string(n) + " of ftruncate");
+        QDir(places.baseFolder).removeRecursively();
+        QFile::remove(PendingFile(places));
+        writeFile(QStringLiteral("aPins.txt"), stockBefore);
+        writeFile(QStringLiteral("aPins.extracted"), lines.left(lines.size() / 2));
+        QString error;
+        ASSERT_TRUE(MakeFolder(folder, error));
+        const QString temp = NewTempName(folder, error);
+        ASSERT_FALSE(temp.isEmpty()) << error.toStdString();
+        writeFile(QDir(this->folder()).relativeFilePath(temp), records);
+        const bool hit = runChild({QStringLiteral("start")}, n, "ftruncate", "signal=SIGKILL");
+        QString said;
+        runChild({QStringLiteral("start")}, 0, "", "", &said);
+        EXPECT_FALSE(said.contains(QStringLiteral("could not be read"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("cannot"))) << said.toStdString();
+        EXPECT_FALSE(QFile::exists(temp));
+        expectEveryPinInOnePlace();
+        if (!hit) break;
+        ++landed;
+    }
+    EXPECT_GT(landed, 0) << "the record was never cut";
+}
+
 // An I/O error at each removal of a file during an extraction: whatever
 // failed is said, a whole extraction is never called stopped at the next
 // start, and every PIN ends in one place.
