@@ -41,14 +41,27 @@ QByteArray padded(const QByteArray& amount, int width)
 
 QByteArray quoted(const QByteArray& s) { return '"' + s + '"'; }
 
-// The button whose layout the line has; nothing for a line of none.
-std::optional<ExtractNetwork> layoutOf(const QByteArray& record)
+// The button whose layout the line has; nothing for a line of none. Read
+// for every PIN asked for, so without copying the line.
+std::optional<ExtractNetwork> layoutOf(QByteArrayView record)
 {
     if (record.startsWith(kGloStart)) return ExtractNetwork::Glo;
-    if (!record.contains(',')) return ExtractNetwork::Mtn;
-    const QList<QByteArray> fields = record.split(',');
-    if (fields.size() < 3) return std::nullopt;
-    return fields[2].size() == kNineMobileAmountWidth ? ExtractNetwork::NineMobile : ExtractNetwork::Airtel;
+    const qsizetype first = record.indexOf(',');
+    if (first < 0) return ExtractNetwork::Mtn;
+    const qsizetype second = record.indexOf(',', first + 1);
+    if (second < 0) return std::nullopt;
+    qsizetype third = record.indexOf(',', second + 1);
+    if (third < 0) third = record.size();
+    return third - second - 1 == kNineMobileAmountWidth ? ExtractNetwork::NineMobile : ExtractNetwork::Airtel;
+}
+
+// The line read by the loading window's parser of the button whose layout
+// it has; nothing for a line of no layout, or of another button's.
+std::optional<ParsedVoucher> readAs(ExtractNetwork network, const QByteArray& record)
+{
+    if (layoutOf(record) != network) return std::nullopt;
+    QString denom;
+    return ParseUnit(LoaderNetwork(network), QString::fromLatin1(record), denom);
 }
 
 }  // namespace
@@ -94,13 +107,10 @@ QByteArray FormatRecord(ExtractNetwork network, const StagingFields& f, QDate to
 std::optional<ExtractRecord> ReadExtractRecord(const QByteArray& record)
 {
     const auto layout = layoutOf(record);
-    if (!layout) return std::nullopt;
-    const QString network = LoaderNetwork(*layout);
-    QString denom;
-    const auto v = ParseUnit(network, QString::fromLatin1(record), denom);
+    const auto v = layout ? readAs(*layout, record) : std::nullopt;
     if (!v || v->serial.isEmpty()) return std::nullopt;
     return ExtractRecord{v->serial.toLatin1(), QString(v->pin).remove(QLatin1Char('-')).toLatin1(),
-                         NetworkChoiceOf(network), v->denom};
+                         NetworkChoiceOf(LoaderNetwork(*layout)), v->denom};
 }
 
 bool ReadsBack(ExtractNetwork network, const QByteArray& record, const StagingFields& f)
@@ -111,11 +121,12 @@ bool ReadsBack(ExtractNetwork network, const QByteArray& record, const StagingFi
     // The MTN loader cuts its file at commas and reads quoted items apart.
     if (network == ExtractNetwork::Mtn && (record.contains(',') || record.contains('"'))) return false;
     if (record.contains('\r') || record.contains('\n')) return false;
-    // Read as a file left hidden by a stop is read, which is by the
-    // button's own loader once the line has its layout.
-    if (layoutOf(record) != network) return false;
-    const auto back = ReadExtractRecord(record);
-    return back && back->serial == f.serial && back->pin == f.pin && back->amount == QString::fromLatin1(*amount);
+    // Read as ReadExtractRecord reads a file left hidden by a stop.
+    const auto v = readAs(network, record);
+    if (!v) return false;
+    return v->serial == QString::fromLatin1(f.serial) &&
+           QString(v->pin).remove(QLatin1Char('-')) == QString::fromLatin1(f.pin) &&
+           v->denom == QString::fromLatin1(*amount);
 }
 
 bool Matches(ExtractNetwork network, const StagingFields& f, qint64 denomination)

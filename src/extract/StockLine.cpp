@@ -4,9 +4,6 @@ namespace lv::extract {
 
 namespace {
 
-// The extraction takes a line of this many characters or more for a record.
-constexpr qsizetype kRecordLength = 45;
-
 QByteArray trimmedBlanks(const QByteArray& s)
 {
     qsizetype b = 0, e = s.size();
@@ -37,9 +34,10 @@ QByteArray StockText(const BulkRecord& rec, BulkLayout layout, qsizetype* record
     text += rec.serial;
     text += ',';
     text += rec.pin;
-    if (const qsizetype length = text.size() - start; length < kRecordLength) {
+    // A short record is padded to the length the extraction takes for a record.
+    if (const qsizetype length = text.size() - start; length < kStockRecordLength) {
         text += ',';
-        text += QByteArray(qMax<qsizetype>(1, kRecordLength - 1 - length), '-');
+        text += QByteArray(qMax<qsizetype>(1, kStockRecordLength - 1 - length), '-');
     }
     text += "\r\n";
     return text;
@@ -60,13 +58,6 @@ QByteArray CleanLine(const QByteArray& line)
     e = s.size();
     while (e > b && s[e - 1] == ' ') --e;
     return s.mid(b, e - b);
-}
-
-bool IsRecord(QByteArrayView cleaned) { return cleaned.size() >= kRecordLength; }
-
-bool IsRecordAsWritten(QByteArrayView line)
-{
-    return IsRecord(line) && !line.contains('\t') && line.front() != ' ' && line.back() != ' ';
 }
 
 bool SplitRecordViews(QByteArrayView cleaned, StagingFieldViews& f)

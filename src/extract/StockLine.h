@@ -21,11 +21,15 @@ QByteArray StockText(const BulkRecord& record, BulkLayout layout, qsizetype* rec
 
 // A staging line with every tab removed and blanks trimmed at both ends.
 QByteArray CleanLine(const QByteArray& line);
-// A cleaned staging line of 45 characters or more is a PIN record.
-bool IsRecord(QByteArrayView cleaned);
+// A cleaned staging line of this many characters or more is a PIN record.
+constexpr qsizetype kStockRecordLength = 45;
+inline bool IsRecord(QByteArrayView cleaned) { return cleaned.size() >= kStockRecordLength; }
 // True when `line` is a record as it stands: CleanLine would leave it as it
 // is, and it is long enough.
-bool IsRecordAsWritten(QByteArrayView line);
+inline bool IsRecordAsWritten(QByteArrayView line)
+{
+    return IsRecord(line) && !line.contains('\t') && line.front() != ' ' && line.back() != ' ';
+}
 
 // The fields of a staging record: network, denomination, serial, PIN.
 struct StagingFields {
