@@ -1,8 +1,8 @@
 #pragma once
 // Cutting PINs out of the staging file into an extract file in one network's
 // loading layout (ExtractFileLine), so the loading windows can read it back.
-#include "extract/ExtractTypes.h"
 #include "extract/ExtractFileLine.h"
+#include "extract/ExtractTypes.h"
 
 #include <QByteArray>
 #include <QDate>

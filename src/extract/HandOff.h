@@ -14,6 +14,8 @@
 
 namespace lv::extract {
 
+class StockLock;
+
 // An extraction. Its records wait in `temp`, a hidden file in the dated
 // folder whose name carries the run's `mark`. Once `lines` stand in the
 // record of extracted PINs from byte `recordSize` on, they are extracted and
@@ -88,7 +90,6 @@ std::optional<QString> PublishExtract(const QString& temp, const QString& target
 // system's text in `error`.
 [[nodiscard]] bool KeepOnlyUnder(const QString& from, const QString& to, QString& error);
 
-class StockLock;
 // Takes an extraction of the stock `lock` holds back after it failed: the
 // record is cut back, the hidden file goes and the note with it. False, with
 // the file that could not be changed and why in `error`, when a step failed;
