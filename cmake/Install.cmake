@@ -23,26 +23,41 @@ foreach(png IN LISTS larkvane_icon_pngs)
 endforeach()
 install(CODE "
   set(LARKVANE_FOLDERS \"${larkvane_folders}\")
+  set(LARKVANE_INSTALL_DIR \"${LARKVANE_INSTALL_DIR}\")
   include(\"${CMAKE_SOURCE_DIR}/cmake/InstallFolders.cmake\")
+  include(\"${CMAKE_SOURCE_DIR}/cmake/InstallFile.cmake\")
 ")
 
-install(TARGETS Larkvane larkvane-newdb larkvane-extractor
-        RUNTIME DESTINATION ${LARKVANE_INSTALL_DIR})
-install(TARGETS QuennToolbar LIBRARY DESTINATION ${LARKVANE_INSTALL_DIR})
-install(PROGRAMS cmake/larkvane-uninstall DESTINATION ${LARKVANE_INSTALL_DIR})
-
-# The support files as a build copies them beside the program, without the
-# demo PIN files: a shop must not find cards it could print by mistake.
-install(FILES data/fc.avi data/ZAVPellarineManual.pdf DESTINATION ${LARKVANE_INSTALL_DIR})
-install(DIRECTORY data/tools DESTINATION ${LARKVANE_INSTALL_DIR})
+# Every file goes through larkvane_install_file (InstallFile.cmake), which
+# keeps one the shop changed since the last install and puts the new one
+# beside it: the programs and the toolbar library as install(TARGETS) would
+# lay them (none carries a run path to change), then the uninstaller and the
+# support files as a build copies them beside the program, without the demo
+# PIN files: a shop must not find cards it could print by mistake.
+set(larkvane_files
+  "$<TARGET_FILE:Larkvane>|${LARKVANE_INSTALL_DIR}|BINARY"
+  "$<TARGET_FILE:larkvane-newdb>|${LARKVANE_INSTALL_DIR}|BINARY"
+  "$<TARGET_FILE:larkvane-extractor>|${LARKVANE_INSTALL_DIR}|BINARY"
+  "$<TARGET_FILE:QuennToolbar>|${LARKVANE_INSTALL_DIR}|BINARY"
+  "${CMAKE_SOURCE_DIR}/cmake/larkvane-uninstall|${LARKVANE_INSTALL_DIR}|PROGRAM"
+  "${CMAKE_SOURCE_DIR}/data/fc.avi|${LARKVANE_INSTALL_DIR}|FILE"
+  "${CMAKE_SOURCE_DIR}/data/ZAVPellarineManual.pdf|${LARKVANE_INSTALL_DIR}|FILE")
+file(GLOB larkvane_logos CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/tools/*)
+foreach(logo IN LISTS larkvane_logos)
+  list(APPEND larkvane_files "${logo}|${LARKVANE_INSTALL_DIR}/tools|FILE")
+endforeach()
 # The program's icon in the icon theme, for the desktop entry (the windows
 # carry it built in).
 if(EXISTS ${CMAKE_SOURCE_DIR}/data/icons/larkvane.svg)
-  install(FILES data/icons/larkvane.svg DESTINATION share/icons/hicolor/scalable/apps)
+  list(APPEND larkvane_files "${CMAKE_SOURCE_DIR}/data/icons/larkvane.svg|share/icons/hicolor/scalable/apps|FILE")
 endif()
 foreach(png IN LISTS larkvane_icon_pngs)
   string(REGEX REPLACE ".*larkvane-([0-9]+)\\.png$" "\\1" size ${png})
-  install(FILES ${png} DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME larkvane.png)
+  list(APPEND larkvane_files "${png}|share/icons/hicolor/${size}x${size}/apps|FILE|larkvane.png")
+endforeach()
+foreach(spec IN LISTS larkvane_files)
+  string(REPLACE "|" "\" \"" args "${spec}")
+  install(CODE "larkvane_install_file(\"${args}\")")
 endforeach()
 
 # The desktop entry and the commands name the installed program by its final

@@ -27,8 +27,7 @@ set(LARKVANE_TRY_EXEC "${program}")
 string(MD5 scratch "${prefix}")
 set(made "${LARKVANE_DESKTOP_SCRATCH}/${scratch}/larkvane.desktop")
 configure_file("${LARKVANE_DESKTOP_TEMPLATE}" "${made}" @ONLY)
-file(INSTALL "${made}"
-     DESTINATION "${prefix}/share/applications")
+larkvane_install_file("${made}" "${prefix}/share/applications" FILE)
 
 # <prefix>/bin/larkvane and larkvane-extractor: relative links, so the prefix
 # can be moved whole. Each program finds its folder through the link (it

@@ -1,30 +1,61 @@
-# The include guard itself: on a small tree of its own, every include against
-# the order fails it, with the file and the folder named; what the order
-# allows, system headers and commented-out lines pass.
-# Run as: cmake -DGUARD=<IncludeDirection.cmake> -DWORK=<scratch folder> -P IncludeDirectionCases.cmake
+# The include guard itself: on small trees of its own, each compiled as the
+# build compiles (the compiler writes a .d file for every source), every
+# include against the order fails it, with the file and the folder named,
+# however the include is written; what the order allows, system headers,
+# files the build generates and commented-out lines pass.
+# Run as: cmake -DGUARD=<IncludeDirection.cmake> -DWORK=<scratch folder> -DCXX=<compiler>
+#               [-DQT_INCLUDES=<folder>|<folder>...] -P IncludeDirectionCases.cmake
 cmake_minimum_required(VERSION 3.20)
+string(REPLACE "|" ";" QT_INCLUDES "${QT_INCLUDES}")
+set(qt_flags "")
+foreach(dir IN LISTS QT_INCLUDES)
+  list(APPEND qt_flags "-isystem" "${dir}")
+endforeach()
 
 set(order "platform:\ntoolbar: platform\nvouchers: platform\nprinting: vouchers\nreprint: printing\napp: reprint toolbar\nmain: app\n")
 
-# A fresh tree: one header a folder, each including what it may.
+# A fresh tree under <dir>/src, the project around it: one header a folder,
+# each including what it may, and the sources that include them.
 function(fresh_tree dir readme_order)
   file(REMOVE_RECURSE "${dir}")
-  file(WRITE "${dir}/README.md" "# Layout\n\n```layers\n${readme_order}```\n")
-  file(WRITE "${dir}/platform/Db.h" "#pragma once\n#include <QString>\n#include <sys/stat.h>\n")
-  file(WRITE "${dir}/toolbar/ToolbarTypes.h" "#pragma once\n#include \"platform/Db.h\"\n")
-  file(WRITE "${dir}/vouchers/Networks.h" "#pragma once\n#include <platform/Db.h>\n")
-  file(WRITE "${dir}/printing/Run.h" "#pragma once\n#include \"vouchers/Networks.h\"\n#include \"platform/Db.h\"\n")
-  file(WRITE "${dir}/printing/Run.cpp" "#include \"Run.h\"\n")
-  file(WRITE "${dir}/reprint/Again.h" "#pragma once\n#include \"printing/Run.h\"\n")
-  file(WRITE "${dir}/app/Form2.h" "#pragma once\n#include \"reprint/Again.h\"\n#include \"toolbar/ToolbarTypes.h\"\n")
-  file(WRITE "${dir}/main.cpp" "#include \"app/Form2.h\"\n#include \"platform/Db.h\"\n")
+  set(s "${dir}/src")
+  file(WRITE "${s}/README.md" "# Layout\n\n```layers\n${readme_order}```\n")
+  file(WRITE "${s}/platform/Db.h" "#pragma once\n#include <sys/stat.h>\n")
+  file(WRITE "${s}/toolbar/ToolbarTypes.h" "#pragma once\n#include \"platform/Db.h\"\n")
+  file(WRITE "${s}/vouchers/Networks.h" "#pragma once\n#include <platform/Db.h>\n")
+  file(WRITE "${s}/vouchers/Networks.cpp" "#include \"Networks.h\"\n")
+  file(WRITE "${s}/printing/Run.h" "#pragma once\n#include \"vouchers/Networks.h\"\n#include \"platform/Db.h\"\n")
+  file(WRITE "${s}/printing/Run.cpp" "#include \"Run.h\"\n")
+  file(WRITE "${s}/reprint/Again.h" "#pragma once\n#include \"printing/Run.h\"\n")
+  file(WRITE "${s}/app/Form2.h" "#pragma once\n#include \"reprint/Again.h\"\n#include \"toolbar/ToolbarTypes.h\"\n")
+  file(WRITE "${s}/main.cpp" "#include \"app/Form2.h\"\n#include \"platform/Db.h\"\n")
+  file(WRITE "${dir}/tests/support/VoucherRows.h" "#pragma once\n")
 endfunction()
 
 set(failures "")
+
+# Compiles every source of the tree under <dir> as the build does, writing
+# its .d file into <dir>/build; a source that does not compile fails the case.
+function(build name)
+  set(dir "${WORK}/${name}")
+  file(GLOB_RECURSE tree_sources RELATIVE "${dir}/src" "${dir}/src/*.cpp")
+  file(MAKE_DIRECTORY "${dir}/build/generated")
+  foreach(source IN LISTS tree_sources)
+    string(REPLACE "/" "_" object "${source}.o")
+    execute_process(COMMAND ${CXX} -std=c++20 -fPIC -E -o /dev/null -MD -MF "${dir}/build/${object}.d"
+                            -MT "${object}" -I "${dir}/src" -I "${dir}/build/generated" ${qt_flags} "${dir}/src/${source}"
+                    WORKING_DIRECTORY "${dir}/build" RESULT_VARIABLE rc ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      set(failures "${failures}\n${name}: ${source} does not compile:\n${err}" PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+
 # check(<case> <text the guard must give, empty: it must pass>)
 function(check name expected)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${WORK}/${name} -P ${GUARD}
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${WORK}/${name}/src -DBUILD=${WORK}/${name}/build -P ${GUARD}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REGEX REPLACE "\n *" " " said "${err}")
   if(expected STREQUAL "")
     if(NOT rc EQUAL 0)
       set(failures "${failures}\n${name}: should pass, failed:\n${err}" PARENT_SCOPE)
@@ -32,76 +63,123 @@ function(check name expected)
   elseif(rc EQUAL 0)
     set(failures "${failures}\n${name}: should fail with \"${expected}\", passed" PARENT_SCOPE)
   else()
-    string(FIND "${err}" "${expected}" at)
+    string(FIND "${said}" "${expected}" at)
     if(at LESS 0)
       set(failures "${failures}\n${name}: should say \"${expected}\", said:\n${err}" PARENT_SCOPE)
     endif()
   endif()
+  # The verdicts, for whoever reads the test's output.
+  string(REGEX REPLACE "^.*src/README.md: *" "" verdict "${said}")
+  if(rc EQUAL 0)
+    set(verdict "passes")
+  endif()
+  message(STATUS "${name}: ${verdict}")
 endfunction()
 
-set(case "${WORK}/AsOrdered")
-fresh_tree("${case}" "${order}")
+# plant(<case> <file under src/> <text appended>): a fresh tree with the text
+# appended to the file, compiled.
+function(plant name file text)
+  fresh_tree("${WORK}/${name}" "${order}")
+  file(APPEND "${WORK}/${name}/src/${file}" "${text}")
+  build(${name})
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+fresh_tree("${WORK}/AsOrdered" "${order}")
+build(AsOrdered)
 check(AsOrdered "")
 
-set(case "${WORK}/CommentedOut")
-fresh_tree("${case}" "${order}")
-file(APPEND "${case}/vouchers/Networks.h" "// #include \"app/Form2.h\"\n/* app/Form2.h */\n")
+plant(CommentedOut vouchers/Networks.h "// #include \"app/Form2.h\"\n/* app/Form2.h */\n")
 check(CommentedOut "")
 
-set(case "${WORK}/AngleBracketsUpwards")
-fresh_tree("${case}" "${order}")
-file(APPEND "${case}/vouchers/Networks.h" "#include <app/Form2.h>\n")
+plant(AngleBracketsUpwards vouchers/Networks.h "#include <app/Form2.h>\n")
 check(AngleBracketsUpwards "vouchers/Networks.h includes app/ (<app/Form2.h>)")
 
-set(case "${WORK}/SpacedDirective")
-fresh_tree("${case}" "${order}")
-file(APPEND "${case}/vouchers/Networks.h" "  #  include   \"printing/Run.h\"\n")
+plant(SpacedDirective vouchers/Networks.h "  #  include   \"printing/Run.h\"\n")
 check(SpacedDirective "vouchers/Networks.h includes printing/")
 
-set(case "${WORK}/BetweenSiblingsBelow")
-fresh_tree("${case}" "${order}")
-file(APPEND "${case}/platform/Db.h" "#include \"toolbar/ToolbarTypes.h\"\n")
+plant(BetweenSiblingsBelow platform/Db.h "#include \"toolbar/ToolbarTypes.h\"\n")
 check(BetweenSiblingsBelow "platform/Db.h includes toolbar/")
 
-set(case "${WORK}/UnorderedSiblings")
-fresh_tree("${case}" "${order}")
-file(APPEND "${case}/toolbar/ToolbarTypes.h" "#include \"vouchers/Networks.h\"\n")
+plant(UnorderedSiblings toolbar/ToolbarTypes.h "#include \"vouchers/Networks.h\"\n")
 check(UnorderedSiblings "toolbar/ToolbarTypes.h includes vouchers/")
 
-set(case "${WORK}/FeaturesInACircle")
-fresh_tree("${case}" "${order}")
-file(APPEND "${case}/printing/Run.cpp" "#include \"reprint/Again.h\"\n")
+plant(FeaturesInACircle printing/Run.cpp "#include \"reprint/Again.h\"\n")
 check(FeaturesInACircle "a circle: printing -> reprint -> printing")
 
-set(case "${WORK}/RelativePathUpwards")
-fresh_tree("${case}" "${order}")
-file(APPEND "${case}/vouchers/Networks.h" "#include \"../app/Form2.h\"\n")
+plant(RelativePathUpwards vouchers/Networks.h "#include \"../app/Form2.h\"\n")
 check(RelativePathUpwards "vouchers/Networks.h includes app/")
 
-set(case "${WORK}/MainFromBelow")
-fresh_tree("${case}" "${order}")
-file(WRITE "${case}/Version.h" "#pragma once\n")
-file(APPEND "${case}/app/Form2.h" "#include \"Version.h\"\n")
+fresh_tree("${WORK}/MainFromBelow" "${order}")
+file(WRITE "${WORK}/MainFromBelow/src/Version.h" "#pragma once\n")
+file(APPEND "${WORK}/MainFromBelow/src/app/Form2.h" "#include \"Version.h\"\n")
+build(MainFromBelow)
 check(MainFromBelow "app/Form2.h includes main/")
 
-set(case "${WORK}/FolderWithoutPlace")
-fresh_tree("${case}" "${order}")
-file(WRITE "${case}/extras/Extra.h" "#pragma once\n")
+plant(FolderWithoutPlace extras/Extra.h "#pragma once\n")
 check(FolderWithoutPlace "folder extras/ has no place in the order")
 
-set(case "${WORK}/OrderUsesAFolderBelowIt")
 string(REPLACE "printing: vouchers" "printing: vouchers reprint" circular "${order}")
-fresh_tree("${case}" "${circular}")
+fresh_tree("${WORK}/OrderUsesAFolderBelowIt" "${circular}")
+build(OrderUsesAFolderBelowIt)
 check(OrderUsesAFolderBelowIt "printing uses reprint, which is not on a line above it")
 
-set(case "${WORK}/OrderNamesAMissingFolder")
-fresh_tree("${case}" "${order}admin: printing\n")
+fresh_tree("${WORK}/OrderNamesAMissingFolder" "${order}admin: printing\n")
+build(OrderNamesAMissingFolder)
 check(OrderNamesAMissingFolder "names admin, which src/ lacks")
 
-set(case "${WORK}/NoOrder")
-fresh_tree("${case}" "${order}")
-file(WRITE "${case}/README.md" "# Layout\n")
+plant(NoOrder README.md "")
+file(WRITE "${WORK}/NoOrder/src/README.md" "# Layout\n")
 check(NoOrder "layers block")
+
+# Includes only the compiler sees: a plain reading of the lines finds none.
+plant(MacroInclude vouchers/Networks.cpp "#define LV_UPWARDS \"app/Form2.h\"\n#include LV_UPWARDS\n")
+check(MacroInclude "vouchers/Networks.cpp includes app/ (app/Form2.h, by a directive the compiler follows")
+
+plant(QtStringify vouchers/Networks.cpp "#include <QtGlobal>\n#include QT_STRINGIFY(app/Form2.h)\n")
+check(QtStringify "vouchers/Networks.cpp includes app/ (app/Form2.h, by a directive the compiler follows")
+
+plant(CommentBeforeTheDirective vouchers/Networks.cpp "/* upwards */ #include \"app/Form2.h\"\n")
+check(CommentBeforeTheDirective "vouchers/Networks.cpp includes app/ (app/Form2.h, by a directive the compiler follows")
+
+plant(DirectiveSplitWithABackslash vouchers/Networks.cpp "#inc\\\nlude \"app/Form2.h\"\n")
+check(DirectiveSplitWithABackslash "vouchers/Networks.cpp includes app/ (app/Form2.h, by a directive the compiler follows")
+
+# In a header, the step is named by the source that reaches it.
+plant(MacroIncludeInAHeader vouchers/Networks.h "#define LV_UPWARDS <printing/Run.h>\n#include LV_UPWARDS\n")
+check(MacroIncludeInAHeader "vouchers/Networks.cpp includes printing/ (printing/Run.h, by a directive the compiler follows")
+
+fresh_tree("${WORK}/IncludedInlFile" "${order}")
+file(WRITE "${WORK}/IncludedInlFile/src/vouchers/Networks.inl" "#include \"app/Form2.h\"\n")
+file(APPEND "${WORK}/IncludedInlFile/src/vouchers/Networks.cpp" "#include \"Networks.inl\"\n")
+build(IncludedInlFile)
+check(IncludedInlFile "vouchers/Networks.inl includes app/ (\"app/Form2.h\")")
+
+# Out of src/ into the project: a cycle through the tests.
+plant(TestsSupportFromVouchers vouchers/Networks.cpp "#include \"../../tests/support/VoucherRows.h\"\n")
+check(TestsSupportFromVouchers "vouchers/Networks.cpp includes tests/support/VoucherRows.h, outside src/")
+
+plant(TestsSupportByMacro vouchers/Networks.cpp "#define LV_ROWS \"../../tests/support/VoucherRows.h\"\n#include LV_ROWS\n")
+check(TestsSupportByMacro "vouchers/Networks.cpp includes tests/support/VoucherRows.h, outside src/ (by a directive")
+
+# What the order allows passes however it is written, and so do the build's own files.
+plant(MacroIncludeWithinTheOrder printing/Run.cpp "#define LV_DOWN \"vouchers/Networks.h\"\n#include LV_DOWN\n")
+check(MacroIncludeWithinTheOrder "")
+
+fresh_tree("${WORK}/GeneratedByTheBuild" "${order}")
+file(WRITE "${WORK}/GeneratedByTheBuild/build/generated/Run.moc" "\n")
+file(APPEND "${WORK}/GeneratedByTheBuild/src/printing/Run.cpp" "#include \"Run.moc\"\n")
+build(GeneratedByTheBuild)
+check(GeneratedByTheBuild "")
+
+# A source the build never compiled has never been read by the compiler.
+fresh_tree("${WORK}/SourceNotBuilt" "${order}")
+build(SourceNotBuilt)
+file(WRITE "${WORK}/SourceNotBuilt/src/vouchers/Codes.cpp" "#include \"app/Form2.h\"\n")
+check(SourceNotBuilt "vouchers/Codes.cpp: the build holds no dependency record of it")
+
+fresh_tree("${WORK}/NothingBuilt" "${order}")
+check(NothingBuilt "holds no dependency record of any source of src/")
 
 file(REMOVE_RECURSE "${WORK}")
 if(failures)

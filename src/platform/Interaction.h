@@ -61,7 +61,10 @@ public:
     // no program for the target, which may be a moment later.
     virtual void OpenInShell(const QString& target, std::function<void()> failed) = 0;
     // Ends the program: no window is asked. A load running on a worker thread
-    // is waited for first, so it is stored whole rather than lost.
+    // is waited for first, so it is stored whole rather than lost, and so
+    // are settings still waiting for their lock, in a window that says so
+    // and lets the operator stop waiting (they are then kept for the next
+    // start).
     virtual void EndProgram(int code = 0) = 0;
     // Asks for the printer (one of `printers`) and the paper, offering
     // `offered` first; nothing when cancelled.

@@ -1,5 +1,7 @@
 #include "platform/QtInteraction.h"
 
+#include "platform/Settings.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -17,10 +19,12 @@
 #include <QStandardPaths>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QDir>
 #include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -416,12 +420,79 @@ std::optional<PrintChoice> QtInteraction::ChoosePrinter(const PrintChoice& offer
     return PrintChoice{printer->currentText(), QPageSize(QPageSize::PageSizeId(paper->currentData().toInt()))};
 }
 
+bool FinishRememberingSettings(QWidget* parent)
+{
+    // A write under way (the lock free) is done in a moment, unseen.
+    if (Settings::WaitForLaterWrites(std::chrono::milliseconds(300))) return true;
+    const Settings::WaitingWrites waiting = Settings::LaterWrites();
+    if (waiting.keys.isEmpty()) return Settings::WaitForLaterWrites(std::chrono::milliseconds(0));
+    // Kept before the wait: a program killed while it waits loses nothing either.
+    const std::optional<QString> notKept = Settings::KeepLaterWrites();
+    const QString keys = waiting.keys.size() == 1
+                             ? waiting.keys.first()
+                             : waiting.keys.mid(0, waiting.keys.size() - 1).join(QStringLiteral(", ")) +
+                                   QStringLiteral(" and ") + waiting.keys.last();
+    const QString holder = waiting.holder.isEmpty() ? QStringLiteral("another program")
+                                                    : QStringLiteral("another program, %1,").arg(waiting.holder);
+    QString text =
+        QStringLiteral(
+            "Larkvane has not yet written %1 into its settings file %2: %3 keeps %4 locked "
+            "(as an editor started with flock does). Larkvane ends as soon as that program "
+            "lets go of it.\n\n")
+            .arg(keys, QDir::toNativeSeparators(waiting.file), holder, QDir::toNativeSeparators(waiting.lock));
+    if (notKept)
+        text += QStringLiteral(
+                    "Stop Waiting ends Larkvane now, and %1 %2 not remembered: %3 could not be kept for "
+                    "the next start either (%4).")
+                    .arg(keys, waiting.keys.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                         waiting.keys.size() == 1 ? QStringLiteral("it") : QStringLiteral("they"), *notKept);
+    else
+        text += QStringLiteral("Stop Waiting ends Larkvane now: %1 %2 kept in %3, and the next start writes %4.")
+                    .arg(keys, waiting.keys.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                         QDir::toNativeSeparators(waiting.kept),
+                         waiting.keys.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+
+    const QString title = QStringLiteral("Larkvane");
+    QProgressDialog dialog(parent ? parent : QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("SettingsWait"));
+    dialog.setWindowTitle(title);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setMinimumWidth(std::max(TitleBarWidth(title), 480));
+    auto* label = new QLabel(text, &dialog);
+    label->setObjectName(QStringLiteral("text"));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    dialog.setLabel(label);
+    dialog.setCancelButtonText(QStringLiteral("&Stop Waiting"));
+    dialog.setRange(0, 0);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(0);
+    // The wait cursor of an ending program would say there is nothing to do.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &dialog] {
+        // Also once the window went by another way than its button: nothing would show the wait.
+        if (Settings::WaitForLaterWrites(std::chrono::milliseconds(0)) || !dialog.isVisible()) loop.quit();
+    });
+    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    dialog.show();
+    poll.start(50);
+    loop.exec();
+    poll.stop();
+    QApplication::restoreOverrideCursor();
+    return Settings::WaitForLaterWrites(std::chrono::milliseconds(0));
+}
+
 void QtInteraction::EndProgram(int code)
 {
     // Work on a worker thread (a PIN file load) is one transaction: it ends
     // stored before the program does, not lost with it.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QThreadPool::globalInstance()->waitForDone();
+    // Nor is a setting dropped unsaid: what waits for its lock is written or kept.
+    FinishRememberingSettings();
     std::fflush(nullptr);
     std::exit(code);
 }

@@ -6,6 +6,13 @@ namespace lv {
 // How wide a window must be for a desktop's title bar to show `title` whole.
 int TitleBarWidth(const QString& title);
 
+// At the end of the program: settings still waiting for a lock another
+// program keeps are waited for in a window that says which, for what and
+// how to stop waiting (Stop Waiting, Escape, Enter). Stopping keeps them for
+// the next start (Settings::KeepLaterWrites); the window says so before, or
+// says that they could not be kept. True when everything was written.
+bool FinishRememberingSettings(QWidget* parent = nullptr);
+
 // The production service: real Qt dialogs.
 class QtInteraction : public Interaction {
 public:

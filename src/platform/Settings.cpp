@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QStringDecoder>
 #include <QtDebug>
@@ -22,9 +23,11 @@
 #include <mutex>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -333,9 +336,15 @@ IniFile ReadFile(const QString& path)
     return Parse(bytes, name);
 }
 
+void WriteKeptValuesSoon(const QString& file);
+
 // Read afresh on each call: the settings are few and read rarely, and an
 // operator who mends the file sees it taken at once.
-IniFile readFile() { return ReadFile(FilePath()); }
+IniFile readFile()
+{
+    WriteKeptValuesSoon(FilePath());
+    return ReadFile(FilePath());
+}
 
 // The names our temporary files take beside `file`: a kill while one is
 // being written may leave it behind, and the next write removes it.
@@ -344,13 +353,18 @@ TempName TempNameOf(const QString& file)
     return {QFileInfo(file).fileName() + QStringLiteral(".being-written-"), {}};
 }
 
-// How long remembering a setting waits for another writer of the file: a
-// moment on the thread that asked (a window's: it must not freeze), then,
-// on a thread of its own, as long as a hand edit may reasonably take.
+// How long an asker (a window's thread) waits for what it asked to be
+// written: a moment, for a window must not freeze.
 constexpr std::chrono::milliseconds kAskerLockWait{200};
-constexpr std::chrono::milliseconds kLaterLockWait{10 * 60 * 1000};
-// Once the program is ending, a value still waiting waits this much longer.
-constexpr std::chrono::milliseconds kEndingLockWait{10000};
+
+// How long SettingsLock waits while another keeps the lock: until `until`
+// (when given) or `stop` is set, calling `longWait` (when given) now and
+// then once it has waited longer than an asker does.
+struct LockWait {
+    const std::atomic<bool>* stop = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> until;
+    std::function<void()> longWait;
+};
 
 // Held over reading, editing and writing the settings file: another copy of
 // the program remembering a setting waits for it, and so does a hand edit
@@ -359,9 +373,8 @@ constexpr std::chrono::milliseconds kEndingLockWait{10000};
 // the lock file itself stays.
 class SettingsLock {
 public:
-    // `ending`, when given, is when the program began to end (0 while it
-    // runs, steady_clock ticks): the wait is then cut to kEndingLockWait.
-    SettingsLock(const QString& file, std::chrono::milliseconds wait, const std::atomic<qint64>* ending = nullptr)
+    // Waits for the lock as `wait` says.
+    SettingsLock(const QString& file, const LockWait& wait)
     {
         const QString path = file + QStringLiteral(".lock");
         const QString name = QDir::toNativeSeparators(path);
@@ -378,7 +391,7 @@ public:
             error_ = QStringLiteral("The lock file %1 is not a file.").arg(name);
             return;
         }
-        const auto deadline = std::chrono::steady_clock::now() + wait;
+        const auto started = std::chrono::steady_clock::now();
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             if (err == EINTR) continue;
@@ -387,15 +400,15 @@ public:
                 return;
             }
             const auto now = std::chrono::steady_clock::now();
-            const qint64 endedAt = ending ? ending->load() : 0;
-            if (now >= deadline || (endedAt != 0 && now >= std::chrono::steady_clock::time_point(
-                                                               std::chrono::steady_clock::duration(endedAt)) +
-                                                               kEndingLockWait)) {
+            if ((wait.stop && wait.stop->load()) || (wait.until && now >= *wait.until)) {
                 error_ = QStringLiteral("Another program kept the settings file locked (%1).").arg(name);
-                busy_ = true;
+                stopped_ = true;
                 return;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            // Soon after a short hold (another copy writing), seldom through a long one (a hand edit).
+            const bool longHold = now - started > kAskerLockWait;
+            if (longHold && wait.longWait) wait.longWait();
+            std::this_thread::sleep_for(std::chrono::milliseconds(longHold ? 20 : 2));
         }
     }
     ~SettingsLock()
@@ -407,13 +420,13 @@ public:
 
     // Why the lock is not held; "" when it is.
     const QString& error() const { return error_; }
-    // Not held only because another kept it past the wait.
-    bool busy() const { return busy_; }
+    // Not held only because the wait ended while another kept it.
+    bool stopped() const { return stopped_; }
 
 private:
     int fd_ = -1;
     QString error_;
-    bool busy_ = false;
+    bool stopped_ = false;
 };
 
 // The settings file as stat() sees it: a change made by hand since shows in
@@ -479,10 +492,10 @@ Replaced ReplaceFile(const QString& path, const QByteArray& bytes, const FileSta
     return Replaced::Done;
 }
 
-// The file's bytes with `key` set to `value`: the last line of the key in
-// General is rewritten, or a line added to General, every other line kept byte
-// for byte. Nothing when the reader would not read them back as meant.
-std::optional<QByteArray> WithValue(IniFile file, const QString& key, const QString& value, const QString& name)
+// The file with `key` set to `value`: the last line of the key in General is
+// rewritten, or a line added to General, every other line kept byte for
+// byte. Nothing when the reader would not read it back as meant.
+std::optional<IniFile> WithValue(IniFile file, const QString& key, const QString& value, const QString& name)
 {
     QHash<QString, QString> expected = file.values();
     const QString entry = key + QLatin1Char('=') + WriteValue(value);
@@ -526,146 +539,581 @@ std::optional<QByteArray> WithValue(IniFile file, const QString& key, const QStr
     // Nothing goes to disk that the reader would not read back as meant.
     const QByteArray bytes = Serialise(file);
     expected.insert(KeyOf(key), value);
-    const IniFile check = Parse(bytes, name);
+    IniFile check = Parse(bytes, name);
     if (!check.error.isEmpty() || check.values() != expected) return std::nullopt;
-    return bytes;
+    return check;
+}
+
+// A setting asked to be remembered: its key as the program names it, and its value.
+struct Setting {
+    QString key;
+    QString value;
+};
+
+// The settings file a path names: a file linked from elsewhere is changed
+// where it lies, and its lock and kept file lie beside it there.
+QString WherePath(const QString& file)
+{
+    const QFileInfo link(file);
+    if (link.isSymLink() && !link.canonicalFilePath().isEmpty()) return link.canonicalFilePath();
+    return file;
+}
+
+QString KeptPathOf(const QString& path) { return path + QStringLiteral(".waiting"); }
+
+// The settings of a kept file's text, in order. Only whole lines count: an
+// append cut short by a kill is not read. Nothing, with `why` set, when the
+// text is not the settings grammar.
+std::optional<QList<Setting>> KeptSettings(QByteArray bytes, const QString& name, QString& why)
+{
+    bytes.truncate(bytes.lastIndexOf('\n') + 1);
+    const IniFile kept = Parse(bytes, name);
+    if (!kept.error.isEmpty()) {
+        why = kept.error;
+        return std::nullopt;
+    }
+    QList<Setting> r;
+    for (const IniLine& l : kept.lines)
+        if (l.kind == IniLine::Kind::Setting && l.general) r.append({l.key, l.value});
+    return r;
+}
+
+// The kept file of the settings file at `path`, opened and locked (an OS lock
+// on the file itself, held only while a program appends to it or writes it
+// into the settings): KeepLaterWrites appends to it while the settings lock
+// is another's, the writer of the settings empties it.
+class KeptFile {
+public:
+    enum class Mode { Apply, Append };
+    KeptFile(const QString& path, Mode mode) : path_(KeptPathOf(path))
+    {
+        const QByteArray name = QFile::encodeName(path_);
+        const int flags = mode == Mode::Append ? O_WRONLY | O_APPEND | O_CREAT : O_RDWR;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        for (;;) {
+            fd_ = ::open(name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kPrivateMode);
+            if (fd_ < 0) {
+                if (errno != ENOENT || mode == Mode::Append) fail();
+                return;
+            }
+            struct stat st {};
+            if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+                error_ = QStringLiteral("%1 is not a file.").arg(QDir::toNativeSeparators(path_));
+                return;
+            }
+            while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+                if (errno == EINTR) continue;
+                if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() > deadline) {
+                    fail();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            // Emptied and removed by the settings' writer while this waited:
+            // what is written now must go to a file that will be read.
+            if (::fstat(fd_, &st) == 0 && st.st_nlink > 0) return;
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~KeptFile()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    KeptFile(const KeptFile&) = delete;
+    KeptFile& operator=(const KeptFile&) = delete;
+
+    bool exists() const { return fd_ >= 0; }
+    const QString& error() const { return error_; }
+
+    // What it holds; nothing, with `why` set, when it cannot be read as settings.
+    std::optional<QList<Setting>> read(QString& why)
+    {
+        QByteArray bytes;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::pread(fd_, buffer, sizeof buffer, bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                why = SystemText(errno);
+                return std::nullopt;
+            }
+            if (n == 0) break;
+            bytes.append(buffer, n);
+        }
+        return KeptSettings(bytes, QDir::toNativeSeparators(path_), why);
+    }
+
+    // Appends `settings` as whole lines and syncs them; false with error().
+    bool append(const QList<Setting>& settings)
+    {
+        QByteArray bytes;
+        struct stat st {};
+        char last = '\n';
+        // A line a kill cut short stays cut short, apart from these.
+        if (::fstat(fd_, &st) == 0 && st.st_size > 0 && ::pread(fd_, &last, 1, st.st_size - 1) == 1 && last != '\n')
+            bytes.append('\n');
+        for (const Setting& s : settings) bytes += (s.key + QLatin1Char('=') + WriteValue(s.value)).toUtf8() + '\n';
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t n = ::write(fd_, bytes.constData() + at, bytes.size() - at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return fail();
+            at += n;
+        }
+        if (::fsync(fd_) != 0) return fail();
+        SyncFolder(QFileInfo(path_).absolutePath());
+        return true;
+    }
+
+    // Once what it held is in the settings file.
+    void remove()
+    {
+        if (::unlink(QFile::encodeName(path_).constData()) == 0)
+            SyncFolder(QFileInfo(path_).absolutePath());
+        else
+            qWarning().noquote() << QStringLiteral("%1 cannot be removed: %2; what it holds is written again.")
+                                        .arg(QDir::toNativeSeparators(path_), SystemText(errno));
+    }
+
+private:
+    bool fail()
+    {
+        error_ = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path_), SystemText(errno));
+        return false;
+    }
+
+    QString path_;
+    int fd_ = -1;
+    QString error_;
+};
+
+// The values kept for the settings file at `file`, read without its lock
+// (only whole lines count); empty when there are none or they cannot be read.
+QList<Setting> KeptValues(const QString& file)
+{
+    const QString kept = KeptPathOf(WherePath(file));
+    if (!QFileInfo(kept).isFile()) return {};
+    QFile f(kept);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QString why;
+    return KeptSettings(f.readAll(), QDir::toNativeSeparators(kept), why).value_or(QList<Setting>());
 }
 
 struct Remembered {
-    QString why;        // why nothing was written, "" when it was
-    bool busy = false;  // only because another kept the lock past the wait
+    QString why;           // why nothing was written, "" when it was
+    bool stopped = false;  // only because the wait for the lock ended first: nothing was taken
 };
 
-// Sets `key` in the settings file at `file` to `value` (WithValue), under
-// SettingsLock, waiting for it at most `wait`.
-Remembered Remember(const QString& file, const QString& key, const QString& value, std::chrono::milliseconds wait,
-                    const std::atomic<qint64>* ending = nullptr)
+// Sets in the settings file at `file` (WithValue), in order and in one
+// write, the values its kept file holds (asked before any other) and those
+// `take` gives, called once SettingsLock is held, and empties the kept file.
+Remembered Remember(const QString& file, const std::function<QList<Setting>()>& take, const LockWait& wait)
 {
-    // A file linked from elsewhere is changed where it lies.
-    QString path = file;
-    const QFileInfo link(path);
-    if (link.isSymLink() && !link.canonicalFilePath().isEmpty()) path = link.canonicalFilePath();
+    const QString path = WherePath(file);
     const QString name = QDir::toNativeSeparators(path);
 
-    const SettingsLock lock(path, wait, ending);
-    if (!lock.error().isEmpty()) return {lock.error(), lock.busy()};
+    const SettingsLock lock(path, wait);
+    if (!lock.error().isEmpty()) return {lock.error(), lock.stopped()};
+    KeptFile kept(path, KeptFile::Mode::Apply);
+    if (!kept.error().isEmpty())
+        return {QStringLiteral("The values kept for the settings file cannot be read: %1").arg(kept.error())};
+    QList<Setting> all;
+    if (kept.exists()) {
+        QString why;
+        if (const auto earlier = kept.read(why))
+            all = *earlier;
+        else
+            // Left for the shop to see; what is asked now is written all the same.
+            qWarning().noquote()
+                << QStringLiteral("The values kept for the settings file %1 are not written: %2").arg(name, why);
+    }
+    all += take();
+    if (all.isEmpty()) {
+        // An empty one (a keep that found the disk full) holds nothing to write.
+        if (kept.exists()) kept.remove();
+        return {};
+    }
     // A hand edit saved while the value was being written is read afresh.
     for (int attempt = 0; attempt < 5; ++attempt) {
         FileState read;
         QString why;
         if (!StateOf(path, read, why))
-            return {QStringLiteral("The settings file %1 cannot be written: %2").arg(name, why), false};
-        const IniFile file = ReadFile(path);
-        if (!file.error.isEmpty()) return {file.error, false};
+            return {QStringLiteral("The settings file %1 cannot be written: %2").arg(name, why)};
+        std::optional<IniFile> file = ReadFile(path);
+        if (!file->error.isEmpty()) return {file->error};
         // A file without write permission was made read-only on purpose, even for root.
         if (read.exists && (::access(QFile::encodeName(path).constData(), W_OK) != 0 || (read.st.st_mode & 0222) == 0))
-            return {QStringLiteral("The settings file %1 is read-only.").arg(name), false};
-        const std::optional<QByteArray> bytes = WithValue(file, key, value, name);
-        if (!bytes) return {QStringLiteral("The value cannot be written so that it reads back the same."), false};
-        switch (ReplaceFile(path, *bytes, read, why)) {
+            return {QStringLiteral("The settings file %1 is read-only.").arg(name)};
+        for (const Setting& s : all)
+            if (!(file = WithValue(*file, s.key, s.value, name)))
+                return {QStringLiteral("The value cannot be written so that it reads back the same.")};
+        switch (ReplaceFile(path, Serialise(*file), read, why)) {
         case Replaced::Done:
+            if (kept.exists()) kept.remove();
             // Once the value is in place: a failure here costs nothing of it.
             // Any account's, for the shop may share the program folder.
             (void)RemoveLeftovers(QFileInfo(path).absolutePath(), TempNameOf(path), why, LeftoverOwners::Anyone);
-            return {QString(), false};
+            return {};
         case Replaced::Failed:
-            return {QStringLiteral("The settings file %1 cannot be written: %2").arg(name, why), false};
+            return {QStringLiteral("The settings file %1 cannot be written: %2").arg(name, why)};
         case Replaced::ChangedMeanwhile:
             break;
         }
     }
-    return {QStringLiteral("The settings file %1 kept changing while it was being written.").arg(name), false};
+    return {QStringLiteral("The settings file %1 kept changing while it was being written.").arg(name)};
 }
 
-// Values a window asked to remember while another program kept the lock:
-// written in the order asked, on a thread of their own, each waiting for the
-// lock up to kLaterLockWait, then logged as not remembered. A value asked
-// again before it was written takes the place of the one waiting. Ending
-// the program waits for what is left up to kEndingLockWait more.
-class LaterWrites {
+// A process as the system names it: "flock (process 4242)"; empty when it is gone.
+QString ProcessName(const QString& pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly)) return {};
+    const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+    return name.isEmpty() ? QStringLiteral("process %1").arg(pid) : QStringLiteral("%1 (process %2)").arg(name, pid);
+}
+
+// The program that holds the OS lock on `path`, as the system names it
+// ("flock (process 4242)"); empty when the system does not say.
+QString LockHolder(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) return {};
+    // "1: FLOCK  ADVISORY  WRITE 4242 08:02:131090 0 EOF"; waiters are marked "->".
+    const QString file = QStringLiteral("%1:%2:%3")
+                             .arg(major(st.st_dev), 2, 16, QLatin1Char('0'))
+                             .arg(minor(st.st_dev), 2, 16, QLatin1Char('0'))
+                             .arg(st.st_ino);
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields[1] == "->" || QString::fromLatin1(fields[5]) != file) continue;
+        const QString taker = ProcessName(QString::fromLatin1(fields[4]));
+        if (!taker.isEmpty()) return taker;
+        // The one that took it ended and left it to a program it started
+        // (`flock larkvane.ini.lock nano`): the programs that have it open.
+        QStringList holders;
+        const QString self = QString::number(::getpid());
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
+            if (pid == self) continue;
+            for (const QFileInfo& fd : QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+                                           .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+                struct stat open {};
+                if (::stat(QFile::encodeName(fd.filePath()).constData(), &open) == 0 && open.st_dev == st.st_dev &&
+                    open.st_ino == st.st_ino) {
+                    holders.append(ProcessName(pid));
+                    break;
+                }
+            }
+        }
+        holders.removeAll(QString());
+        return holders.join(QStringLiteral(", "));
+    }
+    return {};
+}
+
+// Every value asked to be remembered, in the order asked, written by one
+// writer at a time: each write takes everything asked of its file up to
+// then, so the file only ever holds the values of the asks up to some point.
+// The asker writes its values itself while the lock comes within its moment
+// (ask()); past that it hands them, and what is asked after them, to a
+// thread of its own, which waits for the lock as long as another program
+// keeps it.
+class Writes {
 public:
-    static LaterWrites& instance()
+    static Writes& instance()
     {
-        static LaterWrites writes;
+        static Writes writes;
         return writes;
     }
-    // True when `key` of `file` waits here: `value` takes its place.
-    bool replace(const QString& file, const QString& key, const QString& value)
+    // True once the program's statics are being destroyed: instance() is gone.
+    static bool ending() { return gone_.load(); }
+
+    // Asks for `key` of `file` to be set to `value` (an empty key: only the
+    // kept file to be written); returns its number. Held back while `batch`
+    // (a WrittenTogether) is open.
+    quint64 add(const QString& file, const QString& key, const QString& value, quint64 batch = 0)
+    {
+        const std::lock_guard hold(mutex_);
+        const quint64 seq = ++lastSeq_;
+        queue_.push_back({seq, batch, file, key, value});
+        return seq;
+    }
+    // Has the thread of its own write what waits, without an asker waiting for it.
+    void handOver()
+    {
+        const std::lock_guard hold(mutex_);
+        handOverLocked();
+    }
+    quint64 newBatch()
+    {
+        const std::lock_guard hold(mutex_);
+        return ++lastBatch_;
+    }
+    // The values of `batch` may be written now.
+    void release(quint64 batch)
     {
         const std::lock_guard hold(mutex_);
         for (Item& item : queue_)
-            if (item.file == file && item.key == key) {
-                item.value = value;
-                return true;
-            }
-        return false;
+            if (item.batch == batch) item.batch = 0;
     }
-    void add(const QString& file, const QString& key, const QString& value)
+    // Writes `seqs` (and whatever was asked before them), waiting at most
+    // `wait`. Not at all while values asked before could not be written
+    // within an asker's wait: the lock is another's for longer, and the asker
+    // is not held a moment more per value.
+    void ask(const std::vector<quint64>& seqs, std::chrono::milliseconds wait)
     {
-        const std::lock_guard hold(mutex_);
-        queue_.push_back({file, key, value});
-        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
-        wake_.notify_one();
+        const auto until = std::chrono::steady_clock::now() + wait;
+        std::unique_lock hold(mutex_);
+        const auto written = [&] {
+            return std::none_of(queue_.begin(), queue_.end(), [&](const Item& item) {
+                return std::find(seqs.begin(), seqs.end(), item.seq) != seqs.end();
+            });
+        };
+        while (!held_ && !written()) {
+            if (!writing_ && queue_.front().batch == 0) {
+                if (round(hold, {nullptr, until, {}})) continue;
+            } else if (done_.wait_until(hold, until) != std::cv_status::timeout) {
+                continue;
+            }
+            if (written()) break;
+            if (std::chrono::steady_clock::now() < until) continue;
+            held_ = true;
+        }
+        if (!queue_.empty()) handOverLocked();
     }
-    // The value waiting for `key` of `file`, if one does.
+    // True once nothing waits; false when `atMost` passed first.
+    bool flush(std::chrono::milliseconds atMost)
+    {
+        std::unique_lock hold(mutex_);
+        if (!queue_.empty()) handOverLocked();
+        return done_.wait_for(hold, atMost, [this] { return queue_.empty(); });
+    }
+    // The value last asked for `key` of `file` and not yet written, if one was.
     std::optional<QString> waiting(const QString& file, const QString& key)
     {
         const std::lock_guard hold(mutex_);
         for (auto it = queue_.rbegin(); it != queue_.rend(); ++it)
-            if (it->file == file && it->key == key) return it->value;
+            if (it->file == file && KeyOf(it->key) == KeyOf(key)) return it->value;
         return std::nullopt;
     }
-    // Returns once nothing waits.
-    void flush()
+    WaitingWrites state()
     {
-        std::unique_lock hold(mutex_);
-        idle_.wait(hold, [this] { return queue_.empty(); });
+        const std::lock_guard hold(mutex_);
+        WaitingWrites r;
+        for (const Item& item : queue_) {
+            if (r.file.isEmpty()) r.file = WherePath(item.file);
+            if (WherePath(item.file) == r.file && !item.key.isEmpty() && !r.keys.contains(item.key))
+                r.keys.append(item.key);
+        }
+        if (r.file.isEmpty()) return {};
+        r.lock = r.file + QStringLiteral(".lock");
+        r.kept = KeptPathOf(r.file);
+        r.holder = LockHolder(r.lock);
+        return r;
     }
-    ~LaterWrites()
+    // Appends every value not yet written, nor kept by an earlier call, to
+    // its file's kept file. Why some could not be kept, or nothing.
+    std::optional<QString> keep()
     {
+        const std::lock_guard one(keeping_);
+        std::vector<Item> items;
+        quint64 upTo = 0;
         {
             const std::lock_guard hold(mutex_);
-            ending_ = true;
-            endingAt_ = std::chrono::steady_clock::now().time_since_epoch().count();
+            upTo = lastSeq_;
+            for (const Item& item : queue_) {
+                // What a WrittenTogether still holds back is kept with the rest of it, later.
+                if (item.batch != 0) {
+                    upTo = item.seq - 1;
+                    break;
+                }
+                if (item.seq > keptSeq_ && !item.key.isEmpty()) items.push_back(item);
+            }
+        }
+        QStringList failed;
+        while (!items.empty()) {
+            const QString file = items.front().file;
+            QList<Setting> settings;
+            std::erase_if(items, [&](const Item& item) {
+                if (item.file != file) return false;
+                settings.append({item.key, item.value});
+                return true;
+            });
+            KeptFile kept(WherePath(file), KeptFile::Mode::Append);
+            if (!kept.error().isEmpty() || !kept.append(settings)) failed.append(kept.error());
+        }
+        if (!failed.isEmpty()) return failed.join(QStringLiteral("; "));
+        const std::lock_guard hold(mutex_);
+        keptSeq_ = std::max(keptSeq_, upTo);
+        return std::nullopt;
+    }
+
+    // At the very end of the program (after EndProgram, or a program that
+    // has none): what still waits is kept for the next start, not waited for.
+    ~Writes()
+    {
+        bool waits = false;
+        {
+            const std::lock_guard hold(mutex_);
+            waits = !queue_.empty();
+        }
+        if (waits) {
+            const WaitingWrites waiting = state();
+            const std::optional<QString> failed = keep();
+            const bool one = waiting.keys.size() == 1;
+            const QString keys = waiting.keys.join(QStringLiteral(", "));
+            if (failed)
+                qWarning().noquote() << QStringLiteral(
+                                            "%1 %2 not remembered: another program kept %3 locked, and they "
+                                            "could not be kept for the next start: %4")
+                                            .arg(keys, one ? QStringLiteral("is") : QStringLiteral("are"), waiting.lock,
+                                                 *failed);
+            else if (!waiting.keys.isEmpty())
+                qWarning().noquote() << QStringLiteral(
+                                            "%1 %2 kept in %3, as another program kept %4 locked; the next "
+                                            "start writes %5.")
+                                            .arg(keys, one ? QStringLiteral("is") : QStringLiteral("are"), waiting.kept,
+                                                 waiting.lock, one ? QStringLiteral("it") : QStringLiteral("them"));
+        }
+        {
+            const std::lock_guard hold(mutex_);
+            stop_ = true;
         }
         wake_.notify_one();
         if (worker_.joinable()) worker_.join();
+        gone_ = true;
     }
 
 private:
     struct Item {
+        quint64 seq = 0;
+        quint64 batch = 0;  // a WrittenTogether still open; 0 once it may be written
         QString file, key, value;
     };
-    LaterWrites() = default;
+    Writes() = default;
+
+    void handOverLocked()
+    {
+        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+        wake_.notify_one();
+    }
+
+    // One write of what waits for the file of the first value in the queue,
+    // by the one writer (`writing_`), with `hold` held on entry and on
+    // return. False when the wait for the lock ended first: nothing was taken.
+    bool round(std::unique_lock<std::mutex>& hold, const LockWait& wait)
+    {
+        writing_ = true;
+        const QString file = queue_.front().file;
+        std::vector<quint64> taken;
+        QStringList keys;
+        // Everything of the file asked up to now that may be written, in order.
+        const auto take = [&] {
+            QList<Setting> settings;
+            for (const Item& item : queue_) {
+                if (item.file != file) continue;
+                if (item.batch != 0) break;
+                taken.push_back(item.seq);
+                if (item.key.isEmpty()) continue;
+                settings.append({item.key, item.value});
+                if (!keys.contains(item.key)) keys.append(item.key);
+            }
+            return settings;
+        };
+        hold.unlock();
+        // The values are taken once the lock is held: what is asked while it is waited for goes into this write.
+        const Remembered r = Remember(
+            file,
+            [&] {
+                const std::lock_guard again(mutex_);
+                return take();
+            },
+            wait);
+        if (!r.stopped && taken.empty()) {
+            // Refused before they were taken (the lock file cannot be opened): not remembered either.
+            const std::lock_guard again(mutex_);
+            take();
+        }
+        // Said before the asker hears its value is done with.
+        if (!r.why.isEmpty() && !r.stopped)
+            qWarning().noquote() << QStringLiteral("%1 %2 not remembered.")
+                                        .arg(keys.isEmpty() ? QStringLiteral("The values kept for the settings file")
+                                                            : keys.join(QStringLiteral(", ")),
+                                             keys.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+                                 << r.why;
+        hold.lock();
+        std::erase_if(queue_,
+                      [&](const Item& item) { return std::find(taken.begin(), taken.end(), item.seq) != taken.end(); });
+        writing_ = false;
+        if (!r.stopped) held_ = false;
+        done_.notify_all();
+        wake_.notify_one();
+        return !r.stopped;
+    }
+
     void run()
     {
         std::unique_lock hold(mutex_);
+        // Kept while another keeps the lock: a program killed meanwhile loses none of it.
+        const auto keepWhatWaits = [this] {
+            {
+                const std::lock_guard again(mutex_);
+                if (keepTriedSeq_ == lastSeq_) return;
+                keepTriedSeq_ = lastSeq_;
+            }
+            if (const std::optional<QString> failed = keep())
+                qWarning().noquote() << QStringLiteral(
+                                            "Values waiting for the settings file cannot be kept for the "
+                                            "next start yet:")
+                                     << *failed;
+        };
         for (;;) {
-            wake_.wait(hold, [this] { return ending_ || !queue_.empty(); });
-            if (queue_.empty()) return;
-            const Item item = queue_.front();
-            hold.unlock();
-            const Remembered r = Remember(item.file, item.key, item.value, kLaterLockWait, &endingAt_);
-            hold.lock();
-            // A value asked meanwhile took the item's place: it is written next.
-            if (queue_.front().value == item.value) queue_.pop_front();
-            if (!r.why.isEmpty())
-                qWarning().noquote() << QStringLiteral("%1 is not remembered.").arg(item.key) << r.why;
-            if (queue_.empty()) idle_.notify_all();
+            wake_.wait(hold,
+                       [this] { return stop_.load() || (!writing_ && !queue_.empty() && queue_.front().batch == 0); });
+            if (stop_) return;
+            if (!round(hold, {&stop_, std::nullopt, keepWhatWaits})) return;  // the destructor keeps what waits
         }
     }
 
+    static inline std::atomic<bool> gone_{false};
     std::mutex mutex_;
-    std::condition_variable wake_, idle_;
+    std::mutex keeping_;  // one keep() at a time, so the kept file takes the values in order
+    std::condition_variable wake_, done_;
     std::deque<Item> queue_;
     std::thread worker_;
-    bool ending_ = false;
-    std::atomic<qint64> endingAt_{0};
+    std::atomic<bool> stop_{false};
+    bool writing_ = false;  // a round is under way (only one at a time, so the file takes the values in order)
+    bool held_ = false;     // an asker's wait ended before its values were written
+    quint64 lastSeq_ = 0, lastBatch_ = 0;
+    quint64 keptSeq_ = 0;       // asks up to this one are in the kept file, or written
+    quint64 keepTriedSeq_ = 0;  // the writer tried to keep asks up to this one
 };
 
 }  // namespace
 
 QString FilePath() { return BesideProgram(QStringLiteral("larkvane.ini")); }
+
+namespace {
+// Values an earlier program kept for this file (KeepLaterWrites) are written
+// by the next that reads the settings, once a program, without waiting.
+void WriteKeptValuesSoon(const QString& file)
+{
+    // Not while the program ends: the writer is gone.
+    if (Writes::ending()) return;
+    static std::mutex mutex;
+    static QSet<QString> asked;
+    if (!QFileInfo(KeptPathOf(WherePath(file))).isFile()) return;
+    {
+        const std::lock_guard hold(mutex);
+        if (asked.contains(file)) return;
+        asked.insert(file);
+    }
+    Writes& writes = Writes::instance();
+    writes.add(file, QString(), QString());
+    writes.handOver();
+}
+}  // namespace
 
 void Check()
 {
@@ -675,13 +1123,24 @@ void Check()
 
 QString Value(const QString& key, const QString& fallback)
 {
-    const IniFile r = readFile();
-    if (!r.error.isEmpty()) {
-        qWarning().noquote() << r.error;
-        return fallback;
+    const QString file = FilePath();
+    WriteKeptValuesSoon(file);
+    // A value asked and not yet written is the one remembered, then one kept for the next start.
+    std::optional<QString> v = Writes::ending() ? std::nullopt : Writes::instance().waiting(file, key);
+    if (!v) {
+        const QList<Setting> kept = KeptValues(file);
+        for (auto it = kept.rbegin(); it != kept.rend() && !v; ++it)
+            if (KeyOf(it->key) == KeyOf(key)) v = it->value;
     }
-    const QString v = r.values().value(KeyOf(key));
-    return v.isEmpty() ? fallback : v;
+    if (!v) {
+        const IniFile r = readFile();
+        if (!r.error.isEmpty()) {
+            qWarning().noquote() << r.error;
+            return fallback;
+        }
+        v = r.values().value(KeyOf(key));
+    }
+    return v->isEmpty() ? fallback : *v;
 }
 
 QString DatabasePassword()
@@ -698,13 +1157,7 @@ QString DatabasePassword()
 }
 
 namespace {
-QString Read(const SettingDef& def)
-{
-    // A value still waiting to be written is the one remembered.
-    if (const auto waiting = LaterWrites::instance().waiting(FilePath(), QString::fromLatin1(def.key)))
-        return waiting->isEmpty() ? QString::fromUtf8(def.fallback) : *waiting;
-    return Value(QString::fromLatin1(def.key), QString::fromUtf8(def.fallback));
-}
+QString Read(const SettingDef& def) { return Value(QString::fromLatin1(def.key), QString::fromUtf8(def.fallback)); }
 
 // A remembered folder while it is still there; the home folder otherwise.
 QString Folder(const SettingDef& def)
@@ -714,23 +1167,51 @@ QString Folder(const SettingDef& def)
     return QDir::cleanPath(v);
 }
 
+// The values a WrittenTogether open on this thread holds back.
+struct Together {
+    int depth = 0;
+    quint64 batch = 0;
+    std::vector<quint64> seqs;
+};
+thread_local Together t_together;
+
 // Best effort: a file that cannot be read whole or written is left as it
 // was, and only the log says the value was not remembered. The asker waits
-// for the lock a moment at most; past that the value is written later.
+// for its value a moment at most; past that it is written later.
 void Write(const SettingDef& def, const QString& value)
 {
-    const QString file = FilePath();
-    const QString key = QString::fromLatin1(def.key);
-    LaterWrites& later = LaterWrites::instance();
-    // An earlier value of the key still waits: this one takes its place, in order.
-    if (later.replace(file, key, value)) return;
-    const Remembered r = Remember(file, key, value, kAskerLockWait);
-    if (r.busy)
-        later.add(file, key, value);
-    else if (!r.why.isEmpty())
-        qWarning().noquote() << QStringLiteral("%1 is not remembered.").arg(key) << r.why;
+    if (Writes::ending()) {
+        qWarning().noquote() << QStringLiteral("%1 is not remembered: the program has ended.").arg(def.key);
+        return;
+    }
+    Writes& writes = Writes::instance();
+    if (t_together.depth > 0) {
+        t_together.seqs.push_back(writes.add(FilePath(), QString::fromLatin1(def.key), value, t_together.batch));
+        return;
+    }
+    writes.ask({writes.add(FilePath(), QString::fromLatin1(def.key), value)}, kAskerLockWait);
 }
 }  // namespace
+
+WrittenTogether::WrittenTogether()
+{
+    if (t_together.depth++ == 0) {
+        t_together.batch = Writes::instance().newBatch();
+        t_together.seqs.clear();
+    }
+}
+
+WrittenTogether::~WrittenTogether()
+{
+    if (--t_together.depth > 0) return;
+    Writes& writes = Writes::instance();
+    writes.release(t_together.batch);
+    writes.ask(t_together.seqs, kAskerLockWait);
+}
+
+bool WaitForLaterWrites(std::chrono::milliseconds atMost) { return Writes::instance().flush(atMost); }
+WaitingWrites LaterWrites() { return Writes::instance().state(); }
+std::optional<QString> KeepLaterWrites() { return Writes::instance().keep(); }
 
 QString SupplierWebAddress()
 {
@@ -746,8 +1227,6 @@ QString LastExportFolder() { return Folder(kLastExportFolder); }
 void SetLastExportFolder(const QString& folder) { Write(kLastExportFolder, QDir(folder).absolutePath()); }
 QString LastPinFolder() { return Folder(kLastPinFolder); }
 void SetLastPinFolder(const QString& folder) { Write(kLastPinFolder, QDir(folder).absolutePath()); }
-
-void WaitForLaterWrites() { LaterWrites::instance().flush(); }
 
 QString LastPrinter() { return Read(kLastPrinter); }
 void SetLastPrinter(const QString& printer) { Write(kLastPrinter, printer); }
@@ -774,11 +1253,18 @@ QString StockKeptAt() { return Read(kStockKeptAt).trimmed(); }
 
 bool SetStockKeptAt(const QString& file, QString& why)
 {
-    // Written at once, not later: the caller goes on only once it stands.
-    const Remembered r = Remember(FilePath(), QString::fromLatin1(kStockKeptAt.key), file, kAskerLockWait);
-    why = r.busy ? QStringLiteral("another program keeps the lock of %1.")
-                       .arg(QDir::toNativeSeparators(FilePath() + QStringLiteral(".lock")))
-                 : r.why;
+    // Written at once, not later: the caller goes on only once it stands,
+    // and a value it gave up on must never land afterwards. Values asked
+    // before it go first, so the file still takes them in the order asked.
+    const QString lock = QDir::toNativeSeparators(WherePath(FilePath()) + QStringLiteral(".lock"));
+    if (!WaitForLaterWrites(kAskerLockWait)) {
+        why = QStringLiteral("other settings still wait for another program to give up the lock of %1.").arg(lock);
+        return false;
+    }
+    const Remembered r = Remember(
+        FilePath(), [&] { return QList<Setting>{{QString::fromLatin1(kStockKeptAt.key), file}}; },
+        {nullptr, std::chrono::steady_clock::now() + kAskerLockWait, {}});
+    why = r.stopped ? QStringLiteral("another program keeps the lock of %1.").arg(lock) : r.why;
     return r.why.isEmpty();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 #include <QPageSize>
 #include <QString>
+#include <QStringList>
+#include <chrono>
+#include <optional>
 #include <stdexcept>
 
 namespace lv {
@@ -46,16 +49,49 @@ QString SupplierEmail();
 // new). Reading, editing and writing happen under one lock, an OS lock on
 // the file's name with ".lock" added, so that two programs remembering at
 // once lose nothing, nor does a hand edit made under that lock; a file
-// changed meanwhile without it is read afresh, not written over. It is best
-// effort: a file that cannot be read whole, a read-only file or a write that
-// fails (a full disk) leaves the file as it was, and only the log says the
-// value was not remembered. The caller (a window) waits for the lock about
-// 200 ms at most: while another program keeps it longer, the value is read
-// back as remembered and written on a thread of its own once the lock is
-// free (up to ten minutes; ending the program waits ten seconds more at
-// most), or logged as not remembered.
-// Returns once every value waiting for the lock was written or given up.
-void WaitForLaterWrites();
+// changed meanwhile without it is read afresh, not written over. A file that
+// cannot be read whole, a read-only file or a write that fails (a full disk)
+// is left as it was, and only the log says the value was not remembered.
+//
+// Every value asked is written by one writer, in the order asked: the file
+// only ever holds the values of the asks up to some point. The asker (a
+// window) waits for its value about 200 ms at most, and not at all while
+// values asked before still wait for a lock another program keeps: the value
+// is read back as remembered from the moment it is asked and is written once
+// the lock is free, however long that takes. At the end of the program what
+// still waits is written, or kept in the file's name with ".waiting" added
+// (KeepLaterWrites), which the next program to read the settings writes.
+//
+// Values remembered while one lives (on the thread that made it) reach the
+// file in one write, after every value asked before them, and the asker
+// waits for them once, as it ends: what belongs together (a printer and its
+// paper) is never found half written.
+class WrittenTogether {
+public:
+    WrittenTogether();
+    ~WrittenTogether();
+    WrittenTogether(const WrittenTogether&) = delete;
+    WrittenTogether& operator=(const WrittenTogether&) = delete;
+};
+// Returns true once every value asked so far is written (or refused, and
+// logged), false when `atMost` passed first; the values still wait.
+bool WaitForLaterWrites(std::chrono::milliseconds atMost = std::chrono::seconds(10));
+// What waits to be written, for the operator: nothing when `keys` is empty.
+struct WaitingWrites {
+    QStringList keys;  // the settings waiting, in the order first asked
+    QString file;      // the settings file
+    QString lock;      // its lock, which another program keeps
+    QString holder;    // that program as the system names it ("flock (process 4242)"), or empty
+    QString kept;      // where KeepLaterWrites keeps them
+};
+WaitingWrites LaterWrites();
+// Keeps every value still waiting in the kept file (the settings file's name
+// with ".waiting" added), after what it holds already, and returns. The next
+// program that reads the settings (the next start) writes them into the
+// settings file, under its lock, and removes the kept file. They are read
+// back as remembered meanwhile. Returns why they could not be kept, or
+// nothing when they were (or nothing waits).
+std::optional<QString> KeepLaterWrites();
 QString LastPrinter();
 void SetLastPrinter(const QString& printer);
 QPageSize LastPaper();

@@ -565,8 +565,12 @@ void RunPreview::print()
     }
     const std::optional<PrintChoice> choice = Ui().ChoosePrinter(offered, printers, this);
     if (!choice) return;
-    Settings::SetLastPrinter(choice->printer);
-    Settings::SetLastPaper(choice->paper);
+    {
+        // The printer and its paper reach the file as one, with one short wait at most.
+        const Settings::WrittenTogether together;
+        Settings::SetLastPrinter(choice->printer);
+        Settings::SetLastPaper(choice->paper);
+    }
     setPaper(choice->paper);
     printOn(*choice);
 }

@@ -89,10 +89,46 @@ uninstall "$other/x/larkvane"
 [ "$(left "$other")" = "$(printf '%s\n' "$before" | grep -v '^\./x/larkvane')" ] ||
   fail "outside the moved folder: $(left "$other")"
 said "Left $other/bin/larkvane: this folder is no longer where it was installed"
-said "moved away from the prefix it was installed into ($prefix)"
+said "moved or copied away from the prefix it was installed into ($prefix)"
 for f in bin/larkvane bin/larkvane-extractor share/applications/larkvane.desktop; do
   [ -e "$prefix/$f" ] || [ -L "$prefix/$f" ] || fail "the old prefix's $f was removed"
 done
+# The program folder moved on its own into another program's prefix, at the
+# same place within it (<prefix>/lib/larkvane), where that prefix holds the
+# program's icon with the very bytes installed and folders of its own: none of
+# it is touched, and what the install left in the old prefix is named.
+prefix="$work/first"
+install "$prefix"
+other="$work/another"
+mkdir -p "$other/lib" "$other/share/icons/hicolor/48x48/apps"
+cp "$prefix/share/icons/hicolor/48x48/apps/larkvane.png" "$other/share/icons/hicolor/48x48/apps/"
+mv "$prefix/lib/larkvane" "$other/lib/larkvane"
+before=$(left "$other")
+old_before=$(left "$prefix")
+uninstall "$other/lib/larkvane"
+[ "$(left "$other")" = "$(printf '%s\n' "$before" | grep -v '^\./lib/larkvane')" ] ||
+  fail "outside the folder moved into another prefix: $(left "$other")"
+[ "$(left "$prefix")" = "$old_before" ] || fail "the old prefix changed: $(left "$prefix")"
+said "moved or copied away from the prefix it was installed into ($prefix)"
+said "remove them by hand:"
+for f in bin/larkvane bin/larkvane-extractor share/applications/larkvane.desktop \
+         share/icons/hicolor/48x48/apps/larkvane.png share/icons/hicolor/scalable/apps/larkvane.svg; do
+  said "  $prefix/$f"
+done
+
+# A copy of an installed program folder, put at the same place in another
+# prefix: removing the copy leaves the install it was copied from whole.
+prefix="$work/original"
+install "$prefix"
+mkdir -p "$work/copy/lib"
+cp -a "$prefix/lib/larkvane" "$work/copy/lib/larkvane"
+cp -a "$prefix/share" "$work/copy/share"
+original=$(left "$prefix")
+uninstall "$work/copy/lib/larkvane"
+[ "$(left "$prefix")" = "$original" ] || fail "removing a copy changed the install: $(left "$prefix")"
+[ -f "$work/copy/share/applications/larkvane.desktop" ] || fail "removing a copy removed files beside it"
+said "Another install of Larkvane lies where this folder was ($prefix/lib/larkvane)"
+
 # What the shop was told, case by case.
 sed "s|$work|<work>|g" "$work/all.log"
 echo "installed and removed, leaving only what was not installed"

@@ -2,9 +2,13 @@
 // that show their whole title, and documents the desktop could not open.
 #include "platform/QtInteraction.h"
 
+#include "platform/Settings.h"
+#include "support/ProgramFixture.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
@@ -18,6 +22,9 @@
 #include <gtest/gtest.h>
 #include "support/KeyAnswers.h"
 #include <optional>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace lv {
 namespace {
@@ -68,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Titles, MessageTitle,
 TEST(MessageBoxWidth, ATitleLongerThanTheScreenKeepsTheBoxOnIt)
 {
     const QString title = QStringLiteral("Recharge Cards Printing Window ").repeated(20);
-    EXPECT_LE(shownWidth(title, QStringLiteral("Saved.")), QGuiApplication::primaryScreen()->availableGeometry().width());
+    EXPECT_LE(shownWidth(title, QStringLiteral("Saved.")),
+              QGuiApplication::primaryScreen()->availableGeometry().width());
 }
 
 // Enter on a question answers its default button, as the operator meets it.
@@ -140,10 +148,7 @@ TEST_F(Opener, AnOpenerThatShowsTheTargetIsNoFailure)
     EXPECT_FALSE(fails(target()));
 }
 
-TEST_F(Opener, NoOpenerAtAllIsAFailure)
-{
-    EXPECT_TRUE(fails(QStringLiteral("https://shop.example.ng/bulkpins")));
-}
+TEST_F(Opener, NoOpenerAtAllIsAFailure) { EXPECT_TRUE(fails(QStringLiteral("https://shop.example.ng/bulkpins"))); }
 
 // The progress window of long work: the steps in words with the numbers
 // grouped, the wait cursor while it is open and only then, and Cancel that
@@ -196,6 +201,131 @@ TEST(ProgressWindow, WaitsForWorkOnAnotherThreadWhileEventsRun)
     EXPECT_NE(worker, nullptr);
     EXPECT_NE(worker, QThread::currentThread());
     EXPECT_TRUE(timerRan);
+}
+
+// The end of the program while another program keeps the settings lock: a
+// window says which settings wait, for which lock and held by whom, and
+// where they go when the operator stops waiting; any of the keys stops it.
+struct StopKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+void PrintTo(const StopKey& c, std::ostream* os) { *os << c.name; }
+
+class EndingWait : public test::ProgramFixture, public ::testing::WithParamInterface<StopKey> {
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        ini_ = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\nLastPrinter=Old\n");
+        lock_ =
+            ::open(QFile::encodeName(ini_ + QStringLiteral(".lock")).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(lock_, 0);
+        ASSERT_EQ(::flock(lock_, LOCK_EX), 0);
+        const Settings::WrittenTogether together;
+        Settings::SetLastPrinter(QStringLiteral("Office Laser"));
+        Settings::SetLastPaper(QPageSize(QPageSize::Letter));
+    }
+    void TearDown() override
+    {
+        release();
+        EXPECT_TRUE(Settings::WaitForLaterWrites(std::chrono::seconds(10)));
+        ProgramFixture::TearDown();
+    }
+    void release()
+    {
+        if (lock_ >= 0) ::close(lock_);
+        lock_ = -1;
+    }
+    static QProgressDialog* window()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("SettingsWait") && w->isVisible())
+                return qobject_cast<QProgressDialog*>(w);
+        return nullptr;
+    }
+
+    QString ini_;
+    int lock_ = -1;
+};
+
+TEST_P(EndingWait, SaysWhatItWaitsForAndAKeyStopsIt)
+{
+    QString text;
+    QTimer::singleShot(0, [&] {
+        QProgressDialog* shown = window();
+        ASSERT_NE(shown, nullptr);
+        text = shown->findChild<QLabel*>(QStringLiteral("text"))->text();
+        shown->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
+        QTest::keyClick(shown, GetParam().key, GetParam().modifiers);
+    });
+    EXPECT_FALSE(FinishRememberingSettings(nullptr));
+    EXPECT_EQ(window(), nullptr);
+    for (const QString& said :
+         {QStringLiteral("LastPrinter and LastPaper"), ini_, ini_ + QStringLiteral(".lock"),
+          QStringLiteral("(process %1)").arg(QCoreApplication::applicationPid()), QStringLiteral("Stop Waiting"),
+          QStringLiteral("kept in %1.waiting, and the next start writes them").arg(ini_)})
+        EXPECT_TRUE(text.contains(said)) << text.toStdString() << "\n  lacks: " << said.toStdString();
+    // Kept for the next start, and still read back as remembered; the file waits for the lock.
+    QFile kept(ini_ + QStringLiteral(".waiting"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("LastPrinter=Office Laser\nLastPaper=Letter\n"));
+    EXPECT_EQ(Settings::LastPrinter(), QStringLiteral("Office Laser"));
+    QFile file(ini_);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("DatabasePassword=k\nLastPrinter=Old\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EndingWait,
+                         ::testing::Values(StopKey{"Escape", Qt::Key_Escape, Qt::NoModifier},
+                                           StopKey{"Enter", Qt::Key_Return, Qt::NoModifier},
+                                           StopKey{"AltS", Qt::Key_S, Qt::AltModifier}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The lock let go while the window shows: the values are written, nothing
+// is left kept, and the window goes by itself.
+TEST_F(EndingWait, EndsByItselfOnceTheLockIsFree)
+{
+    QTimer::singleShot(300, [&] {
+        EXPECT_NE(window(), nullptr);
+        release();
+    });
+    EXPECT_TRUE(FinishRememberingSettings(nullptr));
+    EXPECT_EQ(window(), nullptr);
+    QFile file(ini_);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("DatabasePassword=k\nLastPrinter=Office Laser\nLastPaper=Letter\n"));
+    EXPECT_FALSE(QFile::exists(ini_ + QStringLiteral(".waiting")));
+}
+
+// Values that cannot be kept either (here a folder stands where they would
+// go; a full disk does the same): the window says they will not be remembered.
+TEST_F(EndingWait, SaysWhenTheValuesCannotBeKeptEither)
+{
+    ASSERT_TRUE(QDir().mkdir(ini_ + QStringLiteral(".waiting")));
+    QString text;
+    QTimer::singleShot(0, [&] {
+        QProgressDialog* shown = window();
+        ASSERT_NE(shown, nullptr);
+        text = shown->findChild<QLabel*>(QStringLiteral("text"))->text();
+        shown->findChild<QPushButton*>()->click();
+    });
+    EXPECT_FALSE(FinishRememberingSettings(nullptr));
+    EXPECT_TRUE(text.contains(QStringLiteral("Stop Waiting ends Larkvane now, and LastPrinter and LastPaper are not "
+                                             "remembered: they could not be kept for the next start either (%1")
+                                  .arg(ini_ + QStringLiteral(".waiting"))))
+        << text.toStdString();
+    ASSERT_TRUE(QDir().rmdir(ini_ + QStringLiteral(".waiting")));
+}
+
+// Nothing waiting: no window, at once.
+TEST(EndingWithoutWaiting, ShowsNoWindow)
+{
+    EXPECT_TRUE(FinishRememberingSettings(nullptr));
+    for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
 }
 
 // A message is placed over the window the operator sees: its own window, or,

@@ -22,5 +22,7 @@ int main(int argc, char** argv)
         else
             lv::Settings::SetLastPinFolder(folder + QStringLiteral("/pins-%1").arg(n));
     }
+    // As the program ends: what still waits is written first.
+    (void)lv::Settings::WaitForLaterWrites(std::chrono::minutes(1));
     return 0;
 }

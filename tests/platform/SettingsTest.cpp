@@ -19,11 +19,14 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <map>
+#include <optional>
 #include <random>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace lv;
@@ -793,6 +796,361 @@ TEST_F(SettingsTest, ALockHeldByAnotherNeverHoldsTheAskerAndTheValuesFollow)
     ::close(fd);
     Settings::WaitForLaterWrites();
     EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\r\nLastPrinter=Office Laser\r\nLastPaper=Letter\r\n"));
+}
+
+// Holds the settings lock as another program does (`flock larkvane.ini.lock ...`)
+// while it lives, or until release().
+class HeldLock {
+public:
+    explicit HeldLock(const QString& ini)
+        : fd_(::open(QFile::encodeName(ini + QStringLiteral(".lock")).constData(), O_RDONLY | O_CREAT | O_CLOEXEC,
+                     0644))
+    {
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) release();
+    }
+    ~HeldLock() { release(); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+    void release()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+// The extractor goes on only once its stock's place stands in the file: under
+// a lock another keeps it is refused at once, and never lands afterwards,
+// while what was asked before it still does.
+TEST_F(SettingsTest, TheStockKeptThatCouldNotBeWrittenNeverLandsLater)
+{
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\n");
+    HeldLock lock(ini);
+    ASSERT_TRUE(lock.held());
+    Settings::SetLastPrinter(QStringLiteral("Shop"));
+    QString why;
+    EXPECT_FALSE(Settings::SetStockKeptAt(QStringLiteral("/srv/stock/aPins.extracted"), why));
+    EXPECT_TRUE(why.contains(QStringLiteral("larkvane.ini.lock"))) << why.toStdString();
+    lock.release();
+    ASSERT_TRUE(Settings::WaitForLaterWrites(std::chrono::seconds(10)));
+    EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\nLastPrinter=Shop\n"));
+    EXPECT_EQ(Settings::StockKeptAt(), QString());
+    ASSERT_TRUE(Settings::SetStockKeptAt(QStringLiteral("/srv/stock/aPins.extracted"), why)) << why.toStdString();
+    EXPECT_EQ(ReadBytes(ini),
+              QByteArray("DatabasePassword=k\nLastPrinter=Shop\nStockKeptAt=/srv/stock/aPins.extracted\n"));
+}
+
+// The settings a file holds as `key=value` lines, by key.
+std::map<QString, QString> SettingsIn(const QByteArray& bytes)
+{
+    std::map<QString, QString> r;
+    for (const QByteArray& line : bytes.split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0) r[QString::fromUtf8(line.left(eq))] = QString::fromUtf8(line.mid(eq + 1)).trimmed();
+    }
+    return r;
+}
+
+// One action of a window: the settings it remembers, together or one by one.
+struct Action {
+    std::vector<std::pair<QString, QString>> settings;  // key and value as the file holds it
+    bool together = false;
+};
+
+void Perform(const Action& a, const QString& folder)
+{
+    std::optional<Settings::WrittenTogether> together;
+    if (a.together) together.emplace();
+    for (const auto& [key, value] : a.settings) {
+        if (key == QLatin1String("LastPrinter"))
+            Settings::SetLastPrinter(value);
+        else if (key == QLatin1String("LastPaper"))
+            Settings::SetLastPaper(QPageSize(value == QLatin1String("Letter") ? QPageSize::Letter : QPageSize::A4));
+        else if (key == QLatin1String("LastExportFolder"))
+            Settings::SetLastExportFolder(folder + QLatin1Char('/') + value);
+        else
+            Settings::SetLastPinFolder(folder + QLatin1Char('/') + value);
+    }
+}
+
+// Runs `actions` one after another, a pause of `pauses[i]` ms after each,
+// while another program takes the lock between writes, holding it as long as
+// `holds` says in turn (the first hold begins before the first action), and
+// looks at the file each time it holds the lock. Returns every version of the
+// file seen, in the order seen, the last once every value was written.
+std::vector<std::map<QString, QString>> VersionsSeen(const QString& ini, const std::vector<Action>& actions,
+                                                     const std::vector<int>& pauses, const std::vector<int>& holds,
+                                                     const QString& folder)
+{
+    std::vector<std::map<QString, QString>> seen;
+    std::atomic<bool> stop{false};
+    std::promise<void> firstHold;
+    std::thread other([&] {
+        std::size_t turn = 0;
+        bool first = true;
+        while (!stop) {
+            HeldLock lock(ini);
+            std::map<QString, QString> now = SettingsIn(ReadBytes(ini));
+            if (seen.empty() || seen.back() != now) seen.push_back(std::move(now));
+            const int hold = holds.empty() ? 0 : holds[turn++ % holds.size()];
+            if (first) {
+                firstHold.set_value();
+                first = false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(hold));
+            lock.release();
+            // Time for a waiting writer to take the lock, and soon back to see what it wrote.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    firstHold.get_future().wait();
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        Perform(actions[i], folder);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauses[i % pauses.size()]));
+    }
+    const bool written = Settings::WaitForLaterWrites(std::chrono::seconds(30));
+    stop = true;
+    other.join();
+    if (!written) return {};
+    const std::map<QString, QString> last = SettingsIn(ReadBytes(ini));
+    if (seen.back() != last) seen.push_back(last);
+    return seen;
+}
+
+// Fails unless every version seen is the file after the actions up to some
+// point (never in the middle of an action written together), and each is
+// further along than the one before: the file takes the values in the order
+// asked, and ends with all of them.
+void ExpectInOrder(const std::map<QString, QString>& before, const std::vector<Action>& actions,
+                   const std::vector<std::map<QString, QString>>& seen, const QString& folder)
+{
+    // The file after each whole action; after each value of one that is not together.
+    std::vector<std::map<QString, QString>> states{before};
+    std::vector<QString> names{QStringLiteral("before any")};
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        for (std::size_t j = 0; j < actions[i].settings.size(); ++j) {
+            auto [key, value] = actions[i].settings[j];
+            if (key == QLatin1String("LastExportFolder") || key == QLatin1String("LastPinFolder"))
+                value = folder + QLatin1Char('/') + value;
+            std::map<QString, QString> next = states.back();
+            next[key] = value;
+            if (actions[i].together && j + 1 < actions[i].settings.size()) {
+                states.push_back(next);
+                names.push_back(QStringLiteral("inside action %1").arg(i + 1));
+                continue;
+            }
+            states.push_back(next);
+            names.push_back(QStringLiteral("action %1, value %2").arg(i + 1).arg(j + 1));
+        }
+    }
+    ASSERT_FALSE(seen.empty()) << "the values were not all written within 30 s";
+    const auto inside = [&](std::size_t i) { return names[i].startsWith(QLatin1String("inside")); };
+    std::size_t at = 0;
+    for (std::size_t v = 0; v < seen.size(); ++v) {
+        // The earliest point still to come that the version is: always the best choice for the rest.
+        std::size_t found = at;
+        while (found < states.size() && (states[found] != seen[v] || inside(found))) ++found;
+        if (found == states.size()) {
+            std::size_t half = at;
+            while (half < states.size() && states[half] != seen[v]) ++half;
+            ASSERT_EQ(half, states.size())
+                << "version " << v + 1 << " holds half of an action written together: " << names[half].toStdString();
+            FAIL() << "version " << v + 1 << " of the file is no point of the asks in order";
+        }
+        at = found;
+    }
+    EXPECT_EQ(seen.back(), states.back()) << "the file does not end with every value asked";
+}
+
+// The case: another program keeps the lock 290 ms while a window
+// remembers the printer, then the paper, one by one. The paper never reaches
+// the file before the printer asked first.
+TEST_F(SettingsTest, APrinterAndPaperAskedWhileAnotherKeepsTheLockReachTheFileInOrder)
+{
+    const QString ini =
+        writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\nLastPrinter=Old\nLastPaper=A4\n");
+    const std::map<QString, QString> before = SettingsIn(ReadBytes(ini));
+    const std::vector<Action> actions{{{{QStringLiteral("LastPrinter"), QStringLiteral("New")}}, false},
+                                      {{{QStringLiteral("LastPaper"), QStringLiteral("Letter")}}, false}};
+    for (int run = 1; run <= 5; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\nLastPrinter=Old\nLastPaper=A4\n");
+        ExpectInOrder(before, actions, VersionsSeen(ini, actions, {0}, {290, 0}, folder()), folder());
+    }
+}
+
+// A seeded round of actions (a value, or several written together) asked
+// while another program takes the lock for a moment or for long between
+// them: whatever the timing, every version of the file is the asks up to
+// some point, in order.
+TEST_F(SettingsTest, EveryVersionOfTheFileHoldsTheAsksUpToSomePointInOrder)
+{
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\n");
+    const QStringList keys{QStringLiteral("LastPrinter"), QStringLiteral("LastPaper"),
+                           QStringLiteral("LastExportFolder"), QStringLiteral("LastPinFolder")};
+    std::mt19937 random(5101);
+    int versions = 0, actionsAsked = 0;
+    for (int trial = 1; trial <= 12; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\n");
+        std::vector<Action> actions(2 + random() % 6);
+        for (Action& a : actions) {
+            a.together = random() % 2 == 0;
+            const int count = 1 + random() % (a.together ? 3 : 1);
+            for (int i = 0; i < count; ++i) {
+                const QString key = keys[random() % keys.size()];
+                const QString value = key == QLatin1String("LastPaper")
+                                          ? QString::fromLatin1(random() % 2 ? "Letter" : "A4")
+                                          : QStringLiteral("v%1").arg(random() % 1000);
+                a.settings.emplace_back(key, value);
+            }
+        }
+        std::vector<int> pauses, holds;
+        for (int i = 0; i < 5; ++i) pauses.push_back(random() % 120);
+        for (int i = 0; i < 5; ++i) holds.push_back(random() % 3 == 0 ? 150 + random() % 250 : random() % 5);
+        const auto seen = VersionsSeen(ini, actions, pauses, holds, folder());
+        ExpectInOrder(SettingsIn("DatabasePassword=k\n"), actions, seen, folder());
+        versions += static_cast<int>(seen.size());
+        actionsAsked += static_cast<int>(actions.size());
+    }
+    // The census: the round saw the file pass through many versions.
+    RecordProperty("actions", actionsAsked);
+    RecordProperty("versions", versions);
+    EXPECT_GT(versions, 12);
+}
+
+// The window's thread waits once per action while another program keeps the
+// lock: a printer and its paper, together or one by one, cost no more than
+// one value does (measured side by side), and no wait is long.
+TEST_F(SettingsTest, AnActionWaitsOnceWhileAnotherKeepsTheLock)
+{
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\n");
+    const auto timed = [&](const std::function<void()>& action) {
+        HeldLock lock(ini);
+        QElapsedTimer t;
+        t.start();
+        action();
+        const qint64 spent = t.elapsed();
+        lock.release();
+        EXPECT_TRUE(Settings::WaitForLaterWrites(std::chrono::seconds(10)));
+        return spent;
+    };
+    const qint64 one = timed([] { Settings::SetLastPrinter(QStringLiteral("One")); });
+    const qint64 together = timed([] {
+        const Settings::WrittenTogether both;
+        Settings::SetLastPrinter(QStringLiteral("Two"));
+        Settings::SetLastPaper(QPageSize(QPageSize::Letter));
+    });
+    const qint64 oneByOne = timed([] {
+        Settings::SetLastPrinter(QStringLiteral("Three"));
+        Settings::SetLastPaper(QPageSize(QPageSize::A4));
+        Settings::SetLastExportFolder(QDir::homePath());
+    });
+    EXPECT_GE(one, 200) << "the asker did not wait its moment";
+    EXPECT_LT(one, 1000);
+    EXPECT_LT(together, one * 3 / 2) << together << " ms against " << one << " ms for one value";
+    EXPECT_LT(oneByOne, one * 3 / 2) << oneByOne << " ms against " << one << " ms for one value";
+    EXPECT_EQ(SettingsIn(ReadBytes(ini)),
+              (std::map<QString, QString>{{QStringLiteral("DatabasePassword"), QStringLiteral("k")},
+                                          {QStringLiteral("LastPrinter"), QStringLiteral("Three")},
+                                          {QStringLiteral("LastPaper"), QStringLiteral("A4")},
+                                          {QStringLiteral("LastExportFolder"), QDir::homePath()}}));
+}
+
+// WaitForLaterWrites returns when told, the values still waiting, and true
+// once they are written.
+TEST_F(SettingsTest, WaitingForLaterWritesIsBounded)
+{
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\n");
+    HeldLock lock(ini);
+    Settings::SetLastPrinter(QStringLiteral("Office Laser"));
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(Settings::WaitForLaterWrites(std::chrono::milliseconds(300)));
+    EXPECT_LT(t.elapsed(), 5000);
+    const Settings::WaitingWrites waiting = Settings::LaterWrites();
+    EXPECT_EQ(waiting.keys, QStringList{QStringLiteral("LastPrinter")});
+    EXPECT_EQ(waiting.lock, ini + QStringLiteral(".lock"));
+    EXPECT_EQ(waiting.kept, ini + QStringLiteral(".waiting"));
+    lock.release();
+    EXPECT_TRUE(Settings::WaitForLaterWrites(std::chrono::seconds(10)));
+    EXPECT_TRUE(Settings::LaterWrites().keys.isEmpty());
+    EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\nLastPrinter=Office Laser\n"));
+}
+
+// A copy of the program that ends (or is killed) while another keeps the
+// lock drops nothing: the value is kept beside the settings, read back as
+// remembered, and the next start writes it once the lock is free, after
+// which nothing of it is left.
+struct EndCase {
+    const char* name;
+    bool killed;  // killed while it waits, rather than ending
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class EndingWhileLocked : public lv::test::ProgramFixture, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndingWhileLocked, KeepsTheValueForTheNextStartWhichWritesIt)
+{
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\r\nLastPrinter=Old\r\n");
+    const QString kept = ini + QStringLiteral(".waiting");
+    auto lock = std::make_unique<HeldLock>(ini);
+    QProcess first;
+    first.start(Helper("remember_printer"), {folder(), QStringLiteral("Office Laser"),
+                                             GetParam().killed ? QStringLiteral("60000") : QStringLiteral("0")});
+    if (GetParam().killed) {
+        // Killed once the value is kept: waiting for the lock past an asker's moment keeps it.
+        ASSERT_TRUE(WaitFor(kept, "LastPrinter=Office Laser\n"));
+        first.kill();
+    }
+    ASSERT_TRUE(first.waitForFinished(30000));
+    const QByteArray said = first.readAllStandardError();
+    if (!GetParam().killed) {
+        EXPECT_EQ(first.exitCode(), 0);
+        EXPECT_TRUE(said.contains("LastPrinter is kept in " + kept.toUtf8())) << said.constData();
+    }
+    EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\r\nLastPrinter=Old\r\n"));
+    EXPECT_EQ(ReadBytes(kept), QByteArray("LastPrinter=Office Laser\n"));
+
+    // Started while the lock is still kept: offered the kept printer, and it keeps it.
+    QProcess early;
+    early.start(Helper("settings_start"), {folder(), QStringLiteral("0")});
+    ASSERT_TRUE(early.waitForFinished(30000));
+    EXPECT_EQ(early.readAllStandardOutput(), QByteArray("Office Laser\n"));
+    EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\r\nLastPrinter=Old\r\n"));
+    EXPECT_TRUE(ReadBytes(kept).endsWith("LastPrinter=Office Laser\n"));
+
+    lock.reset();
+    QProcess next;
+    next.start(Helper("settings_start"), {folder(), QStringLiteral("30000")});
+    ASSERT_TRUE(next.waitForFinished(60000));
+    EXPECT_EQ(next.readAllStandardOutput(), QByteArray("Office Laser\n"));
+    EXPECT_EQ(next.readAllStandardError(), QByteArray());
+    EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\r\nLastPrinter=Office Laser\r\n"));
+    EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("larkvane.ini*")}, QDir::Files | QDir::Hidden),
+              kSettingsAndLock);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, EndingWhileLocked,
+                         ::testing::Values(EndCase{"Ending", false}, EndCase{"Killed", true}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// Values kept for the next start come before what that start asks itself,
+// and a kept file cut short by a kill gives its whole lines only.
+TEST_F(SettingsTest, KeptValuesComeBeforeTheNextStartsOwnAndOnlyWholeLinesCount)
+{
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\nLastPrinter=Old\n");
+    writeFile(QStringLiteral("larkvane.ini.waiting"), "LastPrinter=Kept\nLastPaper=Letter\nLastPrinter=Cut sh");
+    EXPECT_EQ(Settings::LastPrinter(), QStringLiteral("Kept"));
+    EXPECT_EQ(Settings::LastPaper().id(), QPageSize::Letter);
+    Settings::SetLastPrinter(QStringLiteral("Own"));
+    ASSERT_TRUE(Settings::WaitForLaterWrites(std::chrono::seconds(10)));
+    EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\nLastPrinter=Own\nLastPaper=Letter\n"));
+    EXPECT_FALSE(QFile::exists(ini + QStringLiteral(".waiting")));
 }
 
 // A hand edit saved without the lock while the program writes the file (its
