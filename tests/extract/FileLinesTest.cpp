@@ -87,6 +87,18 @@ QString oddPath(QRandomGenerator& random)
     return path;
 }
 
+// The note `work` written at `path` and read back: the same work.
+template <class Work>
+void ExpectReadBackEqual(const QString& path, const Work& work, SalvagedNote& salvaged)
+{
+    QString error;
+    ASSERT_TRUE(WritePending(path, work, error)) << error.toStdString();
+    const auto back = ReadPending(path, error, salvaged);
+    ASSERT_TRUE(back) << error.toStdString();
+    ASSERT_TRUE(std::holds_alternative<Work>(*back));
+    EXPECT_TRUE(std::get<Work>(*back) == work);
+}
+
 // Every note the writer writes, for an extraction marked or from before
 // marks and for a conversion, reads back equal, and what a damaged one would
 // still name is what it names.
@@ -98,7 +110,6 @@ TEST(NoteTest, EveryNoteWrittenIsReadBackEqual)
     int kinds[3] = {};
     for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        QString error;
         SalvagedNote salvaged;
         if (random.bounded(3) != 0) {
             PendingExtraction w;
@@ -109,21 +120,13 @@ TEST(NoteTest, EveryNoteWrittenIsReadBackEqual)
             w.count = 1 + random.bounded(20);  // an extraction writes one PIN at least
             for (int i = 0; i < w.count; ++i)
                 w.lines += RecordLine("MTN", digits(random, 16, 16), digits(random, 17, 17), w.mark);
-            ASSERT_TRUE(WritePending(path, w, error)) << error.toStdString();
-            const auto back = ReadPending(path, error, salvaged);
-            ASSERT_TRUE(back) << error.toStdString();
-            ASSERT_TRUE(std::holds_alternative<PendingExtraction>(*back));
-            EXPECT_TRUE(std::get<PendingExtraction>(*back) == w);
+            ExpectReadBackEqual(path, w, salvaged);
             EXPECT_EQ(salvaged.temp, w.temp);
             EXPECT_EQ(salvaged.target, w.target);
             ++kinds[w.mark.isEmpty() ? 0 : 1];
         } else {
             const PendingConversion w{oddPath(random), oddPath(random), random.generate64(), random.generate64()};
-            ASSERT_TRUE(WritePending(path, w, error)) << error.toStdString();
-            const auto back = ReadPending(path, error, salvaged);
-            ASSERT_TRUE(back) << error.toStdString();
-            ASSERT_TRUE(std::holds_alternative<PendingConversion>(*back));
-            EXPECT_TRUE(std::get<PendingConversion>(*back) == w);
+            ExpectReadBackEqual(path, w, salvaged);
             EXPECT_EQ(salvaged.bulk, w.bulk);
             EXPECT_EQ(salvaged.renamed, w.renamed);
             ++kinds[2];
