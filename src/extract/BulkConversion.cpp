@@ -5,6 +5,7 @@
 #include "extract/HandOff.h"
 #include "extract/PrivateFiles.h"
 #include "extract/RepeatedPins.h"
+#include "extract/Stock.h"
 #include "extract/TextSource.h"
 #include "platform/SystemText.h"
 
@@ -26,23 +27,6 @@ namespace {
 constexpr char kCrLf[] = "\r\n";
 
 }  // namespace
-
-QByteArray CleanLine(const QByteArray& line)
-{
-    qsizetype b = 0, e = line.size();
-    const bool hasTab = line.contains('\t');
-    if (!hasTab) {
-        while (b < e && line[b] == ' ') ++b;
-        while (e > b && line[e - 1] == ' ') --e;
-        return (b == 0 && e == line.size()) ? line : line.mid(b, e - b);
-    }
-    QByteArray s = line;
-    s.replace("\t", "");
-    while (b < s.size() && s[b] == ' ') ++b;
-    e = s.size();
-    while (e > b && s[e - 1] == ' ') --e;
-    return s.mid(b, e - b);
-}
 
 std::optional<QString> NameProblem(const QString& name, const QString& what)
 {
@@ -73,34 +57,18 @@ QString ConvertedBulkName(const QString& business, const QDateTime& when, BulkLa
 
 namespace {
 
-// The network, serial and PIN fields of a cleaned record line, without
-// copying them.
-struct RecordFields {
-    QByteArrayView network, serial, pin;
+struct ConversionRequest {
+    BulkLayout layout = BulkLayout::Csv;
+    QString bulkFile;        // the picked file
+    QString business;        // as typed; names the converted bulk file
+    ExtractorPlaces places;  // the stock (appended to only when the whole file converted), the record, the note
 };
-
-bool recordFields(QByteArrayView cleaned, RecordFields& f)
-{
-    qsizetype commas[4];
-    qsizetype at = -1;
-    for (auto& c : commas) {
-        at = cleaned.indexOf(',', at + 1);
-        if (at < 0) return false;
-        c = at;
-    }
-    qsizetype pinEnd = cleaned.indexOf(',', commas[3] + 1);
-    if (pinEnd < 0) pinEnd = cleaned.size();
-    f.network = cleaned.sliced(commas[0] + 1, commas[1] - commas[0] - 1);
-    f.serial = cleaned.sliced(commas[2] + 1, commas[3] - commas[2] - 1);
-    f.pin = cleaned.sliced(commas[3] + 1, pinEnd - commas[3] - 1);
-    return true;
-}
 
 // Adds a cleaned record line's PIN; false when it has fewer than five fields.
 bool addRecord(RepeatedPins& repeats, PinSource source, qint64 number, QByteArrayView cleaned)
 {
-    RecordFields f;
-    if (!recordFields(cleaned, f)) return false;
+    StagingFieldViews f;
+    if (!SplitRecordViews(cleaned, f)) return false;
     repeats.add(source, number, f.network, false, f.serial, DigestOfPin(f.pin));
     return true;
 }
@@ -143,8 +111,8 @@ QString serialOnLine(PinSource source, const QString& path, qint64 number)
             if (stock.lineNumber() == number) {
                 // The fields point into the cleaned line: it must outlive them.
                 const QByteArray cleaned = CleanLine(line);
-                RecordFields f;
-                if (recordFields(cleaned, f)) serial = f.serial.toByteArray();
+                StagingFieldViews f;
+                if (SplitRecordViews(cleaned, f)) serial = f.serial.toByteArray();
                 break;
             }
     }
@@ -294,8 +262,11 @@ ConversionResult handOver(const ConversionRequest& request, PrivateFileWriter& s
 
 }  // namespace
 
-ConversionResult ConvertIntoSettledStock(const ConversionRequest& request, std::optional<QDateTime> when)
+ConversionResult Stock::convertSettled(const StockLock& lock, BulkLayout layout, const QString& bulkFile,
+                                      const QString& business, std::optional<QDateTime> when) const
 {
+    Q_ASSERT(lock.locks(*this));
+    const ConversionRequest request{layout, bulkFile, business, places_};
     ConversionResult result;
     auto refuse = [&](Refusal r) {
         result = ConversionResult{};
@@ -344,10 +315,10 @@ ConversionResult ConvertIntoSettledStock(const ConversionRequest& request, std::
             // The stock line is read as written: no tab to drop, no blank at
             // its ends.
             const QByteArrayView stockLine = QByteArrayView(text).sliced(at, text.size() - at - 2);
-            RecordFields back;
-            if (stockLine.size() >= 45 && !stockLine.contains('\t') && stockLine.front() != ' ' &&
-                stockLine.back() != ' ' && recordFields(stockLine, back) && back.serial == read.record.serial &&
-                back.pin == read.record.pin && back.network == read.record.network && IsDigitRunOf(line, back.serial) &&
+            StagingFieldViews back;
+            if (IsRecordAsWritten(stockLine) && SplitRecordViews(stockLine, back) &&
+                back.serial == read.record.serial && back.pin == read.record.pin &&
+                back.network == read.record.network && IsDigitRunOf(line, back.serial) &&
                 IsDigitRunOf(line, back.pin)) {
                 repeats.add(PinSource::Bulk, source.lineNumber(), read.record.network, false, read.record.serial,
                             DigestOfPin(read.record.pin));

@@ -3,6 +3,7 @@
 // staging file, whose records the extraction reads.
 #include "extract/BulkLine.h"
 #include "extract/ExtractTypes.h"
+#include "extract/StockLine.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -10,11 +11,6 @@
 #include <optional>
 
 namespace lv::extract {
-
-// A staging line with every tab removed and blanks trimmed at both ends.
-QByteArray CleanLine(const QByteArray& line);
-// A cleaned staging line of 45 characters or more is a PIN record.
-inline bool IsRecord(const QByteArray& cleaned) { return cleaned.size() >= 45; }
 
 // Why a name typed by the operator or read from a file cannot be part of a
 // file name (blank, a leading ".", a path separator, "..", a control character); nothing
@@ -25,13 +21,6 @@ std::optional<QString> NameProblem(const QString& name, const QString& what);
 // "_", the date as m.d.yy, "_", the time as h.m.s and the layout's extension.
 QString ConvertedBulkName(const QString& business, const QDateTime& when, BulkLayout layout);
 
-struct ConversionRequest {
-    BulkLayout layout = BulkLayout::Csv;
-    QString bulkFile;        // the picked file
-    QString business;        // as typed; names the converted bulk file
-    ExtractorPlaces places;  // the stock (appended to only when the whole file converted), the record, the note
-};
-
 struct ConversionResult {
     std::optional<Refusal> refusal;  // set when nothing was appended
     qint64 records = 0;              // PIN records appended to the staging file (joined the stock)
@@ -41,9 +30,5 @@ struct ConversionResult {
     QString heldBackText;            // lines that joined the stock but are held back from extraction; empty when none
     QString settled;                 // an earlier run, stopped half-way, that this one settled
 };
-
-// Stock::convert's work on a stock locked and settled already; the
-// request's places name the record.
-ConversionResult ConvertIntoSettledStock(const ConversionRequest& request, std::optional<QDateTime> when);
 
 }  // namespace lv::extract

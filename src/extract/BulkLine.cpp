@@ -242,35 +242,6 @@ BulkLineReading ReadBulkLine(QByteArrayView line, BulkLayout layout)
     return r;
 }
 
-QByteArray StockText(const BulkRecord& rec, BulkLayout layout, qsizetype* recordAt)
-{
-    QByteArray text;
-    text.reserve(rec.number.size() + rec.batch.size() + rec.network.size() + rec.amount.size() + rec.serial.size() +
-                 rec.pin.size() + 64);
-    if (layout == BulkLayout::Txt) {
-        text += rec.number;
-        text += ",VORNA\r\n";
-    }
-    const qsizetype start = text.size();
-    if (recordAt) *recordAt = start;
-    if (layout == BulkLayout::Csv) text += rec.batch;
-    text += ',';
-    text += rec.network;
-    text += ',';
-    text += rec.amount;
-    text += ',';
-    text += rec.serial;
-    text += ',';
-    text += rec.pin;
-    // The extraction takes a line of 45 characters or more for a record.
-    if (const qsizetype length = text.size() - start; length < 45) {
-        text += ',';
-        text += QByteArray(qMax<qsizetype>(1, 44 - length), '-');
-    }
-    text += "\r\n";
-    return text;
-}
-
 bool IsDigitRunOf(QByteArrayView line, QByteArrayView digits)
 {
     if (digits.isEmpty()) return false;

@@ -39,13 +39,6 @@ BulkLineReading ReadBulkLine(QByteArrayView line, BulkLayout layout);
 // True when the line holds a run of ten digits or more: a serial or a PIN.
 bool HoldsPinDigits(QByteArrayView line);
 
-// What the stock receives for one record, each line ended by CR LF: for CSV
-// "batch,network,denomination,serial,PIN"; for TXT "<number>,VORNA", then
-// the same with an empty batch. A record shorter than the 45 characters the
-// extraction reads as one gets a sixth field of dashes, which nothing reads.
-// `recordAt`, when given, gets where the record's own line starts.
-QByteArray StockText(const BulkRecord& record, BulkLayout layout, qsizetype* recordAt = nullptr);
-
 // True when `digits` stands in `line` as a whole run of digits (no digit
 // before or after it): the check that a serial or PIN reached the stock as
 // the file holds it, not cut.

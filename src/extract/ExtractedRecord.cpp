@@ -109,32 +109,66 @@ bool IsRunMark(QByteArrayView text)
 
 QByteArray RecordLine(QByteArrayView network, QByteArrayView serial, QByteArrayView pin, QByteArrayView mark)
 {
+    return RecordLineOf(serial, DigestOfPin(pin), NetworkKey(network), mark);
+}
+
+QByteArray RecordLineOf(QByteArrayView serial, const std::optional<PinDigest>& pin, QByteArrayView networkKey,
+                        QByteArrayView mark)
+{
     QByteArray line;
-    line.reserve(serial.size() + 64);
+    line.reserve(serial.size() + networkKey.size() + mark.size() + 40);
     line += serial;
-    line += '\t';
-    line += DigestText(DigestOfPin(pin));
-    line += '\t';
-    line += NetworkKey(network);
-    if (!mark.isEmpty()) {
+    // A field the reader would refuse empty is left out, with those after it.
+    if (pin) {
         line += '\t';
-        line += mark;
+        line += DigestText(*pin);
+        if (!networkKey.isEmpty()) {
+            line += '\t';
+            line += networkKey;
+            if (!mark.isEmpty()) {
+                line += '\t';
+                line += mark;
+            }
+        }
     }
     line += '\n';
     return line;
 }
 
-bool ParseRecordLine(QByteArrayView line, RecordView& v)
+namespace {
+
+// A record line cut at its tabs: the serial, then the digest, the network
+// and the mark as far as the line has them. The one cut of the line's
+// fields, for its reader and for mending a line a stop cut short.
+struct RecordFields {
+    QByteArrayView part[4];
+    int count = 0;
+    bool tooMany = false;  // a fifth field: no line of the record
+};
+
+RecordFields cutRecordLine(QByteArrayView line)
 {
-    QByteArrayView parts[4];
-    int n = 0;
+    RecordFields f;
     for (qsizetype from = 0;;) {
         const qsizetype tab = line.indexOf('\t', from);
-        if (n == 4) return false;
-        parts[n++] = line.sliced(from, (tab < 0 ? line.size() : tab) - from);
-        if (tab < 0) break;
+        if (f.count == 4) {
+            f.tooMany = true;
+            return f;
+        }
+        f.part[f.count++] = line.sliced(from, (tab < 0 ? line.size() : tab) - from);
+        if (tab < 0) return f;
         from = tab + 1;
     }
+}
+
+}  // namespace
+
+bool ParseRecordLine(QByteArrayView line, RecordView& v)
+{
+    const RecordFields f = cutRecordLine(line);
+    if (f.tooMany) return false;
+    const int n = f.count;
+    const QByteArrayView* parts = f.part;
     v.serial = parts[0];
     v.hasPin = false;
     v.network = {};
@@ -377,8 +411,8 @@ bool EndRecordsLastLine(const QString& path, QString& told, QString& error)
     const QByteArray garbage = cut.sliced(WithoutCutEnd(cut).size());
     const QByteArray tail = cut.first(cut.size() - garbage.size());
     QByteArray ended;
-    const QList<QByteArray> parts = tail.split('\t');
-    const auto digest = parts.size() >= 2 && parts.size() <= 4 ? DigestFromText(parts[1]) : std::nullopt;
+    const RecordFields parts = cutRecordLine(tail);
+    const auto digest = parts.count >= 2 && !parts.tooMany ? DigestFromText(parts.part[1]) : std::nullopt;
     if (tail.isEmpty()) {
         told = QStringLiteral(
                    "The record of extracted PINs %1 ended in %2 byte(s) that are no line (left by a power cut or a "
@@ -389,26 +423,24 @@ bool EndRecordsLastLine(const QString& path, QString& told, QString& error)
         // network the extractor does not write may be cut, and then the
         // serial and its whole digest stand for every network; a cut mark is
         // dropped, and the line then proves no run's work.
-        const QByteArray network = parts.size() >= 3 ? parts[2] : QByteArray();
+        const QByteArrayView network = parts.count >= 3 ? parts.part[2] : QByteArrayView();
         const Network* known = FindBulkNetwork(QString::fromLatin1(network));
         const bool networkWhole =
-            !network.isEmpty() && (parts.size() == 4 || (known && known->choice.toLatin1() == network));
-        ended = parts[0] + '\t' + DigestText(*digest);
-        if (networkWhole) ended += '\t' + network;
-        if (networkWhole && parts.size() == 4 && IsRunMark(parts[3])) ended += '\t' + parts[3];
-        ended += '\n';
+            !network.isEmpty() && (parts.count == 4 || (known && known->choice.toLatin1() == network));
+        const bool markWhole = networkWhole && parts.count == 4 && IsRunMark(parts.part[3]);
+        ended = RecordLineOf(parts.part[0], digest, networkWhole ? network : QByteArrayView(),
+                             markWhole ? parts.part[3] : QByteArrayView());
     } else {
         // Whatever follows the serial may be cut; a serial without a tab may
         // be cut too, and is kept all the same: a PIN sold twice costs more
         // than a serial that matches nothing.
-        const qsizetype tab = tail.indexOf('\t');
-        const QByteArray serial = tab < 0 ? tail : tail.left(tab);
-        ended = serial + '\n';
+        const QByteArrayView serial = parts.part[0];
+        ended = RecordLineOf(serial, std::nullopt);
         told = QStringLiteral(
                    "The last line of the record of extracted PINs %1 was cut short (by a stop or a copy). Its "
                    "serial %2%3 stays recorded as extracted, for every network.")
                    .arg(QDir::toNativeSeparators(path), QString::fromLatin1(serial),
-                        tab < 0 ? QStringLiteral(" (perhaps cut short too)") : QString());
+                        parts.count == 1 ? QStringLiteral(" (perhaps cut short too)") : QString());
     }
     // The record is replaced whole, its lines before the cut one copied as they are.
     PrivateFileWriter out(QFileInfo(path).absolutePath());

@@ -57,6 +57,12 @@ bool IsRunMark(QByteArrayView text);
 // The line the record keeps for one PIN written: serial, tab, digest, tab,
 // network key, tab, the run's mark (when one is given), LF.
 QByteArray RecordLine(QByteArrayView network, QByteArrayView serial, QByteArrayView pin, QByteArrayView mark = {});
+// A line of any of the record's layouts from its fields, as ParseRecordLine
+// reads it back: the serial, then the digest when there is one, the network
+// key when there are both and the mark when there are all three; LF. The
+// one writer of the record's line layout.
+QByteArray RecordLineOf(QByteArrayView serial, const std::optional<PinDigest>& pin, QByteArrayView networkKey = {},
+                        QByteArrayView mark = {});
 
 // One line of the record.
 struct RecordEntry {
@@ -77,7 +83,8 @@ struct RecordView {
     QByteArrayView mark;     // empty: a line from before runs were marked
 };
 // Reads one line of the record (without its end) into `view`; false when it
-// is no line of the record. The one reader of the record's line layout.
+// is no line of the record. The one reader of the record's line layout (a
+// line cut by a stop is mended by EndRecordsLastLine, beside it).
 bool ParseRecordLine(QByteArrayView line, RecordView& view);
 
 // Calls `each` for every line of the record. A missing record is an empty

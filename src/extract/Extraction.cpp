@@ -4,11 +4,10 @@
 #include "extract/ExtractedRecord.h"
 #include "extract/HandOff.h"
 #include "extract/PrivateFiles.h"
+#include "extract/Stock.h"
 #include "extract/TextSource.h"
-#include "loading/PinParsing.h"
 #include "platform/SystemText.h"
 #include "platform/TextValue.h"
-#include "vouchers/Networks.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,30 +32,6 @@ QByteArray trimmedBlanks(const QByteArray& s)
     return s.mid(b, e - b);
 }
 
-bool allDigits(const QByteArray& s)
-{
-    if (s.isEmpty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-// The amount as plain digits without leading zeros; nothing when it is not a
-// whole number.
-std::optional<QByteArray> wholeAmount(const QByteArray& amount)
-{
-    if (!allDigits(amount) || amount.size() > 15) return std::nullopt;
-    return QByteArray::number(amount.toLongLong());
-}
-
-QByteArray padded(const QByteArray& amount, int width)
-{
-    const QByteArray whole = wholeAmount(amount).value_or(amount);
-    return whole.rightJustified(width, '0');
-}
-
-QByteArray quoted(const QByteArray& s) { return '"' + s + '"'; }
-
 bool isWholeNumber(const QString& text)
 {
     const QString t = text.trimmed();
@@ -67,84 +42,6 @@ bool isWholeNumber(const QString& text)
 }
 
 }  // namespace
-
-QString LoaderNetwork(ExtractNetwork network)
-{
-    switch (network) {
-    case ExtractNetwork::Mtn:
-        return QStringLiteral("MTN");
-    case ExtractNetwork::Airtel:
-        return QStringLiteral("AIRTEL");
-    case ExtractNetwork::Glo:
-        return QStringLiteral("GLO");
-    case ExtractNetwork::NineMobile:
-        return QStringLiteral("ETISALAT");
-    }
-    return {};
-}
-
-std::optional<StagingFields> SplitRecord(const QByteArray& cleaned)
-{
-    qsizetype commas[4];
-    qsizetype at = -1;
-    for (auto& c : commas) {
-        at = cleaned.indexOf(',', at + 1);
-        if (at < 0) return std::nullopt;
-        c = at;
-    }
-    qsizetype pinEnd = cleaned.indexOf(',', commas[3] + 1);
-    if (pinEnd < 0) pinEnd = cleaned.size();
-    StagingFields f;
-    f.network = cleaned.mid(commas[0] + 1, commas[1] - commas[0] - 1);
-    f.amount = trimmedBlanks(cleaned.mid(commas[1] + 1, commas[2] - commas[1] - 1).replace(".00", ""));
-    f.serial = cleaned.mid(commas[2] + 1, commas[3] - commas[2] - 1);
-    f.pin = cleaned.mid(commas[3] + 1, pinEnd - commas[3] - 1);
-    return f;
-}
-
-QDate ExpiryDate(QDate today) { return today.addYears(3); }
-
-QByteArray FormatRecord(ExtractNetwork network, const StagingFields& f, QDate today)
-{
-    const QByteArray expiry = ExpiryDate(today).toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
-    switch (network) {
-    case ExtractNetwork::Mtn:
-        return f.serial + f.pin.left(17) + padded(f.amount, 9) + "DP";
-    case ExtractNetwork::Airtel:
-        return f.pin.left(16) + ',' + f.serial + ',' + padded(f.amount, 7) + ",00000," + expiry;
-    case ExtractNetwork::NineMobile:
-        return f.pin.left(15) + ',' + f.serial + ',' + padded(f.amount, 10) + ",00000," + expiry;
-    case ExtractNetwork::Glo:
-        return "VORNAS2.scratch1.create,end_date=" + quoted(expiry) + ",pin=" + quoted(f.pin.mid(10, 5)) +
-               ",scnum=" + quoted(f.pin.left(10)) + ",senum=" + quoted(f.serial) +
-               ",SCRPREF=" + quoted(wholeAmount(f.amount).value_or(f.amount)) + ",SUSP_F=" + quoted("0") + ';';
-    }
-    return {};
-}
-
-bool ReadsBack(ExtractNetwork network, const QByteArray& record, const StagingFields& f)
-{
-    const auto amount = wholeAmount(f.amount);
-    // A PIN without a serial could not be kept from being sold twice.
-    if (!amount || f.serial.isEmpty()) return false;
-    // The MTN loader cuts its file at commas and reads quoted items apart.
-    if (network == ExtractNetwork::Mtn && (record.contains(',') || record.contains('"'))) return false;
-    if (record.contains('\r') || record.contains('\n')) return false;
-    QString denom;
-    const auto v = ParseUnit(LoaderNetwork(network), QString::fromLatin1(record), denom);
-    if (!v) return false;
-    return v->serial == QString::fromLatin1(f.serial) &&
-           QString(v->pin).remove(QLatin1Char('-')) == QString::fromLatin1(f.pin) &&
-           v->denom == QString::fromLatin1(*amount);
-}
-
-bool Matches(ExtractNetwork network, const StagingFields& f, qint64 denomination)
-{
-    const auto amount = wholeAmount(f.amount);
-    if (!amount || amount->toLongLong() != denomination) return false;
-    const Network* named = FindBulkNetwork(QString::fromLatin1(f.network));
-    return named && named->code == LoaderNetwork(network);
-}
 
 QString ProperCase(const QString& text)
 {
@@ -395,10 +292,11 @@ std::optional<Refusal> writeWorkFile(const ExtractorPlaces& places, const Picked
 
 // A step after the note was written failed: the note's work is taken back
 // now, or else at the next start.
-Refusal undone(const ExtractorPlaces& places, const PendingExtraction& work, const QString& text)
+Refusal undone(const StockLock& lock, const PendingExtraction& work, const QString& text)
 {
+    const ExtractorPlaces& places = lock.places();
     QString error;
-    if (UndoExtraction(places, work, error)) return Failure(text);
+    if (UndoExtraction(lock, work, error)) return Failure(text);
     const QString failed = QStringLiteral(" Taking it back at once failed (%1).").arg(error);
     // The next start settles by what the record holds: say which it will be.
     if (RecordEndsWith(places.extracted, work.lines))
@@ -416,9 +314,10 @@ Refusal undone(const ExtractorPlaces& places, const PendingExtraction& work, con
 // dated folder, with the note that answers for it until its PINs are
 // recorded. Nothing is sold yet: a stop here leaves every PIN in the stock
 // once the note is settled.
-std::optional<Refusal> writeExtract(const ExtractorPlaces& places, const ExtractRequest& request, const Picked& picked,
+std::optional<Refusal> writeExtract(const StockLock& lock, const ExtractRequest& request, const Picked& picked,
                                     const ExtractResult& result, PendingExtraction& work)
 {
+    const ExtractorPlaces& places = lock.places();
     const QString network = QString::fromLatin1(trimmedBlanks(picked.fileNetwork));
     if (auto bad = NameProblem(network, QStringLiteral("network name in the staging file"))) return Failure(*bad);
     const QString folder = QDir(places.baseFolder).filePath(ExtractFolderName(request.today));
@@ -447,7 +346,7 @@ std::optional<Refusal> writeExtract(const ExtractorPlaces& places, const Extract
     extract.write(picked.records);
     if (!extract.isOpen() || !extract.close())
         return undone(
-            places, work,
+            lock, work,
             QStringLiteral("The extract folder %1 cannot be written: %2").arg(shown(folder), extract.error()));
     // From here the note answers for the hidden file.
     extract.keep();
@@ -458,18 +357,18 @@ std::optional<Refusal> writeExtract(const ExtractorPlaces& places, const Extract
 // Appending the PINs' lines to the record of extracted PINs is the step that
 // makes them sold; only then does the extract file get its name. A stop
 // after the append leaves them in the file once the note is settled.
-std::optional<Refusal> recordExtract(const ExtractorPlaces& places, const PendingExtraction& work,
-                                     ExtractResult& result)
+std::optional<Refusal> recordExtract(const StockLock& lock, const PendingExtraction& work, ExtractResult& result)
 {
+    const ExtractorPlaces& places = lock.places();
     QString error;
     qint64 sizeBefore = -1;
     if (!AppendToRecord(places.extracted, work.lines, sizeBefore, error))
-        return undone(places, work,
+        return undone(lock, work,
                       QStringLiteral("The record of extracted PINs %1 cannot be written: %2")
                           .arg(shown(places.extracted), error));
     const auto name = PublishExtract(work.temp, work.target, error);
     if (!name)
-        return undone(places, work,
+        return undone(lock, work,
                       QStringLiteral("The extract file %1 cannot be written: %2").arg(shown(work.target), error));
     result.file = *name;
     return std::nullopt;
@@ -505,8 +404,9 @@ std::optional<Refusal> CheckExtractRequest(const ExtractorPlaces& places, const 
     return checkRequest(places, request);
 }
 
-ExtractResult ExtractFromSettledStock(const ExtractorPlaces& places, const ExtractRequest& request)
+ExtractResult Stock::extractSettled(const StockLock& lock, const ExtractRequest& request) const
 {
+    Q_ASSERT(lock.locks(*this));
     ExtractResult result;
     auto refused = [&](Refusal r) {
         result = ExtractResult{};
@@ -514,11 +414,11 @@ ExtractResult ExtractFromSettledStock(const ExtractorPlaces& places, const Extra
         return result;
     };
     Picked picked;
-    if (auto r = readStock(places, request, picked, result)) return refused(*r);
+    if (auto r = readStock(places_, request, picked, result)) return refused(*r);
     PendingExtraction work;
-    if (auto r = writeExtract(places, request, picked, result, work)) return refused(*r);
-    if (auto r = recordExtract(places, work, result)) return refused(*r);
-    updateStock(places, picked, result);
+    if (auto r = writeExtract(lock, request, picked, result, work)) return refused(*r);
+    if (auto r = recordExtract(lock, work, result)) return refused(*r);
+    updateStock(places_, picked, result);
     return result;
 }
 

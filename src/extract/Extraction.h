@@ -1,6 +1,7 @@
 #pragma once
 // Cutting PINs out of the staging file into an extract file in one network's
-// loading layout, so the loading windows can read it back.
+// loading layout (ExtractFileLine), so the loading windows can read it back.
+#include "extract/ExtractFileLine.h"
 #include "extract/ExtractTypes.h"
 
 #include <QByteArray>
@@ -10,34 +11,6 @@
 #include <vector>
 
 namespace lv::extract {
-
-// The four Extract buttons.
-enum class ExtractNetwork { Mtn, Airtel, Glo, NineMobile };
-
-// The network code whose loader reads the button's records back ("ETISALAT"
-// for 9MOBILE).
-QString LoaderNetwork(ExtractNetwork network);
-
-// The fields of a staging record: network, denomination, serial, PIN.
-struct StagingFields {
-    QByteArray network;
-    QByteArray amount;  // the denomination without ".00", blanks trimmed
-    QByteArray serial;
-    QByteArray pin;
-};
-
-// The fields of a cleaned record line; nothing when it has fewer than five.
-std::optional<StagingFields> SplitRecord(const QByteArray& cleaned);
-
-// Today plus three calendar years (29 February gives 28 February).
-QDate ExpiryDate(QDate today);
-// The record the button writes for one staging record, without its line end.
-QByteArray FormatRecord(ExtractNetwork network, const StagingFields& fields, QDate today);
-// True when the loading window's parser of the network reads `record` back as
-// a voucher with the record's serial, its whole PIN and its amount.
-bool ReadsBack(ExtractNetwork network, const QByteArray& record, const StagingFields& fields);
-// True when the record belongs to the button's network and the amount chosen.
-bool Matches(ExtractNetwork network, const StagingFields& fields, qint64 denomination);
 
 // Each word's first letter in capitals, its others in lower case; blanks at
 // the ends removed.
@@ -92,7 +65,5 @@ struct ExtractResult {
 
 // The request's own checks, made before the stock is locked.
 std::optional<Refusal> CheckExtractRequest(const ExtractorPlaces& places, const ExtractRequest& request);
-// Stock::extract's work on a stock locked and settled already.
-ExtractResult ExtractFromSettledStock(const ExtractorPlaces& places, const ExtractRequest& request);
 
 }  // namespace lv::extract

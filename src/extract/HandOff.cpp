@@ -2,9 +2,8 @@
 
 #include "extract/ExtractedRecord.h"
 #include "extract/PrivateFiles.h"
-#include "loading/PinParsing.h"
+#include "extract/Stock.h"
 #include "platform/SystemText.h"
-#include "vouchers/Networks.h"
 
 #include <QDir>
 #include <QFile>
@@ -190,25 +189,6 @@ bool KeepOnlyUnder(const QString& from, const QString& to, QString& error)
     return true;
 }
 
-std::optional<ExtractRecord> ReadExtractRecord(const QByteArray& record)
-{
-    QString network;
-    if (record.startsWith("VORNAS2.scratch1.create,"))
-        network = QStringLiteral("GLO");
-    else if (!record.contains(','))
-        network = QStringLiteral("MTN");
-    else {
-        const QList<QByteArray> fields = record.split(',');
-        if (fields.size() < 3) return std::nullopt;
-        network = fields[2].size() == 10 ? QStringLiteral("ETISALAT") : QStringLiteral("AIRTEL");
-    }
-    QString denom;
-    const auto v = ParseUnit(network, QString::fromLatin1(record), denom);
-    if (!v || v->serial.isEmpty()) return std::nullopt;
-    return ExtractRecord{v->serial.toLatin1(), QString(v->pin).remove(QLatin1Char('-')).toLatin1(),
-                         NetworkChoiceOf(network), v->denom};
-}
-
 QString HiddenExtractPath(const QString& folder, QByteArrayView mark)
 {
     return folder + QLatin1Char('/') + kHiddenExtractPrefix + QString::fromLatin1(mark);
@@ -232,10 +212,15 @@ QString PendingFile(const ExtractorPlaces& places)
 
 bool WritePending(const QString& path, const PendingExtraction& w, QString& error)
 {
-    QByteArray text = kHeader;
-    text += "extraction\nmark " + w.mark + "\ntemp " + encoded(w.temp) + "\ntarget " + encoded(w.target) +
-            "\nrecord-size " + QByteArray::number(w.recordSize) + "\ncount " + QByteArray::number(w.count) +
-            "\nlines " + QByteArray::number(w.lines.size()) + '\n';
+    // A run from before marks (its hidden file's name carries none) is
+    // written down as that version wrote it: a "mark" line without one would
+    // not be read back.
+    QByteArray text = w.mark.isEmpty() ? kUnmarkedHeader : kHeader;
+    text += "extraction\n";
+    if (!w.mark.isEmpty()) text += "mark " + w.mark + '\n';
+    text += "temp " + encoded(w.temp) + "\ntarget " + encoded(w.target) + "\nrecord-size " +
+            QByteArray::number(w.recordSize) + "\ncount " + QByteArray::number(w.count) + "\nlines " +
+            QByteArray::number(w.lines.size()) + '\n';
     text += w.lines;
     text += "end\n";
     return writeNote(path, text, error);
@@ -281,8 +266,9 @@ std::optional<QString> PublishExtract(const QString& temp, const QString& target
     return std::nullopt;
 }
 
-bool UndoExtraction(const ExtractorPlaces& places, const PendingExtraction& w, QString& error)
+bool UndoExtraction(const StockLock& lock, const PendingExtraction& w, QString& error)
 {
+    const ExtractorPlaces& places = lock.places();
     QString why;
     const auto failed = [&](const QString& file, const QString& text) {
         error = QStringLiteral("%1 cannot be changed: %2").arg(shown(file), text);

@@ -14,6 +14,8 @@
 
 namespace lv::extract {
 
+class StockLock;
+
 // An extraction. Its records wait in `temp`, a hidden file in the dated
 // folder whose name carries the run's `mark`. Once `lines` stand in the
 // record of extracted PINs from byte `recordSize` on, they are extracted and
@@ -26,6 +28,7 @@ struct PendingExtraction {
     QByteArray lines;  // RecordLine of each PIN written, with the mark, in order
     qint64 count = 0;
     QByteArray mark;  // empty in a note written before runs were marked
+    friend bool operator==(const PendingExtraction&, const PendingExtraction&) = default;
 };
 
 // The hidden name an extraction's file waits under in the dated folder
@@ -44,16 +47,8 @@ struct PendingConversion {
     QString renamed;
     quint64 stagingDevice = 0;
     quint64 stagingInode = 0;
+    friend bool operator==(const PendingConversion&, const PendingConversion&) = default;
 };
-
-// What one line of an extract file carries, read back by the loading
-// window's parser of the layout it has.
-struct ExtractRecord {
-    QByteArray serial, pin;
-    QString network, amount;  // as the extract file's name gives them
-};
-// Nothing for a line of no layout (a line cut by a stop).
-std::optional<ExtractRecord> ReadExtractRecord(const QByteArray& record);
 
 // aPins.pending beside the record of extracted PINs.
 QString PendingFile(const ExtractorPlaces& places);
@@ -68,7 +63,9 @@ struct SalvagedNote {
 // whole, and what it still names in `salvaged` either way.
 std::optional<PendingWork> ReadPending(const QString& path, QString& error, SalvagedNote& salvaged);
 
-// Writes the note whole and durably; false with the system's text in `error`.
+// Writes the note whole and durably, as ReadPending reads it back (a note
+// of a run from before marks as that version wrote it); false with the
+// system's text in `error`. The one writer and reader of the note's layout.
 [[nodiscard]] bool WritePending(const QString& path, const PendingExtraction& work, QString& error);
 [[nodiscard]] bool WritePending(const QString& path, const PendingConversion& work, QString& error);
 // Removes the note; a missing note is removed already.
@@ -93,10 +90,10 @@ std::optional<QString> PublishExtract(const QString& temp, const QString& target
 // system's text in `error`.
 [[nodiscard]] bool KeepOnlyUnder(const QString& from, const QString& to, QString& error);
 
-// Takes an extraction back after it failed: the record is cut back, the
-// hidden file goes and the note with it. False, with the file that could not
-// be changed and why in `error`, when a step failed; the note then stays and
-// the next start takes it back.
-bool UndoExtraction(const ExtractorPlaces& places, const PendingExtraction& work, QString& error);
+// Takes an extraction of the stock `lock` holds back after it failed: the
+// record is cut back, the hidden file goes and the note with it. False, with
+// the file that could not be changed and why in `error`, when a step failed;
+// the note then stays and the next start takes it back.
+bool UndoExtraction(const StockLock& lock, const PendingExtraction& work, QString& error);
 
 }  // namespace lv::extract

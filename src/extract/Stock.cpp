@@ -45,27 +45,24 @@ QString joined(QString text, const QStringList& more)
     return text;
 }
 
-// Refuses on the stock's problem or `check`, else locks the stock, settles
-// it, remembers where it is (before a conversion that may start it, too)
-// and does `work`. What was settled is told whether `work` refuses or not.
+}  // namespace
+
 template <class Result, class Work>
-Result underLock(const Stock& stock, std::optional<Refusal> check, bool mayStart, Work work)
+Result Stock::underLock(std::optional<Refusal> check, bool mayStart, Work work) const
 {
-    if (auto r = stock.problem()) return refused<Result>(*r, {});
+    if (auto r = problem()) return refused<Result>(*r, {});
     if (check) return refused<Result>(*check, {});
-    FolderLocks lock(stock.lockedFolders());
+    const StockLock lock(*this);
     if (!lock.held()) return refused<Result>(Failure(lock.error()), {});
-    const Settlement settled = stock.settle();
+    const Settlement settled = settle(lock);
     // Files left alone were told at the start: each button does not say it again.
     if (settled.failure) return refused<Result>(*settled.failure, settled.note(false));
-    const KeptPlace before = KeepStockPlace(stock.places(), mayStart);
+    const KeptPlace before = KeepStockPlace(places_, mayStart);
     if (before.refusal) return refused<Result>(*before.refusal, joined(settled.note(false), before.told));
-    Result result = work();
-    result.settled = joined(settled.note(false), before.told + KeepStockPlace(stock.places(), false).told);
+    Result result = work(lock);
+    result.settled = joined(settled.note(false), before.told + KeepStockPlace(places_, false).told);
     return result;
 }
-
-}  // namespace
 
 ConversionResult Stock::convert(BulkLayout layout, const QString& bulkFile, const QString& business,
                                 std::optional<QDateTime> when) const
@@ -73,22 +70,22 @@ ConversionResult Stock::convert(BulkLayout layout, const QString& bulkFile, cons
     std::optional<Refusal> check;
     if (auto problem = NameProblem(business, QStringLiteral("business name")))
         check = Refusal{*problem, MsgIcon::Exclamation, ExtractField::Business};
-    return underLock<ConversionResult>(*this, check, true, [&] {
-        return ConvertIntoSettledStock({layout, bulkFile, business, places_}, when);
+    return underLock<ConversionResult>(check, true, [&](const StockLock& lock) {
+        return convertSettled(lock, layout, bulkFile, business, when);
     });
 }
 
 ExtractResult Stock::extract(const ExtractRequest& request) const
 {
-    return underLock<ExtractResult>(*this, CheckExtractRequest(places_, request), false,
-                                    [&] { return ExtractFromSettledStock(places_, request); });
+    return underLock<ExtractResult>(CheckExtractRequest(places_, request), false,
+                                    [&](const StockLock& lock) { return extractSettled(lock, request); });
 }
 
 Settlement Stock::settleOnStart() const
 {
-    FolderLocks lock(lockedFolders());
+    const StockLock lock(*this);
     if (!lock.held()) return {};
-    Settlement settled = settle();
+    Settlement settled = settle(lock);
     if (!settled.failure) settled.told << KeepStockPlace(places_, false).told;
     return settled;
 }

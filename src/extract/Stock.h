@@ -2,11 +2,13 @@
 // The extractor's stock: aPins.txt, the record of PINs extracted from it,
 // the note of a run under way and the hidden extract files it leaves, kept
 // in step by this object alone. Every operation holds the stock folder's
-// lock and settles what a stopped run left before it reads a file.
+// lock and settles what a stopped run left before it reads a file; the work
+// behind them is reached through these operations only.
 #include "extract/BulkConversion.h"
 #include "extract/ExtractTypes.h"
 #include "extract/Extraction.h"
 #include "extract/HandOff.h"
+#include "extract/PrivateFiles.h"
 #include "extract/StockPlaces.h"
 
 #include <QDateTime>
@@ -28,6 +30,8 @@ struct Settlement {
     // at the start); empty when nothing was settled.
     QString note(bool withLeftAlone = true) const;
 };
+
+class StockLock;
 
 class Stock {
 public:
@@ -78,6 +82,15 @@ public:
     // Settles what a stopped run left, at the extractor's start; nothing to
     // do while another copy holds the lock (that copy settles).
     Settlement settleOnStart() const;
+
+private:
+    // Locks the stock and settles it, refusing on its problem or `check`
+    // first; remembers where it is (before a conversion that may start it,
+    // too) and does `work` with the lock. What was settled is told whether
+    // `work` refuses or not.
+    template <class Result, class Work>
+    Result underLock(std::optional<Refusal> check, bool mayStart, Work work) const;
+
     // Finishes or undoes what a stopped run left written down, then removes the
     // hidden temporary files runs left beside the stock. A note that cannot be
     // read is settled from the files themselves: an extract file left under its
@@ -88,12 +101,37 @@ public:
     // answers for (a note deleted by hand) but this stock's record does; one
     // that neither names is another stock's and stays. A record whose last line
     // was cut gets its end back. When an extraction was completed, the stock is
-    // rewritten without the PINs it sold. Call with the stock's folder locked,
-    // before the stock or the record is read.
-    Settlement settle() const;
+    // rewritten without the PINs it sold. Done under `lock`, before the stock
+    // or the record is read.
+    Settlement settle(const StockLock& lock) const;
+    // convert()'s and extract()'s work on the stock settled under `lock`.
+    ConversionResult convertSettled(const StockLock& lock, BulkLayout layout, const QString& bulkFile,
+                                    const QString& business, std::optional<QDateTime> when) const;
+    ExtractResult extractSettled(const StockLock& lock, const ExtractRequest& request) const;
+
+    ExtractorPlaces places_;
+};
+
+// The locks of one stock's folders (Stock::lockedFolders), held while it
+// lives: the proof the work that takes it asks for, that no other copy of
+// the extractor works on the stock meanwhile. Only the stock takes one, for
+// as long as one of its operations runs.
+class StockLock {
+public:
+    StockLock(const StockLock&) = delete;
+    StockLock& operator=(const StockLock&) = delete;
+    // The places of the stock whose folders are locked.
+    const ExtractorPlaces& places() const { return stock_.places(); }
+    bool locks(const Stock& stock) const { return &stock == &stock_; }
 
 private:
-    ExtractorPlaces places_;
+    friend class Stock;
+    explicit StockLock(const Stock& stock) : stock_(stock), locks_(stock.lockedFolders()) {}
+    bool held() const { return locks_.held(); }
+    const QString& error() const { return locks_.error(); }
+
+    const Stock& stock_;
+    FolderLocks locks_;
 };
 
 }  // namespace lv::extract

@@ -1,9 +1,11 @@
 #include "extract/Stock.h"
 
 #include "extract/BulkConversion.h"
+#include "extract/ExtractFileLine.h"
 #include "extract/ExtractedRecord.h"
 #include "extract/Extraction.h"
 #include "extract/PrivateFiles.h"
+#include "extract/StockLine.h"
 #include "extract/TextSource.h"
 #include "platform/SystemText.h"
 
@@ -32,9 +34,15 @@ bool statOf(const QString& path, struct stat& st) { return ::lstat(native(path).
 QString publishedName(const PendingExtraction& w)
 {
     const QList<QByteArray> lines = w.lines.split('\n');
-    if (w.count <= 0 || lines.size() < 2) return {};
-    const QByteArray first = lines.front().left(lines.front().indexOf('\t'));
-    const QByteArray last = lines[lines.size() - 2].left(lines[lines.size() - 2].indexOf('\t'));
+    RecordView first, last;
+    if (w.count <= 0 || lines.size() < 2 || !ParseRecordLine(lines.front(), first) ||
+        !ParseRecordLine(lines[lines.size() - 2], last) || first.serial.isEmpty() || last.serial.isEmpty())
+        return {};
+    const auto serialOf = [](QByteArray record) {
+        if (record.endsWith('\r')) record.chop(1);
+        const auto r = ReadExtractRecord(record);
+        return r ? r->serial : QByteArray();
+    };
     const QString stem = w.target.endsWith(QStringLiteral(".txt")) ? w.target.chopped(4) : w.target;
     for (int n = 1; n < 10000; ++n) {
         const QString name = n == 1 ? w.target : QStringLiteral("%1 (%2).txt").arg(stem, QString::number(n));
@@ -43,32 +51,29 @@ QString publishedName(const PendingExtraction& w)
         if (!f.open(QIODevice::ReadOnly)) continue;
         const QList<QByteArray> records = f.readAll().split('\n');
         // Each record ends in CR LF, so the last piece is empty.
-        if (records.size() == w.count + 1 && records.front().contains(first) && records[w.count - 1].contains(last))
+        if (records.size() == w.count + 1 && serialOf(records.front()) == first.serial &&
+            serialOf(records[w.count - 1]) == last.serial)
             return name;
     }
     return {};
 }
 
-// The key of a record line among a run's own: serial, digest and the run's
+// A record line among a run's own: its serial, its digest and the run's
 // mark (empty for a line written before runs were marked).
-QByteArray runKey(QByteArrayView serial, QByteArrayView digest, QByteArrayView mark)
-{
-    QByteArray key;
-    key.reserve(serial.size() + digest.size() + mark.size() + 2);
-    key += serial;
-    key += '\t';
-    key += digest;
-    key += '\t';
-    key += mark;
-    return key;
-}
+struct RunLine {
+    QByteArray serial;
+    PinDigest pin;
+    QByteArray mark;
+    friend bool operator==(const RunLine&, const RunLine&) = default;
+};
+size_t qHash(const RunLine& l, size_t seed = 0) noexcept { return qHashMulti(seed, l.serial, l.pin.low, l.mark); }
 
-// The record as it stands on disk, for settling: each whole line's serial,
-// digest and mark, by where it starts.
+// The record as it stands on disk, for settling: each whole line that holds
+// a PIN, by where it starts.
 struct RecordOnDisk {
     QByteArray bytes;
-    QHash<QByteArray, qint64> lineAt;  // runKey -> the line's first byte
-    qsizetype wholeEnd = 0;            // the end of the last whole line
+    QHash<RunLine, qint64> lineAt;  // the line's first byte
+    qsizetype wholeEnd = 0;         // the end of the last whole line
     qint64 wholeLines = 0;
     bool load(const QString& path, QString& error)
     {
@@ -85,15 +90,9 @@ struct RecordOnDisk {
             wholeEnd = at + line.size() + 1;
             if (wholeEnd < bytes.size() && bytes[wholeEnd - 1] == '\r' && bytes[wholeEnd] == '\n') ++wholeEnd;
             ++wholeLines;
-            QVarLengthArray<QByteArrayView, 4> parts;
-            for (qsizetype from = 0;;) {
-                const qsizetype tab = line.indexOf('\t', from);
-                parts.append(line.sliced(from, (tab < 0 ? line.size() : tab) - from));
-                if (tab < 0) break;
-                from = tab + 1;
-            }
-            if (parts.size() >= 2)
-                lineAt.insert(runKey(parts[0], parts[1], parts.size() == 4 ? parts[3] : QByteArrayView()), at);
+            RecordView v;
+            if (ParseRecordLine(line, v) && v.hasPin)
+                lineAt.insert(RunLine{v.serial.toByteArray(), v.pin, v.mark.toByteArray()}, at);
         });
         return true;
     }
@@ -145,7 +144,7 @@ QString takenBack(qint64 pins)
 // until it is put right.
 class Settling {
 public:
-    explicit Settling(const ExtractorPlaces& places) : places_(places), note_(PendingFile(places)) {}
+    explicit Settling(const StockLock& lock) : lock_(lock), places_(lock.places()), note_(PendingFile(places_)) {}
     Settlement run();
 
 private:
@@ -183,6 +182,7 @@ private:
                           std::optional<std::pair<quint64, quint64>> stagingId, QString& error, bool& converted);
     bool pruneSold(QString& error);
 
+    const StockLock& lock_;
     const ExtractorPlaces& places_;
     const QString note_;
     std::optional<PendingWork> work_;
@@ -360,7 +360,7 @@ void Settling::finishOrUndo(const PendingWork& work)
                            "extract file was settled by what the record holds.")
                            .arg(shown(places_.extracted));
             settleHiddenExtract(w->temp, w->target, true);
-        } else if (!UndoExtraction(places_, *w, error)) {
+        } else if (!UndoExtraction(lock_, *w, error)) {
             s_.failure = Failure(QStringLiteral("A stopped extraction cannot be taken back: %1").arg(error));
         } else {
             // The operator saw it start: say it made no file.
@@ -443,7 +443,7 @@ void Settling::settleHiddenExtract(const QString& temp, const QString& target, b
     for (const ExtractRecord& r : pins) {
         const QByteArray line = RecordLine(r.network.toLatin1(), r.serial, r.pin, *mark);
         all += line;
-        const auto it = record.lineAt.constFind(runKey(r.serial, DigestText(DigestOfPin(r.pin)), *mark));
+        const auto it = record.lineAt.constFind(RunLine{r.serial, DigestOfPin(r.pin), *mark});
         if (it != record.lineAt.cend())
             recordedAt << *it;
         else
@@ -464,7 +464,7 @@ void Settling::settleHiddenExtract(const QString& temp, const QString& target, b
                                          .arg(shown(note_), error));
                 return;
             }
-            if (!UndoExtraction(places_, w, error)) {
+            if (!UndoExtraction(lock_, w, error)) {
                 s_.failure = Failure(QStringLiteral("A stopped extraction cannot be taken back: %1").arg(error));
                 return;
             }
@@ -674,6 +674,10 @@ QString Settlement::note(bool withLeftAlone) const
     return parts.join(QStringLiteral("\r\n\r\n"));
 }
 
-Settlement Stock::settle() const { return Settling(places_).run(); }
+Settlement Stock::settle(const StockLock& lock) const
+{
+    Q_ASSERT(lock.locks(*this));
+    return Settling(lock).run();
+}
 
 }  // namespace lv::extract

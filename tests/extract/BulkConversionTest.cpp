@@ -2,7 +2,9 @@
 #include "extract/BulkConversion.h"
 
 #include "ExtractSupport.h"
+#include "extract/ExtractFileLine.h"
 #include "extract/ExtractedRecord.h"
+#include "extract/StockLine.h"
 
 #include <QDir>
 #include <QFile>

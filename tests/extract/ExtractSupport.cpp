@@ -1,8 +1,10 @@
 #include "ExtractSupport.h"
 
 #include "extract/BulkConversion.h"
+#include "extract/ExtractFileLine.h"
 #include "extract/ExtractedRecord.h"
 #include "extract/HandOff.h"
+#include "extract/StockLine.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -4,6 +4,7 @@
 #include "ExtractSupport.h"
 #include "extract/BulkConversion.h"
 #include "extract/ExtractedRecord.h"
+#include "extract/StockLine.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
 
@@ -1215,10 +1216,10 @@ TEST(ExtractedSetFor, AnswersForTheStockAsTheWholeRecordDoes)
             const QByteArray network = networks[random.bounded(4)];
             switch (random.bounded(4)) {
             case 0:
-                record += serial + '\n';
+                record += RecordLineOf(serial, std::nullopt);
                 break;
             case 1:
-                record += RecordLine(network, serial, pin).chopped(1).left(serial.size() + 33) + '\n';
+                record += RecordLineOf(serial, DigestOfPin(pin));
                 break;
             case 2:
                 record += RecordLine(network, serial, pin);

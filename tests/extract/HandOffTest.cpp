@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <type_traits>
 #include <unistd.h>
 
 using namespace lv;
@@ -26,6 +27,14 @@ using namespace lv::test;
 namespace {
 
 const QByteArray kPinsHeader = "Batch No.,Network,Denomination,Serial No.,PIN,\r\n";
+
+// Nothing settles, converts or extracts but the stock's own operations: the
+// work behind them takes the stock's lock, which only the stock takes.
+template <class S>
+concept SettlesFromOutside = requires(const S& stock, const StockLock& lock) { stock.settle(lock); };
+static_assert(!SettlesFromOutside<Stock>);
+static_assert(!std::is_constructible_v<StockLock, const Stock&>);
+static_assert(!std::is_copy_constructible_v<StockLock> && !std::is_move_constructible_v<StockLock>);
 
 class HandOffFixture : public ExtractFixture {
 protected:
@@ -310,7 +319,7 @@ TEST_F(SettleTest, ARecordCutShortIsTakenBackAndItsPinsStayInStock)
     const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
     // Killed half-way through appending to the record.
     writeFile(QStringLiteral("aPins.extracted"), w.lines.left(w.lines.size() / 2 + 3));
-    const Settlement s = Stock(places).settle();
+    const Settlement s = Stock(places).settleOnStart();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_TRUE(s.note().contains(QStringLiteral("taken back: its 10 PINs stay in the stock")))
         << s.note().toStdString();
@@ -325,7 +334,7 @@ TEST_F(SettleTest, ARecordedExtractionGetsItsFileUnderTheFirstFreeName)
     writeFile(QStringLiteral("out/Extract-14.12.2026/Shop_MTN100_10PCS.txt"), "someone else's file");
     const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
     writeFile(QStringLiteral("aPins.extracted"), w.lines);
-    const Settlement s = Stock(places).settle();
+    const Settlement s = Stock(places).settleOnStart();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     const QString published = places.baseFolder + QStringLiteral("/Extract-14.12.2026/Shop_MTN100_10PCS (2).txt");
     EXPECT_EQ(s.finishedFile, published);
@@ -350,7 +359,7 @@ TEST_F(SettleTest, AnExtractFilePublishedJustBeforeTheStopIsNamedToTheOperator)
     const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
     writeFile(QStringLiteral("aPins.extracted"), w.lines);
     ASSERT_TRUE(QFile::rename(w.temp, folder + QStringLiteral("/Shop_MTN100_10PCS (2).txt")));
-    const Settlement s = Stock(places).settle();
+    const Settlement s = Stock(places).settleOnStart();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_EQ(s.finishedFile, folder + QStringLiteral("/Shop_MTN100_10PCS (2).txt"));
     EXPECT_EQ(s.finishedCount, 10);
@@ -413,7 +422,7 @@ TEST_P(DamagedNoteTest, IsSettledFromTheFilesAndSaysWhatWasDone)
     else
         writeFile(QStringLiteral("aPins.pending"), text);
 
-    const Settlement s = Stock(places).settle();
+    const Settlement s = Stock(places).settleOnStart();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_FALSE(QFile::exists(note));
     const QString said = s.note();
@@ -480,7 +489,7 @@ TEST_F(SettleTest, ANoteNamingTooSmallARecordNeverErasesAPinSold)
     w.recordSize = 0;
     QString error;
     ASSERT_TRUE(WritePending(PendingFile(places), w, error));
-    const Settlement s = Stock(places).settle();
+    const Settlement s = Stock(places).settleOnStart();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_EQ(ReadAll(places.extracted), sold);
     EXPECT_TRUE(s.note().contains(QStringLiteral("the record was left as it stands"))) << s.note().toStdString();
@@ -497,7 +506,7 @@ TEST_F(SettleTest, ARecordedExtractionWhoseFileIsGoneIsTold)
     const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
     writeFile(QStringLiteral("aPins.extracted"), w.lines);
     ASSERT_TRUE(QFile::remove(w.temp));
-    const Settlement s = Stock(places).settle();
+    const Settlement s = Stock(places).settleOnStart();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_TRUE(s.note().contains(QStringLiteral("recorded its 10 PINs as extracted, but its extract file %1 is gone")
                                       .arg(QDir::toNativeSeparators(w.target))))
@@ -517,7 +526,7 @@ TEST_F(SettleTest, AnotherStocksHiddenExtractFileIsLeftAlone)
     other.work = file(QStringLiteral("other/mPins.txt"));
     other.extracted = file(QStringLiteral("other/aPins.extracted"));
     writeFile(QStringLiteral("other/aPins.txt"), "");
-    const Settlement s = Stock(other).settle();
+    const Settlement s = Stock(other).settleOnStart();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_FALSE(s.note().contains(QStringLiteral("taken back"))) << s.note().toStdString();
     EXPECT_TRUE(s.note().contains(QStringLiteral("was left as it is"))) << s.note().toStdString();
@@ -525,7 +534,7 @@ TEST_F(SettleTest, AnotherStocksHiddenExtractFileIsLeftAlone)
     // Its own stock, its note back, finishes it: every PIN in one place.
     writeFile(QStringLiteral("aPins.pending"), note);
     writeFile(QStringLiteral("aPins.extracted"), w.lines);
-    const Settlement own = Stock(places).settle();
+    const Settlement own = Stock(places).settleOnStart();
     ASSERT_FALSE(own.failure) << own.failure->text.toStdString();
     EXPECT_EQ(own.finishedCount, 10);
     expectEveryPinInOnePlace();
@@ -541,7 +550,7 @@ TEST_F(SettleTest, AppendingToARecordWithACutLastLineMendsItFirst)
     const QByteArray foreign = RecordLine("MTN", SerialFor("MTN", 80), PinFor("MTN", 80));
     const QByteArray cut = RecordLine("MTN", SerialFor("MTN", 81), PinFor("MTN", 81)).left(16 + 1 + 10);
     writeFile(QStringLiteral("aPins.extracted"), w.lines.left(w.lines.indexOf('\n') + 1) + foreign + cut);
-    const Settlement s = Stock(places).settle();
+    const Settlement s = Stock(places).settleOnStart();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     int read = 0;
     QString problem;
@@ -564,7 +573,7 @@ TEST_F(SettleTest, AConversionSettledAtTheNextStartIsTold)
     QString error;
     ASSERT_TRUE(WritePending(PendingFile(places), PendingConversion{bulk, renamed, 0, 0}, error));
     pins.remove(SerialFor("MTN", 99));
-    const Settlement s = Stock(places).settle();
+    const Settlement s = Stock(places).settleOnStart();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_TRUE(s.note().contains(
         QStringLiteral("taken back: the bulk file %1 was not converted").arg(QDir::toNativeSeparators(bulk))))
@@ -583,7 +592,7 @@ TEST_F(SettleTest, AnExtractFileWhoseHardLinkACopySplitIsPublishedOnce)
     writeFile(QStringLiteral("aPins.extracted"), w.lines);
     const QByteArray bytes = ReadAll(w.temp);
     ASSERT_TRUE(QFile::copy(w.temp, w.target));  // a copy, not a second name
-    const Settlement s = Stock(places).settle();
+    const Settlement s = Stock(places).settleOnStart();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_EQ(extractFiles(), QStringList{w.target});
     EXPECT_EQ(ReadAll(w.target), bytes);
@@ -598,7 +607,7 @@ TEST_F(SettleTest, AHiddenExtractWithoutItsNoteFindsItsCopyByItsBytes)
     writeFile(QStringLiteral("aPins.extracted"), w.lines);
     ASSERT_TRUE(QFile::copy(w.temp, w.target));
     ASSERT_TRUE(QFile::remove(PendingFile(places)));
-    const Settlement s = Stock(places).settle();
+    const Settlement s = Stock(places).settleOnStart();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_EQ(extractFiles(), QStringList{w.target});
     EXPECT_TRUE(s.note().contains(QStringLiteral("15 Pins in"))) << s.note().toStdString();
@@ -623,7 +632,7 @@ TEST_F(SettleTest, ABulkFileSplitByACopyKeepsTheNameItsStockTells)
         if (converted) writeFile(QStringLiteral("aPins.txt"), stock + line + "\r\n");
         QString error;
         ASSERT_TRUE(WritePending(PendingFile(places), PendingConversion{bulk, renamed, 0, 0}, error));
-        const Settlement s = Stock(places).settle();
+        const Settlement s = Stock(places).settleOnStart();
         ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
         EXPECT_EQ(QFile::exists(bulk), !converted);
         EXPECT_EQ(QFile::exists(renamed), converted);
@@ -673,7 +682,7 @@ TEST_F(SettleTest, ASeededRoundOfDamagedNotesAndRecordsNeverSellsAPinTwice)
         }
         writeFile(QStringLiteral("aPins.pending"), note);
 
-        const Settlement s = Stock(places).settle();
+        const Settlement s = Stock(places).settleOnStart();
         if (s.failure) continue;  // refused until put right: nothing sold
         QString problem;
         EXPECT_TRUE(ReadRecord(
@@ -693,7 +702,7 @@ TEST_F(SettleTest, OnlyTheProgramsOwnTemporaryFilesGo)
     writeFile(QStringLiteral(".larkvane-notes.txt"), "the shop's own");
     writeFile(QStringLiteral("x.larkvane-ABCDEF"), "the shop's own");
     ASSERT_EQ(::symlink("aPins.txt", QFile::encodeName(file(QStringLiteral(".larkvane-Link00"))).constData()), 0);
-    ASSERT_FALSE(Stock(places).settle().failure);
+    ASSERT_FALSE(Stock(places).settleOnStart().failure);
     EXPECT_FALSE(QFile::exists(file(QStringLiteral(".larkvane-Ab3xYz"))));
     EXPECT_TRUE(QFile::exists(file(QStringLiteral(".larkvane-notes.txt"))));
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("x.larkvane-ABCDEF"))));
@@ -796,12 +805,12 @@ TEST_F(SettleTest, AHiddenFileIsNotPublishedOnAnotherRunsLines)
 {
     const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
     ASSERT_TRUE(QFile::remove(PendingFile(places)));
-    Settlement s = Stock(places).settle();
+    Settlement s = Stock(places).settleOnStart();
     EXPECT_TRUE(s.note().contains(QStringLiteral("was left as it is"))) << s.note().toStdString();
     const auto twenty = Stock(places).extract(mtn(20, 0, "twenty"));
     ASSERT_FALSE(twenty.refusal) << twenty.refusal->text.toStdString();
     const QByteArray record = ReadAll(places.extracted);
-    s = Stock(places).settle();
+    s = Stock(places).settleOnStart();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_FALSE(s.note().contains(QStringLiteral("completed"))) << s.note().toStdString();
     EXPECT_EQ(ReadAll(places.extracted), record);
@@ -816,11 +825,11 @@ TEST_F(SettleTest, AHiddenFileIsNotTakenBackOverAnotherRunsLines)
 {
     const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
     ASSERT_TRUE(QFile::remove(PendingFile(places)));
-    ASSERT_FALSE(Stock(places).settle().failure);
+    ASSERT_FALSE(Stock(places).settleOnStart().failure);
     const auto five = Stock(places).extract(mtn(5, 0, "five"));
     ASSERT_FALSE(five.refusal) << five.refusal->text.toStdString();
     const QByteArray record = ReadAll(places.extracted);
-    const Settlement s = Stock(places).settle();
+    const Settlement s = Stock(places).settleOnStart();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_FALSE(s.note().contains(QStringLiteral("taken back"))) << s.note().toStdString();
     EXPECT_EQ(ReadAll(places.extracted), record);
@@ -834,13 +843,13 @@ TEST_F(SettleTest, AnEarlierDaysHiddenFileIsNotPublishedOnALaterDaysSale)
 {
     const PendingExtraction w = stoppedExtraction(1, QStringLiteral("Shop_MTN100_1PCS.txt"));
     ASSERT_TRUE(QFile::remove(PendingFile(places)));
-    ASSERT_FALSE(Stock(places).settle().failure);
+    ASSERT_FALSE(Stock(places).settleOnStart().failure);
     ExtractRequest later = mtn(1, 0, "later");
     later.today = QDate(2026, 12, 15);
     const auto sold = Stock(places).extract(later);
     ASSERT_FALSE(sold.refusal) << sold.refusal->text.toStdString();
     EXPECT_TRUE(sold.file.contains(QStringLiteral("Extract-15.12.2026")));
-    const Settlement s = Stock(places).settle();
+    const Settlement s = Stock(places).settleOnStart();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_EQ(extractFiles(), (QStringList{w.temp, sold.file}));
     expectNoPinLostOrTwice();
@@ -872,7 +881,7 @@ TEST_P(RestoredNoteTest, NeverCutsAnotherRunsLine)
                "\ntarget " + QFile::encodeName(w.target).toPercentEncoding() + "\nrecord-size 0\ncount 2\nlines " +
                QByteArray::number(lines.size()) + '\n' + lines + "end\n";
     }
-    Settlement s = Stock(places).settle();
+    Settlement s = Stock(places).settleOnStart();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_TRUE(s.note().contains(QStringLiteral("taken back"))) << s.note().toStdString();
     if (GetParam().marked) {
@@ -889,7 +898,7 @@ TEST_P(RestoredNoteTest, NeverCutsAnotherRunsLine)
     }
     const QByteArray record = ReadAll(places.extracted);
     writeFile(QStringLiteral("aPins.pending"), note);
-    s = Stock(places).settle();
+    s = Stock(places).settleOnStart();
     ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
     EXPECT_EQ(ReadAll(places.extracted), record);
     EXPECT_FALSE(QFile::exists(PendingFile(places)));
@@ -958,7 +967,7 @@ TEST_F(SettleTest, AnAppendLostToNulBytesIsTakenBack)
         SCOPED_TRACE("bytes of the append written: " + std::to_string(kept));
         const PendingExtraction w = stoppedExtraction(10, QStringLiteral("Shop_MTN100_10PCS.txt"));
         writeFile(QStringLiteral("aPins.extracted"), w.lines.left(kept) + QByteArray(4096, '\0'));
-        const Settlement s = Stock(places).settle();
+        const Settlement s = Stock(places).settleOnStart();
         ASSERT_FALSE(s.failure) << s.failure->text.toStdString();
         EXPECT_FALSE(s.note().contains(QStringLiteral("does not match"))) << s.note().toStdString();
         EXPECT_TRUE(s.note().contains(QStringLiteral("taken back: its 10 PINs stay in the stock")))
@@ -979,6 +988,44 @@ TEST_F(SettleTest, ABusinessNameHoldingAPlaceholderKeepsIt)
     EXPECT_EQ(QFileInfo(first.file).fileName(), QStringLiteral("Shop %1_MTN100_2PCS.txt"));
     EXPECT_EQ(QFileInfo(second.file).fileName(), QStringLiteral("Shop %1_MTN100_2PCS (2).txt"));
     expectEveryPinInOnePlace();
+}
+
+// A stopped run of the version before marks, its note lost and its record
+// cut short, is taken back at a start under a note of its own; killed at
+// each cut of the record, the next start reads that note as written, and
+// does not call it a note it cannot read.
+TEST_F(ChildFixture, ANoteWrittenToTakeBackARunFromBeforeMarksIsReadBack)
+{
+    const QByteArray stockBefore = ReadAll(places.staging);
+    const QString folder = places.baseFolder + QStringLiteral("/Extract-14.12.2026");
+    QByteArray records, lines;
+    for (int i = 1; i <= 10; ++i) {
+        records += SerialFor("MTN", i) + PinFor("MTN", i) + "000000100DP\r\n";
+        lines += RecordLine("MTN", SerialFor("MTN", i), PinFor("MTN", i));
+    }
+    int landed = 0;
+    for (int n = 1; n < 20; ++n) {
+        SCOPED_TRACE("killed at call " + std::to_string(n) + " of ftruncate");
+        QDir(places.baseFolder).removeRecursively();
+        QFile::remove(PendingFile(places));
+        writeFile(QStringLiteral("aPins.txt"), stockBefore);
+        writeFile(QStringLiteral("aPins.extracted"), lines.left(lines.size() / 2));
+        QString error;
+        ASSERT_TRUE(MakeFolder(folder, error));
+        const QString temp = NewTempName(folder, error);
+        ASSERT_FALSE(temp.isEmpty()) << error.toStdString();
+        writeFile(QDir(this->folder()).relativeFilePath(temp), records);
+        const bool hit = runChild({QStringLiteral("start")}, n, "ftruncate", "signal=SIGKILL");
+        QString said;
+        runChild({QStringLiteral("start")}, 0, "", "", &said);
+        EXPECT_FALSE(said.contains(QStringLiteral("could not be read"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("cannot"))) << said.toStdString();
+        EXPECT_FALSE(QFile::exists(temp));
+        expectEveryPinInOnePlace();
+        if (!hit) break;
+        ++landed;
+    }
+    EXPECT_GT(landed, 0) << "the record was never cut";
 }
 
 // An I/O error at each removal of a file during an extraction: whatever
