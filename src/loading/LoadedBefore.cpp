@@ -64,11 +64,8 @@ void LoadedBefore::decide()
     // a message says so then, and a file that shares a few PINs with older
     // stock asks the register nothing more.
     if (passedOver_ == noted()) {
-        for (KeyKind kind : {KeyKind::Pin, KeyKind::Serial})
-            for (const RegisterKey& key : kind == KeyKind::Pin ? heldPins_ : heldSerials_) {
-                if (holders_.size() >= 2) break;
-                noteHolder(kind, key);
-            }
+        noteHolders(KeyKind::Pin, heldPins_);
+        noteHolders(KeyKind::Serial, heldSerials_);
     }
     heldPins_ = {};
     heldSerials_ = {};
@@ -114,17 +111,29 @@ void LoadedBefore::decideKind(KeyKind kind)
     insert.clearValues();
 }
 
-void LoadedBefore::noteHolder(KeyKind kind, const RegisterKey& key)
+void LoadedBefore::noteHolders(KeyKind kind, const std::vector<RegisterKey>& keys)
 {
-    const ResultSet held = db_.query(
-        QStringLiteral("SELECT indexrt FROM %1 WHERE %2 = ?").arg(RegisterTable(kind), RegisterKeyColumn(kind)),
-        {key.bytes()});
-    if (held.empty()) return;
-    const QString batch = held.text(0, QStringLiteral("indexrt"));
-    // Batch indexes compare as the index check compares them.
-    for (const QString& h : holders_)
-        if (h.trimmed().compare(batch.trimmed(), Qt::CaseInsensitive) == 0) return;
-    holders_ << batch;
+    // A file loaded again asks after each of its PINs: one statement a key
+    // cost a quarter of the whole refusal of a 500,000-PIN file.
+    constexpr std::size_t kKeysAtATime = 400;
+    for (std::size_t at = 0; at < keys.size() && holders_.size() < 2; at += kKeysAtATime) {
+        const std::size_t n = std::min(kKeysAtATime, keys.size() - at);
+        Params params;
+        params.reserve(n);
+        for (std::size_t k = at; k < at + n; ++k) params.emplace_back(keys[k].bytes());
+        const QString marks = QStringLiteral("?,").repeated(qsizetype(n)).chopped(1);
+        const ResultSet held = db_.query(QStringLiteral("SELECT DISTINCT indexrt FROM %1 WHERE %2 IN (%3)")
+                                             .arg(RegisterTable(kind), RegisterKeyColumn(kind), marks),
+                                         params);
+        for (int r = 0; r < held.size() && holders_.size() < 2; ++r) {
+            const QString batch = held.text(r, QStringLiteral("indexrt"));
+            // Batch indexes compare as the index check compares them.
+            const bool known = std::any_of(holders_.begin(), holders_.end(), [&](const QString& h) {
+                return h.trimmed().compare(batch.trimmed(), Qt::CaseInsensitive) == 0;
+            });
+            if (!known) holders_ << batch;
+        }
+    }
 }
 
 void LoadedBefore::release(const std::vector<std::uint32_t>& at)

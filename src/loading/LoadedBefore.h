@@ -72,7 +72,8 @@ private:
     static quint64 asRead(QByteArrayView pin, QByteArrayView serial);
     bool againAt(quint64 asRead);
     void decideKind(KeyKind kind);
-    void noteHolder(KeyKind kind, const RegisterKey& key);
+    // Adds the batches holding `keys` to holders_, up to two.
+    void noteHolders(KeyKind kind, const std::vector<RegisterKey>& keys);
     // Takes out the keys `owned` notes of the vouchers at `at`.
     void release(const std::vector<std::uint32_t>& at);
 

@@ -409,6 +409,51 @@ TEST_F(OlderDatabaseTest, APinStoredTwiceStaysKnownWhileAnyVoucherHoldsIt)
 }
 
 // ---------------------------------------------------------------------------
+// A file of nothing but PINs loaded before names the batch that holds them,
+// when one does, however many PINs it asks after.
+
+struct HolderCase {
+    const char* name;
+    std::vector<std::pair<int, int>> batches;  // E1, E2, ...: lines first..last, each printed
+    int last = 0;                              // the file: lines 1..last, then line 1 again
+    int holders = 0;                           // batches named: the one, or two of several (in no order)
+    QString where;                             // how the message names them
+};
+
+void PrintTo(const HolderCase& c, std::ostream* os) { *os << c.name; }
+
+class HoldersTest : public OlderDatabaseTest, public ::testing::WithParamInterface<HolderCase> {};
+
+TEST_P(HoldersTest, NameTheBatchHoldingEveryPinOfTheFile)
+{
+    const HolderCase& c = GetParam();
+    QStringList made;
+    for (const auto& [first, last] : c.batches) {
+        const QString batch = QStringLiteral("E%1").arg(made.size() + 1);
+        made << batch;
+        ASSERT_EQ(load(batch, Lines(first, last, [](int k) { return AirtelLine(k); })).stored, last - first + 1);
+        printAll(batch);
+    }
+    const PinLoadOutcome o =
+        load(QStringLiteral("NEW"), Lines(1, c.last, [](int k) { return AirtelLine(k); }) + AirtelLine(1) + "\r\n");
+    EXPECT_EQ(o.stored, 0);
+    EXPECT_EQ(o.alreadyLoaded, c.last + 1);
+    EXPECT_EQ(o.holders.size(), c.holders);
+    for (const QString& h : o.holders) EXPECT_TRUE(made.contains(h)) << h.toStdString();
+    EXPECT_EQ(NothingLoadedText(kAirtel, o, false, 0, 0).section(QStringLiteral("\r\n"), 0, 0),
+              QStringLiteral("No AIRTEL PINs were loaded: every PIN of the file was loaded before") + c.where + '.');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, HoldersTest,
+    ::testing::Values(HolderCase{"OneOfAFewPins", {{1, 6}}, 6, 1, ", in batch E1"},
+                      // More PINs than one question to the register takes.
+                      HolderCase{"OneOfManyPins", {{1, 1500}}, 1500, 1, ", in batch E1"},
+                      HolderCase{"Two", {{1, 700}, {701, 1500}}, 1500, 2, ", in more than one batch"},
+                      HolderCase{"TwoOfThree", {{1, 10}, {11, 20}, {21, 30}}, 30, 2, ", in more than one batch"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
 // A seeded round: files made with repeated lines, PINs under other serials,
 // serials under other PINs, PINs of the other network, lines that fit no
 // layout and blank lines; loaded whole or by range through either loader,
