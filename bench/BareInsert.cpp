@@ -3,12 +3,14 @@
 #include "ShippedDatabase.h"
 #include "platform/Database.h"
 #include "platform/Settings.h"
+#include "vouchers/PinRegister.h"
 
 #include <sqlcipher/sqlite3.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -76,6 +78,22 @@ void CreateBareDatabase(const QString& path)
     db->execScript(tablesOnly);
 }
 
+BareKeys KeysOf(const LoadBatch& batch, const std::vector<ParsedVoucher>& vouchers)
+{
+    BareKeys keys;
+    keys.indexrt = batch.indexrt.toUtf8();
+    std::vector<RegisterKey> pins, serials;
+    for (const ParsedVoucher& v : vouchers) {
+        pins.push_back(PinKey(v.pin));
+        serials.push_back(SerialKey(batch.network, v.serial));
+    }
+    std::sort(pins.begin(), pins.end());
+    std::sort(serials.begin(), serials.end());
+    for (const RegisterKey& k : pins) keys.pins.push_back(k.bytes());
+    for (const RegisterKey& k : serials) keys.serials.push_back(k.bytes());
+    return keys;
+}
+
 double ProcessCpuSeconds()
 {
     timespec t{};
@@ -83,7 +101,8 @@ double ProcessCpuSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-double BareInsert(const QString& path, const std::vector<BareTable>& tables, std::string& error, double* cpuSeconds)
+double BareInsert(const QString& path, const std::vector<BareTable>& tables, std::string& error, double* cpuSeconds,
+                  const BareKeys* keys)
 {
     sqlite3* db = nullptr;
     auto ok = [&](int rc) {
@@ -118,6 +137,23 @@ double BareInsert(const QString& path, const std::vector<BareTable>& tables, std
             sqlite3_reset(stmt);
         }
         sqlite3_finalize(stmt);
+    }
+    if (keys) {
+        for (const auto& [table, list] :
+             {std::pair{"INSERT INTO PinRegister (pin, indexrt, copies) VALUES (?, ?, 1)", &keys->pins},
+              std::pair{"INSERT INTO SerialRegister (serial, indexrt, copies) "
+                        "VALUES (?, ?, 1)",
+                        &keys->serials}}) {
+            sqlite3_stmt* stmt = nullptr;
+            ok(sqlite3_prepare_v2(db, table, -1, &stmt, nullptr));
+            ok(sqlite3_bind_text(stmt, 2, keys->indexrt.constData(), int(keys->indexrt.size()), SQLITE_STATIC));
+            for (const QByteArray& key : *list) {
+                sqlite3_bind_blob(stmt, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+                ok(sqlite3_step(stmt));
+                sqlite3_reset(stmt);
+            }
+            sqlite3_finalize(stmt);
+        }
     }
     ok(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

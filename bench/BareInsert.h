@@ -33,11 +33,21 @@ std::vector<BareRow> PackedRows(const LoadBatch& batch, const std::vector<Parsed
 // A new keyed database file with the shipped tables and no index at all.
 void CreateBareDatabase(const QString& path);
 
-// Inserts the rows; returns the seconds from BEGIN to COMMIT, or a negative
-// number when the engine refused something (its text in `error`). `cpuSeconds`
-// receives the processor time the process spent in the same span.
+// The keys a load of the vouchers adds to the register of PINs
+// (PinRegister.h), each list in the register's own order: the uniqueness
+// key a load keeps, at its least cost.
+struct BareKeys {
+    std::vector<QByteArray> pins, serials;
+    QByteArray indexrt;
+};
+BareKeys KeysOf(const LoadBatch& batch, const std::vector<ParsedVoucher>& vouchers);
+
+// Inserts the rows, and the keys when given, in one transaction; returns the
+// seconds from BEGIN to COMMIT, or a negative number when the engine refused
+// something (its text in `error`). `cpuSeconds` receives the processor time
+// the process spent in the same span.
 double BareInsert(const QString& path, const std::vector<BareTable>& tables, std::string& error,
-                  double* cpuSeconds = nullptr);
+                  double* cpuSeconds = nullptr, const BareKeys* keys = nullptr);
 
 // Processor time of this process so far. On a machine shared with other work
 // the wall times swing with the others' disk use; the processor time of the

@@ -35,10 +35,11 @@ struct Workload {
     std::vector<lv::bench::BareTable> tables;  // the rows the load writes, table by table
 };
 
-Workload& workload(int count)
+// Records first..first+count-1: each a PIN and a serial of its own.
+Workload& workload(int count, int first = 1)
 {
-    static std::map<int, Workload> made;
-    Workload& w = made[count];
+    static std::map<std::pair<int, int>, Workload> made;
+    Workload& w = made[{count, first}];
     if (w.folder) return w;
     w.folder = std::make_unique<lv::bench::BenchFolder>();
     // Kept aside: each load copies it and becomes the program's database.
@@ -48,7 +49,7 @@ Workload& workload(int count)
     f.open(QIODevice::WriteOnly);
     std::vector<lv::ParsedVoucher> vouchers;
     QString denom;
-    for (int n = 1; n <= count; ++n) {
+    for (int n = first; n < first + count; ++n) {
         // A 44-character MTN record: serial, 17-digit PIN, amount, "DP".
         const QByteArray line = QStringLiteral("%1%2%3DP\r\n")
                                     .arg(n, 16, 10, QLatin1Char('0'))
@@ -146,7 +147,8 @@ void BM_LoadBesideOlderStock(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     Workload& stock = workload(500000);
-    Workload& w = workload(count);
+    // PINs of their own: a PIN the stock holds is not stored again.
+    Workload& w = workload(count, 500001);
     const QString older = stock.folder->file(QStringLiteral("older.accdb"));
     if (!QFile::exists(older)) {
         freshCopy(stock.folder->file(QStringLiteral("shipped.accdb")), older);

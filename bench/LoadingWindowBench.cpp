@@ -33,11 +33,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <tuple>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -99,12 +101,13 @@ QByteArray lineOf(Kind k, int n)
     return {};
 }
 
-void writePinFile(const QString& path, Kind k, int count)
+// Lines first..first+count-1: every PIN and serial of its own.
+void writePinFile(const QString& path, Kind k, int count, int first = 1)
 {
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     QByteArray buf;
-    for (int n = 1; n <= count; ++n) {
+    for (int n = first; n < first + count; ++n) {
         buf += lineOf(k, n) + "\r\n";
         if (buf.size() > (1 << 20)) {
             f.write(buf);
@@ -194,40 +197,65 @@ int windowChild(int argc, char** argv)
     return rc;
 }
 
-// `bare <folder> <kind> <pins>`: the rows a load of the file stores, inserted
-// into a new bare database in the folder.
-int bareChild(int argc, char** argv)
+// The vouchers a load of the file stores, as the loader of `kind` cuts them.
+std::vector<lv::ParsedVoucher> vouchersOf(Kind kind, const QString& path)
 {
-    if (argc < 6) return 2;
-    const QString folder = QString::fromLocal8Bit(argv[3]);
-    const auto kind = kindOf(argv[4]);
-    if (!kind) return 2;
-    lv::PinFile file(QString::fromLocal8Bit(argv[5]));
-    const QString network = networkOf(*kind);
+    lv::PinFile file(path);
+    const QString network = networkOf(kind);
     std::vector<lv::ParsedVoucher> vouchers;
     QString denom;
     while (!file.AtEnd()) {
-        if (*kind == Kind::Mtn17) {
+        if (kind == Kind::Mtn17) {
             vouchers.push_back(lv::ParseNewPinRecord(network, file.ReadPinLine(), lv::NewPinMode::LoadAll).voucher);
             continue;
         }
         const QString unit = lv::ReadsByItem(network) ? file.ReadMtnItem() : file.ReadPinLine();
         if (auto v = lv::ParseUnit(network, unit, denom)) vouchers.push_back(*v);
     }
-    const lv::LoadBatch batch{network, QStringLiteral("BENCH1"), QStringLiteral("14/12/2026"),
-                              QStringLiteral("03:15:40 PM"), QStringLiteral("ZAV")};
+    return vouchers;
+}
+
+lv::LoadBatch benchBatch(Kind kind, const QString& index)
+{
+    return {networkOf(kind), index, QStringLiteral("14/12/2026"), QStringLiteral("03:15:40 PM"), QStringLiteral("ZAV")};
+}
+
+std::vector<lv::bench::BareTable> tablesOf(Kind kind, const lv::LoadBatch& batch,
+                                           const std::vector<lv::ParsedVoucher>& vouchers)
+{
     std::vector<lv::bench::BareTable> tables{{"LoadedPin", 2, lv::bench::PackedRows(batch, vouchers, 2)}};
-    if (*kind != Kind::Mtn17) {
+    if (kind != Kind::Mtn17) {
         tables.push_back({"LoadedPin_Suppl", 3, lv::bench::PackedRows(batch, vouchers, 3)});
         tables.push_back({"LoadedPin_Suppl_2", 4, lv::bench::PackedRows(batch, vouchers, 4)});
     }
+    return tables;
+}
+
+// `bare <folder> <kind> <pins> [<base>]`: the rows a load of the file stores,
+// inserted into a new bare database in the folder; with a base (a bare
+// database whose register holds older keys), into a copy of it, with the
+// keys the load adds to the register.
+int bareChild(int argc, char** argv)
+{
+    if (argc < 6) return 2;
+    const QString folder = QString::fromLocal8Bit(argv[3]);
+    const auto kind = kindOf(argv[4]);
+    if (!kind) return 2;
+    const bool keyed = argc > 6;
+    const lv::LoadBatch batch = benchBatch(*kind, QStringLiteral("BENCH1"));
+    const std::vector<lv::ParsedVoucher> vouchers = vouchersOf(*kind, QString::fromLocal8Bit(argv[5]));
+    const std::vector<lv::bench::BareTable> tables = tablesOf(*kind, batch, vouchers);
+    const lv::bench::BareKeys keys = keyed ? lv::bench::KeysOf(batch, vouchers) : lv::bench::BareKeys{};
     const QString bare = folder + QStringLiteral("/bare.accdb");
     QFile::remove(bare);
-    lv::bench::CreateBareDatabase(bare);
+    if (keyed)
+        QFile::copy(QString::fromLocal8Bit(argv[6]), bare);
+    else
+        lv::bench::CreateBareDatabase(bare);
     syncFile(bare);
     std::string error;
     double cpu = 0;
-    const double seconds = lv::bench::BareInsert(bare, tables, error, &cpu);
+    const double seconds = lv::bench::BareInsert(bare, tables, error, &cpu, keyed ? &keys : nullptr);
     if (seconds < 0) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
@@ -252,14 +280,16 @@ int functionChild(int argc, char** argv)
     const double cpu0 = lv::bench::ProcessCpuSeconds();
     const auto t0 = Clock::now();
     lv::PinFile file(QString::fromLocal8Bit(argv[5]));
+    qint64 stored = 0;
     if (*kind == Kind::Mtn17) {
         lv::NewPinLoader loader(*db);
-        loader.LoadAllPins(lv::NewPinSource(batch.network, file), batch);
+        stored = loader.LoadAllPins(lv::NewPinSource(batch.network, file), batch).stored;
     } else {
         lv::PinLoadRequest request;
         request.batch = batch;
-        lv::LoadPinFile(*db, file, request);
+        stored = lv::LoadPinFile(*db, file, request).stored;
     }
+    if (stored == 0) return 1;
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     const double cpu = lv::bench::ProcessCpuSeconds() - cpu0;
     const qint64 rows =
@@ -309,16 +339,17 @@ struct Files {
     QString shipped, pins;
 };
 
-Files& filesFor(Kind kind, int count)
+// A file of lines first..first+count-1 beside a shipped database.
+Files& filesFor(Kind kind, int count, int first = 1)
 {
-    static std::map<std::pair<int, int>, Files> made;
-    Files& f = made[{static_cast<int>(kind), count}];
+    static std::map<std::tuple<int, int, int>, Files> made;
+    Files& f = made[{static_cast<int>(kind), count, first}];
     if (f.folder) return f;
     f.folder = std::make_unique<lv::bench::BenchFolder>();
     f.shipped = f.folder->file(QStringLiteral("shipped.accdb"));
     QFile::rename(f.folder->file(QStringLiteral("Velmar.accdb")), f.shipped);
     f.pins = f.folder->file(QStringLiteral("pins.txt"));
-    writePinFile(f.pins, kind, count);
+    writePinFile(f.pins, kind, count, first);
     return f;
 }
 
@@ -422,7 +453,8 @@ void BM_WindowLoadBesideOlderStock(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     const bool latest = state.range(1) != 0;
     Files& stock = filesFor(Kind::Airtel, 500000);
-    Files& f = filesFor(Kind::Airtel, count);
+    // PINs of their own: a PIN the stock holds is not stored again.
+    Files& f = filesFor(Kind::Airtel, count, 500001);
     const QString folder = f.folder->path();
     const QString older = stock.folder->file(latest ? QStringLiteral("latest.accdb") : QStringLiteral("older.accdb"));
     if (!QFile::exists(older)) {
@@ -467,6 +499,119 @@ void BM_WindowLoadBesideOlderStock(benchmark::State& state)
 BENCHMARK(BM_WindowLoadBesideOlderStock)
     ->Args({50000, 0})
     ->Args({50000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+// A PIN is stored once: 500,000 PINs loaded through the function the
+// window's worker calls, in a fresh process, beside 500,000 older PINs the
+// database holds (printed), against two references in fresh processes: the
+// bare insert of the same rows that also adds the same keys to the same
+// register beside the same older keys (the uniqueness key at its own least
+// cost: sorted), and the plain bare insert. The rounds take turns at which
+// goes first; medians and the worst round are reported.
+struct Beside {
+    std::unique_ptr<lv::bench::BenchFolder> folder;
+    QString pins, older, keyedBase;
+};
+
+Beside& besideOlderPins(Kind kind, int count)
+{
+    static std::map<std::pair<int, int>, Beside> made;
+    Beside& b = made[{static_cast<int>(kind), count}];
+    if (b.folder) return b;
+    b.folder = std::make_unique<lv::bench::BenchFolder>();
+    const QString folder = b.folder->path();
+    const QString shipped = b.folder->file(QStringLiteral("shipped.accdb"));
+    QFile::rename(b.folder->file(QStringLiteral("Velmar.accdb")), shipped);
+    b.pins = b.folder->file(QStringLiteral("pins.txt"));
+    writePinFile(b.pins, kind, count);
+    const QString olderPins = b.folder->file(QStringLiteral("older.txt"));
+    writePinFile(olderPins, kind, count, count + 1);
+
+    // The older PINs loaded as the program loads them, then printed, their
+    // batch no longer the newest (turning a newest batch older is a cost of
+    // its own, measured by BM_WindowLoadBesideOlderStock).
+    installDatabase(folder, shipped);
+    const ChildTime loaded =
+        runChild({"function", folder.toStdString(), kindName(kind), olderPins.toStdString(), "OLDER"});
+    if (loaded.seconds < 0) return b;
+    b.older = b.folder->file(QStringLiteral("older.accdb"));
+    {
+        auto db = lv::Database::Open(b.folder->file(QStringLiteral("Velmar.accdb")), lv::Settings::DatabasePassword());
+        lv::Transaction tx(*db);
+        db->exec(QStringLiteral("UPDATE LoadedPin SET lstatus = 'Older'"));
+        for (const char* t : {"LoadedPin", "LoadedPin_Suppl", "LoadedPin_Suppl_2"})
+            db->exec(QStringLiteral("UPDATE %1 SET pstatus = 'Printed', pstatus1 = 'Printed'").arg(QLatin1String(t)));
+        tx.commit();
+    }
+    QFile::rename(b.folder->file(QStringLiteral("Velmar.accdb")), b.older);
+
+    // The same older keys in the bare reference's register.
+    b.keyedBase = b.folder->file(QStringLiteral("keyed-base.accdb"));
+    lv::bench::CreateBareDatabase(b.keyedBase);
+    const lv::LoadBatch olderBatch = benchBatch(kind, QStringLiteral("OLDER"));
+    const lv::bench::BareKeys olderKeys = lv::bench::KeysOf(olderBatch, vouchersOf(kind, olderPins));
+    std::string error;
+    if (lv::bench::BareInsert(b.keyedBase, {}, error, nullptr, &olderKeys) < 0) b.older.clear();
+    return b;
+}
+
+void BM_LoadBesideOlderPins(benchmark::State& state)
+{
+    const auto kind = static_cast<Kind>(state.range(0));
+    const int count = static_cast<int>(state.range(1));
+    Beside& b = besideOlderPins(kind, count);
+    if (b.older.isEmpty()) {
+        state.SkipWithError("the older PINs did not load");
+        return;
+    }
+    const std::string folder = b.folder->path().toStdString();
+    std::vector<double> loadS, keyedS, bareS, ratios, plainRatios, keyCosts, cpuRatios;
+    int round = 0;
+    for (auto _ : state) {
+        ChildTime load, keyed, bare;
+        std::vector<std::function<void()>> runs{
+            [&] {
+                installDatabase(b.folder->path(), b.older);
+                load = runChild({"function", folder, kindName(kind), b.pins.toStdString(), "BENCH1"});
+            },
+            [&] {
+                keyed = runChild({"bare", folder, kindName(kind), b.pins.toStdString(), b.keyedBase.toStdString()});
+            },
+            [&] {
+                bare = runChild({"bare", folder, kindName(kind), b.pins.toStdString()});
+            }};
+        std::rotate(runs.begin(), runs.begin() + round++ % 3, runs.end());
+        for (auto& run : runs) run();
+        if (load.seconds <= 0 || keyed.seconds <= 0 || bare.seconds <= 0) {
+            state.SkipWithError("a load did not store every voucher");
+            break;
+        }
+        state.SetIterationTime(load.seconds);
+        loadS.push_back(load.seconds);
+        keyedS.push_back(keyed.seconds);
+        bareS.push_back(bare.seconds);
+        ratios.push_back(load.seconds / keyed.seconds);
+        plainRatios.push_back(load.seconds / bare.seconds);
+        keyCosts.push_back(keyed.seconds / bare.seconds);
+        cpuRatios.push_back(keyed.cpu > 0 ? load.cpu / keyed.cpu : 0);
+    }
+    state.counters["load_s"] = median(loadS);
+    state.counters["keyed_bare_s"] = median(keyedS);
+    state.counters["bare_s"] = median(bareS);
+    state.counters["ratio"] = median(ratios);
+    state.counters["worst_ratio"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+    state.counters["plain_ratio"] = median(plainRatios);
+    state.counters["key_cost"] = median(keyCosts);
+    state.counters["cpu_ratio"] = median(cpuRatios);
+    state.SetItemsProcessed(state.iterations() * count);
+    state.SetLabel(kindName(kind));
+}
+BENCHMARK(BM_LoadBesideOlderPins)
+    ->Args({static_cast<int>(Kind::Airtel), 500000})
+    ->Args({static_cast<int>(Kind::Mtn), 500000})
+    ->Args({static_cast<int>(Kind::Mtn17), 500000})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);

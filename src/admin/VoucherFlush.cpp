@@ -2,10 +2,12 @@
 
 #include "printing/RunSettling.h"
 #include "vouchers/Networks.h"
+#include "vouchers/PinRegister.h"
 #include "vouchers/VoucherSchema.h"
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 namespace lv::admin {
 
@@ -227,6 +229,81 @@ qint64 FlushMixedRows(Database& db, const VoucherTable& table, const FlushReques
     return changed;
 }
 
+// The register's keys of the unprinted vouchers a flush takes out, each
+// voucher once: those of LoadedPin, and of the other tables those LoadedPin
+// does not hold at all (a row it refused at their load). A voucher printed
+// in LoadedPin but left "Unused" in another table (as an older program
+// marked them) keeps its keys.
+struct ReleasedKeys {
+    std::vector<RegisterKey> pins, serials;
+};
+
+ReleasedKeys UnprintedKeys(Database& db, const FlushRequest& request)
+{
+    ReleasedKeys out;
+    std::map<std::pair<QString, QString>, quint64> batches;  // (network, index) -> a number of its own
+    std::unordered_set<quint64> fromMain, fromOthers;
+    const QString unused = stored::kUnused;
+    constexpr int kRowsAtATime = 4096;
+    bool main = true;
+    for (const VoucherTable& table : VoucherTables()) {
+        QStringList cols{QStringLiteral("tnetwork"), QStringLiteral("indexrt"), QStringLiteral("counta")};
+        for (int k = 0; k < table.slots; ++k)
+            cols << SlotColumn(QStringLiteral("counta"), k) << SlotColumn(QStringLiteral("RPin"), k)
+                 << SlotColumn(QStringLiteral("serial"), k) << SlotColumn(QStringLiteral("pstatus"), k);
+        // Page by page along the index of the unprinted rows.
+        const QString sql = QStringLiteral(
+                                "SELECT %1 FROM %2 WHERE %3(tnetwork, indexrt, counta) > (?, ?, ?) AND %4 "
+                                "ORDER BY tnetwork, indexrt, counta LIMIT %5")
+                                .arg(cols.join(QStringLiteral(", ")), UnprintedRows(table),
+                                     request.all ? QString() : QStringLiteral("tnetwork = ? AND indexrt = ? AND "),
+                                     AnyUnusedCondition(table.slots))
+                                .arg(kRowsAtATime);
+        QVariant afterNetwork = QString(), afterBatch = QString(), afterNumber = qint64(-1);
+        for (;;) {
+            Params p = request.all ? Params{} : Params{request.network, request.batch};
+            p.insert(p.end(), {afterNetwork, afterBatch, afterNumber});
+            const ResultSet rows = db.query(sql, p);
+            for (int r = 0; r < rows.size(); ++r) {
+                const QString network = rows.value(r, 0).toString();
+                const QString batchIndex = rows.value(r, 1).toString();
+                const quint64 batch =
+                    batches.try_emplace({network.toUpper(), batchIndex}, quint64(batches.size())).first->second;
+                for (int k = 0; k < table.slots; ++k) {
+                    const int at = 3 + 4 * k;
+                    const qint64 number = rows.value(r, at).toLongLong();
+                    if (number <= 0 || rows.value(r, at + 3).toString().compare(unused, Qt::CaseInsensitive) != 0)
+                        continue;
+                    const quint64 voucher = (batch << 40) ^ quint64(number);
+                    if (main) {
+                        if (!fromMain.insert(voucher).second) continue;
+                    } else {
+                        if (fromMain.count(voucher) || !fromOthers.insert(voucher).second) continue;
+                        const bool inMain =
+                            !db.query(OverEveryRow(QStringLiteral(
+                                          "SELECT 1 FROM %1 WHERE tnetwork = ?1 AND indexrt = ?2 AND counta BETWEEN "
+                                          "?3 - 1 AND ?3 AND (counta = ?3 OR counta1 = ?3) AND %2")) +
+                                          QStringLiteral(" LIMIT 1"),
+                                      {network, batchIndex, number})
+                                 .empty();
+                        if (inMain) continue;
+                    }
+                    const QString pin = rows.value(r, at + 1).toString();
+                    const QString serial = rows.value(r, at + 2).toString();
+                    if (HasKey(pin)) out.pins.push_back(PinKey(pin));
+                    if (HasKey(serial)) out.serials.push_back(SerialKey(network, serial));
+                }
+            }
+            if (rows.size() < kRowsAtATime) break;
+            afterNetwork = rows.value(rows.size() - 1, 0);
+            afterBatch = rows.value(rows.size() - 1, 1);
+            afterNumber = rows.value(rows.size() - 1, 2);
+        }
+        main = false;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::optional<FlushMode> FlushModeFromText(const QString& text)
@@ -349,10 +426,15 @@ QString FlushQuestionText(const FlushRequest& request)
                                        : QStringLiteral("the ") + what + QStringLiteral(" of batch ") + request.batch +
                                              QStringLiteral(" (") + NetworkListName(request.network) +
                                              QStringLiteral(", every denomination)");
+    // A printed PIN was sold: it is never loaded again, so no import brings it back.
+    const QString unless = request.mode == FlushMode::Loaded
+                               ? QStringLiteral(" UNLESS you Import PINs again!")
+                               : QStringLiteral(": printed PINs are never imported again!");
     return QStringLiteral("Are you sure you want to permanently FLUSH ") + target +
            QStringLiteral(
                " from list of loaded vouchers? If you choose YES, these PINs will not be available for "
-               "ACCESS/PRINTING again UNLESS you Import PINs again!\r\n\r\nProceed anyway?");
+               "ACCESS/PRINTING again") +
+           unless + QStringLiteral("\r\n\r\nProceed anyway?");
 }
 
 QStringList RunsHoldingFlushedStock(Database& db, const FlushRequest& request)
@@ -378,6 +460,11 @@ FlushResult FlushVouchers(Database& db, const FlushRequest& request)
     Transaction tx(db);
     result.openRuns = RunsHoldingFlushedStock(db, request);
     if (!result.openRuns.isEmpty()) return result;
+    // A database made before the register learns the PINs it holds first: a
+    // printed PIN flushed stays known, and is never loaded again.
+    UpgradePinRegister(db);
+    // Unprinted vouchers were never sold: their PINs may be loaded again.
+    const ReleasedKeys released = request.mode == FlushMode::Loaded ? UnprintedKeys(db, request) : ReleasedKeys{};
     int t = 0;
     for (const VoucherTable& table : VoucherTables()) {
         // Rows whose every filled slot holds the status go whole, in one statement.
@@ -394,6 +481,8 @@ FlushResult FlushVouchers(Database& db, const FlushRequest& request)
         result.rows[t] += FlushMixedRows(db, table, request, selection, selectionParams);
         ++t;
     }
+    ReleaseKeys(db, KeyKind::Pin, released.pins);
+    ReleaseKeys(db, KeyKind::Serial, released.serials);
     tx.commit();
     return result;
 }

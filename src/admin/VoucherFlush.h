@@ -95,6 +95,9 @@ struct FlushResult {
 // failure nothing is removed and the DbError goes to the caller. Nothing is
 // removed either while a run not yet settled holds vouchers it would remove:
 // their PINs may be on paper, and settling must find them as it left them.
+// The register of PINs (PinRegister.h) keeps a printed voucher's PIN and
+// serial for good, so they never load again; an unprinted voucher's go with
+// it, so its file may be loaded again.
 FlushResult FlushVouchers(Database& db, const FlushRequest& request);
 // The open runs FlushVouchers waits for: RunText of each. Throws DbError.
 QStringList RunsHoldingFlushedStock(Database& db, const FlushRequest& request);

@@ -55,27 +55,53 @@ QString UnprintedStockText(const QString& network)
            QStringLiteral(" Vouchers! You need to print remaining unprinted ") + network + QStringLiteral(" vouchers.");
 }
 
-QString LoadCompletionText(const QString& net, qint64 unitsLoaded, const QString& loaddenom, qint64 passedOver)
+QString LoadCompletionText(const QString& net, qint64 unitsLoaded, const QString& loaddenom, qint64 passedOver,
+                           qint64 alreadyLoaded)
 {
     return net + QStringLiteral(" PINs loaded successfully.\r\n\r\nUnits Loaded: ") + QString::number(unitsLoaded) +
            QStringLiteral("\r\nDenomination: N") + NumberText(NumericValue(loaddenom)) +
-           QStringLiteral("\r\nLines passed over: ") + QString::number(passedOver);
+           QStringLiteral("\r\nLines passed over: ") + QString::number(passedOver) +
+           QStringLiteral("\r\nAlready loaded: ") + QString::number(alreadyLoaded);
 }
+
+namespace {
+
+// "in batch A1", "in batch A1, printed and flushed since", "in more than one batch".
+QString HeldWhere(const LoadTally& tally)
+{
+    if (tally.holders.size() > 1) return QStringLiteral(", in more than one batch");
+    if (tally.holders.isEmpty()) return QString();
+    return QStringLiteral(", in batch ") + tally.holders.front() +
+           (tally.holderFlushed ? QStringLiteral(", printed and flushed since") : QString());
+}
+
+}  // namespace
 
 QString NothingLoadedText(const QString& net, const LoadTally& tally, bool range, qint64 from, qint64 to)
 {
     const QString head = QStringLiteral("No ") + net + QStringLiteral(" PINs were loaded: ");
+    const QString counts = QStringLiteral("Lines passed over: ") + QString::number(tally.passedOver) +
+                           QStringLiteral("\r\nAlready loaded: ") + QString::number(tally.alreadyLoaded);
     if (tally.loadcount == 0)
         return head + QStringLiteral("no line of the file fits the ") + net +
                QStringLiteral(" layout (a PIN and a serial of digits, each in its place).\r\n\r\n") +
                QStringLiteral("Lines passed over: ") + QString::number(tally.passedOver) +
                QStringLiteral("\r\n\r\nCheck that the file is of the network chosen.");
-    if (range && tally.packed == 0)
+    if (range && tally.inRange == 0)
         return head + QStringLiteral("the file holds ") + QString::number(tally.loadcount) +
                QStringLiteral(" vouchers, none numbered from ") + QString::number(from) + QStringLiteral(" to ") +
                QString::number(to) + QStringLiteral(".");
-    return head + QStringLiteral("the database refused every voucher of the file.\r\n\r\nLines passed over: ") +
-           QString::number(tally.passedOver);
+    if (tally.packed == 0)
+        return head +
+               (range ? QStringLiteral("every PIN numbered from ") + QString::number(from) + QStringLiteral(" to ") +
+                            QString::number(to)
+                      : QStringLiteral("every PIN of the file")) +
+               QStringLiteral(" was loaded before") + HeldWhere(tally) +
+               QStringLiteral(
+                   ".\r\n\r\nA PIN is stored once: one that is in the database, printed or not, or "
+                   "was printed from it, is never loaded again.\r\n\r\n") +
+               counts;
+    return head + QStringLiteral("the database refused every voucher of the file.\r\n\r\n") + counts;
 }
 
 }  // namespace lv

@@ -38,20 +38,31 @@ inline const QString kLoadConfirmText = QStringLiteral("Are you sure you want to
 // What one load counted. Each load has its own, from nothing: no count or
 // denomination of an earlier load (or another window) shows through.
 struct LoadTally {
-    qint64 loadcount = 0;   // units accepted as vouchers; the last one's running number
-    qint64 packed = 0;      // accepted units handed to the tables (in LOAD RANGE, those in range)
-    qint64 stored = 0;      // vouchers stored in every table
-    qint64 passedOver = 0;  // units holding more than blanks that are no voucher, and vouchers refused
-    QString loaddenom;      // the denomination of the last voucher handed to the tables; empty when none
+    qint64 loadcount = 0;      // units that fit the layout: the file's vouchers, as a range counts them
+    qint64 inRange = 0;        // of those, the ones the load was to store (in LOAD RANGE, those in range)
+    qint64 packed = 0;         // vouchers handed to the tables: in range and not loaded before
+    qint64 stored = 0;         // vouchers stored in every table
+    qint64 passedOver = 0;     // lines holding more than blanks that fit no layout, and vouchers refused
+    qint64 alreadyLoaded = 0;  // lines passed over as loaded before (or repeating an earlier line)
+    QString loaddenom;         // the denomination of the last voucher handed to the tables; empty when none
+    // The batches that hold (or, printed and flushed, held) what was passed
+    // over as loaded before: none, one, or the first two of several; and
+    // whether the one no longer holds any voucher.
+    QStringList holders;
+    bool holderFlushed = false;
 };
 
 // The completion message; `net` as the window shows it (9MOBILE, not
-// ETISALAT). The units passed over close it, so the operator can compare
-// the message with the file.
-QString LoadCompletionText(const QString& net, qint64 unitsLoaded, const QString& loaddenom, qint64 passedOver);
+// ETISALAT). The lines passed over close it, those that fit no layout and
+// those loaded before apart, so the operator can compare the message with
+// the file.
+QString LoadCompletionText(const QString& net, qint64 unitsLoaded, const QString& loaddenom, qint64 passedOver,
+                           qint64 alreadyLoaded);
 // Said instead of the completion when a load stored nothing, with why: no
 // unit of the file fits the network's layout, none of its vouchers is in
-// the range (`range` set, from..to), or the database refused every one.
+// the range (`range` set, from..to), every one was loaded before (naming
+// the batch that holds them where one does), or the database refused every
+// one.
 QString NothingLoadedText(const QString& net, const LoadTally& tally, bool range, qint64 from, qint64 to);
 
 }  // namespace lv

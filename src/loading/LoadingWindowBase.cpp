@@ -288,8 +288,9 @@ void LoadingWindowBase::completeLoad(QWidget* messageParent)
     fl->Stop();
     fl->hide();
     net->setText(NetworkChoiceOf(net->text()));
-    Msg(LoadCompletionText(net->text(), lastRun_.stored, lastRun_.loaddenom, lastRun_.passedOver), MsgIcon::Information,
-        kTitle, MsgButtons::Ok, messageParent);
+    Msg(LoadCompletionText(net->text(), lastRun_.stored, lastRun_.loaddenom, lastRun_.passedOver,
+                           lastRun_.alreadyLoaded),
+        MsgIcon::Information, kTitle, MsgButtons::Ok, messageParent);
     kvbutton->setEnabled(true);
 }
 
@@ -299,12 +300,12 @@ void LoadingWindowBase::completeLoad(QWidget* messageParent)
 struct LoadingWindowBase::RunningLoad {
     LentDatabase lent;
     std::shared_ptr<PinFile> file;
-    qint64 fileSize = 0;
     std::exception_ptr error;
     std::function<void(std::exception_ptr)> ended;
     QFuture<void> future;
     std::atomic<qint64> unitsRead{0};
-    std::atomic<qint64> bytesRead{0};
+    std::atomic<int> permille{0};  // of every reading of the file
+    std::atomic<int> reading{1};
     // One progress update waits in the window's queue at most.
     std::atomic<bool> progressQueued{false};
     QPointer<QWidget> focus;  // where the focus was when the load began
@@ -346,7 +347,6 @@ void LoadingWindowBase::startLoad(const std::shared_ptr<Database>& db, std::shar
 {
     auto load = std::make_shared<RunningLoad>();
     load->lent = session_.lend(db);
-    load->fileSize = QFileInfo(Text1->text()).size();
     load->file = std::move(file);
     load->ended = std::move(ended);
     load->focus = focusWidget();
@@ -355,7 +355,7 @@ void LoadingWindowBase::startLoad(const std::shared_ptr<Database>& db, std::shar
     busy_.emplace();
     setEnabled(false);
     ProgressBar1->setValue(0);
-    ProgressBar1->setFormat(QStringLiteral("Loading: %p% of the file"));
+    ProgressBar1->setFormat(QStringLiteral("Loading: %p%"));
     ProgressBar1->show();
 
     // The worker only posts to the window, which outlives it (the destructor
@@ -363,7 +363,8 @@ void LoadingWindowBase::startLoad(const std::shared_ptr<Database>& db, std::shar
     LoadingWindowBase* window = this;
     const LoadProgress progress = [load, window](qint64 units) {
         load->unitsRead = units;
-        load->bytesRead = load->file->position();
+        load->permille = load->file->permilleRead();
+        load->reading = load->file->reading();
         if (!load->progressQueued.exchange(true))
             QMetaObject::invokeMethod(
                 window, [window] { window->showProgress(); }, Qt::QueuedConnection);
@@ -387,11 +388,12 @@ void LoadingWindowBase::showProgress()
 {
     if (!running_) return;
     running_->progressQueued = false;
-    const qint64 size = running_->fileSize;
-    const qint64 bytes = running_->bytesRead;
-    ProgressBar1->setFormat(QStringLiteral("Loading: %p% of the file (%1 read)")
-                                .arg(QLocale(QLocale::English).toString(running_->unitsRead.load())));
-    ProgressBar1->setValue(size > 0 ? static_cast<int>(qMin<qint64>(bytes, size) * 1000 / size) : 0);
+    // The file is read twice: its PINs are checked against those loaded
+    // before, then stored.
+    const QString step = running_->reading == 1 ? QStringLiteral("checking") : QStringLiteral("storing");
+    ProgressBar1->setFormat(QStringLiteral("Loading: %p% (%1: %2 read)")
+                                .arg(step, QLocale(QLocale::English).toString(running_->unitsRead.load())));
+    ProgressBar1->setValue(std::clamp(running_->permille.load(), 0, 1000));
 }
 
 void LoadingWindowBase::endLoad()

@@ -3,6 +3,7 @@
 #include "loading/PinReading.h"
 #include "loading/VoucherPacking.h"
 #include "vouchers/NewestLoads.h"
+#include "vouchers/PinRegister.h"
 #include "vouchers/VoucherSchema.h"
 
 #include <algorithm>
@@ -55,7 +56,9 @@ struct NewPinLoader::Stop {
 NewPinRecordSource NewPinSource(const QString& network, PinFile& file)
 {
     const bool byItem = network == QLatin1String("MTN");
-    return [&file, byItem](NewPinRecordText& record) {
+    file.ExpectReadings(2);
+    NewPinRecordSource source;
+    source.next = [&file, byItem](NewPinRecordText& record) {
         if (file.AtEnd()) {
             file.ThrowIfFailed();
             return false;
@@ -66,8 +69,13 @@ NewPinRecordSource NewPinSource(const QString& network, PinFile& file)
             record.latin1 = file.ReadMtnItemView();
         else
             file.ReadPinLine(record.text);
+        record.endsLine = !byItem || file.ItemEndedLine();
         return true;
     };
+    source.rewind = [&file] {
+        if (!file.Rewind()) throw PinFileError(file.error());
+    };
+    return source;
 }
 
 NewPinResult NewPinLoader::LoadAllPins(const NewPinRecordSource& next, const LoadBatch& batch)
@@ -157,9 +165,16 @@ void NewPinLoader::fillSlot1(qint64 rowId, const VoucherTexts& v, qint64 ordinal
     s.run();
 }
 
+void NewPinLoader::markStored(qint64 ordinal)
+{
+    ++result_->stored;
+    const auto k = static_cast<std::size_t>(ordinal - firstNumber_);
+    if (k < stored_.size()) stored_[k] = 1;
+}
+
 void NewPinLoader::storeAlone(const VoucherTexts& v, qint64 ordinal)
 {
-    if (attempt([&] { startRow(v, ordinal); })) ++result_->stored;
+    if (attempt([&] { startRow(v, ordinal); })) markStored(ordinal);
 }
 
 void NewPinLoader::storePair(qint64 ordinal)
@@ -184,7 +199,8 @@ void NewPinLoader::storePair(qint64 ordinal)
         bindPairSlot(pairSlots_[0], 3, ordinal - 1);
         bindPairSlot(pairSlots_[1], 15, ordinal);
         pairRow_->runKeepingValues();
-        result_->stored += 2;
+        markStored(ordinal - 1);
+        markStored(ordinal);
         return;
     } catch (const DbError& e) {
         if (!e.refusesStatementOnly() || !db_.inTransaction()) refused(e);
@@ -194,14 +210,38 @@ void NewPinLoader::storePair(qint64 ordinal)
     // to start a row of its own rather than be lost too.
     qint64 rowId = 0;
     if (attempt([&] { rowId = startRow(first, ordinal - 1); })) {
-        ++result_->stored;
-        if (attempt([&] { fillSlot1(rowId, second, ordinal); })) ++result_->stored;
+        markStored(ordinal - 1);
+        if (attempt([&] { fillSlot1(rowId, second, ordinal); })) markStored(ordinal);
     } else {
         storeAlone(second, ordinal);
     }
 }
 
-NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& batch, NewPinMode mode, qint64 from,
+void NewPinLoader::noteVouchers(const NewPinRecordSource& source, const NewPinParser& parser, NewPinMode mode,
+                                qint64 from, qint64 to, LoadedBefore& before) const
+{
+    NewPinRecordText record;
+    VoucherTexts cut;
+    qint64 recordsRead = 0, fitting = 0;
+    while (source.next(record)) {
+        if (++recordsRead % kProgressEvery == 0 && progress_) progress_(recordsRead);
+        const NewPinParser::Quick quick =
+            record.isLatin1 ? parser.parseQuick(QLatin1StringView(record.latin1), cut.serial, cut.pin, cut.denom)
+                            : parser.parseQuick(record.text, cut.serial, cut.pin, cut.denom);
+        if (quick == NewPinParser::Quick::Refused) continue;
+        if (quick == NewPinParser::Quick::General) {
+            const NewPinRecord parsed = parser.parse(record.asText());
+            if (!parsed.accepted) continue;
+            AssignUtf8(cut.pin, parsed.voucher.pin);
+            AssignUtf8(cut.serial, parsed.voucher.serial);
+        }
+        ++fitting;
+        if (mode == NewPinMode::LoadRange && (fitting < from || fitting > to)) continue;
+        before.note(QByteArrayView(cut.pin), QByteArrayView(cut.serial));
+    }
+}
+
+NewPinResult NewPinLoader::run(const NewPinRecordSource& source, const LoadBatch& batch, NewPinMode mode, qint64 from,
                                qint64 to)
 {
     NewPinResult result;
@@ -238,10 +278,26 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
     // Another copy of the program may have loaded since the window checked.
     result.conflict = FindLoadConflict(db_, batch.indexrt, batch.network);
     if (result.conflict != LoadConflict::None) return result;
+    // A range's vouchers are numbered on from its first number, without a
+    // gap where one was passed over: a batch is numbered without gaps.
+    firstNumber_ = mode == NewPinMode::LoadRange ? std::max<qint64>(from, 1) : 1;
+    qint64 numbered = firstNumber_ - 1;
+    LoadedBefore before(db_, batch);
     try {
         attempt([&] { MarkNetworkOlder(db_, batch.network); });
-        // An odd ordinal waits in slot 0 for the next one to share its row.
-        // A record is cut straight into the slot its ordinal would take;
+        try {
+            // No voucher is stored unchecked: any failure of the register, a
+            // refusal too, ends the load with nothing stored.
+            UpgradePinRegister(db_);
+            noteVouchers(source, parser, mode, from, to, before);
+            before.decide();
+        } catch (const DbError& e) {
+            throw NothingStored(NothingStoredText(e));
+        }
+        source.rewind();
+        stored_.assign(static_cast<std::size_t>(before.noted() - before.passedOver()), 0);
+        // An odd number waits in slot 0 for the next one to share its row.
+        // A record is cut straight into the slot its number would take;
         // one that cannot be stored is cut aside.
         qint64 pending = 0;
         VoucherTexts aside;
@@ -250,36 +306,49 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
         bool shownKnown = false;
         NewPinRecordText record;
         qint64 recordsRead = 0;
-        const auto passOver = [&result](bool blank) {
-            if (!blank) ++result.passedOver;
+        // Lines are counted, not the items an MTN line is cut into.
+        bool lineMisfit = false, lineLoadedBefore = false, lineEnded = false;
+        const auto endLine = [&] {
+            result.passedOver += lineMisfit ? 1 : 0;
+            result.alreadyLoaded += lineLoadedBefore ? 1 : 0;
+            lineMisfit = lineLoadedBefore = false;
         };
         for (;;) {
+            if (lineEnded) endLine();
             if (regime == PassOver::FromFirstRead) passing_ = true;
-            if (!next(record)) break;
+            if (!source.next(record)) break;
+            lineEnded = record.endsLine;
             if (++recordsRead % kProgressEvery == 0 && progress_) progress_(recordsRead);
             if (regime == PassOver::FromFirstCleaning) passing_ = true;
             const qint64 coming = result.loadcount + 1;
             const bool inRange = mode != NewPinMode::LoadRange || (coming >= from && coming <= to);
-            VoucherTexts& cut = inRange ? pairSlots_[coming % 2 == 1 ? 0 : 1].texts : aside;
+            VoucherTexts& cut = inRange ? pairSlots_[(numbered + 1) % 2 == 1 ? 0 : 1].texts : aside;
             const NewPinParser::Quick quick =
                 record.isLatin1 ? parser.parseQuick(QLatin1StringView(record.latin1), cut.serial, cut.pin, cut.denom)
                                 : parser.parseQuick(record.text, cut.serial, cut.pin, cut.denom);
             if (quick == NewPinParser::Quick::Refused) {
-                passOver(record.isLatin1 ? IsBlankUnit(QLatin1StringView(record.latin1)) : IsBlankUnit(record.text));
+                if (!(record.isLatin1 ? IsBlankUnit(QLatin1StringView(record.latin1)) : IsBlankUnit(record.text)))
+                    lineMisfit = true;
                 continue;
             }
             if (quick == NewPinParser::Quick::General) {
                 const NewPinRecord parsed = parser.parse(record.asText());
                 if (!parsed.accepted) {
-                    passOver(IsBlankUnit(record.text));
+                    if (!IsBlankUnit(record.text)) lineMisfit = true;
                     continue;
                 }
                 AssignUtf8(cut.pin, parsed.voucher.pin);
                 AssignUtf8(cut.serial, parsed.voucher.serial);
                 AssignUtf8(cut.denom, parsed.voucher.denom);
             }
-            const qint64 ordinal = ++result.loadcount;
+            ++result.loadcount;
             if (!inRange) continue;
+            ++result.inRange;
+            if (before.passesOver(QByteArrayView(cut.pin), QByteArrayView(cut.serial))) {
+                lineLoadedBefore = true;
+                continue;
+            }
+            const qint64 ordinal = ++numbered;
             ++result.packed;
             if (!shownKnown || cut.denom != shownDenom) {
                 AssignBytes(shownDenom, cut.denom);
@@ -292,12 +361,14 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
                 storePair(ordinal);
                 pending = 0;
             } else {
-                // A range that starts on an even ordinal keeps its first
+                // A range that starts on an even number keeps its first
                 // voucher in a row of its own, slot 1 left empty.
                 storeAlone(cut, ordinal);
             }
         }
+        endLine();
         if (pending) storeAlone(pairSlots_[0].texts, pending);
+        before.checkEveryVoucherReadAgain();
     } catch (const Stop& stop) {
         result.stopped = true;
         result.error = stop.description;
@@ -306,6 +377,16 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& next, const LoadBatch& 
     }
     // Vouchers the database refused are passed over too.
     if (!result.stopped) result.passedOver += result.packed - result.stored;
+    try {
+        // A voucher no row took leaves its PIN free for a later load.
+        before.settle([this](qint64 k) { return k < qint64(stored_.size()) && stored_[std::size_t(k)]; });
+        if (result.packed == 0 && result.alreadyLoaded > 0) {
+            result.holders = before.holders();
+            result.holderFlushed = result.holders.size() == 1 && !IndexInUse(db_, result.holders.front());
+        }
+    } catch (const DbError& e) {
+        throw NothingStored(NothingStoredText(e));
+    }
     // Nothing stored: the earlier batches keep their recency too.
     if (result.stored > 0) {
         try {

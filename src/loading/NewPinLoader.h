@@ -2,6 +2,7 @@
 // The read loops of the 17-digit loading window: every accepted record of a
 // PIN file, or those of a range of running numbers, stored two to a
 // `LoadedPin` row as one batch. The other voucher tables get nothing.
+#include "loading/LoadedBefore.h"
 #include "loading/NewPinParser.h"
 #include "loading/PinLoad.h"
 #include "platform/Database.h"
@@ -10,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace lv {
 
@@ -22,6 +24,7 @@ struct NewPinRecordText {
     bool isLatin1 = false;
     QByteArrayView latin1;
     QString text;
+    bool endsLine = true;  // false for an MTN item that a comma ended
     // The record as text, made from its bytes where it was read as bytes.
     const QString& asText()
     {
@@ -29,14 +32,20 @@ struct NewPinRecordText {
         return text;
     }
 };
-// Gives the next record of the file; false at its end.
-using NewPinRecordSource = std::function<bool(NewPinRecordText& record)>;
+// The records of a file, read twice by a load (LoadedBefore): `next` gives
+// the next record, false at the end; `rewind` starts the second reading.
+struct NewPinRecordSource {
+    std::function<bool(NewPinRecordText& record)> next;
+    std::function<void()> rewind;
+};
 // MTN files are read item by item, the comma networks line by line. At the
-// end it throws PinFileError when the file could not be read whole.
+// end, and when it cannot be read again, it throws PinFileError when the
+// file could not be read whole.
 NewPinRecordSource NewPinSource(const QString& network, PinFile& file);
 
 // What the run counted (LoadTally: accepted records of the whole file, the
-// vouchers written, those passed over), its own; and how it ended.
+// vouchers written, the lines passed over and those loaded before), its own;
+// and how it ended.
 struct NewPinResult : LoadTally {
     bool stopped = false;  // ended by a failure that this network does not pass over
     QString error;         // the failure's description when stopped
@@ -59,7 +68,9 @@ public:
     // database itself (disk full, I/O error, lock, a transaction the engine
     // gave up), a failed commit and a file that cannot be read whole throw
     // NothingStored with `LoadedPin` unchanged. A record is accepted only
-    // when its PIN and serial are digits (AllDigits).
+    // when its PIN and serial are digits (AllDigits), and stored only when
+    // neither was loaded before (LoadedBefore): the file is read twice. A
+    // range's vouchers are numbered on from its first number without a gap.
     NewPinResult LoadAllPins(const NewPinRecordSource& next, const LoadBatch& batch);
     NewPinResult LoadPinRange(const NewPinRecordSource& next, const LoadBatch& batch, qint64 from, qint64 to);
 
@@ -72,7 +83,12 @@ private:
         QByteArray pin, serial, denom;
     };
 
-    NewPinResult run(const NewPinRecordSource& next, const LoadBatch& batch, NewPinMode mode, qint64 from, qint64 to);
+    NewPinResult run(const NewPinRecordSource& source, const LoadBatch& batch, NewPinMode mode, qint64 from, qint64 to);
+    // The first reading: every voucher the run would store, noted.
+    void noteVouchers(const NewPinRecordSource& source, const NewPinParser& parser, NewPinMode mode, qint64 from,
+                      qint64 to, LoadedBefore& before) const;
+    // The voucher numbered `ordinal` was stored.
+    void markStored(qint64 ordinal);
     // A refusal the network passes over costs its statement; one it does not
     // pass over ends the run (Stop), keeping what was written before it.
     void refused(const DbError& e);
@@ -111,6 +127,9 @@ private:
     std::optional<Statement> pairRow_;  // the statement of almost every row
     PairSlot pairSlots_[2];
     NewPinResult* result_ = nullptr;
+    // Per voucher let through, from the run's first number on: stored.
+    std::vector<char> stored_;
+    qint64 firstNumber_ = 1;
     bool passing_ = false;
     LoadProgress progress_;
 };

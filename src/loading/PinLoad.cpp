@@ -3,9 +3,11 @@
 
 #include <algorithm>
 
+#include "loading/LoadedBefore.h"
 #include "loading/PinParsing.h"
 #include "platform/DateText.h"
 #include "vouchers/NewestLoads.h"
+#include "vouchers/PinRegister.h"
 #include "vouchers/VoucherSchema.h"
 
 #include <optional>
@@ -90,10 +92,13 @@ LoadPageCache::LoadPageCache(Database& db) : db_(db)
 {
     try {
         kept_ = db.query(QStringLiteral("PRAGMA cache_size")).integer(0, QStringLiteral("cache_size"));
-        // 1 MiB: the few pages on the right edge of each table and index a load
-        // appends to stay in it; a 32 MiB cache made a load of 500,000 PINs
-        // about a tenth slower, and much less than 1 MiB starts to thrash.
-        db.execScript(QStringLiteral("PRAGMA cache_size = -1024;"));
+        // 4 MiB: the few pages on the right edge of each table and index a load
+        // appends to stay in it, beside the path the register's sorted keys
+        // walk. At 1 MiB the register's pages, written first, pushed those
+        // out, and a load of 500,000 PINs beside as many older ones read
+        // back 30,000 pages and synced its journal 70 times; a 16 MiB or
+        // larger cache costs more to fill than it saves.
+        db.execScript(QStringLiteral("PRAGMA cache_size = -4096;"));
     } catch (const DbError&) {
         // Only the speed of the load is at stake.
         kept_.reset();
@@ -116,6 +121,32 @@ namespace {
 void EndIfNotOneStatement(Database& db, const DbError& e)
 {
     if (!e.refusesStatementOnly() || !db.inTransaction()) throw NothingStored(NothingStoredText(e));
+}
+
+}  // namespace
+
+namespace {
+
+// The first reading: the vouchers the load would store, noted in file order.
+void NoteVouchers(PinFile& file, const PinLoadRequest& request, LoadedBefore& before)
+{
+    const QString& network = request.batch.network;
+    const bool byItem = ReadsByItem(network);
+    QString unit, denom;
+    qint64 unitsRead = 0, fitting = 0;
+    while (!file.AtEnd()) {
+        if (byItem)
+            file.ReadMtnItem(unit);
+        else
+            file.ReadPinLine(unit);
+        if (++unitsRead % kProgressEvery == 0 && request.progress) request.progress(unitsRead);
+        const auto voucher = ParseUnit(network, unit, denom);
+        if (!voucher) continue;
+        ++fitting;
+        if (request.range && (fitting < request.from || fitting > request.to)) continue;
+        before.note(voucher->pin, voucher->serial);
+    }
+    file.ThrowIfFailed();
 }
 
 }  // namespace
@@ -145,37 +176,71 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
         if (request.range || !byItem) throw;
     }
 
+    file.ExpectReadings(2);
+    LoadedBefore before(db, request.batch);
+    try {
+        // No voucher is stored unchecked: any failure of the register, a
+        // refusal too, ends the load with nothing stored.
+        UpgradePinRegister(db);
+        NoteVouchers(file, request, before);
+        before.decide();
+    } catch (const DbError& e) {
+        throw NothingStored(NothingStoredText(e));
+    } catch (const PinFileError& e) {
+        throw NothingStored(e.description());
+    }
+    if (!file.Rewind()) throw NothingStored(file.error());
+
     VoucherPacker packer(db);
     packer.BeginLoadBatch(request.batch, request.tables);
     std::optional<DbError> stop;
     qint64 unitsRead = 0;
-    qint64& loadcount = outcome.loadcount;
+    // A range's vouchers are numbered on from its first number, without a
+    // gap where one was passed over: a batch is numbered without gaps.
+    qint64 number = request.range ? std::max<qint64>(request.from, 1) - 1 : 0;
     QString unit;       // its storage kept from unit to unit
     QString unitDenom;  // what the parsers leave; the outcome keeps only a packed voucher's
-    while (!stop && !file.AtEnd()) {
-        if (byItem)
-            file.ReadMtnItem(unit);
-        else
-            file.ReadPinLine(unit);
-        if (++unitsRead % kProgressEvery == 0 && request.progress) request.progress(unitsRead);
-        const auto voucher = ParseUnit(network, unit, unitDenom);
-        if (!voucher) {
-            if (!IsBlankUnit(unit)) ++outcome.passedOver;
-            continue;
-        }
-        ++loadcount;
-        if (request.range && (loadcount < request.from || loadcount > request.to)) continue;
-        ++outcome.packed;
-        if (outcome.loaddenom != voucher->denom) outcome.loaddenom = voucher->denom;
-        try {
-            packer.PackVoucher(*voucher, loadcount);
-        } catch (const DbError& e) {
-            EndIfNotOneStatement(db, e);
-            if (stopAtRefusal) stop = e;
-        }
-    }
+    // Lines are counted, not the items an MTN line is cut into.
+    bool lineMisfit = false, lineLoadedBefore = false;
+    const auto endLine = [&] {
+        outcome.passedOver += lineMisfit ? 1 : 0;
+        outcome.alreadyLoaded += lineLoadedBefore ? 1 : 0;
+        lineMisfit = lineLoadedBefore = false;
+    };
     try {
+        while (!stop && !file.AtEnd()) {
+            if (byItem)
+                file.ReadMtnItem(unit);
+            else
+                file.ReadPinLine(unit);
+            if (++unitsRead % kProgressEvery == 0 && request.progress) request.progress(unitsRead);
+            const auto voucher = ParseUnit(network, unit, unitDenom);
+            if (!voucher) {
+                if (!IsBlankUnit(unit)) lineMisfit = true;
+            } else {
+                ++outcome.loadcount;
+                const bool inRange =
+                    !request.range || (outcome.loadcount >= request.from && outcome.loadcount <= request.to);
+                if (inRange && before.passesOver(voucher->pin, voucher->serial)) {
+                    ++outcome.inRange;
+                    lineLoadedBefore = true;
+                } else if (inRange) {
+                    ++outcome.inRange;
+                    ++outcome.packed;
+                    if (outcome.loaddenom != voucher->denom) outcome.loaddenom = voucher->denom;
+                    try {
+                        packer.PackVoucher(*voucher, ++number);
+                    } catch (const DbError& e) {
+                        EndIfNotOneStatement(db, e);
+                        if (stopAtRefusal) stop = e;
+                    }
+                }
+            }
+            if (!byItem || file.ItemEndedLine()) endLine();
+        }
+        endLine();
         file.ThrowIfFailed();
+        if (!stop) before.checkEveryVoucherReadAgain();
     } catch (const PinFileError& e) {
         throw NothingStored(e.description());
     }
@@ -189,6 +254,16 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
     outcome.stored = packer.stored();
     // Vouchers the database refused are passed over too.
     if (!stop) outcome.passedOver += outcome.packed - outcome.stored;
+    try {
+        // A voucher no table took leaves its PIN free for a later load.
+        before.settle([&packer](qint64 k) { return packer.inSomeTable(k); });
+        if (outcome.packed == 0 && outcome.alreadyLoaded > 0) {
+            outcome.holders = before.holders();
+            outcome.holderFlushed = outcome.holders.size() == 1 && !IndexInUse(db, outcome.holders.front());
+        }
+    } catch (const DbError& e) {
+        throw NothingStored(NothingStoredText(e));
+    }
     // Nothing stored: the earlier batches keep their recency too.
     if (outcome.stored > 0) {
         try {

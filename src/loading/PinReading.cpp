@@ -1,5 +1,6 @@
 #include "loading/PinReading.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -25,6 +26,23 @@ QString PinFile::error() const
 void PinFile::ThrowIfFailed() const
 {
     if (reader_.fault() != TextLineReader::Fault::None) throw PinFileError(error());
+}
+
+bool PinFile::Rewind()
+{
+    if (!reader_.rewind()) return false;
+    itemPending_ = false;
+    ++reading_;
+    return true;
+}
+
+int PinFile::permilleRead() const
+{
+    const qint64 size = reader_.size();
+    const int readings = std::max(expectedReadings_, reading_);
+    if (size <= 0) return 0;
+    const qint64 done = (reading_ - 1) * size + std::min(position(), size);
+    return static_cast<int>(done * 1000 / (qint64(readings) * size));
 }
 
 bool PinFile::AtEnd()

@@ -55,14 +55,28 @@ public:
     // end lie there whole (the usual case), into the kept item otherwise.
     QByteArrayView ReadMtnItemView();
 
-    // Bytes of the file read so far.
+    // Bytes of the file read so far, in this reading.
     qint64 position() const { return reader_.position(); }
+    // True when the item read last ended its line (not at a comma).
+    bool ItemEndedLine() const { return !itemPending_; }
+
+    // A load reads the file more than once: it says how often first, then
+    // Rewind() starts each further reading at the file's start. Rewind
+    // returns false when the file can no longer be read (see error()).
+    void ExpectReadings(int readings) { expectedReadings_ = readings; }
+    bool Rewind();
+    // 1 for the first reading, 2 for the second...
+    int reading() const { return reading_; }
+    // The share of all the expected readings done, in thousandths.
+    int permilleRead() const;
 
 private:
     // The item read byte by byte into item_.
     const QByteArray& ReadMtnItemBytes();
 
     TextLineReader reader_;
+    int reading_ = 1;
+    int expectedReadings_ = 1;
     // A comma was read: one more item follows, even at the end of the file.
     bool itemPending_ = false;
     QByteArray item_;  // the item being read, its storage kept from item to item

@@ -193,7 +193,7 @@ void VoucherPacker::giveUpUnlessOneRow(const DbError& e) const
 
 void VoucherPacker::markMissing(const Table& t)
 {
-    for (int k = 0; k < t.open; ++k) missing_[static_cast<size_t>(t.openFrom + k)] = 1;
+    for (int k = 0; k < t.open; ++k) ++missing_[static_cast<size_t>(t.openFrom + k)];
 }
 
 void VoucherPacker::settle(qint64 upToSeq)

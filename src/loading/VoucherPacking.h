@@ -52,6 +52,12 @@ public:
     qint64 packed() const { return static_cast<qint64>(missing_.size()); }
     // Vouchers written to every table, so far.
     qint64 stored() const { return written_; }
+    // Whether the `seq`-th voucher packed (from 0) stands in some table,
+    // once the load has finished.
+    bool inSomeTable(qint64 seq) const
+    {
+        return static_cast<std::size_t>(missing_.at(static_cast<std::size_t>(seq))) < tables_.size();
+    }
 
 private:
     // A voucher as the rows bind it: UTF-8 made once, shared by the three tables.
@@ -108,7 +114,7 @@ private:
     QByteArray indexPrefix_;  // indexrt and "-", before each running number
     // The denominations of this load made UTF-8: equal ones share their bytes.
     std::vector<std::pair<QString, QByteArray>> denoms_;
-    std::vector<char> missing_;  // per packed voucher: missing from some table
+    std::vector<unsigned char> missing_;  // per packed voucher: the tables it is missing from
     qint64 settled_ = 0;         // vouchers whose rows are all written or refused
     qint64 written_ = 0;
     bool inTransaction_ = false;  // the load began inside a transaction

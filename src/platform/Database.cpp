@@ -282,6 +282,11 @@ void Statement::bindText(int index, const QByteArray& utf8)
     check(sqlite3_bind_text(stmt_, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_STATIC));
 }
 
+void Statement::bindBlob(int index, QByteArrayView bytes)
+{
+    check(sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC));
+}
+
 void Statement::bindValue(int index, const QVariant& value) { check(BindVariant(stmt_, index, value)); }
 
 int Statement::run()

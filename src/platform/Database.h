@@ -1,5 +1,6 @@
 #pragma once
 // The database layer: one SQLCipher file, keyed, read-write, never created here.
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -50,6 +51,8 @@ public:
     void bind(int index, qint64 value);
     // UTF-8 text bound without a copy: the bytes must stay unchanged until run() returns.
     void bindText(int index, const QByteArray& utf8);
+    // Bytes bound as a BLOB without a copy, as bindText binds text.
+    void bindBlob(int index, QByteArrayView bytes);
     // Any value, copied by the engine, stored as a query's parameter is (see
     // Database::query): for the odd value off the hot path.
     void bindValue(int index, const QVariant& value);

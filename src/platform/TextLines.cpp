@@ -18,10 +18,25 @@ constexpr size_t kUnknown = size_t(-1);
 }  // namespace
 
 TextLineReader::TextLineReader(const QString& path, Marks marks, size_t blockSize)
-    : block_(std::max<size_t>(blockSize, 1))
+    : marks_(marks), block_(std::max<size_t>(blockSize, 1))
 {
     open(path);
     if (fd_ >= 0 && marks == Marks::Read) skipByteOrderMark();
+}
+
+bool TextLineReader::rewind()
+{
+    if (!isOpen()) return false;
+    if (::lseek(fd_, 0, SEEK_SET) != 0) {
+        stop(Fault::ReadError, errno ? errno : EIO);
+        return false;
+    }
+    pushed_ = -1;
+    pos_ = usable_ = end_ = 0;
+    lineFeed_ = kUnknown;
+    blocksRead_ = 0;
+    if (marks_ == Marks::Read) skipByteOrderMark();
+    return isOpen();
 }
 
 TextLineReader::~TextLineReader()
@@ -56,6 +71,7 @@ void TextLineReader::open(const QString& path)
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
+    size_ = static_cast<qint64>(st.st_size);
     buffer_ = std::make_unique<char[]>(block_);
 }
 

@@ -103,6 +103,11 @@ public:
     }
     // How far into the file the reading is, in bytes; 0 when it is not open.
     qint64 position() const;
+    // The file's size when it was opened, in bytes.
+    qint64 size() const { return size_; }
+    // Reads the file again from its start (a byte-order mark passed over as
+    // at the first reading); false, with fault() set, when it cannot be.
+    bool rewind();
 
 private:
     void open(const QString& path);
@@ -115,6 +120,8 @@ private:
     bool refill();
 
     int fd_ = -1;
+    qint64 size_ = 0;
+    Marks marks_ = Marks::Read;
     Fault fault_ = Fault::None;
     QString error_;
     int pushed_ = -1;

@@ -268,12 +268,14 @@ TEST(FlushQuestion, NamesWhatWillReallyGo)
     EXPECT_EQ(
         FlushQuestionText({FlushMode::Printed, true, {}, {}}),
         "Are you sure you want to permanently FLUSH ALL printed PINs of EVERY network from list of loaded vouchers? "
-        "If you choose YES, these PINs will not be available for ACCESS/PRINTING again UNLESS you Import PINs "
-        "again!\r\n\r\nProceed anyway?");
+        "If you choose YES, these PINs will not be available for ACCESS/PRINTING again: printed PINs are never "
+        "imported again!\r\n\r\nProceed anyway?");
     EXPECT_TRUE(
         FlushQuestionText({FlushMode::Loaded, false, QStringLiteral("MTNN"), QStringLiteral("T-1")})
             .startsWith(QStringLiteral("Are you sure you want to permanently FLUSH the loaded (unprinted) PINs of "
                                        "batch T-1 (MTN 10 Digits, every denomination) from list")));
+    EXPECT_TRUE(FlushQuestionText({FlushMode::Loaded, true, {}, {}})
+                    .endsWith(QStringLiteral("UNLESS you Import PINs again!\r\n\r\nProceed anyway?")));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "loading/NewPinLoader.h"
 #include "loading/PinLoad.h"
 #include "loading/PinReading.h"
+#include "vouchers/PinRegister.h"
 
 #include "LoadingSupport.h"
 #include "support/ProgramFixture.h"
@@ -70,10 +71,10 @@ Readout ReadAll(const QString& path, Reading how, size_t block)
     for (;;) {
         Unit u;
         u.from = file.position();
-        if (source) {
+        if (source.next) {
             NewPinRecordText record;
             try {
-                if (!source(record)) break;
+                if (!source.next(record)) break;
             } catch (const PinFileError&) {
                 break;
             }
@@ -313,8 +314,8 @@ QByteArray Visafone(int n)
 QByteArray Glo(int n)
 {
     return QStringLiteral("ref=\"R1\",batch=\"B\",pin=\"%1\",scnum=\"24680%2\",senum=\"9753197%3\",SCRPREF=\"100\"")
-        .arg(1000000000 + n)
-        .arg(n, 8, 10, QLatin1Char('0'))
+        .arg(10000 + n)
+        .arg(n, 5, 10, QLatin1Char('0'))
         .arg(n, 10, 10, QLatin1Char('0'))
         .toLatin1();
 }
@@ -379,10 +380,11 @@ protected:
             tally = LoadPinFile(db(), file, request);
         }
         accepted_ = tally.loadcount;
-        out << QStringLiteral("accepted %1, stored %2, passed over %3")
+        out << QStringLiteral("accepted %1, stored %2, passed over %3, loaded before %4")
                    .arg(tally.loadcount)
                    .arg(tally.stored)
-                   .arg(tally.passedOver);
+                   .arg(tally.passedOver)
+                   .arg(tally.alreadyLoaded);
         out << QStringLiteral("denomination ") + tally.loaddenom;
         for (const char* table : {"LoadedPin", "LoadedPin_Suppl", "LoadedPin_Suppl_2"}) {
             const ResultSet rows =
@@ -396,6 +398,9 @@ protected:
             }
             db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         }
+        // The PINs stored go with them, so the next load stores them again.
+        for (KeyKind kind : {KeyKind::Pin, KeyKind::Serial})
+            db().exec(QStringLiteral("DELETE FROM %1").arg(RegisterTable(kind)));
         return out;
     }
 

@@ -343,9 +343,9 @@ TEST_P(LoadStillWorksTest, AUtf8ByteOrderMarkIsNotPartOfTheFirstVoucher)
         EXPECT_EQ(first.integer(0, QStringLiteral("counta")), 1);
         if (mtn) {
             EXPECT_EQ(first.text(0, QStringLiteral("serial")), QStringLiteral("0000000000000001"));
-            EXPECT_EQ(first.text(0, QStringLiteral("RPin")), QStringLiteral("5555-5555-5555-55551"));
+            EXPECT_EQ(first.text(0, QStringLiteral("RPin")), QStringLiteral("5000-0000-0000-00001"));
         } else {
-            EXPECT_EQ(first.text(0, QStringLiteral("RPin")), QStringLiteral("7777-7777-7777-7771"));
+            EXPECT_EQ(first.text(0, QStringLiteral("RPin")), QStringLiteral("7000-0000-0000-0001"));
         }
     }
 }

@@ -35,11 +35,14 @@ QByteArray TablesChecksum(Database& db)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     const ResultSet tables =
-        db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+        db.query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name"));
     for (int t = 0; t < tables.size(); ++t) {
         const QString name = tables.text(t, QStringLiteral("name"));
         hash.addData(name.toUtf8());
-        const ResultSet rows = db.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name));
+        // A table without row numbers is in the order of its key, its first column.
+        const bool keyed = tables.text(t, QStringLiteral("sql")).contains(QLatin1String("WITHOUT ROWID"));
+        const ResultSet rows =
+            db.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(name, keyed ? "1" : "rowid"));
         for (int r = 0; r < rows.size(); ++r)
             for (const QVariant& v : rows.row(r)) {
                 hash.addData(QByteArray::number(v.isNull() ? -1 : v.typeId()));

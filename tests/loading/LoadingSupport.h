@@ -23,22 +23,24 @@ protected:
     virtual bool ownSessions() const { return true; }
 };
 
-// An AIRTEL line whose PIN and serial carry the number n.
+// An AIRTEL line whose PIN and serial carry the number n: a PIN and a
+// serial of their own for each n.
 inline QByteArray AirtelLine(int n, const char* amount = "0000100")
 {
-    return QStringLiteral("%1,%2,%3,00000,31/12/2027")
-        .arg(n, 16, 10, QLatin1Char('7'))
+    return QStringLiteral("7%1,%2,%3,00000,31/12/2027")
+        .arg(n, 15, 10, QLatin1Char('0'))
         .arg(n, 14, 10, QLatin1Char('0'))
         .arg(QLatin1String(amount))
         .toLatin1();
 }
 
-// A 44-character MTN record whose serial and PIN carry the number n.
+// A 44-character MTN record whose serial and PIN carry the number n: a PIN
+// and a serial of their own for each n.
 inline QByteArray MtnRecord(int n, const char* amount = "000000100")
 {
     return QStringLiteral("%1%2%3DP")
         .arg(n, 16, 10, QLatin1Char('0'))
-        .arg(n, 17, 10, QLatin1Char('5'))
+        .arg(QStringLiteral("5%1").arg(n, 16, 10, QLatin1Char('0')))
         .arg(QLatin1String(amount))
         .toLatin1();
 }

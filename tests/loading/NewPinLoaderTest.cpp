@@ -239,7 +239,8 @@ TEST_F(NewPinLoaderTest, ReportsTheRecordsReadEveryFewThousand)
     std::vector<qint64> told;
     loader.onProgress([&](qint64 read) { told.push_back(read); });
     const NewPinResult r = loader.LoadAllPins(NewPinSource(QStringLiteral("MTN"), file), batch(QStringLiteral("MTN")));
-    EXPECT_EQ(told, (std::vector<qint64>{kProgressEvery, 2 * kProgressEvery}));
+    // The file is read twice: to check its PINs, then to store them.
+    EXPECT_EQ(told, (std::vector<qint64>{kProgressEvery, 2 * kProgressEvery, kProgressEvery, 2 * kProgressEvery}));
     EXPECT_EQ(r.stored, records);
 }
 

@@ -201,7 +201,7 @@ TEST_F(NewPinWindowTest, LoadAllStoresTheFileAndCompletesAfterTheTimer)
     EXPECT_TRUE(c<AnimationView>("fl")->isHidden());
     EXPECT_EQ(ui.last().text,
               QStringLiteral("MTN PINs loaded successfully.\r\n\r\nUnits Loaded: 3\r\nDenomination: N1000\r\n"
-                             "Lines passed over: 1"));
+                             "Lines passed over: 1\r\nAlready loaded: 0"));
     EXPECT_EQ(ui.last().icon, MsgIcon::Information);
     EXPECT_EQ(ui.last().title, QStringLiteral("Larkvane"));
 
@@ -224,7 +224,7 @@ TEST_F(NewPinWindowTest, ARecordWhoseLineEndStraddlesABlockEdgeIsStored)
     w->Timer1_Timer();
     EXPECT_EQ(ui.last().text,
               QStringLiteral("MTN PINs loaded successfully.\r\n\r\nUnits Loaded: 4000\r\nDenomination: N100\r\n"
-                             "Lines passed over: 0"));
+                             "Lines passed over: 0\r\nAlready loaded: 0"));
 }
 
 // The load's date and time are one moment, between the clock's readings
@@ -262,7 +262,7 @@ TEST_F(NewPinWindowTest, LoadRangeOf9MobileKeepsAnEvenStartAndReportsWhatWasStor
     EXPECT_EQ(c<QLabel>("net")->text(), QStringLiteral("9MOBILE"));
     EXPECT_EQ(ui.last().text,
               QStringLiteral("9MOBILE PINs loaded successfully.\r\n\r\nUnits Loaded: 5\r\nDenomination: N500\r\n"
-                             "Lines passed over: 0"));
+                             "Lines passed over: 0\r\nAlready loaded: 0"));
 }
 
 TEST_F(NewPinWindowTest, DatabaseChecksRefuseAUsedIndexAndUnprintedStock)
@@ -331,7 +331,7 @@ TEST_F(NewPinWindowTest, AirtelLoadAllPassesARefusedStatementOverAndCountsOnlyTh
 {
     QByteArray bytes;
     for (int i = 1; i <= 4; ++i)
-        bytes += QStringLiteral("%1,7777770001,ABCD100XYZ").arg(1000000000000000LL + i).toLatin1() + "\n";
+        bytes += QStringLiteral("%1,777777000%2,ABCD100XYZ").arg(1000000000000000LL + i).arg(i).toLatin1() + "\n";
     fill(writeFile(QStringLiteral("a.txt"), bytes), "OptAir", QStringLiteral("R"));
     // Voucher 2 into slot 1, whether by a whole row or by filling the row.
     engine().execScript(
@@ -344,7 +344,7 @@ TEST_F(NewPinWindowTest, AirtelLoadAllPassesARefusedStatementOverAndCountsOnlyTh
     w->Timer1_Timer();
     EXPECT_EQ(ui.last().text,
               QStringLiteral("AIRTEL PINs loaded successfully.\r\n\r\nUnits Loaded: 3\r\nDenomination: N100\r\n"
-                             "Lines passed over: 1"));
+                             "Lines passed over: 1\r\nAlready loaded: 0"));
 }
 
 TEST_F(NewPinWindowTest, RangeBoxesClampFilterAndStep)

@@ -23,6 +23,7 @@ protected:
         qint64 loadcount = -1;
         QString denom;
         qint64 passedOver = -1;
+        qint64 alreadyLoaded = -1;
         QString error;
         LoadConflict conflict = LoadConflict::None;
     };
@@ -43,6 +44,7 @@ protected:
             o.loadcount = out.loadcount;
             o.denom = out.loaddenom;
             o.passedOver = out.passedOver;
+            o.alreadyLoaded = out.alreadyLoaded;
             o.conflict = out.conflict;
         } catch (const DbError& e) {
             o.error = e.description();
@@ -79,7 +81,7 @@ TEST_F(PinLoadTest, LoadAllStoresEveryAcceptedUnitAndAgesTheNetworksEarlierBatch
                     "2027\",pin=\"12345\",scnum=\"6789012345\",senum=\"000000000000001\",SCRPREF=\"200\",S=\"0\";\n"));
     printAll();
     // LF line ends, a refused line in the middle and no end after the last line.
-    const QByteArray file = AirtelLine(1) + "\n" + "short\n" + AirtelLine(2) + "\n" + AirtelLine(3, "0001000");
+    const QByteArray file = AirtelLine(4) + "\n" + "short\n" + AirtelLine(5) + "\n" + AirtelLine(6, "0001000");
     const Outcome o = load(QStringLiteral("AIRTEL"), QStringLiteral("A2"), file);
     EXPECT_EQ(o.error, QString());
     EXPECT_EQ(o.stored, 3);
@@ -91,7 +93,7 @@ TEST_F(PinLoadTest, LoadAllStoresEveryAcceptedUnitAndAgesTheNetworksEarlierBatch
               QStringList({"AIRTEL:A1:Latest", "GLO:G1:Latest", "AIRTEL:A2:Latest"}));
     const ResultSet r = db().query(QStringLiteral("SELECT * FROM LoadedPin WHERE indexrt = 'A2' ORDER BY rowid"));
     EXPECT_EQ(r.text(0, QStringLiteral("indexno1")), QStringLiteral("A2-2"));
-    EXPECT_EQ(r.text(0, QStringLiteral("RPin1")), QStringLiteral("7777-7777-7777-7772"));
+    EXPECT_EQ(r.text(0, QStringLiteral("RPin1")), QStringLiteral("7000-0000-0000-0005"));
     EXPECT_EQ(r.text(1, QStringLiteral("denom")), QStringLiteral("1000"));
     EXPECT_EQ(r.text(1, QStringLiteral("loadby")), QStringLiteral("ZAV"));
 }
@@ -174,12 +176,12 @@ TEST_F(PinLoadTest, RefusedRowIsPassedOverElsewhereAndNotCountedAsLoaded)
 TEST_F(PinLoadTest, FailingRecencyUpdateEndsTheLoadExceptAnMtnLoadAll)
 {
     load(QStringLiteral("AIRTEL"), QStringLiteral("A0"), AirtelLine(1));
-    load(QStringLiteral("MTNN"), QStringLiteral("M0"), "13579135790123456789100\n");
+    load(QStringLiteral("MTNN"), QStringLiteral("M0"), "24680246801123456789100\n");
     printAll();
     db().execScript(
         QStringLiteral("CREATE TRIGGER refuse_update BEFORE UPDATE ON LoadedPin "
                        "BEGIN SELECT RAISE(ABORT, 'update refused'); END;"));
-    Outcome o = load(QStringLiteral("AIRTEL"), QStringLiteral("A"), Lines(1, 2, [](int n) { return AirtelLine(n); }));
+    Outcome o = load(QStringLiteral("AIRTEL"), QStringLiteral("A"), Lines(2, 3, [](int n) { return AirtelLine(n); }));
     EXPECT_EQ(o.error, QStringLiteral("update refused"));
     o = load(QStringLiteral("MTNN"), QStringLiteral("M"), "13579135790123456789100\n", true, 1, 1);
     EXPECT_EQ(o.error, QStringLiteral("update refused"));
@@ -204,7 +206,8 @@ TEST_F(PinLoadTest, ReportsTheUnitsReadEveryFewThousandIncludingThoseRefused)
     std::vector<qint64> told;
     req.progress = [&](qint64 units) { told.push_back(units); };
     const PinLoadOutcome o = LoadPinFile(db(), f, req);
-    EXPECT_EQ(told, (std::vector<qint64>{kProgressEvery, 2 * kProgressEvery}));
+    // The file is read twice: to check its PINs, then to store them.
+    EXPECT_EQ(told, (std::vector<qint64>{kProgressEvery, 2 * kProgressEvery, kProgressEvery, 2 * kProgressEvery}));
     EXPECT_EQ(o.loadcount, lines - lines / 10);
     EXPECT_EQ(o.passedOver, lines / 10);
 }
@@ -255,9 +258,14 @@ TEST_F(PinLoadTest, IndexAndStockChecks)
 // its predecessor.
 TEST_F(PinLoadTest, MarkingOlderReachesEveryNewestBatchOfTheNetworkAlone)
 {
-    const auto three = Lines(1, 3, [](int n) { return AirtelLine(n); });
+    // Three vouchers of their own for each batch.
+    int next = 1;
+    const auto three = [&next] {
+        next += 3;
+        return Lines(next - 3, next - 1, [](int n) { return AirtelLine(n); });
+    };
     for (const char* index : {"A1", "A2"}) {
-        ASSERT_EQ(load(QStringLiteral("AIRTEL"), QLatin1String(index), three).stored, 3) << index;
+        ASSERT_EQ(load(QStringLiteral("AIRTEL"), QLatin1String(index), three()).stored, 3) << index;
         printAll();
     }
     ASSERT_EQ(
@@ -267,7 +275,7 @@ TEST_F(PinLoadTest, MarkingOlderReachesEveryNewestBatchOfTheNetworkAlone)
                  "2027\",pin=\"12345\",scnum=\"6789012345\",senum=\"000000000000001\",SCRPREF=\"200\",S=\"0\";\n"))
             .stored,
         1);
-    ASSERT_EQ(load(QStringLiteral("AIRTEL"), QStringLiteral("A3"), three).stored, 3);
+    ASSERT_EQ(load(QStringLiteral("AIRTEL"), QStringLiteral("A3"), three()).stored, 3);
     db().exec(QStringLiteral(
         "UPDATE LoadedPin SET lstatus = 'Latest', pstatus = 'Held', pstatus1 = 'Held' WHERE indexrt = 'A1'"));
     db().exec(QStringLiteral("UPDATE LoadedPin SET pstatus = 'Printed' WHERE indexrt = 'A3' AND counta = 1"));
@@ -284,9 +292,11 @@ TEST_F(PinLoadTest, MarkingOlderReachesEveryNewestBatchOfTheNetworkAlone)
 
 TEST_F(PinLoadTest, TheIndexCheckSeesEveryBatch)
 {
+    int n = 0;
     for (const char* index : {"B2", " b1", "a3 ", "b10", "Z", "A"}) {
-        const Outcome o = load(QStringLiteral("ETISALAT"), QString::fromLatin1(index),
-                               "123456789012345,77123456789,0000000200,00000,31/12/2027\n");
+        const Outcome o =
+            load(QStringLiteral("ETISALAT"), QString::fromLatin1(index),
+                 QStringLiteral("12345678901234%1,7712345678%1,0000000200,00000,31/12/2027\n").arg(++n).toLatin1());
         ASSERT_EQ(o.stored, 1) << index;
         db().exec(QStringLiteral("UPDATE LoadedPin SET pstatus = 'Printed'"));
     }
@@ -375,6 +385,7 @@ struct LineCase {
     QByteArray line;
     qint64 stored;  // of the three lines
     qint64 passedOver;
+    qint64 alreadyLoaded = 0;
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
@@ -389,6 +400,7 @@ TEST_P(LoadLineTest, OnlyVouchersAreStoredAndTheRestIsCounted)
     EXPECT_EQ(o.error, QString());
     EXPECT_EQ(o.stored, c.stored);
     EXPECT_EQ(o.passedOver, c.passedOver);
+    EXPECT_EQ(o.alreadyLoaded, c.alreadyLoaded);
     // Nothing but digits and the grouping dashes is stored as a PIN or serial.
     const ResultSet r = db().query(QStringLiteral("SELECT RPin, serial, RPin1, serial1 FROM LoadedPin_Suppl_2"));
     for (int i = 0; i < r.size(); ++i)
@@ -406,8 +418,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"LetterInTheSerial", "1234567812345678,0000000000007O,0000100,00000,31/12/2027", 2, 1},
                       LineCase{"DashesInThePin", "1234-5678-1234-5,00000000000077,0000100,00000,31/12/2027", 2, 1},
                       LineCase{"SerialInQuotes", "1234567812345678,\"0000000000077\",0000100,00000,31/12/2027", 2, 1},
-                      // The load does not compare PINs and serials: a repeat is stored.
-                      LineCase{"RepeatedSerial", AirtelLine(1), 3, 0},
+                      // A PIN is stored once, and a serial once in its network.
+                      LineCase{"RepeatedLine", AirtelLine(1), 2, 0, 1},
+                      LineCase{"RepeatedPinUnderAnotherSerial", AirtelLine(1).left(16) + AirtelLine(9).mid(16), 2, 0,
+                               1},
+                      LineCase{"RepeatedSerialWithAnotherPin", AirtelLine(9).left(16) + AirtelLine(2).mid(16), 2, 0, 1},
                       LineCase{"OtherDenomination", AirtelLine(3, "0000200"), 3, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

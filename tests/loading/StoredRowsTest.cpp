@@ -1,6 +1,7 @@
 // What a load stores, fixed to the byte: every table's rows after loading each
 // shipped demo file through both loaders, whole and by range, beside an
-// earlier batch of the same network. A change of speed must not change these.
+// earlier batch of the same network (the file with other PINs). A change of
+// speed must not change these.
 #include "LoadingSupport.h"
 #include "support/ProgramFixture.h"
 #include "support/VoucherRows.h"
@@ -36,11 +37,13 @@ void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
 
 class StoredRowsTest : public lv::test::ProgramFixture, public ::testing::WithParamInterface<StoredCase> {
 protected:
-    void load(const StoredCase& c, const QString& index, bool whole)
+    // The demo file, or (`other`) the same with other PINs and serials.
+    void load(const StoredCase& c, const QString& index, bool whole, bool other = false)
     {
         QFile demo(lv::test::SourceFolder() + QStringLiteral("/data/pins/") + QLatin1String(c.file));
         ASSERT_TRUE(demo.open(QIODevice::ReadOnly)) << c.file;
-        PinFile file(writeFile(QStringLiteral("pins.txt"), demo.readAll()));
+        const QByteArray bytes = demo.readAll();
+        PinFile file(writeFile(QStringLiteral("pins.txt"), other ? lv::test::OtherPins(bytes) : bytes));
         const LoadBatch batch{QLatin1String(c.network), index, QStringLiteral("14/12/2026"),
                               QStringLiteral("03:15:40 PM"), QStringLiteral("ZAV")};
         if (c.loader == Loader::Create) {
@@ -80,7 +83,7 @@ protected:
 TEST_P(StoredRowsTest, LoadStoresTheSameBytes)
 {
     const StoredCase& c = GetParam();
-    load(c, QStringLiteral("PREV"), true);
+    load(c, QStringLiteral("PREV"), true, true);
     lv::test::LoadBesideUnprinted(db(), QLatin1String(c.network),
                                   [&] { load(c, QStringLiteral("DEMO"), c.from == 0); });
     EXPECT_EQ(digest(QStringLiteral("LoadedPin")), std::string(c.pair));
@@ -90,59 +93,59 @@ TEST_P(StoredRowsTest, LoadStoresTheSameBytes)
 
 INSTANTIATE_TEST_SUITE_P(
     DemoFiles, StoredRowsTest,
-    ::testing::Values(StoredCase{"Mtn10Digit", Loader::Create, "MTNN", "mtn-10-digit.txt", 0, 0, "60bcac868ae19b64",
-                                 "5298d9aad8b5b54e", "6698510d17685977"},
+    ::testing::Values(StoredCase{"Mtn10Digit", Loader::Create, "MTNN", "mtn-10-digit.txt", 0, 0, "8047b1d385df5b30",
+                                 "c3de5efdc6a1ea4c", "b4ec302aca1626fa"},
                       StoredCase{"Mtn10DigitRange", Loader::Create, "MTNN", "mtn-10-digit.txt", 4, 10,
-                                 "858496d6f7865847", "5631a4bbc116f249", "ecdabbb1d51f6c32"},
-                      StoredCase{"Mtn16Digit", Loader::Create, "MTN", "mtn-16-digit-pin.txt", 0, 0, "42965d872c7f111f",
-                                 "4c93f23d3b36cc1c", "c14490ce4d7eb187"},
+                                 "8974b8b8219e8bdf", "ed1a513b2654ed92", "1bc3c0a771c1425a"},
+                      StoredCase{"Mtn16Digit", Loader::Create, "MTN", "mtn-16-digit-pin.txt", 0, 0, "66249b8e83ebcc84",
+                                 "4238c1ffbb5f2b4c", "7cd3a9818a877546"},
                       StoredCase{"Mtn16DigitRange", Loader::Create, "MTN", "mtn-16-digit-pin.txt", 3, 9,
-                                 "6ff8ce5daa7f0b70", "9b702c81083d8bd9", "73d6e6200c9341dd"},
-                      StoredCase{"Mtn17Digit", Loader::Create, "MTN", "mtn-17-digit-pin.txt", 0, 0, "7b5f74048ccda4e7",
-                                 "9cf3ceafacdd5ff5", "58799afd374a0c17"},
+                                 "dd3da06d4facdf61", "a41e4c426025416a", "d267ad743daed459"},
+                      StoredCase{"Mtn17Digit", Loader::Create, "MTN", "mtn-17-digit-pin.txt", 0, 0, "a7b58e26cf36923a",
+                                 "4eebbc3072976a04", "fb618a5e941f0a4e"},
                       StoredCase{"Mtn17DigitRange", Loader::Create, "MTN", "mtn-17-digit-pin.txt", 2, 11,
-                                 "5de6e919757f4db6", "b6897496ff0e5a66", "aac19f7b14891618"},
+                                 "2e5d2c147213eda3", "ab49ceada8d75c98", "85337fd7b8041009"},
                       StoredCase{"Mtn17DigitLongSerial", Loader::Create, "MTN", "mtn-17-digit-pin-long-serial.txt", 0,
-                                 0, "25bd158683c9f1c5", "e98c32999599cc28", "a317da4e03b39d89"},
+                                 0, "7500f87224e4fb9a", "b2119a34c0c90772", "90d60677f0a69395"},
                       StoredCase{"Mtn17DigitLongSerialRange", Loader::Create, "MTN", "mtn-17-digit-pin-long-serial.txt",
-                                 5, 6, "00b77402f041e7dc", "871785e6f68470bb", "dd6bcf86c90b1f47"},
-                      StoredCase{"Airtel", Loader::Create, "AIRTEL", "airtel.txt", 0, 0, "d5893919de6b025e",
-                                 "a014da992791b1c4", "0cae3e6dfd71febd"},
-                      StoredCase{"AirtelRange", Loader::Create, "AIRTEL", "airtel.txt", 3, 20, "e1b0217dd7ecfc1f",
-                                 "9729981b147d5a5a", "32cd510d77188f16"},
-                      StoredCase{"Etisalat", Loader::Create, "ETISALAT", "9mobile.txt", 0, 0, "4f9e1da6c3531ffe",
-                                 "365664047c1252e6", "91df71bb1cef56a0"},
-                      StoredCase{"EtisalatRange", Loader::Create, "ETISALAT", "9mobile.txt", 1, 7, "7bcab3b0855d05fc",
-                                 "c8ddeb5d81b3708b", "8896c5931b8c52f2"},
-                      StoredCase{"Glo", Loader::Create, "GLO", "glo.txt", 0, 0, "b8511b09f1d24d31", "a7d0cb05335a2488",
-                                 "b81cd40ae5df0c7d"},
-                      StoredCase{"GloRange", Loader::Create, "GLO", "glo.txt", 2, 5, "20390346e81a0396",
-                                 "92b226d633eb1d97", "c568caa6973c1063"},
-                      StoredCase{"Visafone", Loader::Create, "VISAFONE", "visafone.txt", 0, 0, "263f473bac078584",
-                                 "cfe1fa03cc1ae79c", "553851996e200f5c"},
-                      StoredCase{"VisafoneRange", Loader::Create, "VISAFONE", "visafone.txt", 6, 12, "d690114ff5862dc1",
-                                 "1df18d50263c912e", "cabec0faa9cfdcc3"},
-                      StoredCase{"NewPinMtn", Loader::NewPin, "MTN", "MTN_17digit_demo.txt", 0, 0, "d9e3b51debf4d70a",
+                                 5, 6, "d20e3f6bc689962c", "8bfaf5d76f8ceee4", "52e2ea62f78fa1d7"},
+                      StoredCase{"Airtel", Loader::Create, "AIRTEL", "airtel.txt", 0, 0, "7f1bd321ab5b6f07",
+                                 "18f09d057b103841", "126d9bc27662746d"},
+                      StoredCase{"AirtelRange", Loader::Create, "AIRTEL", "airtel.txt", 3, 20, "5524f499b2e0a374",
+                                 "0e981bd466652ef4", "786d89d546a45b0e"},
+                      StoredCase{"Etisalat", Loader::Create, "ETISALAT", "9mobile.txt", 0, 0, "df2c0c7a0d2f07c4",
+                                 "748c109d5a4315f1", "eb6ebe090fb92c37"},
+                      StoredCase{"EtisalatRange", Loader::Create, "ETISALAT", "9mobile.txt", 1, 7, "4697ae863db076d7",
+                                 "de0535cb9654ba2c", "76eed8f74f495c65"},
+                      StoredCase{"Glo", Loader::Create, "GLO", "glo.txt", 0, 0, "8400c0953ded4fed", "39e730a38f17fcec",
+                                 "b65a8d1f175f81d8"},
+                      StoredCase{"GloRange", Loader::Create, "GLO", "glo.txt", 2, 5, "d7a0d8aab62f5ba2",
+                                 "7fef43e0500da2d0", "de00ded0120171bb"},
+                      StoredCase{"Visafone", Loader::Create, "VISAFONE", "visafone.txt", 0, 0, "2e36407cbfdcf776",
+                                 "6e0f34b015eefd1c", "6b47d99eb844408e"},
+                      StoredCase{"VisafoneRange", Loader::Create, "VISAFONE", "visafone.txt", 6, 12, "05e69d680863bd09",
+                                 "7cb04c8b1b7935ed", "a4bf2765b44719ba"},
+                      StoredCase{"NewPinMtn", Loader::NewPin, "MTN", "MTN_17digit_demo.txt", 0, 0, "a2e6e30e5925bc01",
                                  "87ac377151364b3b", "88373c734ae44bd0"},
                       StoredCase{"NewPinMtnRange", Loader::NewPin, "MTN", "MTN_17digit_demo.txt", 4, 31,
-                                 "37112a1171edc8c6", "87ac377151364b3b", "88373c734ae44bd0"},
-                      StoredCase{"NewPinAirtel", Loader::NewPin, "AIRTEL", "airtel.txt", 0, 0, "d5893919de6b025e",
+                                 "e4ac42ca54200931", "87ac377151364b3b", "88373c734ae44bd0"},
+                      StoredCase{"NewPinAirtel", Loader::NewPin, "AIRTEL", "airtel.txt", 0, 0, "7f1bd321ab5b6f07",
                                  "87ac377151364b3b", "88373c734ae44bd0"},
-                      StoredCase{"NewPinAirtelRange", Loader::NewPin, "AIRTEL", "airtel.txt", 3, 8, "b17ecc11d323dc96",
+                      StoredCase{"NewPinAirtelRange", Loader::NewPin, "AIRTEL", "airtel.txt", 3, 8, "23360336752c5d66",
                                  "87ac377151364b3b", "88373c734ae44bd0"},
-                      StoredCase{"NewPinEtisalat", Loader::NewPin, "ETISALAT", "9mobile.txt", 0, 0, "4f9e1da6c3531ffe",
+                      StoredCase{"NewPinEtisalat", Loader::NewPin, "ETISALAT", "9mobile.txt", 0, 0, "df2c0c7a0d2f07c4",
                                  "87ac377151364b3b", "88373c734ae44bd0"},
                       // The 17-digit window reads Glo's amount 1000 whole (it stored "100" before).
-                      StoredCase{"NewPinGlo", Loader::NewPin, "GLO", "glo.txt", 0, 0, "b8511b09f1d24d31",
+                      StoredCase{"NewPinGlo", Loader::NewPin, "GLO", "glo.txt", 0, 0, "8400c0953ded4fed",
                                  "87ac377151364b3b", "88373c734ae44bd0"},
-                      StoredCase{"NewPinGloRange", Loader::NewPin, "GLO", "glo.txt", 1, 4, "4d280ed1fd176d5c",
+                      StoredCase{"NewPinGloRange", Loader::NewPin, "GLO", "glo.txt", 1, 4, "25b0a795ff4f8da6",
                                  "87ac377151364b3b", "88373c734ae44bd0"},
                       StoredCase{"NewPinStarcomms", Loader::NewPin, "STARCOMMS", "9mobile.txt", 0, 0,
-                                 "5585f5c91d3a6fa6", "87ac377151364b3b", "88373c734ae44bd0"},
-                      StoredCase{"NewPinVisafone", Loader::NewPin, "VISAFONE", "visafone.txt", 0, 0, "263f473bac078584",
+                                 "7c6a970dc574113d", "87ac377151364b3b", "88373c734ae44bd0"},
+                      StoredCase{"NewPinVisafone", Loader::NewPin, "VISAFONE", "visafone.txt", 0, 0, "2e36407cbfdcf776",
                                  "87ac377151364b3b", "88373c734ae44bd0"},
                       StoredCase{"NewPinVisafoneRange", Loader::NewPin, "VISAFONE", "visafone.txt", 2, 12,
-                                 "f3e4b6d724bbf348", "87ac377151364b3b", "88373c734ae44bd0"}),
+                                 "23a16939bfc2c95a", "87ac377151364b3b", "88373c734ae44bd0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

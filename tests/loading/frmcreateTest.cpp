@@ -10,6 +10,7 @@
 #include "loading/LoadChecks.h"
 #include "support/ModalWindows.h"
 #include "support/ProgramFixture.h"
+#include "support/VoucherRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -399,7 +400,7 @@ TEST_F(frmcreateTest, LoadAllEndToEnd)
     ASSERT_EQ(ui.shown.size(), before + 1);
     EXPECT_EQ(ui.last().text,
               QStringLiteral("AIRTEL PINs loaded successfully.\r\n\r\nUnits Loaded: 5\r\nDenomination: N1500\r\n"
-                             "Lines passed over: 1"));
+                             "Lines passed over: 1\r\nAlready loaded: 0"));
     EXPECT_EQ(ui.last().icon, MsgIcon::Information);
     EXPECT_EQ(ui.last().title, QStringLiteral("Larkvane"));
     EXPECT_FALSE(w->Timer1->isActive());
@@ -431,7 +432,7 @@ TEST_F(frmcreateTest, ARecordWhoseLineEndStraddlesABlockEdgeIsStored)
     w->Timer1_Timer();
     EXPECT_EQ(ui.last().text,
               QStringLiteral("MTN PINs loaded successfully.\r\n\r\nUnits Loaded: 4000\r\nDenomination: N100\r\n"
-                             "Lines passed over: 0"));
+                             "Lines passed over: 0\r\nAlready loaded: 0"));
 }
 
 TEST_F(frmcreateTest, LoadRangeReportsTheVouchersStored)
@@ -450,6 +451,7 @@ TEST_F(frmcreateTest, LoadRangeReportsTheVouchersStored)
     int batch = 0;
     for (const auto& c : cases) {
         data().exec(QStringLiteral("DELETE FROM LoadedPin"));
+        lv::test::ForgetStoredPins(data());
         w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
         fill(w->OptVisa,
              Lines(1, c.accepted,
@@ -466,7 +468,7 @@ TEST_F(frmcreateTest, LoadRangeReportsTheVouchersStored)
         w->Timer1_Timer();
         EXPECT_EQ(ui.last().text,
                   QStringLiteral("VISAFONE PINs loaded successfully.\r\n\r\nUnits Loaded: %1\r\nDenomination: "
-                                 "N750\r\nLines passed over: 0")
+                                 "N750\r\nLines passed over: 0\r\nAlready loaded: 0")
                       .arg(c.units))
             << c.from << "-" << c.to;
     }
@@ -507,7 +509,7 @@ TEST_F(frmcreateTest, CompletionNamesTheNetworkAsTheOperatorKnowsIt)
     loadConfirmed();
     w->Timer1_Timer();
     EXPECT_EQ(ui.last().text, QStringLiteral("MTNN PINs loaded successfully.\r\n\r\nUnits Loaded: 1\r\nDenomination: "
-                                             "N100\r\nLines passed over: 0"));
+                                             "N100\r\nLines passed over: 0\r\nAlready loaded: 0"));
 
     // A file of refused units says nothing was loaded, and no denomination
     // of the loads before.
@@ -535,10 +537,11 @@ TEST_F(frmcreateTest, AFileWithLinesThatAreNoVouchersStoresOnlyTheVouchers)
                                         "OR RPin GLOB '*[^0-9-]*'"))
                   .integer(0, QStringLiteral("n")),
               0);
-    EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin_Suppl_2"), 4), QStringList({"1 2 3 4", "5 - - -"}));
+    // The repeated line is passed over too, and counted apart.
+    EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin_Suppl_2"), 4), QStringList({"1 2 3 4"}));
     w->Timer1_Timer();
-    EXPECT_EQ(ui.last().text, QStringLiteral("AIRTEL PINs loaded successfully.\r\n\r\nUnits Loaded: 5\r\n"
-                                             "Denomination: N100\r\nLines passed over: 3"));
+    EXPECT_EQ(ui.last().text, QStringLiteral("AIRTEL PINs loaded successfully.\r\n\r\nUnits Loaded: 4\r\n"
+                                             "Denomination: N100\r\nLines passed over: 3\r\nAlready loaded: 1"));
 }
 
 // A file of another network loaded after a good load: nothing is stored,

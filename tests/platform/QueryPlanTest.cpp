@@ -62,7 +62,7 @@ protected:
         for (qint64 n = 1; n <= 7; ++n) first.push_back({QStringLiteral("MTN"), QStringLiteral("B1"), n});
         printing::MarkVouchersPrinted(db(), first, QStringLiteral("ZAV"));
         lv::test::LoadBesideUnprinted(db(), QStringLiteral("MTN"), [&] {
-            load(QStringLiteral("MTN"), QStringLiteral("B2"), QStringLiteral("mtn-17-digit-pin.txt"));
+            load(QStringLiteral("MTN"), QStringLiteral("B2"), QStringLiteral("mtn-17-digit-pin.txt"), true);
         });
         load(QStringLiteral("AIRTEL"), QStringLiteral("A1"), QStringLiteral("airtel.txt"));
         watched = &statements_;
@@ -74,11 +74,13 @@ protected:
         sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(WatchConnection));
     }
 
-    void load(const QString& network, const QString& index, const QString& name)
+    // The demo file, or (`other`) the same with other PINs and serials.
+    void load(const QString& network, const QString& index, const QString& name, bool other = false)
     {
         QFile demo(lv::test::SourceFolder() + QStringLiteral("/data/pins/") + name);
         ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
-        PinFile file(writeFile(QStringLiteral("pins.txt"), demo.readAll()));
+        const QByteArray bytes = demo.readAll();
+        PinFile file(writeFile(QStringLiteral("pins.txt"), other ? lv::test::OtherPins(bytes) : bytes));
         PinLoadRequest request;
         request.batch = {network, index, QStringLiteral("14/12/2026"), QStringLiteral("03:15:40 PM"),
                          QStringLiteral("ZAV")};

@@ -102,6 +102,19 @@ void LoadBesideUnprinted(Database& db, const QString& network, const std::functi
     swap(kHeld, stored::kUnused);
 }
 
+QByteArray OtherPins(QByteArray file)
+{
+    for (char& c : file)
+        if (c >= '0' && c <= '9') c = c == '9' ? '0' : char(c + 1);
+    return file;
+}
+
+void ForgetStoredPins(Database& db)
+{
+    for (KeyKind kind : {KeyKind::Pin, KeyKind::Serial})
+        db.exec(QStringLiteral("DELETE FROM %1").arg(RegisterTable(kind)));
+}
+
 std::vector<printing::ShownVoucher> AsShown(Database& db, const std::vector<printing::VoucherKey>& vouchers)
 {
     std::vector<printing::ShownVoucher> shown;

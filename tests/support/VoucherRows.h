@@ -4,8 +4,10 @@
 // tables' columns themselves.
 #include "platform/Database.h"
 #include "printing/VoucherMarking.h"
+#include "vouchers/PinRegister.h"
 #include "vouchers/VoucherSchema.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -64,6 +66,15 @@ VoucherBatch NumberedBatch(const QString& network, const QString& batch, qint64 
 // that need a second batch beside unprinted stock, the network's unprinted
 // slots wear another word while `load` runs, and are "Unused" again after.
 void LoadBesideUnprinted(Database& db, const QString& network, const std::function<void()>& load);
+
+// A PIN file like `file` with every digit one more (9 becomes 0): the same
+// layout and line lengths, other PINs and serials, for a second batch of
+// the same shape.
+QByteArray OtherPins(QByteArray file);
+
+// Empties the register of PINs stored (PinRegister.h), for fixtures that
+// delete voucher rows by hand and load the same PINs again.
+void ForgetStoredPins(Database& db);
 
 // The vouchers as a run of them would show them: with the PIN and serial
 // LoadedPin holds for each.

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Passwords.h"
 #include "printing/PendingRuns.h"
+#include "vouchers/PinRegister.h"
 #include "vouchers/VoucherSchema.h"
 
 #include <QFile>
@@ -105,6 +106,8 @@ QString ShippedSchema()
         ");\n");
     // The notes of runs on their way to paper or a file.
     sql += printing::PendingRunSchema();
+    // The PINs and serials stored or printed, so none is stored twice.
+    sql += PinRegisterSchema();
     return sql;
 }
 

@@ -1,0 +1,183 @@
+#include "loading/LoadedBefore.h"
+
+#include "loading/PinReading.h"
+
+#include <QHashFunctions>
+
+#include <algorithm>
+#include <array>
+
+namespace lv {
+
+namespace {
+
+const QString kFileChanged = QStringLiteral(
+    "The file changed while it was being loaded: nothing of it was stored. Load it again once no other program "
+    "writes to it.");
+
+}  // namespace
+
+LoadedBefore::LoadedBefore(Database& db, const LoadBatch& batch)
+    : db_(db), network_(batch.network), networkBytes_(batch.network.toUtf8()), indexrt_(batch.indexrt.toUtf8())
+{
+}
+
+quint64 LoadedBefore::asRead(QStringView pin, QStringView serial)
+{
+    return qHash(pin, qHash(serial, size_t(0x9e3779b97f4a7c15ULL)));
+}
+
+quint64 LoadedBefore::asRead(QByteArrayView pin, QByteArrayView serial)
+{
+    return qHashBits(pin.data(), size_t(pin.size()),
+                     qHashBits(serial.data(), size_t(serial.size()), size_t(0x9e3779b97f4a7c15ULL)));
+}
+
+LoadedBefore::Keys LoadedBefore::keysOf(QStringView pin, QStringView serial) const
+{
+    return {PinKey(pin), SerialKey(QStringView(network_), serial), asRead(pin, serial)};
+}
+
+LoadedBefore::Keys LoadedBefore::keysOf(QByteArrayView pin, QByteArrayView serial) const
+{
+    return {PinKey(pin), SerialKey(QByteArrayView(networkBytes_), serial), asRead(pin, serial)};
+}
+
+void LoadedBefore::note(QStringView pin, QStringView serial) { noted_.push_back(keysOf(pin, serial)); }
+
+void LoadedBefore::note(QByteArrayView pin, QByteArrayView serial) { noted_.push_back(keysOf(pin, serial)); }
+
+void LoadedBefore::decide()
+{
+    fate_.assign(noted_.size(), 0);
+    decideKind(KeyKind::Pin);
+    decideKind(KeyKind::Serial);
+    // A voucher passed over for one key gives back the other it took.
+    std::vector<std::uint32_t> passed;
+    for (std::uint32_t i = 0; i < fate_.size(); ++i)
+        if (fate_[i] & kPassedOver) {
+            ++passedOver_;
+            passed.push_back(i);
+        }
+    release(passed);
+    // The batches holding them are named only when nothing is let through:
+    // a message says so then, and a file that shares a few PINs with older
+    // stock asks the register nothing more.
+    if (passedOver_ == noted()) {
+        noteHolders(KeyKind::Pin, heldPins_);
+        noteHolders(KeyKind::Serial, heldSerials_);
+    }
+    heldPins_ = {};
+    heldSerials_ = {};
+}
+
+void LoadedBefore::decideKind(KeyKind kind)
+{
+    const bool pins = kind == KeyKind::Pin;
+    // The keys copied out beside their places, so the sort compares what
+    // lies next to it rather than reaching into the vouchers noted.
+    struct Entry {
+        RegisterKey key;
+        std::uint32_t at;
+    };
+    std::vector<Entry> order;
+    order.reserve(noted_.size());
+    for (std::uint32_t i = 0; i < noted_.size(); ++i) order.push_back({pins ? noted_[i].pin : noted_[i].serial, i});
+    // Equal keys stand together, the earliest in the file first.
+    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+        const auto c = a.key <=> b.key;
+        return c != 0 ? c < 0 : a.at < b.at;
+    });
+    Statement insert = db_.prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (%2, indexrt, copies) VALUES (?, ?, 1)")
+                                       .arg(RegisterTable(kind), RegisterKeyColumn(kind)));
+    insert.bindText(2, indexrt_);
+    std::array<char, 16> bytes;
+    // Bound once: each key is written into the same bytes.
+    insert.bindBlob(1, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    const std::uint8_t owns = pins ? kOwnsPin : kOwnsSerial;
+    for (std::size_t g = 0; g < order.size();) {
+        const Entry& first = order[g];
+        std::size_t end = g + 1;
+        while (end < order.size() && order[end].key == first.key) fate_[order[end++].at] |= kPassedOver;
+        bytes = first.key.raw();
+        if (insert.runKeepingValues() == 1) {
+            fate_[first.at] |= owns;
+        } else {
+            fate_[first.at] |= kPassedOver;
+            (pins ? heldPins_ : heldSerials_).push_back(first.key);
+        }
+        g = end;
+    }
+    insert.clearValues();
+}
+
+void LoadedBefore::noteHolders(KeyKind kind, const std::vector<RegisterKey>& keys)
+{
+    // A file loaded again asks after each of its PINs: one statement a key
+    // cost a quarter of the whole refusal of a 500,000-PIN file.
+    constexpr std::size_t kKeysAtATime = 400;
+    for (std::size_t at = 0; at < keys.size() && holders_.size() < 2; at += kKeysAtATime) {
+        const std::size_t n = std::min(kKeysAtATime, keys.size() - at);
+        Params params;
+        params.reserve(n);
+        for (std::size_t k = at; k < at + n; ++k) params.emplace_back(keys[k].bytes());
+        const QString marks = QStringLiteral("?,").repeated(qsizetype(n)).chopped(1);
+        const ResultSet held = db_.query(QStringLiteral("SELECT DISTINCT indexrt FROM %1 WHERE %2 IN (%3)")
+                                             .arg(RegisterTable(kind), RegisterKeyColumn(kind), marks),
+                                         params);
+        for (int r = 0; r < held.size() && holders_.size() < 2; ++r) {
+            const QString batch = held.text(r, QStringLiteral("indexrt"));
+            // Batch indexes compare as the index check compares them.
+            const bool known = std::any_of(holders_.begin(), holders_.end(), [&](const QString& h) {
+                return h.trimmed().compare(batch.trimmed(), Qt::CaseInsensitive) == 0;
+            });
+            if (!known) holders_ << batch;
+        }
+    }
+}
+
+void LoadedBefore::release(const std::vector<std::uint32_t>& at)
+{
+    for (KeyKind kind : {KeyKind::Pin, KeyKind::Serial}) {
+        const bool pins = kind == KeyKind::Pin;
+        std::vector<RegisterKey> owned;
+        for (std::uint32_t i : at)
+            if (fate_[i] & (pins ? kOwnsPin : kOwnsSerial)) {
+                owned.push_back(pins ? noted_[i].pin : noted_[i].serial);
+                fate_[i] &= std::uint8_t(~(pins ? kOwnsPin : kOwnsSerial));
+            }
+        // Each taken by this load alone, once.
+        ReleaseKeys(db_, kind, std::move(owned));
+    }
+}
+
+bool LoadedBefore::againAt(quint64 read)
+{
+    if (again_ >= noted_.size()) throw PinFileError(kFileChanged);
+    const std::size_t i = again_++;
+    if (read != noted_[i].asRead) throw PinFileError(kFileChanged);
+    if (fate_[i] & kPassedOver) return true;
+    through_.push_back(static_cast<std::uint32_t>(i));
+    return false;
+}
+
+bool LoadedBefore::passesOver(QStringView pin, QStringView serial) { return againAt(asRead(pin, serial)); }
+
+bool LoadedBefore::passesOver(QByteArrayView pin, QByteArrayView serial) { return againAt(asRead(pin, serial)); }
+
+void LoadedBefore::checkEveryVoucherReadAgain() const
+{
+    if (again_ != noted_.size()) throw PinFileError(kFileChanged);
+}
+
+void LoadedBefore::settle(const std::function<bool(qint64 k)>& stored)
+{
+    std::vector<std::uint32_t> gone;
+    for (std::size_t k = 0; k < through_.size(); ++k)
+        if (!stored(static_cast<qint64>(k))) gone.push_back(through_[k]);
+    for (std::size_t i = again_; i < noted_.size(); ++i)
+        if (!(fate_[i] & kPassedOver)) gone.push_back(static_cast<std::uint32_t>(i));
+    release(gone);
+}
+
+}  // namespace lv

@@ -1,0 +1,94 @@
+#pragma once
+// A PIN is stored once. A load reads its file twice, both times in its one
+// write transaction. The first reading notes each voucher the load would
+// store, in file order (note). `decide` then passes over every voucher whose
+// PIN, or whose serial in its network, the register holds (stored, printed
+// or not, or printed and flushed since) or an earlier noted voucher shares,
+// and adds the keys of the others to the register: sorted, so its pages are
+// each walked once, however the PINs fall. The second reading stores what
+// is let through, asking voucher by voucher (passesOver); `settle` takes out
+// again the keys of the vouchers it could not store after all.
+#include "loading/VoucherPacking.h"
+#include "platform/Database.h"
+#include "vouchers/PinRegister.h"
+
+#include <QByteArrayView>
+#include <QStringList>
+#include <QStringView>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace lv {
+
+class LoadedBefore {
+public:
+    LoadedBefore(Database& db, const LoadBatch& batch);
+
+    // The first reading: the next voucher the load would store.
+    void note(QStringView pin, QStringView serial);
+    void note(QByteArrayView pin, QByteArrayView serial);
+    qint64 noted() const { return static_cast<qint64>(noted_.size()); }
+
+    // Decides every noted voucher and registers the keys of those let
+    // through. Throws DbError: the register must take each key, so a
+    // refusal ends the load too.
+    void decide();
+    // Noted vouchers passed over: their PIN or serial was loaded before,
+    // or stands earlier among them.
+    qint64 passedOver() const { return passedOver_; }
+    // When every noted voucher was passed over, the batches that hold (or
+    // held, printed) the keys found in the register: none, one, or the first
+    // two of several. Otherwise none.
+    const QStringList& holders() const { return holders_; }
+
+    // The second reading: the next noted voucher again; true when it is
+    // passed over. Throws PinFileError when it is not the voucher noted at
+    // that place (the file changed between the readings).
+    bool passesOver(QStringView pin, QStringView serial);
+    bool passesOver(QByteArrayView pin, QByteArrayView serial);
+    // Throws PinFileError when the second reading found fewer vouchers than
+    // the first.
+    void checkEveryVoucherReadAgain() const;
+
+    // The end of the load: `stored(k)` tells whether the k-th voucher let
+    // through was stored (in some table); the keys of those that were not,
+    // and of those the second reading never reached, go again. Throws DbError.
+    void settle(const std::function<bool(qint64 k)>& stored);
+
+private:
+    struct Keys {
+        RegisterKey pin, serial;
+        // The PIN and serial as read, hashed: the second reading is held
+        // to the first by this, at a fraction of the digests' cost.
+        quint64 asRead = 0;
+    };
+    // What decide() made of a noted voucher.
+    enum : std::uint8_t { kPassedOver = 1, kOwnsPin = 2, kOwnsSerial = 4 };
+
+    Keys keysOf(QStringView pin, QStringView serial) const;
+    Keys keysOf(QByteArrayView pin, QByteArrayView serial) const;
+    static quint64 asRead(QStringView pin, QStringView serial);
+    static quint64 asRead(QByteArrayView pin, QByteArrayView serial);
+    bool againAt(quint64 asRead);
+    void decideKind(KeyKind kind);
+    // Adds the batches holding `keys` to holders_, up to two.
+    void noteHolders(KeyKind kind, const std::vector<RegisterKey>& keys);
+    // Takes out the keys `owned` notes of the vouchers at `at`.
+    void release(const std::vector<std::uint32_t>& at);
+
+    Database& db_;
+    QString network_;  // tnetwork, as the serials' keys take it
+    QByteArray networkBytes_;
+    QByteArray indexrt_;  // the batch, as the register names it
+    std::vector<Keys> noted_;
+    std::vector<std::uint8_t> fate_;
+    qint64 passedOver_ = 0;
+    QStringList holders_;
+    // The keys the register held already, until decide() is done.
+    std::vector<RegisterKey> heldPins_, heldSerials_;
+    std::size_t again_ = 0;               // vouchers read again so far
+    std::vector<std::uint32_t> through_;  // those let through, in file order
+};
+
+}  // namespace lv
