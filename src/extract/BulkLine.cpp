@@ -116,7 +116,7 @@ QString otherSeparator(QByteArrayView text, char sep)
         {'\t', "tabs"}, {';', "\";\""}, {',', "commas"}, {'|', "\"|\""}, {' ', "spaces"}};
     for (const Candidate& k : candidates) {
         if (k.c == sep) continue;
-        // Between two pieces of text, not at a field's ends.
+        // Between two runs of text, not at a field's ends.
         for (qsizetype at = text.indexOf(k.c); at > 0 && at < text.size() - 1; at = text.indexOf(k.c, at + 1))
             if (isAlnum(text[at - 1]) && isAlnum(text[at + 1])) return QString::fromLatin1(k.words);
     }
