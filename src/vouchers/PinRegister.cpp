@@ -243,18 +243,22 @@ void ReleaseKeys(Database& db, KeyKind kind, std::vector<RegisterKey> keys)
 {
     std::sort(keys.begin(), keys.end());
     const QString table = RegisterTable(kind), column = RegisterKeyColumn(kind);
+    // Almost every key stands for one voucher: its DELETE is the one
+    // statement it needs, and only a key left standing for more counts down.
+    Statement remove = db.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND copies <= ?").arg(table, column));
     Statement countDown =
         db.prepare(QStringLiteral("UPDATE %1 SET copies = copies - ? WHERE %2 = ?").arg(table, column));
-    Statement remove = db.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND copies <= 0").arg(table, column));
     for (size_t i = 0; i < keys.size();) {
         size_t j = i + 1;
         while (j < keys.size() && keys[j] == keys[i]) ++j;
         const QByteArray key = keys[i].bytes();
-        countDown.bind(1, qint64(j - i));
-        countDown.bindBlob(2, key);
-        countDown.run();
         remove.bindBlob(1, key);
-        remove.run();
+        remove.bind(2, qint64(j - i));
+        if (remove.run() == 0) {
+            countDown.bind(1, qint64(j - i));
+            countDown.bindBlob(2, key);
+            countDown.run();
+        }
         i = j;
     }
 }
