@@ -134,6 +134,13 @@ QWidget* ShownOwner(QWidget* wanted)
     return w;
 }
 
+// ShownOwner, else the window the operator is at.
+QWidget* OwnerOrActive(QWidget* wanted)
+{
+    QWidget* shown = ShownOwner(wanted);
+    return shown ? shown : QApplication::activeWindow();
+}
+
 // The progress dialog itself: while a question is asked it stays out of
 // sight, even when its own timer would show it.
 class ProgressDialog : public QProgressDialog {
@@ -205,7 +212,7 @@ public:
     static constexpr int kShowAfterMs = 300;
 
     ProgressWindow(const QString& title, const QString& label, qint64 total, QWidget* parent)
-        : dialog_(ShownOwner(parent) ? ShownOwner(parent) : QApplication::activeWindow()),
+        : dialog_(OwnerOrActive(parent)),
           label_(label),
           total_(std::max<qint64>(total, 0))
     {
@@ -311,8 +318,7 @@ MsgResult QtInteraction::show(const QString& text, MsgIcon icon, MsgButtons butt
                               const QString& title, QWidget* parent)
 {
     const AsideWhileAsking aside;
-    parent = ShownOwner(parent);
-    if (!parent) parent = QApplication::activeWindow();
+    parent = OwnerOrActive(parent);
     if (!parent) parent = QApplication::activeModalWidget();
     // A message raised before its window shows still belongs over the program.
     if (!parent) {
@@ -392,7 +398,7 @@ std::optional<PrintChoice> QtInteraction::ChoosePrinter(const PrintChoice& offer
     const AsideWhileAsking aside;
     // Only what does not change what is printed: the run goes out whole, one
     // copy of every page as the preview shows it.
-    QDialog dialog(ShownOwner(parent) ? ShownOwner(parent) : QApplication::activeWindow());
+    QDialog dialog(OwnerOrActive(parent));
     dialog.setObjectName(QStringLiteral("PrintChoice"));
     dialog.setWindowTitle(QStringLiteral("Print"));
     auto* printer = new QComboBox(&dialog);

@@ -450,7 +450,8 @@ Recorded CloseRun(Database& db, const WrittenRun& run)
     Recorded recorded = RecordWithin(db, run.kind, run.vouchers, run.user);
     if (HasNotes(db)) {
         UpgradeNoteTables(db);
-        recorded.settledMeanwhile = !NoteIsOpen(db, run.id);
+        // Recorded meanwhile by another copy, the cards are counted once and nothing is amiss.
+        recorded.settledMeanwhile = !NoteIsOpen(db, run.id) && HowSettled(db, run.id) != SettledAs::Recorded;
         NoteDecision(db, run.id, kDecidedRecorded);
         DeleteNote(db, run.id);
     }

@@ -119,9 +119,9 @@ struct Recorded {
 // The run left: in one transaction its vouchers are marked "Printed" by its
 // user (a print run) or stamped with its re-printer (a re-print run), and its
 // note is removed. A voucher printed by someone else meanwhile, or flushed,
-// is not recorded: the count says so; a note another copy settled meanwhile
+// is not recorded: the count says so; a note another copy released meanwhile
 // is recorded all the same, for the cards are out, and `settledMeanwhile`
-// says so. Throws DbError, and the note then stays to be settled.
+// says so (not for one it recorded: the count says that). Throws DbError, and the note then stays to be settled.
 Recorded CloseRun(Database& db, const WrittenRun& run);
 
 // The run did not leave: its note goes and its vouchers are offered again. A

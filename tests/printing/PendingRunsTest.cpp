@@ -657,6 +657,20 @@ TEST_F(PendingRunsTest, ARunReleasedWhileItsJobWasOnItsWayIsRecordedAndSaysSo)
     EXPECT_EQ(HowSettled(db(), run.id), SettledAs::Recorded);
 }
 
+// Another copy that recorded the run meanwhile counted its cards once: the
+// writer's record adds nothing and gives no alarm of cards out twice.
+TEST_F(PendingRunsTest, ARunRecordedWhileItsJobWasOnItsWayIsNotToldAsReleased)
+{
+    const WrittenRun run = note(1, 10);
+    ClaimRun(db(), run.id);
+    ASSERT_TRUE(CloseSettledRun(otherCopy(), OpenNotes(otherCopy()).front()));
+    const Recorded recorded = CloseRun(db(), run);
+    EXPECT_FALSE(recorded.settledMeanwhile);
+    EXPECT_EQ(recorded.vouchers, 0);
+    EXPECT_FALSE(recorded.whole());
+    EXPECT_EQ(printed(), Numbers(1, 10));
+}
+
 // While the print system cannot be asked, the run's job may still be in it:
 // "did not come out" leaves the run held, and only the step that names the
 // job releases it.
