@@ -588,7 +588,8 @@ public:
     KeptFile(const QString& path, Mode mode) : path_(KeptPathOf(path))
     {
         const QByteArray name = QFile::encodeName(path_);
-        const int flags = mode == Mode::Append ? O_WRONLY | O_APPEND | O_CREAT : O_RDWR;
+        // Read by an append too: it looks for a line cut short at the end.
+        const int flags = mode == Mode::Append ? O_RDWR | O_APPEND | O_CREAT : O_RDWR;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         for (;;) {
             fd_ = ::open(name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kPrivateMode);
@@ -630,16 +631,9 @@ public:
     std::optional<QList<Setting>> read(QString& why)
     {
         QByteArray bytes;
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::pread(fd_, buffer, sizeof buffer, bytes.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                why = SystemText(errno);
-                return std::nullopt;
-            }
-            if (n == 0) break;
-            bytes.append(buffer, n);
+        if (!readAll(bytes)) {
+            why = SystemText(errno);
+            return std::nullopt;
         }
         return KeptSettings(bytes, QDir::toNativeSeparators(path_), why);
     }
@@ -647,12 +641,13 @@ public:
     // Appends `settings` as whole lines and syncs them; false with error().
     bool append(const QList<Setting>& settings)
     {
+        // A line a kill or a full disk cut short never counted: it goes, or
+        // what follows would make it whole, with a value nobody asked for.
+        QByteArray held;
+        if (!readAll(held)) return fail();
+        const qsizetype whole = held.lastIndexOf('\n') + 1;
+        if (whole < held.size() && ::ftruncate(fd_, whole) != 0) return fail();
         QByteArray bytes;
-        struct stat st {};
-        char last = '\n';
-        // A line a kill cut short stays cut short, apart from these.
-        if (::fstat(fd_, &st) == 0 && st.st_size > 0 && ::pread(fd_, &last, 1, st.st_size - 1) == 1 && last != '\n')
-            bytes.append('\n');
         for (const Setting& s : settings) bytes += (s.key + QLatin1Char('=') + WriteValue(s.value)).toUtf8() + '\n';
         for (qsizetype at = 0; at < bytes.size();) {
             const ssize_t n = ::write(fd_, bytes.constData() + at, bytes.size() - at);
@@ -676,6 +671,19 @@ public:
     }
 
 private:
+    // Its bytes, whole; false, with errno set, when they cannot be read.
+    bool readAll(QByteArray& bytes) const
+    {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::pread(fd_, buffer, sizeof buffer, bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) return true;
+            bytes.append(buffer, n);
+        }
+    }
+
     bool fail()
     {
         error_ = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path_), SystemText(errno));

@@ -1153,6 +1153,43 @@ TEST_F(SettingsTest, KeptValuesComeBeforeTheNextStartsOwnAndOnlyWholeLinesCount)
     EXPECT_FALSE(QFile::exists(ini + QStringLiteral(".waiting")));
 }
 
+// A kept file that ends in a line cut short (a kill, or a full disk, in the
+// middle of keeping): values kept after it are read whole, and the cut line,
+// which never counted, does not come to count by them.
+struct CutCase {
+    const char* name;
+    const char* cut;  // the kept file's last line, without its end
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class KeptAfterACut : public lv::test::ProgramFixture, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(KeptAfterACut, TheCutLineNeverCounts)
+{
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\nLastPrinter=Old\n");
+    const QString kept = ini + QStringLiteral(".waiting");
+    HeldLock lock(ini);
+    ASSERT_TRUE(lock.held());
+    writeFile(QStringLiteral("larkvane.ini.waiting"), QByteArray("LastPrinter=Kept\n") + GetParam().cut);
+    Settings::SetLastPaper(QPageSize(QPageSize::Letter));
+    const std::optional<QString> notKept = Settings::KeepLaterWrites();
+    ASSERT_FALSE(notKept) << notKept->toStdString();
+    EXPECT_EQ(ReadBytes(kept), QByteArray("LastPrinter=Kept\nLastPaper=Letter\n"));
+    EXPECT_EQ(Settings::LastPrinter(), QStringLiteral("Kept"));
+    lock.release();
+    ASSERT_TRUE(Settings::WaitForLaterWrites(std::chrono::seconds(10)));
+    EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\nLastPrinter=Kept\nLastPaper=Letter\n"));
+    EXPECT_FALSE(QFile::exists(kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, KeptAfterACut,
+                         ::testing::Values(CutCase{"InTheValue", "LastPrinter=Cut sh"},
+                                           CutCase{"AfterTheEqualsSign", "LastPrinter="},
+                                           CutCase{"InTheKey", "LastPri"},
+                                           CutCase{"InAnEscape", "LastPrinter=@Escaped(\"Tab\\"}),
+                         [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
 // A hand edit saved without the lock while the program writes the file (its
 // temporary file made, not yet renamed) is read again, not written over.
 TEST_F(SettingsTest, AHandEditSavedWhileTheProgramWritesIsNotWrittenOver)
