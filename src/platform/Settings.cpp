@@ -731,7 +731,8 @@ Remembered Remember(const QString& file, const std::function<QList<Setting>()>& 
         if (const auto earlier = kept.read(why))
             all = *earlier;
         else
-            // Left for the shop to see; what is asked now is written all the same.
+            // Said in the log, then removed as a kept file is once written:
+            // what is asked now is written all the same.
             qWarning().noquote()
                 << QStringLiteral("The values kept for the settings file %1 are not written: %2").arg(name, why);
     }
