@@ -1,6 +1,7 @@
-# Run by `cmake --install` (included by InstallFolders.cmake, before any file
-# is copied): larkvane_install_file(), through which the install lays down
-# every file, and the digests the last install recorded in installed-files.
+# Run by `cmake --install` (included by Install.cmake's first install code,
+# after InstallFolders.cmake, whose prefix it uses, and before any file is
+# copied): larkvane_install_file(), through which the install lays down every
+# file, and the digests the last install recorded in installed-files.
 #
 # A file the shop changed since the last install (its own logo saved over
 # tools/mtnS.jpg: content neither the one installed then nor the one now) is

@@ -588,7 +588,8 @@ public:
     KeptFile(const QString& path, Mode mode) : path_(KeptPathOf(path))
     {
         const QByteArray name = QFile::encodeName(path_);
-        const int flags = mode == Mode::Append ? O_WRONLY | O_APPEND | O_CREAT : O_RDWR;
+        // Read by an append too: it looks for a line cut short at the end.
+        const int flags = mode == Mode::Append ? O_RDWR | O_APPEND | O_CREAT : O_RDWR | O_APPEND;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         for (;;) {
             fd_ = ::open(name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kPrivateMode);
@@ -630,39 +631,51 @@ public:
     std::optional<QList<Setting>> read(QString& why)
     {
         QByteArray bytes;
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::pread(fd_, buffer, sizeof buffer, bytes.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                why = SystemText(errno);
-                return std::nullopt;
-            }
-            if (n == 0) break;
-            bytes.append(buffer, n);
+        if (!readAll(bytes)) {
+            why = SystemText(errno);
+            return std::nullopt;
         }
         return KeptSettings(bytes, QDir::toNativeSeparators(path_), why);
     }
 
-    // Appends `settings` as whole lines and syncs them; false with error().
-    bool append(const QList<Setting>& settings)
+    // Appends `settings` as whole lines and syncs them, all or none: the
+    // file's size before them goes into `from` (cutBack takes them back).
+    // False with error(), the file as it was.
+    bool append(const QList<Setting>& settings, qint64* from = nullptr)
     {
+        // A line a kill or a full disk cut short never counted: it goes, or
+        // what follows would make it whole, with a value nobody asked for.
+        QByteArray held;
+        if (!readAll(held)) return fail();
+        const qsizetype whole = held.lastIndexOf('\n') + 1;
+        if (whole < held.size() && ::ftruncate(fd_, whole) != 0) return fail();
+        if (from) *from = whole;
         QByteArray bytes;
-        struct stat st {};
-        char last = '\n';
-        // A line a kill cut short stays cut short, apart from these.
-        if (::fstat(fd_, &st) == 0 && st.st_size > 0 && ::pread(fd_, &last, 1, st.st_size - 1) == 1 && last != '\n')
-            bytes.append('\n');
         for (const Setting& s : settings) bytes += (s.key + QLatin1Char('=') + WriteValue(s.value)).toUtf8() + '\n';
+        // Half of what belongs together (a printer without its paper) is never left.
+        const auto undo = [&] {
+            const int err = errno;
+            [[maybe_unused]] const int cut = ::ftruncate(fd_, whole);
+            errno = err;
+            return fail();
+        };
         for (qsizetype at = 0; at < bytes.size();) {
             const ssize_t n = ::write(fd_, bytes.constData() + at, bytes.size() - at);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return fail();
+            if (n < 0) return undo();
             at += n;
         }
-        if (::fsync(fd_) != 0) return fail();
+        if (::fsync(fd_) != 0) return undo();
         SyncFolder(QFileInfo(path_).absolutePath());
         return true;
+    }
+
+    // Takes back what was appended from `size` on.
+    void cutBack(qint64 size)
+    {
+        if (::ftruncate(fd_, size) == 0 && ::fsync(fd_) == 0) return;
+        qWarning().noquote() << QStringLiteral("%1 cannot be cut back to what it held: %2")
+                                    .arg(QDir::toNativeSeparators(path_), SystemText(errno));
     }
 
     // Once what it held is in the settings file.
@@ -676,6 +689,19 @@ public:
     }
 
 private:
+    // Its bytes, whole; false, with errno set, when they cannot be read.
+    bool readAll(QByteArray& bytes) const
+    {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::pread(fd_, buffer, sizeof buffer, bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) return true;
+            bytes.append(buffer, n);
+        }
+    }
+
     bool fail()
     {
         error_ = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path_), SystemText(errno));
@@ -718,49 +744,75 @@ Remembered Remember(const QString& file, const std::function<QList<Setting>()>& 
     if (!kept.error().isEmpty())
         return {QStringLiteral("The values kept for the settings file cannot be read: %1").arg(kept.error())};
     QList<Setting> all;
+    bool keptRead = false;
     if (kept.exists()) {
         QString why;
-        if (const auto earlier = kept.read(why))
+        if (const auto earlier = kept.read(why)) {
             all = *earlier;
-        else
-            // Left for the shop to see; what is asked now is written all the same.
+            keptRead = true;
+        } else {
+            // Said in the log, then removed as a kept file is once written:
+            // what is asked now is written all the same.
             qWarning().noquote()
                 << QStringLiteral("The values kept for the settings file %1 are not written: %2").arg(name, why);
+        }
     }
-    all += take();
+    const QList<Setting> asked = take();
+    all += asked;
     if (all.isEmpty()) {
         // An empty one (a keep that found the disk full) holds nothing to write.
         if (kept.exists()) kept.remove();
         return {};
     }
-    // A hand edit saved while the value was being written is read afresh.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        FileState read;
-        QString why;
-        if (!StateOf(path, read, why))
-            return {QStringLiteral("The settings file %1 cannot be written: %2").arg(name, why)};
-        std::optional<IniFile> file = ReadFile(path);
-        if (!file->error.isEmpty()) return {file->error};
-        // A file without write permission was made read-only on purpose, even for root.
-        if (read.exists && (::access(QFile::encodeName(path).constData(), W_OK) != 0 || (read.st.st_mode & 0222) == 0))
-            return {QStringLiteral("The settings file %1 is read-only.").arg(name)};
-        for (const Setting& s : all)
-            if (!(file = WithValue(*file, s.key, s.value, name)))
-                return {QStringLiteral("The value cannot be written so that it reads back the same.")};
-        switch (ReplaceFile(path, Serialise(*file), read, why)) {
-        case Replaced::Done:
-            if (kept.exists()) kept.remove();
-            // Once the value is in place: a failure here costs nothing of it.
-            // Any account's, for the shop may share the program folder.
-            (void)RemoveLeftovers(QFileInfo(path).absolutePath(), TempNameOf(path), why, LeftoverOwners::Anyone);
-            return {};
-        case Replaced::Failed:
-            return {QStringLiteral("The settings file %1 cannot be written: %2").arg(name, why)};
-        case Replaced::ChangedMeanwhile:
-            break;
-        }
+    // A program killed after the settings file is written and before the
+    // kept file is removed leaves the kept values to the next start: what is
+    // asked now follows them there, or they would be written over it.
+    std::optional<qint64> appendedFrom;
+    if (keptRead && !asked.isEmpty()) {
+        qint64 from = 0;
+        if (!kept.append(asked, &from))
+            return {QStringLiteral("The values kept for the settings file cannot be written: %1").arg(kept.error())};
+        appendedFrom = from;
     }
-    return {QStringLiteral("The settings file %1 kept changing while it was being written.").arg(name)};
+    // A hand edit saved while the value was being written is read afresh.
+    const auto write = [&]() -> Remembered {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            FileState read;
+            QString why;
+            if (!StateOf(path, read, why))
+                return {QStringLiteral("The settings file %1 cannot be written: %2").arg(name, why)};
+            std::optional<IniFile> file = ReadFile(path);
+            if (!file->error.isEmpty()) return {file->error};
+            // A file without write permission was made read-only on purpose, even for root.
+            if (read.exists &&
+                (::access(QFile::encodeName(path).constData(), W_OK) != 0 || (read.st.st_mode & 0222) == 0))
+                return {QStringLiteral("The settings file %1 is read-only.").arg(name)};
+            for (const Setting& s : all)
+                if (!(file = WithValue(*file, s.key, s.value, name)))
+                    return {QStringLiteral("The value cannot be written so that it reads back the same.")};
+            switch (ReplaceFile(path, Serialise(*file), read, why)) {
+            case Replaced::Done:
+                return {};
+            case Replaced::Failed:
+                return {QStringLiteral("The settings file %1 cannot be written: %2").arg(name, why)};
+            case Replaced::ChangedMeanwhile:
+                break;
+            }
+        }
+        return {QStringLiteral("The settings file %1 kept changing while it was being written.").arg(name)};
+    };
+    const Remembered r = write();
+    if (!r.why.isEmpty()) {
+        // Not remembered: not kept for the next start either.
+        if (appendedFrom) kept.cutBack(*appendedFrom);
+        return r;
+    }
+    if (kept.exists()) kept.remove();
+    // Once the value is in place: a failure here costs nothing of it.
+    // Any account's, for the shop may share the program folder.
+    QString why;
+    (void)RemoveLeftovers(QFileInfo(path).absolutePath(), TempNameOf(path), why, LeftoverOwners::Anyone);
+    return {};
 }
 
 // A process as the system names it: "flock (process 4242)"; empty when it is gone.

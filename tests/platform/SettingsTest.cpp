@@ -1153,6 +1153,86 @@ TEST_F(SettingsTest, KeptValuesComeBeforeTheNextStartsOwnAndOnlyWholeLinesCount)
     EXPECT_FALSE(QFile::exists(ini + QStringLiteral(".waiting")));
 }
 
+// A kept file that ends in a line cut short (a kill, or a full disk, in the
+// middle of keeping): values kept after it are read whole, and the cut line,
+// which never counted, does not come to count by them.
+struct CutCase {
+    const char* name;
+    const char* cut;  // the kept file's last line, without its end
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class KeptAfterACut : public lv::test::ProgramFixture, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(KeptAfterACut, TheCutLineNeverCounts)
+{
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\nLastPrinter=Old\n");
+    const QString kept = ini + QStringLiteral(".waiting");
+    HeldLock lock(ini);
+    ASSERT_TRUE(lock.held());
+    writeFile(QStringLiteral("larkvane.ini.waiting"), QByteArray("LastPrinter=Kept\n") + GetParam().cut);
+    Settings::SetLastPaper(QPageSize(QPageSize::Letter));
+    const std::optional<QString> notKept = Settings::KeepLaterWrites();
+    ASSERT_FALSE(notKept) << notKept->toStdString();
+    EXPECT_EQ(ReadBytes(kept), QByteArray("LastPrinter=Kept\nLastPaper=Letter\n"));
+    EXPECT_EQ(Settings::LastPrinter(), QStringLiteral("Kept"));
+    lock.release();
+    ASSERT_TRUE(Settings::WaitForLaterWrites(std::chrono::seconds(10)));
+    EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\nLastPrinter=Kept\nLastPaper=Letter\n"));
+    EXPECT_FALSE(QFile::exists(kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, KeptAfterACut,
+                         ::testing::Values(CutCase{"InTheValue", "LastPrinter=Cut sh"},
+                                           CutCase{"AfterTheEqualsSign", "LastPrinter="},
+                                           CutCase{"InTheKey", "LastPri"},
+                                           CutCase{"InAnEscape", "LastPrinter=@Escaped(\"Tab\\"}),
+                         [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+// A program killed once it wrote the kept values and its own into the
+// settings file, before it removed the kept file: the next start writes the
+// kept values again, and what was asked after them still stands.
+TEST_F(SettingsTest, AKillBeforeTheKeptFileGoesLeavesTheNewerValueStanding)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) GTEST_SKIP() << "strace is not installed";
+    if (QProcess::execute(QStringLiteral("strace"),
+                          {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "strace may not trace here";
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\nLastPrinter=Old\n");
+    writeFile(QStringLiteral("larkvane.ini.waiting"), "LastPrinter=Kept\nLastPaper=Letter\n");
+    QProcess killed;
+    killed.start(QStringLiteral("strace"),
+                 {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                  QStringLiteral("-e"), QStringLiteral("trace=unlink"), QStringLiteral("-e"),
+                  QStringLiteral("inject=unlink:signal=SIGKILL:when=1"), QStringLiteral("--"),
+                  Helper("remember_printer"), folder(), QStringLiteral("Own"), QStringLiteral("10000")});
+    ASSERT_TRUE(killed.waitForFinished(30000));
+    ASSERT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\nLastPrinter=Own\nLastPaper=Letter\n"));
+    ASSERT_TRUE(QFile::exists(ini + QStringLiteral(".waiting"))) << "not killed between the two steps";
+
+    QProcess next;
+    next.start(Helper("settings_start"), {folder(), QStringLiteral("10000")});
+    ASSERT_TRUE(next.waitForFinished(30000));
+    EXPECT_EQ(next.readAllStandardOutput(), QByteArray("Own\n"));
+    EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\nLastPrinter=Own\nLastPaper=Letter\n"));
+    EXPECT_FALSE(QFile::exists(ini + QStringLiteral(".waiting")));
+}
+
+// A value that cannot be written while values kept for the next start wait
+// is not remembered, and not kept for the next start either.
+TEST_F(SettingsTest, AValueNotWrittenBesideKeptOnesIsNotKeptEither)
+{
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\nLastPrinter=Old\n");
+    const QString kept = writeFile(QStringLiteral("larkvane.ini.waiting"), "LastPrinter=Kept\n");
+    ASSERT_TRUE(QFile::setPermissions(ini, QFileDevice::ReadOwner));
+    Settings::SetLastPaper(QPageSize(QPageSize::Letter));
+    ASSERT_TRUE(Settings::WaitForLaterWrites(std::chrono::seconds(10)));
+    EXPECT_EQ(ReadBytes(kept), QByteArray("LastPrinter=Kept\n"));
+    EXPECT_EQ(Settings::LastPaper().id(), QPageSize::A4);
+    ASSERT_TRUE(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+}
+
 // A hand edit saved without the lock while the program writes the file (its
 // temporary file made, not yet renamed) is read again, not written over.
 TEST_F(SettingsTest, AHandEditSavedWhileTheProgramWritesIsNotWrittenOver)
