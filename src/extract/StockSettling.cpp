@@ -91,8 +91,9 @@ struct RecordOnDisk {
             wholeEnd = at + line.size() + 1;
             if (wholeEnd < bytes.size() && bytes[wholeEnd - 1] == '\r' && bytes[wholeEnd] == '\n') ++wholeEnd;
             ++wholeLines;
-            // A line of the run ends in its mark: others are not parsed.
-            if (!mark.isEmpty() && !line.endsWith(mark)) return;
+            // A line of the run holds its mark's bytes (the reader's mark is
+            // a view into the line): a line without them is not parsed.
+            if (!mark.isEmpty() && !line.contains(mark)) return;
             RecordView v;
             if (ParseRecordLine(line, v) && v.hasPin && v.mark == mark)
                 lineAt.insert(RunLine{v.serial.toByteArray(), v.pin, v.mark.toByteArray()}, at);
