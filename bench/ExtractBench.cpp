@@ -10,7 +10,9 @@
 // Where the shop waits with a record of 1,000,000 extracted PINs: extracting
 // 10 from a stock of 10,000 and a start with nothing to settle must each
 // take under a second, against reading the record once with cat in the same
-// run (cat_s): extract_s or start_s, and their ratio to cat_s.
+// run (cat_s): extract_s or start_s, and their ratio to cat_s. So must a
+// start beside a hidden extract file left to another stock, which each
+// start and each button looks at again.
 #include "extract/Stock.h"
 #include "extract/BulkConversion.h"
 #include "extract/ExtractedRecord.h"
@@ -276,3 +278,29 @@ BENCHMARK(BM_StartWithNothingToSettle)->Unit(benchmark::kMillisecond)->UseManual
 }  // namespace
 
 BENCHMARK_MAIN();
+
+// The same start with a hidden extract file in the extract folder that
+// another stock answers for: it is looked at again at each start and each
+// button, against this stock's record.
+void BM_StartWithAHiddenFileLeftToAnotherStock(benchmark::State& state)
+{
+    double seconds = 0, cat = 0;
+    for (auto _ : state) {
+        const QString folder = shopFolder();
+        cat += catSeconds(folder + QStringLiteral("/aPins.extracted"));
+        const QString day = folder + QStringLiteral("/out/Extract-01.01.2026");
+        QDir().mkpath(day);
+        QFile hidden(day + QStringLiteral("/.larkvane-run-0123456789abcdef"));
+        if (hidden.open(QIODevice::WriteOnly)) hidden.write("900000000000000190000000000000001000000100DP\r\n");
+        hidden.close();
+        QElapsedTimer t;
+        t.start();
+        const auto settled = lv::extract::Stock::Default().settleOnStart();
+        const double s = t.nsecsElapsed() / 1e9;
+        seconds += s;
+        state.SetIterationTime(s);
+        if (settled.failure || settled.leftAlone.isEmpty()) state.SkipWithError("the hidden file was not left alone");
+    }
+    report(state, seconds, cat, "start_s");
+}
+BENCHMARK(BM_StartWithAHiddenFileLeftToAnotherStock)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

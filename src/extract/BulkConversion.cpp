@@ -374,11 +374,14 @@ ConversionResult Stock::convertSettled(const StockLock& lock, BulkLayout layout,
         result.records -= result.setAside;
         result.setAsideText = text + QStringLiteral(" They stay in the bulk file.");
     }
+    // Both are in the file's order: one walk over them, not one over the
+    // lines set aside for each line held back.
     std::vector<qint64> held;
-    for (const qint64 line : found.heldBack)
-        if (std::none_of(found.setAside.cbegin(), found.setAside.cend(),
-                         [line](const SetAside& a) { return a.line == line; }))
-            held.push_back(line);
+    auto aside = found.setAside.cbegin();
+    for (const qint64 line : found.heldBack) {
+        while (aside != found.setAside.cend() && aside->line < line) ++aside;
+        if (aside == found.setAside.cend() || aside->line != line) held.push_back(line);
+    }
     if (!held.empty())
         result.heldBackText =
             QStringLiteral(

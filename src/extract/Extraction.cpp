@@ -156,9 +156,6 @@ std::optional<Refusal> checkRequest(const ExtractorPlaces& places, const Extract
     return std::nullopt;
 }
 
-// Reads the stock once: the records to write go to `picked`, every other
-// line to the new stock; PINs extracted before (by serial or by PIN) leave
-// it. Refuses when fewer than the quantity were found.
 // The serials' hashes and PIN digests' lower halves of the stock's records,
 // sorted: what the record is looked up for.
 bool stockKeys(const QString& path, std::vector<quint64>& serials, std::vector<quint64>& pins, QString& problem)
@@ -179,6 +176,9 @@ bool stockKeys(const QString& path, std::vector<quint64>& serials, std::vector<q
     return problem.isEmpty();
 }
 
+// One pass over the stock: the records to write go to `picked`, every other
+// line to the new stock; PINs extracted before (by serial or by PIN) leave
+// it. Refuses when fewer than the quantity were found.
 std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractRequest& request, Picked& picked,
                                  ExtractResult& result)
 {

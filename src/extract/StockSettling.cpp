@@ -68,14 +68,15 @@ struct RunLine {
 };
 size_t qHash(const RunLine& l, size_t seed = 0) noexcept { return qHashMulti(seed, l.serial, l.pin.low, l.mark); }
 
-// The record as it stands on disk, for settling: each whole line that holds
-// a PIN, by where it starts.
+// The record as it stands on disk, for settling one run: each whole line
+// of that run that holds a PIN, by where it starts. Only the run's own lines
+// are held: no other line speaks for it, and the record may hold millions.
 struct RecordOnDisk {
     QByteArray bytes;
     QHash<RunLine, qint64> lineAt;  // the line's first byte
     qsizetype wholeEnd = 0;         // the end of the last whole line
     qint64 wholeLines = 0;
-    bool load(const QString& path, QString& error)
+    bool load(const QString& path, QByteArrayView mark, QString& error)
     {
         QFile f(path);
         if (!f.exists()) return true;
@@ -90,8 +91,11 @@ struct RecordOnDisk {
             wholeEnd = at + line.size() + 1;
             if (wholeEnd < bytes.size() && bytes[wholeEnd - 1] == '\r' && bytes[wholeEnd] == '\n') ++wholeEnd;
             ++wholeLines;
+            // A line of the run holds its mark's bytes (the reader's mark is
+            // a view into the line): a line without them is not parsed.
+            if (!mark.isEmpty() && !line.contains(mark)) return;
             RecordView v;
-            if (ParseRecordLine(line, v) && v.hasPin)
+            if (ParseRecordLine(line, v) && v.hasPin && v.mark == mark)
                 lineAt.insert(RunLine{v.serial.toByteArray(), v.pin, v.mark.toByteArray()}, at);
         });
         return true;
@@ -433,7 +437,7 @@ void Settling::settleHiddenExtract(const QString& temp, const QString& target, b
     }
     f.close();
     RecordOnDisk record;
-    if (!record.load(places_.extracted, error)) {
+    if (!record.load(places_.extracted, *mark, error)) {
         s_.failure = Failure(
             QStringLiteral("The record of extracted PINs %1 cannot be read: %2").arg(shown(places_.extracted), error));
         return;

@@ -1325,6 +1325,27 @@ TEST_F(ExtractTest, AConversionHoldsBackWhatTheOlderRecordLinesLeaveUnsure)
         << clash.refusal->text.toStdString();
 }
 
+// A line held back that repeats an earlier line of the file is set aside,
+// not also told as joining the stock: each line is named once, for what
+// became of it.
+TEST_F(ExtractTest, AConversionNamesARepeatedLineAsSetAsideNotAsHeldBack)
+{
+    writeFile(QStringLiteral("aPins.extracted"),
+              SerialFor("AIRTEL", 1) + '\t' + DigestText(DigestOfPin(PinFor("MTN", 1))) + '\n');
+    QByteArray bulk = "Batch No.,Network,Denomination,Serial No.,,PIN\r\n";
+    for (int i : {1, 1, 2, 1})
+        bulk += "B1,AIRTEL,100.00," + SerialFor("AIRTEL", i) + ",," + PinFor("AIRTEL", i) + "\r\n";
+    const QString file = writeFile(QStringLiteral("in/bulk.csv"), bulk);
+    const auto c = Stock(places).convert(BulkLayout::Csv, file, QStringLiteral("shop"));
+    ASSERT_FALSE(c.refusal) << c.refusal->text.toStdString();
+    EXPECT_EQ(c.records, 2);
+    EXPECT_TRUE(c.heldBackText.startsWith(
+        QStringLiteral("1 PIN(s) of %1 (line 2) have a serial").arg(QDir::toNativeSeparators(file))))
+        << c.heldBackText.toStdString();
+    EXPECT_TRUE(c.setAsideText.contains(QStringLiteral("repeated within the file (lines 3 and 5)")))
+        << c.setAsideText.toStdString();
+}
+
 // The serial of a PIN extracted in one network does not keep another
 // network's PIN from being sold.
 TEST_F(ExtractTest, ASerialExtractedInOneNetworkLeavesAnotherNetworksPinInStock)
