@@ -18,6 +18,7 @@
 #include "loading/VoucherPacking.h"
 #include "platform/Database.h"
 #include "printing/VoucherMarking.h"
+#include "vouchers/PinRegister.h"
 #include "vouchers/VoucherSchema.h"
 
 #include <benchmark/benchmark.h>
@@ -53,6 +54,11 @@ void FillStock(lv::Database& db, qint64 vouchers)
         }
         packer.FinishLoadBatch();
     }
+    // The register holds every stored PIN and serial, as after loads, so the
+    // flush gives back keys that are there.
+    for (const lv::KeyKind kind : {lv::KeyKind::Pin, lv::KeyKind::Serial})
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(lv::RegisterTable(kind)));
+    lv::UpgradePinRegister(db);
     tx.commit();
     lv::printing::MarkVouchersPrinted(db, printed, QStringLiteral("ZAV"));
 }
