@@ -171,6 +171,7 @@ QString digitsProblem(QByteArrayView s, const char* what, bool nameIt)
 
 QByteArray withoutSeparators(QByteArrayView s)
 {
+    if (!s.contains(',') && !s.contains('\t')) return s.toByteArray();
     QByteArray out;
     out.reserve(s.size());
     for (char c : s)
@@ -245,6 +246,21 @@ BulkLineReading ReadBulkLine(QByteArrayView line, BulkLayout layout)
 bool IsDigitRunOf(QByteArrayView line, QByteArrayView digits)
 {
     if (digits.isEmpty()) return false;
+    if (allDigits(digits)) {
+        // Digits standing as a whole run are one of the line's runs of
+        // digits: each run is looked at once, not searched from each digit.
+        for (qsizetype at = 0; at < line.size();) {
+            if (!isDigit(line[at])) {
+                ++at;
+                continue;
+            }
+            qsizetype end = at + 1;
+            while (end < line.size() && isDigit(line[end])) ++end;
+            if (end - at == digits.size() && line.sliced(at, end - at) == digits) return true;
+            at = end;
+        }
+        return false;
+    }
     for (qsizetype at = line.indexOf(digits); at >= 0; at = line.indexOf(digits, at + 1)) {
         const qsizetype end = at + digits.size();
         if ((at == 0 || !isDigit(line[at - 1])) && (end == line.size() || !isDigit(line[end]))) return true;

@@ -1,5 +1,7 @@
 #include "extract/StockLine.h"
 
+#include <cstring>
+
 namespace lv::extract {
 
 namespace {
@@ -16,30 +18,39 @@ QByteArray trimmedBlanks(const QByteArray& s)
 
 QByteArray StockText(const BulkRecord& rec, BulkLayout layout, qsizetype* recordAt)
 {
-    QByteArray text;
-    text.reserve(rec.number.size() + rec.batch.size() + rec.network.size() + rec.amount.size() + rec.serial.size() +
-                 rec.pin.size() + 64);
-    if (layout == BulkLayout::Txt) {
-        text += rec.number;
-        text += ",VORNA\r\n";
-    }
-    const qsizetype start = text.size();
-    if (recordAt) *recordAt = start;
-    if (layout == BulkLayout::Csv) text += rec.batch;
-    text += ',';
-    text += rec.network;
-    text += ',';
-    text += rec.amount;
-    text += ',';
-    text += rec.serial;
-    text += ',';
-    text += rec.pin;
+    // Made in one piece, at its length: a million of them are written in a row.
+    const QByteArrayView numbered = ",VORNA\r\n";
+    const bool txt = layout == BulkLayout::Txt;
+    const qsizetype start = txt ? rec.number.size() + numbered.size() : 0;
+    const qsizetype length = (txt ? 0 : rec.batch.size()) + 4 + rec.network.size() + rec.amount.size() +
+                             rec.serial.size() + rec.pin.size();
     // A short record is padded to the length the extraction takes for a record.
-    if (const qsizetype length = text.size() - start; length < kStockRecordLength) {
-        text += ',';
-        text += QByteArray(qMax<qsizetype>(1, kStockRecordLength - 1 - length), '-');
+    const qsizetype dashes = length < kStockRecordLength ? qMax<qsizetype>(1, kStockRecordLength - 1 - length) : 0;
+    QByteArray text(start + length + (dashes ? dashes + 1 : 0) + 2, Qt::Uninitialized);
+    char* at = text.data();
+    const auto put = [&at](QByteArrayView v) {
+        if (v.isEmpty()) return;
+        std::memcpy(at, v.data(), size_t(v.size()));
+        at += v.size();
+    };
+    if (txt) {
+        put(rec.number);
+        put(numbered);
     }
-    text += "\r\n";
+    if (recordAt) *recordAt = start;
+    if (!txt) put(rec.batch);
+    for (const QByteArray* field : {&rec.network, &rec.amount, &rec.serial, &rec.pin}) {
+        *at++ = ',';
+        put(*field);
+    }
+    if (dashes) {
+        *at++ = ',';
+        std::memset(at, '-', size_t(dashes));
+        at += dashes;
+    }
+    *at++ = '\r';
+    *at++ = '\n';
+    Q_ASSERT(at == text.constData() + text.size());
     return text;
 }
 

@@ -193,6 +193,41 @@ TEST(IsDigitRunOf, FindsOnlyWholeRuns)
     EXPECT_FALSE(IsDigitRunOf("a,b", ""));
 }
 
+// The search by runs answers as the definition does: the digits stand at
+// some place with no digit just before or after them. Lines of few kinds of
+// bytes, so runs meet, touch the ends and repeat, and needles that are
+// there, almost there, or hold a non-digit.
+TEST(IsDigitRunOf, AnswersAsTheDefinitionForEveryLine)
+{
+    const auto byDefinition = [](QByteArrayView line, QByteArrayView digits) {
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        for (qsizetype at = 0; !digits.isEmpty() && at + digits.size() <= line.size(); ++at)
+            if (line.sliced(at, digits.size()) == digits && (at == 0 || !digit(line[at - 1])) &&
+                (at + digits.size() == line.size() || !digit(line[at + digits.size()])))
+                return true;
+        return false;
+    };
+    QRandomGenerator random(4242);
+    static const char kBytes[] = "0112,a 9";
+    int found = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray line;
+        for (int i = random.bounded(24); i > 0; --i) line += kBytes[random.bounded(8)];
+        QByteArray digits;
+        if (random.bounded(2) && !line.isEmpty()) {
+            const qsizetype at = random.bounded(line.size());
+            digits = line.mid(at, random.bounded(1, 6));
+        } else {
+            for (int i = random.bounded(5); i > 0; --i) digits += kBytes[random.bounded(8)];
+        }
+        SCOPED_TRACE("\"" + line.toStdString() + "\" \"" + digits.toStdString() + "\"");
+        const bool expected = byDefinition(line, digits);
+        EXPECT_EQ(IsDigitRunOf(line, digits), expected);
+        found += expected;
+    }
+    EXPECT_GT(found, 1000);
+}
+
 TEST(NameProblem, RefusesNamesThatCouldSteerAPath)
 {
     const QString what = QStringLiteral("business name");
