@@ -316,6 +316,9 @@ ConversionResult Stock::convertSettled(const StockLock& lock, BulkLayout layout,
         return refuse(Failure(problem + QStringLiteral(" Nothing was converted.")));
 
     QByteArray line;
+    // One reading and one stock line for every line: they keep their storage.
+    BulkLineReading read;
+    QByteArray text;
     bool anyText = false;
     // The first line that holds a PIN but gives no whole record, and why:
     // such a line is never passed over.
@@ -323,11 +326,11 @@ ConversionResult Stock::convertSettled(const StockLock& lock, BulkLayout layout,
     QString lostWhy;
     while (source.next(line)) {
         if (!anyText && !line.trimmed().isEmpty()) anyText = true;
-        const BulkLineReading read = ReadBulkLine(line, request.layout);
+        ReadBulkLine(line, request.layout, read);
         if (read.kind == BulkLineReading::Kind::NoPin) continue;
         if (read.kind == BulkLineReading::Kind::Record) {
             qsizetype at = 0;
-            const QByteArray text = StockText(read.record, request.layout, &at);
+            StockText(read.record, request.layout, text, &at);
             // What the extraction will read back is the file's own serial and
             // PIN, as whole runs of the line's digits: nothing cut or joined.
             // The stock line is read as written: no tab to drop, no blank at

@@ -3,6 +3,7 @@
 #include "vouchers/Networks.h"
 
 #include <QVarLengthArray>
+#include <cstring>
 
 namespace lv::extract {
 
@@ -169,14 +170,14 @@ QString digitsProblem(QByteArrayView s, const char* what, bool nameIt)
     return QStringLiteral("its %1 holds a character other than a digit").arg(name);
 }
 
-QByteArray withoutSeparators(QByteArrayView s)
+// `s` without its commas and tabs, into `out`.
+void withoutSeparators(QByteArrayView s, QByteArray& out)
 {
-    if (!s.contains(',') && !s.contains('\t')) return s.toByteArray();
-    QByteArray out;
-    out.reserve(s.size());
+    out.resize(s.size());
+    qsizetype n = 0;
     for (char c : s)
-        if (c != ',' && c != '\t') out += c;
-    return out;
+        if (c != ',' && c != '\t') out[n++] = c;
+    out.resize(n);
 }
 
 }  // namespace
@@ -194,13 +195,35 @@ bool HoldsPinDigits(QByteArrayView line)
 BulkLineReading ReadBulkLine(QByteArrayView line, BulkLayout layout)
 {
     BulkLineReading r;
-    if (!HoldsPinDigits(line)) return r;
+    ReadBulkLine(line, layout, r);
+    return r;
+}
+
+namespace {
+
+// `to` holds `from`, in the storage it has when that is large enough.
+void assign(QByteArray& to, QByteArrayView from)
+{
+    to.resize(from.size());
+    if (!from.isEmpty()) std::memcpy(to.data(), from.data(), size_t(from.size()));
+}
+
+}  // namespace
+
+void ReadBulkLine(QByteArrayView line, BulkLayout layout, BulkLineReading& r)
+{
+    r.kind = BulkLineReading::Kind::NoPin;
+    r.why.clear();
+    for (QByteArray* field : {&r.record.number, &r.record.batch, &r.record.network, &r.record.amount,
+                              &r.record.serial, &r.record.pin})
+        field->resize(0);
+    if (!HoldsPinDigits(line)) return;
     r.kind = BulkLineReading::Kind::Refused;
     // Marks and blanks after the last field (a ";" ending each line) are none.
     qsizetype end = line.size();
     while (end > 0 && !isAlnum(line[end - 1]) && line[end - 1] != '"') --end;
     Fields fields;
-    if (!Splitter(line.first(end), layout == BulkLayout::Csv ? ',' : '\t').split(fields, r.why)) return r;
+    if (!Splitter(line.first(end), layout == BulkLayout::Csv ? ',' : '\t').split(fields, r.why)) return;
     // The batch may be missing where a network's name stands in its place.
     const int numbered = layout == BulkLayout::Txt ? 1 : 0;
     const bool full = fields.size() == 5 + numbered;
@@ -208,16 +231,16 @@ BulkLineReading ReadBulkLine(QByteArrayView line, BulkLayout layout)
                          FindBulkNetwork(QString::fromLatin1(fields[numbered].text.toByteArray())) != nullptr;
     if (!full && !noBatch) {
         r.why = countProblem(line, fields, layout);
-        return r;
+        return;
     }
     if (numbered && !allDigits(fields[0].text)) {
         r.why = QStringLiteral("its first field is not the line's number");
-        return r;
+        return;
     }
     qsizetype at = numbered;
     BulkRecord& rec = r.record;
-    if (numbered) rec.number = fields[0].text.toByteArray();
-    if (full) rec.batch = withoutSeparators(fields[at++].text);
+    if (numbered) assign(rec.number, fields[0].text);
+    if (full) withoutSeparators(fields[at++].text, rec.batch);
     const QByteArrayView network = fields[at].text, amount = fields[at + 1].text, serial = fields[at + 2].text,
                          pin = fields[at + 3].text;
     // The stock's own fields are separated by commas; CleanLine drops tabs.
@@ -225,45 +248,36 @@ BulkLineReading ReadBulkLine(QByteArrayView line, BulkLayout layout)
         if (text.contains(',') || text.contains('\t')) {
             r.why = QStringLiteral("its %1 holds a %2")
                         .arg(QLatin1String(name), text.contains(',') ? QStringLiteral("comma") : QStringLiteral("tab"));
-            return r;
+            return;
         }
     if (QString why = digitsProblem(serial, "serial", true); !why.isEmpty()) {
         r.why = why;
-        return r;
+        return;
     }
     if (QString why = digitsProblem(pin, "PIN", false); !why.isEmpty()) {
         r.why = why;
-        return r;
+        return;
     }
-    rec.network = network.toByteArray();
-    rec.amount = amount.toByteArray();
-    rec.serial = serial.toByteArray();
-    rec.pin = pin.toByteArray();
+    assign(rec.network, network);
+    assign(rec.amount, amount);
+    assign(rec.serial, serial);
+    assign(rec.pin, pin);
     r.kind = BulkLineReading::Kind::Record;
-    return r;
 }
 
 bool IsDigitRunOf(QByteArrayView line, QByteArrayView digits)
 {
     if (digits.isEmpty()) return false;
-    if (allDigits(digits)) {
-        // Digits standing as a whole run are one of the line's runs of
-        // digits: each run is looked at once, not searched from each digit.
-        for (qsizetype at = 0; at < line.size();) {
-            if (!isDigit(line[at])) {
-                ++at;
-                continue;
-            }
-            qsizetype end = at + 1;
-            while (end < line.size() && isDigit(line[end])) ++end;
-            if (end - at == digits.size() && line.sliced(at, end - at) == digits) return true;
-            at = end;
-        }
-        return false;
-    }
-    for (qsizetype at = line.indexOf(digits); at >= 0; at = line.indexOf(digits, at + 1)) {
-        const qsizetype end = at + digits.size();
-        if ((at == 0 || !isDigit(line[at - 1])) && (end == line.size() || !isDigit(line[end]))) return true;
+    // Each place its first byte stands is a candidate; the bytes are compared
+    // only where no digit stands just before it.
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const size_t size = size_t(digits.size());
+    for (const char* at = begin; size_t(end - at) >= size; ++at) {
+        at = static_cast<const char*>(std::memchr(at, digits.front(), size_t(end - at) - size + 1));
+        if (!at) return false;
+        if ((at != begin && isDigit(at[-1])) || std::memcmp(at, digits.data(), size) != 0) continue;
+        if (at + size == end || !isDigit(at[size])) return true;
     }
     return false;
 }

@@ -35,6 +35,9 @@ struct BulkLineReading {
 // one six: its number, then the same five. The batch may be missing where
 // the network follows in its place. Serial and PIN are digits alone.
 BulkLineReading ReadBulkLine(QByteArrayView line, BulkLayout layout);
+// The same into `reading`, whose fields keep their storage from one line to
+// the next: a file's million lines are read without a copy made for each.
+void ReadBulkLine(QByteArrayView line, BulkLayout layout, BulkLineReading& reading);
 
 // True when the line holds a run of ten digits or more: a serial or a PIN.
 bool HoldsPinDigits(QByteArrayView line);

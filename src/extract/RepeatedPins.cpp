@@ -64,13 +64,8 @@ void RepeatedPins::add(PinSource source, qint64 line, QByteArrayView network, bo
     const auto clamp = [](qint64 n) {
         return static_cast<quint32>(std::clamp<qint64>(n, 0, std::numeric_limits<quint32>::max()));
     };
-    quint32 at = clamp(line);
-    if (source == PinSource::Bulk) {
-        at = clamp(qint64(bulkLines_.size()));
-        bulkLines_.push_back(clamp(line));
-    }
-    entries_.push_back(Entry{pin.value_or(PinDigest{}), SerialHash(serial), at, networkId(network, anyNetwork), source,
-                             pin.has_value()});
+    entries_.push_back(Entry{pin.value_or(PinDigest{}), SerialHash(serial), clamp(line), networkId(network, anyNetwork),
+                             source, pin.has_value()});
 }
 
 namespace {
@@ -79,44 +74,48 @@ namespace {
 // gives them zeroed), zeroed again for the next key.
 class ZeroedTable {
 public:
+    using Slot = quint32;
     ZeroedTable() = default;
     ZeroedTable(const ZeroedTable&) = delete;
     ZeroedTable& operator=(const ZeroedTable&) = delete;
     ~ZeroedTable()
     {
-        if (slots_) FreeLarge(slots_, size_ * sizeof(quint64));
+        if (slots_) FreeLarge(slots_, size_ * sizeof(Slot));
     }
     void zero(size_t size)
     {
         if (size == size_ && slots_) {
-            std::memset(slots_, 0, size * sizeof(quint64));
+            std::memset(slots_, 0, size * sizeof(Slot));
             return;
         }
-        if (slots_) FreeLarge(slots_, size_ * sizeof(quint64));
+        if (slots_) FreeLarge(slots_, size_ * sizeof(Slot));
         slots_ = nullptr;
-        slots_ = static_cast<quint64*>(AllocateLarge(size * sizeof(quint64)));
+        slots_ = static_cast<Slot*>(AllocateLarge(size * sizeof(Slot)));
         size_ = size;
         // Only a mapping made afresh is known to be zeroed.
-        if (size * sizeof(quint64) < kLargePage) std::memset(slots_, 0, size * sizeof(quint64));
+        if (size * sizeof(Slot) < kLargePage) std::memset(slots_, 0, size * sizeof(Slot));
     }
-    quint64& operator[](size_t at) { return slots_[at]; }
+    Slot& operator[](size_t at) { return slots_[at]; }
 
 private:
-    quint64* slots_ = nullptr;
+    Slot* slots_ = nullptr;
     size_t size_ = 0;
 };
 
-// Whether a key stands twice among those `key` gives for the entries: an
-// open-addressed table of twice their number, filled once (and emptied
-// first: one table serves each key in turn). The keys are hashes already,
-// so their low bits pick the slot.
+// Whether a key may stand twice among those `key` gives for the entries:
+// an open-addressed table of twice their number, filled once (and emptied
+// first: one table serves each key in turn). The keys are hashes already:
+// their low bits pick the slot, and the slot keeps their high half (never
+// 0, which marks a free slot). Equal keys are always found; two keys that
+// differ but share a slot's run and a high half (about once in a thousand
+// files of a million lines) are taken for equal too, which only sends the
+// caller to its exact look.
 template <typename Entries, typename Key>
 bool anyTwice(const Entries& entries, ZeroedTable& table, Key key)
 {
     size_t size = 16;
     while (size < entries.size() * 2) size *= 2;
     table.zero(size);
-    bool zeroSeen = false;  // 0 marks a free slot
     // The slots are far apart: the one a later entry needs is fetched while
     // this one is looked at.
     constexpr size_t kAhead = 16;
@@ -126,17 +125,13 @@ bool anyTwice(const Entries& entries, ZeroedTable& table, Key key)
                 __builtin_prefetch(&table[*later & (size - 1)], 1);
         const std::optional<quint64> k = key(entries[i]);
         if (!k) continue;
-        if (*k == 0) {
-            if (zeroSeen) return true;
-            zeroSeen = true;
-            continue;
-        }
+        const auto high = ZeroedTable::Slot(*k >> 32) | 1;
         for (size_t at = *k & (size - 1);; at = (at + 1) & (size - 1)) {
             if (table[at] == 0) {
-                table[at] = *k;
+                table[at] = high;
                 break;
             }
-            if (table[at] == *k) return true;
+            if (table[at] == high) return true;
         }
     }
     return false;
@@ -156,9 +151,15 @@ RepeatedPins::Findings RepeatedPins::find()
     if (!pinTwice && !anyTwice(entries_, table, [](const Entry& e) { return std::optional<quint64>(e.serial); }))
         return found;
 
-    const auto lineOf = [this](const Entry& e) -> qint64 {
-        return e.source == PinSource::Bulk ? bulkLines_[e.line] : e.line;
+    // The bulk file's records are numbered by their lines, which stand in
+    // the order they were added.
+    std::vector<quint32> bulkLines;
+    for (const Entry& e : entries_)
+        if (e.source == PinSource::Bulk) bulkLines.push_back(e.line);
+    const auto recordOf = [&bulkLines](const Entry& e) {
+        return qint64(std::lower_bound(bulkLines.cbegin(), bulkLines.cend(), e.line) - bulkLines.cbegin());
     };
+    const auto lineOf = [](const Entry& e) -> qint64 { return e.line; };
     auto clash = [&](const Entry& e, const Entry& other, bool samePin) {
         const qint64 line = lineOf(e);
         auto& best = found.clash;
@@ -166,11 +167,12 @@ RepeatedPins::Findings RepeatedPins::find()
             best = PinClash{line, samePin, other.source, lineOf(other)};
     };
     // A record is set aside once, for the first voucher it repeats.
-    std::vector<bool> asideAlready(bulkLines_.size(), false);
+    std::vector<bool> asideAlready(bulkLines.size(), false);
     auto aside = [&](const Entry& e, const Entry& other) {
-        if (asideAlready[e.line]) return;
-        asideAlready[e.line] = true;
-        found.setAside.push_back(SetAside{e.line, lineOf(e), other.source, lineOf(other)});
+        const qint64 record = recordOf(e);
+        if (asideAlready[size_t(record)]) return;
+        asideAlready[size_t(record)] = true;
+        found.setAside.push_back(SetAside{record, lineOf(e), other.source, lineOf(other)});
     };
     // Groups are walked in the order the lines stand: what was extracted,
     // the stock, then the bulk file.

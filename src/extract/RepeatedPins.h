@@ -69,11 +69,7 @@ public:
     void add(PinSource source, qint64 line, QByteArrayView network, bool anyNetwork, QByteArrayView serial,
              std::optional<PinDigest> pin);
     // Room for `lines` lines, so that a large file is not copied as it grows.
-    void reserve(qint64 lines)
-    {
-        entries_.reserve(static_cast<size_t>(lines));
-        bulkLines_.reserve(static_cast<size_t>(lines));
-    }
+    void reserve(qint64 lines) { entries_.reserve(static_cast<size_t>(lines)); }
 
     struct Findings {
         // The clash of the bulk file's lowest line, against what stands
@@ -92,7 +88,7 @@ public:
     struct Entry {
         PinDigest pin;
         quint64 serial;
-        quint32 line;     // a line number; for the bulk file, its record's number
+        quint32 line;     // the line in its file
         quint16 network;  // 0: every network
         PinSource source;
         bool hasPin;
@@ -102,7 +98,6 @@ private:
     quint16 networkId(QByteArrayView network, bool any);
 
     LargeVector<Entry> entries_;
-    LargeVector<quint32> bulkLines_;  // the bulk file's line of each record
     std::unordered_map<QByteArray, quint16, ByteArrayHash> networks_;
     QByteArray lastNetwork_;
     quint16 lastId_ = 0;

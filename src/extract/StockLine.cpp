@@ -18,6 +18,13 @@ QByteArray trimmedBlanks(const QByteArray& s)
 
 QByteArray StockText(const BulkRecord& rec, BulkLayout layout, qsizetype* recordAt)
 {
+    QByteArray text;
+    StockText(rec, layout, text, recordAt);
+    return text;
+}
+
+void StockText(const BulkRecord& rec, BulkLayout layout, QByteArray& text, qsizetype* recordAt)
+{
     // Made in one piece, at its length: a million of them are written in a row.
     const QByteArrayView numbered = ",VORNA\r\n";
     const bool txt = layout == BulkLayout::Txt;
@@ -26,7 +33,7 @@ QByteArray StockText(const BulkRecord& rec, BulkLayout layout, qsizetype* record
                              rec.serial.size() + rec.pin.size();
     // A short record is padded to the length the extraction takes for a record.
     const qsizetype dashes = length < kStockRecordLength ? qMax<qsizetype>(1, kStockRecordLength - 1 - length) : 0;
-    QByteArray text(start + length + (dashes ? dashes + 1 : 0) + 2, Qt::Uninitialized);
+    text.resize(start + length + (dashes ? dashes + 1 : 0) + 2);
     char* at = text.data();
     const auto put = [&at](QByteArrayView v) {
         if (v.isEmpty()) return;
@@ -51,7 +58,6 @@ QByteArray StockText(const BulkRecord& rec, BulkLayout layout, qsizetype* record
     *at++ = '\r';
     *at++ = '\n';
     Q_ASSERT(at == text.constData() + text.size());
-    return text;
 }
 
 QByteArray CleanLine(const QByteArray& line)
@@ -73,15 +79,13 @@ QByteArray CleanLine(const QByteArray& line)
 
 bool SplitRecordViews(QByteArrayView cleaned, StagingFieldViews& f)
 {
-    qsizetype commas[4];
-    qsizetype at = -1;
-    for (auto& c : commas) {
-        at = cleaned.indexOf(',', at + 1);
-        if (at < 0) return false;
-        c = at;
-    }
-    qsizetype pinEnd = cleaned.indexOf(',', commas[3] + 1);
-    if (pinEnd < 0) pinEnd = cleaned.size();
+    // The first five commas, in one pass: the PIN ends at the fifth or at the end.
+    qsizetype commas[5];
+    int found = 0;
+    for (qsizetype i = 0; i < cleaned.size() && found < 5; ++i)
+        if (cleaned[i] == ',') commas[found++] = i;
+    if (found < 4) return false;
+    const qsizetype pinEnd = found == 5 ? commas[4] : cleaned.size();
     f.network = cleaned.sliced(commas[0] + 1, commas[1] - commas[0] - 1);
     f.amount = cleaned.sliced(commas[1] + 1, commas[2] - commas[1] - 1);
     f.serial = cleaned.sliced(commas[2] + 1, commas[3] - commas[2] - 1);

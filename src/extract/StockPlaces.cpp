@@ -271,8 +271,10 @@ QString stateProblem(const QString& folder, const Kept& kept, const KeptState& s
 // The remembered stock as `folder` meets it now: empty when nothing is
 // remembered, when `folder` is the remembered place and holds its file, or
 // when the stock's files were moved to `folder` and none stand in the
-// remembered place any more (`movedFrom` then names it); why not otherwise.
-QString keptProblem(const QString& folder, QString& movedFrom)
+// remembered place any more, or that place is gone and they are not behind
+// (`movedFrom` then names it); why not otherwise. Files behind what the
+// stock last did (stateProblem) are said only `withState`.
+QString keptProblem(const QString& folder, QString& movedFrom, bool withState = true)
 {
     movedFrom.clear();
     const Kept kept = keptStock();
@@ -317,7 +319,7 @@ QString keptProblem(const QString& folder, QString& movedFrom)
                        "a stock started afresh there would sell again PINs the kept one holds.")
                        .arg(shown(kept.folder), settings, kept.file) +
                    giveUp;
-        return stateProblem(folder, kept, state);
+        return withState ? stateProblem(folder, kept, state) : QString();
     }
     const bool here =
         kept.file.isEmpty() ? holdsStock(folder) : QFileInfo::exists(folder + QLatin1Char('/') + kept.file);
@@ -325,7 +327,7 @@ QString keptProblem(const QString& folder, QString& movedFrom)
     // is gone (renamed, moved whole) and the stock here is the one the
     // extractor last worked on, not an older copy.
     if (here && ((there && !holdsStock(kept.folder)) || (!there && state.known && !state.damaged))) {
-        if (const QString why = stateProblem(folder, kept, state); !why.isEmpty()) return why;
+        if (const QString why = stateProblem(folder, kept, state); !why.isEmpty()) return withState ? why : QString();
         movedFrom = kept.folder;
         return {};
     }
@@ -391,7 +393,9 @@ ExtractorPlaces DefaultPlaces()
         if (folder != program)
             if (const auto missing = ExtractFolderProblem(p)) p.problem = missing->text;
     }
-    if (p.problem.isEmpty()) p.problem = keptProblem(folder, p.movedFrom);
+    // What the stock has done is looked at each time (PlacesProblem): an
+    // older copy replaced by the newer files meanwhile is used at once.
+    if (p.problem.isEmpty()) p.problem = keptProblem(folder, p.movedFrom, false);
     // Every other place the stock may have lived: stock there is never
     // passed over, whatever chose this place.
     if (p.problem.isEmpty()) {

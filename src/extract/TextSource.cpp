@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace lv::extract {
@@ -64,13 +65,15 @@ bool TextSource::next(QByteArray& line)
     }
     if (number_ == 0 && origin_ == Origin::Outside) {
         // Marks of UTF-16 and UTF-32 text; a UTF-8 mark is only dropped.
-        if (line.startsWith("\xEF\xBB\xBF"))
+        if (line.startsWith("\xEF\xBB\xBF")) {
             line.remove(0, 3);
-        else if (line.startsWith("\xFF\xFE") || line.startsWith("\xFE\xFF"))
-            line = QByteArray(1, '\0');
+        } else if (line.startsWith("\xFF\xFE") || line.startsWith("\xFE\xFF")) {
+            problem_ = QStringLiteral("%1 is not a plain text file.").arg(path_);
+            return false;
+        }
     }
     ++number_;
-    if (line.contains('\0')) {
+    if (std::memchr(line.constData(), 0, size_t(line.size()))) {
         problem_ = QStringLiteral("%1 is not a plain text file.").arg(path_);
         return false;
     }
