@@ -46,6 +46,19 @@ TEST_P(BulkLineTest, GivesOneRecordDigitForDigitOrSaysWhy)
     const LineCase& c = GetParam();
     const BulkLineReading r = ReadBulkLine(c.line, c.layout);
     ASSERT_EQ(r.kind, c.kind) << r.why.toStdString();
+    // Read into the reading a conversion keeps from line to line, after a
+    // line whose every field was set: nothing of that line stays.
+    BulkLineReading kept;
+    ReadBulkLine("77\tOLD-BATCH\tGLO\t200.00\t3000000000000099\t999999999999999", BulkLayout::Txt, kept);
+    ASSERT_EQ(kept.kind, BulkLineReading::Kind::Record);
+    ReadBulkLine(c.line, c.layout, kept);
+    EXPECT_EQ(kept.kind, r.kind);
+    EXPECT_EQ(kept.why, r.why);
+    for (const auto field : {&BulkRecord::number, &BulkRecord::batch, &BulkRecord::network, &BulkRecord::amount,
+                             &BulkRecord::serial, &BulkRecord::pin})
+        if (r.kind == BulkLineReading::Kind::Record) {
+            EXPECT_EQ(kept.record.*field, r.record.*field);
+        }
     if (r.kind == BulkLineReading::Kind::Refused) {
         EXPECT_TRUE(r.why.contains(QString::fromLatin1(c.says))) << r.why.toStdString();
         EXPECT_FALSE(r.why.contains(QString::fromLatin1(kPin)));
