@@ -381,8 +381,11 @@ ExtractorPlaces DefaultPlaces()
                             "extractor never makes it: mount the drive or correct the setting. Nothing is "
                             "converted or extracted until then.")
                             .arg(settings, QDir::toNativeSeparators(folder));
-    } else if (const Kept kept = keptStock(); QDir::isAbsolutePath(kept.folder)) {
-        // Where the stock was remembered, whatever else has changed since.
+    } else if (const Kept kept = keptStock();
+               QDir::isAbsolutePath(kept.folder) && (!kept.file.isEmpty() || QFileInfo(kept.folder).isDir())) {
+        // Where the stock was remembered, whatever else has changed since;
+        // a place remembered for a stock never started that is not there
+        // now is not made again (a drive not mounted): nothing was sold from it.
         folder = kept.folder;
         why = QStringLiteral("StockKeptAt in %1").arg(settings);
     } else {

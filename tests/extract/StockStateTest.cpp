@@ -407,6 +407,28 @@ TEST_P(MissingExtractFolderTest, IsNeverMade)
     ExpectEveryPinInOnePlace(places, folder(), pins());
 }
 
+// A place remembered for a stock that was never started (its first
+// conversion failed), on a drive not mounted now: nothing was sold from it,
+// so it is not made again on the empty mount point; the stock starts where
+// the settings say.
+TEST_F(StockStateFixture, APlaceRememberedForAStockNeverStartedIsNotMadeAgain)
+{
+    QDir().mkpath(file(QStringLiteral("mnt")));
+    writeFile(QStringLiteral("larkvane.ini"), "[General]\nExtractFolder=" + at("ext") + "\nStockKeptAt=" +
+                                                  at("mnt/stock") + '\n');
+    const ExtractorPlaces p = DefaultPlaces();
+    EXPECT_TRUE(p.problem.isEmpty()) << p.problem.toStdString();
+    EXPECT_EQ(p.staging, file(QStringLiteral("aPins.txt")));
+    const auto r = Stock(p).convert(
+        BulkLayout::Csv,
+        writeFile(QStringLiteral("in/a.csv"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + ",\r\n"),
+        QStringLiteral("a"));
+    ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
+    EXPECT_EQ(Settings::StockKeptAt(), file(QStringLiteral("aPins.txt")));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("mnt/stock"))));
+    places = p;
+}
+
 INSTANTIATE_TEST_SUITE_P(Folders, MissingExtractFolderTest,
                          ::testing::Values(MissingCase{"BelowAnEmptyMountPoint", Missing::BelowAnEmptyMountPoint},
                                            MissingCase{"AsTheFirstStocksPlace", Missing::AsTheFirstStocksPlace}),
