@@ -339,8 +339,7 @@ ConversionResult Stock::convertSettled(const StockLock& lock, BulkLayout layout,
             StagingFieldViews back;
             if (IsRecordAsWritten(stockLine) && SplitRecordViews(stockLine, back) &&
                 back.serial == read.record.serial && back.pin == read.record.pin &&
-                back.network == read.record.network && IsDigitRunOf(line, back.serial) &&
-                IsDigitRunOf(line, back.pin)) {
+                back.network == read.record.network && AreDigitRunsOf(line, back.serial, back.pin)) {
                 repeats.add(PinSource::Bulk, source.lineNumber(), read.record.network, false, read.record.serial,
                             DigestOfPin(read.record.pin));
                 ++result.records;

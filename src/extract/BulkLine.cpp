@@ -282,4 +282,26 @@ bool IsDigitRunOf(QByteArrayView line, QByteArrayView digits)
     return false;
 }
 
+bool AreDigitRunsOf(QByteArrayView line, QByteArrayView first, QByteArrayView second)
+{
+    if (!allDigits(first) || !allDigits(second)) return IsDigitRunOf(line, first) && IsDigitRunOf(line, second);
+    // Digits standing as a whole run are one of the line's runs of digits:
+    // one walk over the runs serves both.
+    bool firstFound = false, secondFound = false;
+    for (qsizetype at = 0; at < line.size();) {
+        if (!isDigit(line[at])) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at + 1;
+        while (end < line.size() && isDigit(line[end])) ++end;
+        const QByteArrayView run = line.sliced(at, end - at);
+        firstFound = firstFound || run == first;
+        secondFound = secondFound || run == second;
+        if (firstFound && secondFound) return true;
+        at = end;
+    }
+    return false;
+}
+
 }  // namespace lv::extract

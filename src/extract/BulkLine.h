@@ -46,5 +46,8 @@ bool HoldsPinDigits(QByteArrayView line);
 // before or after it): the check that a serial or PIN reached the stock as
 // the file holds it, not cut.
 bool IsDigitRunOf(QByteArrayView line, QByteArrayView digits);
+// The same for two at once (a record's serial and PIN), in one look at the
+// line when both are digits alone.
+bool AreDigitRunsOf(QByteArrayView line, QByteArrayView first, QByteArrayView second);
 
 }  // namespace lv::extract

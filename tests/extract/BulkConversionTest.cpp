@@ -237,6 +237,10 @@ TEST(IsDigitRunOf, AnswersAsTheDefinitionForEveryLine)
         const bool expected = byDefinition(line, digits);
         EXPECT_EQ(IsDigitRunOf(line, digits), expected);
         found += expected;
+        // Two at once, in one look: as the two looks one after the other.
+        const QByteArray other = line.mid(random.bounded(qMax<qsizetype>(1, line.size())), random.bounded(1, 6));
+        EXPECT_EQ(AreDigitRunsOf(line, digits, other), expected && byDefinition(line, other)) << other.toStdString();
+        EXPECT_EQ(AreDigitRunsOf(line, other, digits), expected && byDefinition(line, other)) << other.toStdString();
     }
     EXPECT_GT(found, 1000);
 }
