@@ -3,6 +3,7 @@
 #include "vouchers/Networks.h"
 
 #include <QVarLengthArray>
+#include <bit>
 #include <cstring>
 
 namespace lv::extract {
@@ -282,12 +283,55 @@ bool IsDigitRunOf(QByteArrayView line, QByteArrayView digits)
     return false;
 }
 
+namespace {
+
+// Bit i set when byte i of `bytes` (64 at most) is a digit, eight bytes
+// looked at a time (bytes in the order a little-endian word holds them).
+quint64 digitBits(QByteArrayView bytes)
+{
+    unsigned char padded[64] = {};
+    std::memcpy(padded, bytes.data(), size_t(bytes.size()));
+    constexpr quint64 kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+    quint64 bits = 0;
+    for (int word = 0; word < 8; ++word) {
+        quint64 w;
+        std::memcpy(&w, padded + 8 * word, 8);
+        // A digit's byte becomes 0 to 9, any other byte 10 or more; the high
+        // bit of each byte is then set for 10 or more, with no carry between bytes.
+        const quint64 t = w ^ 0x3030303030303030ull;
+        const quint64 notDigit = (t | ((t & kLow7) + 0x7676767676767676ull)) & kHigh;
+        // The eight digit bits gathered into one byte, the first byte's lowest.
+        bits |= ((((~notDigit & kHigh) >> 7) * 0x0102040810204080ull) >> 56) << (8 * word);
+    }
+    return bits;
+}
+
+}  // namespace
+
 bool AreDigitRunsOf(QByteArrayView line, QByteArrayView first, QByteArrayView second)
 {
-    if (!allDigits(first) || !allDigits(second)) return IsDigitRunOf(line, first) && IsDigitRunOf(line, second);
+    constexpr bool words = std::endian::native == std::endian::little;
+    const auto digitsAlone = [](QByteArrayView s) {
+        if (!words || s.size() > 64 || s.isEmpty()) return allDigits(s);
+        return digitBits(s) == (s.size() == 64 ? ~quint64(0) : (quint64(1) << s.size()) - 1);
+    };
+    if (!digitsAlone(first) || !digitsAlone(second)) return IsDigitRunOf(line, first) && IsDigitRunOf(line, second);
     // Digits standing as a whole run are one of the line's runs of digits:
     // one walk over the runs serves both.
     bool firstFound = false, secondFound = false;
+    if (words && line.size() <= 64) {
+        // A line of a dealer's file fits a word, a bit a byte: the runs of
+        // set bits are the runs of digits.
+        const quint64 digits = digitBits(line);
+        for (quint64 starts = digits & ~(digits << 1); starts; starts &= starts - 1) {
+            const int at = std::countr_zero(starts);
+            const QByteArrayView run = line.sliced(at, std::countr_one(digits >> at));
+            firstFound = firstFound || run == first;
+            secondFound = secondFound || run == second;
+            if (firstFound && secondFound) return true;
+        }
+        return false;
+    }
     for (qsizetype at = 0; at < line.size();) {
         if (!isDigit(line[at])) {
             ++at;

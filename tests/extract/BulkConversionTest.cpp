@@ -208,7 +208,8 @@ TEST(IsDigitRunOf, FindsOnlyWholeRuns)
 
 // The search by runs answers as the definition does: the digits stand at
 // some place with no digit just before or after them. Lines of few kinds of
-// bytes, so runs meet, touch the ends and repeat, and needles that are
+// bytes, so runs meet, touch the ends and repeat, of every length on both
+// sides of the 64 bytes looked at a word at a time, and needles that are
 // there, almost there, or hold a non-digit.
 TEST(IsDigitRunOf, AnswersAsTheDefinitionForEveryLine)
 {
@@ -225,7 +226,7 @@ TEST(IsDigitRunOf, AnswersAsTheDefinitionForEveryLine)
     int found = 0;
     for (int round = 0; round < 20000; ++round) {
         QByteArray line;
-        for (int i = random.bounded(24); i > 0; --i) line += kBytes[random.bounded(8)];
+        for (int i = random.bounded(round % 2 ? 24 : 90); i > 0; --i) line += kBytes[random.bounded(8)];
         QByteArray digits;
         if (random.bounded(2) && !line.isEmpty()) {
             const qsizetype at = random.bounded(line.size());
