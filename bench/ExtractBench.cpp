@@ -198,13 +198,20 @@ QString shopFolder()
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     lv::SetProgramFolder(folder);
-    QFile ini(folder + QStringLiteral("/larkvane.ini"));
-    if (ini.open(QIODevice::WriteOnly))
-        ini.write("[General]\nExtractFolder=" + QFile::encodeName(folder + QStringLiteral("/out")) +
-                  "\nStockKeptAt=" + QFile::encodeName(folder + QStringLiteral("/aPins.extracted")) + '\n');
+    {
+        QFile ini(folder + QStringLiteral("/larkvane.ini"));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("[General]\nExtractFolder=" + QFile::encodeName(folder + QStringLiteral("/out")) +
+                      "\nStockKeptAt=" + QFile::encodeName(folder + QStringLiteral("/aPins.extracted")) + '\n');
+    }
+    QDir().mkpath(folder + QStringLiteral("/out"));
     const SoldOut& f = soldOut();
     QFile::copy(f.record, folder + QStringLiteral("/aPins.extracted"));
     QFile::copy(f.stock, folder + QStringLiteral("/aPins.txt"));
+    // As the extractor left it at its last step: larkvane.ini remembers what
+    // the stock has done. (The first start after an upgrade counts the
+    // record's lines once, about as long as cat reads it.)
+    (void)lv::extract::Stock::Default().settleOnStart();
     // On disk before the clock starts: writing back a fresh copy of the
     // record would otherwise be timed as part of what follows.
     ::sync();
