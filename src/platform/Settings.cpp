@@ -359,11 +359,14 @@ constexpr std::chrono::milliseconds kAskerLockWait{200};
 
 // How long SettingsLock waits while another keeps the lock: until `until`
 // (when given) or `stop` is set, calling `longWait` (when given) now and
-// then once it has waited longer than an asker does.
+// then from `longFrom` on: by default once it has waited as long as an asker
+// does; the writer's thread gives the moment its oldest value has waited
+// that long since it was asked.
 struct LockWait {
     const std::atomic<bool>* stop = nullptr;
     std::optional<std::chrono::steady_clock::time_point> until;
     std::function<void()> longWait;
+    std::optional<std::chrono::steady_clock::time_point> longFrom;
 };
 
 // Held over reading, editing and writing the settings file: another copy of
@@ -391,7 +394,7 @@ public:
             error_ = QStringLiteral("The lock file %1 is not a file.").arg(name);
             return;
         }
-        const auto started = std::chrono::steady_clock::now();
+        const auto longFrom = wait.longFrom.value_or(std::chrono::steady_clock::now() + kAskerLockWait);
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             if (err == EINTR) continue;
@@ -406,7 +409,7 @@ public:
                 return;
             }
             // Soon after a short hold (another copy writing), seldom through a long one (a hand edit).
-            const bool longHold = now - started > kAskerLockWait;
+            const bool longHold = now >= longFrom;
             if (longHold && wait.longWait) wait.longWait();
             std::this_thread::sleep_for(std::chrono::milliseconds(longHold ? 20 : 2));
         }
@@ -561,12 +564,13 @@ QString WherePath(const QString& file)
 
 QString KeptPathOf(const QString& path) { return path + QStringLiteral(".waiting"); }
 
-// The settings of a kept file's text, in order. Only whole lines count: an
-// append cut short by a kill is not read. Nothing, with `why` set, when the
-// text is not the settings grammar.
-std::optional<QList<Setting>> KeptSettings(QByteArray bytes, const QString& name, QString& why)
+// The settings of a kept file's text, in order. Every line counts, ending at
+// LF, CRLF or CR, the last one also without an end: the program puts the
+// kept file in place whole, so none of its lines is ever cut short, and a
+// last line without an end is a hand edit's. Nothing, with `why` set, when
+// the text is not the settings grammar.
+std::optional<QList<Setting>> KeptSettings(const QByteArray& bytes, const QString& name, QString& why)
 {
-    bytes.truncate(bytes.lastIndexOf('\n') + 1);
     const IniFile kept = Parse(bytes, name);
     if (!kept.error.isEmpty()) {
         why = kept.error;
@@ -579,17 +583,18 @@ std::optional<QList<Setting>> KeptSettings(QByteArray bytes, const QString& name
 }
 
 // The kept file of the settings file at `path`, opened and locked (an OS lock
-// on the file itself, held only while a program appends to it or writes it
-// into the settings): KeepLaterWrites appends to it while the settings lock
-// is another's, the writer of the settings empties it.
+// on the file the name holds, held only while a program adds to it or writes
+// it into the settings): KeepLaterWrites adds to it while the settings lock
+// is another's, the writer of the settings empties it. It is only ever
+// replaced whole (a temporary file beside it, synced, renamed), so a kill or
+// a full disk leaves what it held or all that was added, never a part.
 class KeptFile {
 public:
     enum class Mode { Apply, Append };
     KeptFile(const QString& path, Mode mode) : path_(KeptPathOf(path))
     {
         const QByteArray name = QFile::encodeName(path_);
-        // Read by an append too: it looks for a line cut short at the end.
-        const int flags = mode == Mode::Append ? O_RDWR | O_APPEND | O_CREAT : O_RDWR | O_APPEND;
+        const int flags = mode == Mode::Append ? O_RDONLY | O_CREAT : O_RDONLY;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         for (;;) {
             fd_ = ::open(name.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kPrivateMode);
@@ -610,9 +615,13 @@ public:
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
-            // Emptied and removed by the settings' writer while this waited:
-            // what is written now must go to a file that will be read.
-            if (::fstat(fd_, &st) == 0 && st.st_nlink > 0) return;
+            // Replaced by another program, or emptied and removed by the
+            // settings' writer, while this waited: what is written now must
+            // go to the file the name holds.
+            struct stat named {};
+            if (::fstat(fd_, &st) == 0 && st.st_nlink > 0 && ::lstat(name.constData(), &named) == 0 &&
+                named.st_dev == st.st_dev && named.st_ino == st.st_ino)
+                return;
             ::close(fd_);
             fd_ = -1;
         }
@@ -638,44 +647,39 @@ public:
         return KeptSettings(bytes, QDir::toNativeSeparators(path_), why);
     }
 
-    // Appends `settings` as whole lines and syncs them, all or none: the
-    // file's size before them goes into `from` (cutBack takes them back).
-    // False with error(), the file as it was.
-    bool append(const QList<Setting>& settings, qint64* from = nullptr)
+    // Adds `settings` after what it holds, as lines of their own, all or
+    // none: what it held before goes into `before` (putBack puts it back).
+    // A file that cannot be read as settings (a hand edit gone wrong) is left
+    // as it stands. False with error(), the file as it was.
+    bool append(const QList<Setting>& settings, QByteArray* before = nullptr)
     {
-        // A line a kill or a full disk cut short never counted: it goes, or
-        // what follows would make it whole, with a value nobody asked for.
         QByteArray held;
         if (!readAll(held)) return fail();
-        const qsizetype whole = held.lastIndexOf('\n') + 1;
-        if (whole < held.size() && ::ftruncate(fd_, whole) != 0) return fail();
-        if (from) *from = whole;
-        QByteArray bytes;
-        for (const Setting& s : settings) bytes += (s.key + QLatin1Char('=') + WriteValue(s.value)).toUtf8() + '\n';
-        // Half of what belongs together (a printer without its paper) is never left.
-        const auto undo = [&] {
-            const int err = errno;
-            [[maybe_unused]] const int cut = ::ftruncate(fd_, whole);
-            errno = err;
-            return fail();
-        };
-        for (qsizetype at = 0; at < bytes.size();) {
-            const ssize_t n = ::write(fd_, bytes.constData() + at, bytes.size() - at);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return undo();
-            at += n;
+        const IniFile kept = Parse(held, QDir::toNativeSeparators(path_));
+        if (!kept.error.isEmpty()) {
+            error_ = kept.error;
+            return false;
         }
-        if (::fsync(fd_) != 0) return undo();
-        SyncFolder(QFileInfo(path_).absolutePath());
-        return true;
+        // In the line end the file has, and after a last line that has none.
+        QByteArray end = "\n";
+        for (const IniLine& l : kept.lines)
+            if (!l.end.isEmpty()) {
+                end = l.end.toUtf8();
+                break;
+            }
+        QByteArray bytes = held;
+        if (!kept.lines.isEmpty() && kept.lines.last().end.isEmpty()) bytes += end;
+        for (const Setting& s : settings) bytes += (s.key + QLatin1Char('=') + WriteValue(s.value)).toUtf8() + end;
+        if (before) *before = held;
+        return replaceWith(bytes);
     }
 
-    // Takes back what was appended from `size` on.
-    void cutBack(qint64 size)
+    // Puts back what it held before an append.
+    void putBack(const QByteArray& before)
     {
-        if (::ftruncate(fd_, size) == 0 && ::fsync(fd_) == 0) return;
-        qWarning().noquote() << QStringLiteral("%1 cannot be cut back to what it held: %2")
-                                    .arg(QDir::toNativeSeparators(path_), SystemText(errno));
+        if (replaceWith(before)) return;
+        qWarning().noquote() << QStringLiteral("%1 cannot be put back as it was: %2")
+                                    .arg(QDir::toNativeSeparators(path_), error_);
     }
 
     // Once what it held is in the settings file.
@@ -702,6 +706,53 @@ private:
         }
     }
 
+    // Puts `bytes` in its place whole and goes on holding the lock, now on
+    // the new file: it is locked before it takes the name, so no other
+    // program comes between.
+    bool replaceWith(const QByteArray& bytes)
+    {
+        const QString folder = QFileInfo(path_).absolutePath();
+        QString why;
+        const QString temp = TempNameOf(path_).freshPath(folder, why);
+        if (temp.isEmpty()) {
+            error_ = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(folder), why);
+            return false;
+        }
+        const QByteArray tempName = QFile::encodeName(temp);
+        const int fd = ::open(tempName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateMode);
+        if (fd < 0) return fail();
+        const auto undo = [&] {
+            const int err = errno;
+            ::unlink(tempName.constData());
+            ::close(fd);
+            errno = err;
+            return fail();
+        };
+        // Locked, the temporary file is another writer's to the cleaner of those a kill left behind.
+        struct stat held {};
+        struct stat named {};
+        while (::flock(fd, LOCK_EX) != 0)
+            if (errno != EINTR) return undo();
+        if (::fstat(fd, &held) != 0 || ::lstat(tempName.constData(), &named) != 0 || held.st_ino != named.st_ino ||
+            held.st_dev != named.st_dev) {
+            ::close(fd);
+            error_ = QStringLiteral("%1 was taken away while it was being written.").arg(QDir::toNativeSeparators(temp));
+            return false;
+        }
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.constData() + at, bytes.size() - at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return undo();
+            at += n;
+        }
+        if (::fsync(fd) != 0) return undo();
+        if (::rename(tempName.constData(), QFile::encodeName(path_).constData()) != 0) return undo();
+        SyncFolder(folder);
+        ::close(fd_);
+        fd_ = fd;
+        return true;
+    }
+
     bool fail()
     {
         error_ = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path_), SystemText(errno));
@@ -714,7 +765,7 @@ private:
 };
 
 // The values kept for the settings file at `file`, read without its lock
-// (only whole lines count); empty when there are none or they cannot be read.
+// (it is only ever replaced whole); empty when there are none or they cannot be read.
 QList<Setting> KeptValues(const QString& file)
 {
     const QString kept = KeptPathOf(WherePath(file));
@@ -732,7 +783,8 @@ struct Remembered {
 
 // Sets in the settings file at `file` (WithValue), in order and in one
 // write, the values its kept file holds (asked before any other) and those
-// `take` gives, called once SettingsLock is held, and empties the kept file.
+// `take` gives, called once SettingsLock is held (before the kept file is
+// opened), and empties the kept file.
 Remembered Remember(const QString& file, const std::function<QList<Setting>()>& take, const LockWait& wait)
 {
     const QString path = WherePath(file);
@@ -740,6 +792,7 @@ Remembered Remember(const QString& file, const std::function<QList<Setting>()>& 
 
     const SettingsLock lock(path, wait);
     if (!lock.error().isEmpty()) return {lock.error(), lock.stopped()};
+    const QList<Setting> asked = take();
     KeptFile kept(path, KeptFile::Mode::Apply);
     if (!kept.error().isEmpty())
         return {QStringLiteral("The values kept for the settings file cannot be read: %1").arg(kept.error())};
@@ -757,22 +810,29 @@ Remembered Remember(const QString& file, const std::function<QList<Setting>()>& 
                 << QStringLiteral("The values kept for the settings file %1 are not written: %2").arg(name, why);
         }
     }
-    const QList<Setting> asked = take();
     all += asked;
+    const QString folder = QFileInfo(path).absolutePath();
+    const auto removeKept = [&] {
+        if (!kept.exists()) return;
+        // Under the kept file's lock, which every program replacing it holds.
+        QString why;
+        (void)RemoveLeftovers(folder, TempNameOf(KeptPathOf(path)), why, LeftoverOwners::Anyone);
+        kept.remove();
+    };
     if (all.isEmpty()) {
         // An empty one (a keep that found the disk full) holds nothing to write.
-        if (kept.exists()) kept.remove();
+        removeKept();
         return {};
     }
     // A program killed after the settings file is written and before the
     // kept file is removed leaves the kept values to the next start: what is
     // asked now follows them there, or they would be written over it.
-    std::optional<qint64> appendedFrom;
+    std::optional<QByteArray> keptBefore;
     if (keptRead && !asked.isEmpty()) {
-        qint64 from = 0;
-        if (!kept.append(asked, &from))
+        QByteArray before;
+        if (!kept.append(asked, &before))
             return {QStringLiteral("The values kept for the settings file cannot be written: %1").arg(kept.error())};
-        appendedFrom = from;
+        keptBefore = before;
     }
     // A hand edit saved while the value was being written is read afresh.
     const auto write = [&]() -> Remembered {
@@ -804,14 +864,14 @@ Remembered Remember(const QString& file, const std::function<QList<Setting>()>& 
     const Remembered r = write();
     if (!r.why.isEmpty()) {
         // Not remembered: not kept for the next start either.
-        if (appendedFrom) kept.cutBack(*appendedFrom);
+        if (keptBefore) kept.putBack(*keptBefore);
         return r;
     }
-    if (kept.exists()) kept.remove();
     // Once the value is in place: a failure here costs nothing of it.
     // Any account's, for the shop may share the program folder.
+    removeKept();
     QString why;
-    (void)RemoveLeftovers(QFileInfo(path).absolutePath(), TempNameOf(path), why, LeftoverOwners::Anyone);
+    (void)RemoveLeftovers(folder, TempNameOf(path), why, LeftoverOwners::Anyone);
     return {};
 }
 
@@ -888,7 +948,7 @@ public:
     {
         const std::lock_guard hold(mutex_);
         const quint64 seq = ++lastSeq_;
-        queue_.push_back({seq, batch, file, key, value});
+        queue_.push_back({seq, batch, std::chrono::steady_clock::now(), file, key, value});
         return seq;
     }
     // Has the thread of its own write what waits, without an asker waiting for it.
@@ -912,11 +972,14 @@ public:
     // Writes `seqs` (and whatever was asked before them), waiting at most
     // `wait`. Not at all while values asked before could not be written
     // within an asker's wait: the lock is another's for longer, and the asker
-    // is not held a moment more per value.
+    // is not held a moment more per value (the writer's thread keeps these
+    // as soon as they are asked). Values it waited for in vain are kept for
+    // the next start before it returns: a kill from then on loses none.
     void ask(const std::vector<quint64>& seqs, std::chrono::milliseconds wait)
     {
         const auto until = std::chrono::steady_clock::now() + wait;
         std::unique_lock hold(mutex_);
+        const bool heldBefore = held_;
         const auto written = [&] {
             return std::none_of(queue_.begin(), queue_.end(), [&](const Item& item) {
                 return std::find(seqs.begin(), seqs.end(), item.seq) != seqs.end();
@@ -924,7 +987,7 @@ public:
         };
         while (!held_ && !written()) {
             if (!writing_ && queue_.front().batch == 0) {
-                if (round(hold, {nullptr, until, {}})) continue;
+                if (round(hold, {nullptr, until, {}, {}})) continue;
             } else if (done_.wait_until(hold, until) != std::cv_status::timeout) {
                 continue;
             }
@@ -933,6 +996,9 @@ public:
             held_ = true;
         }
         if (!queue_.empty()) handOverLocked();
+        if (heldBefore || written()) return;
+        hold.unlock();
+        keepWhatWaits();
     }
     // True once nothing waits; false when `atMost` passed first.
     bool flush(std::chrono::milliseconds atMost)
@@ -965,8 +1031,9 @@ public:
         return r;
     }
     // Appends every value not yet written, nor kept by an earlier call, to
-    // its file's kept file. Why some could not be kept, or nothing.
-    std::optional<QString> keep()
+    // its file's kept file. Why some could not be kept, or nothing. `again`:
+    // also when a keep of the same values was tried and failed.
+    std::optional<QString> keep(bool again = true)
     {
         const std::lock_guard one(keeping_);
         std::vector<Item> items;
@@ -982,6 +1049,8 @@ public:
                 }
                 if (item.seq > keptSeq_ && !item.key.isEmpty()) items.push_back(item);
             }
+            if (!again && upTo <= keepTriedSeq_) return std::nullopt;
+            keepTriedSeq_ = std::max(keepTriedSeq_, upTo);
         }
         QStringList failed;
         while (!items.empty()) {
@@ -1041,6 +1110,7 @@ private:
     struct Item {
         quint64 seq = 0;
         quint64 batch = 0;  // a WrittenTogether still open; 0 once it may be written
+        std::chrono::steady_clock::time_point asked;
         QString file, key, value;
     };
     Writes() = default;
@@ -1049,6 +1119,17 @@ private:
     {
         if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
         wake_.notify_one();
+    }
+
+    // Kept for the next start, once for the same values: a keep that failed
+    // is said once, and tried again when more is asked.
+    void keepWhatWaits()
+    {
+        if (const std::optional<QString> failed = keep(false))
+            qWarning().noquote() << QStringLiteral(
+                                        "Values waiting for the settings file cannot be kept for the "
+                                        "next start yet:")
+                                 << *failed;
     }
 
     // One write of what waits for the file of the first value in the queue,
@@ -1060,8 +1141,14 @@ private:
         const QString file = queue_.front().file;
         std::vector<quint64> taken;
         QStringList keys;
+        // No keep from the moment the values are taken until they leave the
+        // queue: it would put values this write has in hand into the kept
+        // file, where the next start would write them over newer ones.
+        std::unique_lock keepingHeld(keeping_, std::defer_lock);
         // Everything of the file asked up to now that may be written, in order.
         const auto take = [&] {
+            if (!keepingHeld.owns_lock()) keepingHeld.lock();
+            const std::lock_guard again(mutex_);
             QList<Setting> settings;
             for (const Item& item : queue_) {
                 if (item.file != file) continue;
@@ -1075,16 +1162,9 @@ private:
         };
         hold.unlock();
         // The values are taken once the lock is held: what is asked while it is waited for goes into this write.
-        const Remembered r = Remember(
-            file,
-            [&] {
-                const std::lock_guard again(mutex_);
-                return take();
-            },
-            wait);
+        const Remembered r = Remember(file, take, wait);
         if (!r.stopped && taken.empty()) {
             // Refused before they were taken (the lock file cannot be opened): not remembered either.
-            const std::lock_guard again(mutex_);
             take();
         }
         // Said before the asker hears its value is done with.
@@ -1097,6 +1177,7 @@ private:
         hold.lock();
         std::erase_if(queue_,
                       [&](const Item& item) { return std::find(taken.begin(), taken.end(), item.seq) != taken.end(); });
+        if (keepingHeld.owns_lock()) keepingHeld.unlock();
         writing_ = false;
         if (!r.stopped) held_ = false;
         done_.notify_all();
@@ -1107,24 +1188,16 @@ private:
     void run()
     {
         std::unique_lock hold(mutex_);
-        // Kept while another keeps the lock: a program killed meanwhile loses none of it.
-        const auto keepWhatWaits = [this] {
-            {
-                const std::lock_guard again(mutex_);
-                if (keepTriedSeq_ == lastSeq_) return;
-                keepTriedSeq_ = lastSeq_;
-            }
-            if (const std::optional<QString> failed = keep())
-                qWarning().noquote() << QStringLiteral(
-                                            "Values waiting for the settings file cannot be kept for the "
-                                            "next start yet:")
-                                     << *failed;
-        };
         for (;;) {
             wake_.wait(hold,
                        [this] { return stop_.load() || (!writing_ && !queue_.empty() && queue_.front().batch == 0); });
             if (stop_) return;
-            if (!round(hold, {&stop_, std::nullopt, keepWhatWaits})) return;  // the destructor keeps what waits
+            // Kept while another keeps the lock, once the oldest value waiting
+            // was asked an asker's moment ago: a program killed meanwhile
+            // loses none of it.
+            const LockWait wait{&stop_, std::nullopt, [this] { keepWhatWaits(); },
+                                queue_.front().asked + kAskerLockWait};
+            if (!round(hold, wait)) return;  // the destructor keeps what waits
         }
     }
 
@@ -1139,7 +1212,7 @@ private:
     bool held_ = false;     // an asker's wait ended before its values were written
     quint64 lastSeq_ = 0, lastBatch_ = 0;
     quint64 keptSeq_ = 0;       // asks up to this one are in the kept file, or written
-    quint64 keepTriedSeq_ = 0;  // the writer tried to keep asks up to this one
+    quint64 keepTriedSeq_ = 0;  // a keep was tried of the asks up to this one
 };
 
 }  // namespace
@@ -1315,7 +1388,7 @@ bool SetStockKeptAt(const QString& file, QString& why)
     }
     const Remembered r = Remember(
         FilePath(), [&] { return QList<Setting>{{QString::fromLatin1(kStockKeptAt.key), file}}; },
-        {nullptr, std::chrono::steady_clock::now() + kAskerLockWait, {}});
+        {nullptr, std::chrono::steady_clock::now() + kAskerLockWait, {}, {}});
     why = r.stopped ? QStringLiteral("another program keeps the lock of %1.").arg(lock) : r.why;
     return r.why.isEmpty();
 }
