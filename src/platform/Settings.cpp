@@ -536,14 +536,23 @@ std::optional<IniFile> WithValue(IniFile file, const QString& key, const QString
         IniLine added;
         added.text = entry;
         added.end = lineEnd;
+        // A CR before a blank line ending at LF would read as one CRLF, and
+        // the blank line would be lost.
+        if (added.end == QLatin1String("\r") && at < file.lines.size() && file.lines[at].text.isEmpty() &&
+            file.lines[at].end.startsWith(QLatin1Char('\n')))
+            added.end = QStringLiteral("\r\n");
         file.lines.insert(at, added);
     }
 
-    // Nothing goes to disk that the reader would not read back as meant.
+    // Nothing goes to disk that the reader would not read back as meant:
+    // every line as it was given, ends and all, and the values expected.
     const QByteArray bytes = Serialise(file);
     expected.insert(KeyOf(key), value);
     IniFile check = Parse(bytes, name);
-    if (!check.error.isEmpty() || check.values() != expected) return std::nullopt;
+    if (!check.error.isEmpty() || check.values() != expected || check.lines.size() != file.lines.size())
+        return std::nullopt;
+    for (qsizetype i = 0; i < file.lines.size(); ++i)
+        if (check.lines[i].text != file.lines[i].text || check.lines[i].end != file.lines[i].end) return std::nullopt;
     return check;
 }
 
@@ -678,8 +687,8 @@ public:
     void putBack(const QByteArray& before)
     {
         if (replaceWith(before)) return;
-        qWarning().noquote() << QStringLiteral("%1 cannot be put back as it was: %2")
-                                    .arg(QDir::toNativeSeparators(path_), error_);
+        qWarning().noquote()
+            << QStringLiteral("%1 cannot be put back as it was: %2").arg(QDir::toNativeSeparators(path_), error_);
     }
 
     // Once what it held is in the settings file.
@@ -736,7 +745,8 @@ private:
         if (::fstat(fd, &held) != 0 || ::lstat(tempName.constData(), &named) != 0 || held.st_ino != named.st_ino ||
             held.st_dev != named.st_dev) {
             ::close(fd);
-            error_ = QStringLiteral("%1 was taken away while it was being written.").arg(QDir::toNativeSeparators(temp));
+            error_ =
+                QStringLiteral("%1 was taken away while it was being written.").arg(QDir::toNativeSeparators(temp));
             return false;
         }
         for (qsizetype at = 0; at < bytes.size();) {
@@ -1386,9 +1396,11 @@ bool SetStockKeptAt(const QString& file, QString& why)
         why = QStringLiteral("other settings still wait for another program to give up the lock of %1.").arg(lock);
         return false;
     }
-    const Remembered r = Remember(
-        FilePath(), [&] { return QList<Setting>{{QString::fromLatin1(kStockKeptAt.key), file}}; },
-        {nullptr, std::chrono::steady_clock::now() + kAskerLockWait, {}, {}});
+    const Remembered r = Remember(FilePath(),
+                                  [&] {
+                                      return QList<Setting>{{QString::fromLatin1(kStockKeptAt.key), file}};
+                                  },
+                                  {nullptr, std::chrono::steady_clock::now() + kAskerLockWait, {}, {}});
     why = r.stopped ? QStringLiteral("another program keeps the lock of %1.").arg(lock) : r.why;
     return r.why.isEmpty();
 }

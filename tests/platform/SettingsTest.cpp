@@ -310,6 +310,8 @@ const ShopFile kShopFiles[] = {
      "DatabasePassword=pw\nLastPrinter=top\n[]\nSupplierPhone=1\nLastPrinter=old\n"
      "[Other]\nSomethingElse=ignored\n[general]\nSomethingElse=z\n"},
     {"no end after the last line", "[ General ]\nDatabasePassword=pw\nSupplierPhone=1\nSomethingElse=kept"},
+    {"CR first, then a blank LF line after General",
+     "; dealer\rDatabasePassword=pw\nSupplierPhone=1\nSomethingElse=kept\n\n[Other]\nLastPrinter=not ours\n"},
 };
 
 // A random value built from what trips writers of settings files: control
@@ -423,6 +425,8 @@ const RememberCase kRememberCases[] = {
      QStringLiteral("New"), "; notes\nLastPrinter=New\n[Other]\nLastPrinter=theirs\n"},
     {"LastLineWithoutAnEnd", "DatabasePassword=k", Remembered::Printer, QStringLiteral("New"),
      "DatabasePassword=k\nLastPrinter=New\n"},
+    {"BlankLfLineAfterTheValueInAFileThatStartsWithCr", "; notes\rDatabasePassword=k\n\n[Other]\nx=1\n",
+     Remembered::Printer, QStringLiteral("New"), "; notes\rDatabasePassword=k\nLastPrinter=New\r\n\n[Other]\nx=1\n"},
     {"MarkAndCrLfKept", "\xEF\xBB\xBF[General]\r\nDatabasePassword=k\r\n", Remembered::Printer, QStringLiteral("New"),
      "\xEF\xBB\xBF[General]\r\nDatabasePassword=k\r\nLastPrinter=New\r\n"},
     {"ValueThatLooksEscaped", "", Remembered::Printer, QStringLiteral("@Escaped(\"x\")"),
@@ -600,9 +604,9 @@ std::vector<WriteStep> WriteSteps(const QString& folder, const QString& printer,
 {
     const QString log = folder + QStringLiteral("/trace");
     QProcess p;
-    if (!RunUnderStrace({QStringLiteral("-y"), QStringLiteral("-o"), log, QStringLiteral("-e"),
-                         QStringLiteral("trace=") + traced},
-                        folder, printer, p, more))
+    if (!RunUnderStrace(
+            {QStringLiteral("-y"), QStringLiteral("-o"), log, QStringLiteral("-e"), QStringLiteral("trace=") + traced},
+            folder, printer, p, more))
         return {};
     std::map<QString, int> seen;
     std::vector<WriteStep> steps;
@@ -1115,11 +1119,10 @@ TEST_P(EndingWhileLocked, KeepsTheValueForTheNextStartWhichWritesIt)
     auto lock = std::make_unique<HeldLock>(ini);
     QProcess first;
     const End end = GetParam().end;
-    first.start(Helper("remember_printer"),
-                {folder(), QStringLiteral("Office Laser"),
-                 end == End::Ending               ? QStringLiteral("0")
-                 : end == End::KilledWhileWaiting ? QStringLiteral("60000")
-                                                  : QStringLiteral("killed")});
+    first.start(Helper("remember_printer"), {folder(), QStringLiteral("Office Laser"),
+                                             end == End::Ending               ? QStringLiteral("0")
+                                             : end == End::KilledWhileWaiting ? QStringLiteral("60000")
+                                                                              : QStringLiteral("killed")});
     if (end == End::KilledWhileWaiting) {
         ASSERT_TRUE(WaitFor(kept, "LastPrinter=Office Laser\n"));
         first.kill();
@@ -1295,7 +1298,8 @@ TEST_F(SettingsTest, AKillOrAFailureAtAnyStepOfAKeepLeavesTheKeptFileWhole)
             QProcess next;
             next.start(Helper("settings_start"), {folder(), QStringLiteral("10000")});
             ASSERT_TRUE(next.waitForFinished(30000));
-            EXPECT_EQ(ReadBytes(ini), before.chopped(4) + (left == added ? "New\nLastPaper=Letter\n" : "Old\nLastPaper=Letter\n"));
+            EXPECT_EQ(ReadBytes(ini),
+                      before.chopped(4) + (left == added ? "New\nLastPaper=Letter\n" : "Old\nLastPaper=Letter\n"));
             EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("larkvane.ini*")}, QDir::Files | QDir::Hidden),
                       kSettingsAndLock);
         }
