@@ -597,8 +597,9 @@ bool RunUnderStrace(const QStringList& options, const QString& folder, const QSt
 const QString kTraced =
     QStringLiteral("openat,flock,fchmod,fchown,write,fsync,fdatasync,close,rename,renameat,renameat2");
 
-// The system calls of `traced` that remember_printer makes (given `more`),
-// from the first one whose line (paths shown for descriptors) holds `first`.
+// The system calls of `traced` on files of `folder` that remember_printer
+// makes (given `more`), from the first one whose line (paths shown for
+// descriptors) holds `first`.
 std::vector<WriteStep> WriteSteps(const QString& folder, const QString& printer, const QString& traced,
                                   const std::function<bool(const QString& line)>& first, const QStringList& more = {})
 {
@@ -616,6 +617,8 @@ std::vector<WriteStep> WriteSteps(const QString& folder, const QString& printer,
         if (!m.hasMatch()) continue;
         const int nth = ++seen[m.captured(1)];
         if (steps.empty() && !first(line)) continue;
+        // Only calls on the program folder's files: a runtime's own (a sanitizer's pipe) are no step of the write.
+        if (!line.contains(folder)) continue;
         steps.push_back({m.captured(1), nth, line.left(140)});
     }
     QFile::remove(log);
@@ -1231,16 +1234,21 @@ TEST_F(SettingsTest, AKeptFileThatIsNoSettingsIsLeftAsItStandsAndNamed)
     const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\nLastPrinter=Old\n");
     const QString kept = writeFile(QStringLiteral("larkvane.ini.waiting"), "LastPrinter=Kept\nLastPri");
     HeldLock lock(ini);
-    const QStringList asked = Logged([] { Settings::SetLastPaper(QPageSize(QPageSize::Letter)); });
+    // What the log says of this folder's files (the writer may still say something of an earlier test's).
+    const auto ours = [this](QStringList lines) {
+        lines.removeIf([this](const QString& l) { return !l.contains(folder()); });
+        return lines;
+    };
+    const QStringList asked = ours(Logged([] { Settings::SetLastPaper(QPageSize(QPageSize::Letter)); }));
     EXPECT_EQ(ReadBytes(kept), QByteArray("LastPrinter=Kept\nLastPri"));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].contains(QLatin1String("cannot be kept"))) << asked[0].toStdString();
     EXPECT_TRUE(asked[0].contains(QLatin1String("line 2"))) << asked[0].toStdString();
     EXPECT_EQ(Settings::LastPrinter(), QStringLiteral("Old"));
-    const QStringList written = Logged([&] {
+    const QStringList written = ours(Logged([&] {
         lock.release();
         ASSERT_TRUE(Settings::WaitForLaterWrites(std::chrono::seconds(10)));
-    });
+    }));
     EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\nLastPrinter=Old\nLastPaper=Letter\n"));
     EXPECT_FALSE(QFile::exists(kept));
     ASSERT_EQ(written.size(), 1);
