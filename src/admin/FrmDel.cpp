@@ -208,7 +208,7 @@ void FrmDel::showFacts(const NetworkItem& item)
     }
     // Facts that cannot be read keep what they showed.
     try {
-        const auto printed = HighestPrinted(*db, item);
+        const auto printed = PrintedUnits(*db, item);
         Label13->setText(printed ? QString::number(*printed) : QStringLiteral("Nil"));
     } catch (const DbError& e) {
         TreatAsNoRows(e, "Flushing window, quantities printed");

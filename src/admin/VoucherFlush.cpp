@@ -373,25 +373,48 @@ std::optional<LoadFacts> FirstLoadFacts(Database& db, FlushMode mode, const Netw
     return std::nullopt;
 }
 
-std::optional<qint64> HighestPrinted(Database& db, const NetworkItem& item)
+namespace {
+
+// The vouchers of a network in LoadedPin of one status (and, given one, of
+// one denomination by its row's): each row counted twice by its slot-0 status
+// through that status's index, then corrected from the few rows whose slot 1
+// is empty or of another status (LoadedPin_slot1_odd), as the main window
+// counts its stock. A count, whatever the running numbers of the batches.
+qint64 VouchersOfStatus(Database& db, const QString& network, const QString& status,
+                        const std::optional<QString>& denom)
 {
-    const ResultSet rs = db.query(QStringLiteral("SELECT MAX(counta) AS tu, MAX(counta1) AS tu1 FROM LoadedPin "
-                                                 "WHERE %1 AND tnetwork = ? AND denom = ?")
-                                      .arg(SlotZeroIs(FlushMode::Printed)),
-                                  {item.network, item.denom});
-    if (rs.isNull(0, QStringLiteral("tu"))) return std::nullopt;
-    return std::max(rs.integer(0, QStringLiteral("tu")), rs.integer(0, QStringLiteral("tu1")));
+    const QString ofDenom = denom ? QStringLiteral(" AND denom = ?") : QString();
+    Params p{network};
+    if (denom) p.push_back(*denom);
+    qint64 n = 2 * db.query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin WHERE tnetwork = ? AND pstatus = %1%2")
+                                .arg(Quoted(status), ofDenom),
+                            p)
+                       .integer(0, QStringLiteral("n"));
+    const ResultSet odd = db.query(QStringLiteral("SELECT pstatus, pstatus1, counta1 FROM LoadedPin WHERE tnetwork = ? "
+                                                  "AND (counta1 = 0 OR pstatus1 IS NOT pstatus)%1")
+                                       .arg(ofDenom),
+                                   p);
+    const auto is = [&status](const QString& s) { return s.compare(status, Qt::CaseInsensitive) == 0; };
+    for (int i = 0; i < odd.size(); ++i) {
+        if (is(odd.text(i, QStringLiteral("pstatus")))) --n;
+        if (odd.integer(i, QStringLiteral("counta1")) > 0 && is(odd.text(i, QStringLiteral("pstatus1")))) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+std::optional<qint64> PrintedUnits(Database& db, const NetworkItem& item)
+{
+    const qint64 n = VouchersOfStatus(db, item.network, FlushStatus(FlushMode::Printed), item.denom);
+    if (n <= 0) return std::nullopt;
+    return n;
 }
 
 qint64 TotalUnits(Database& db, const QString& network)
 {
-    // The network's rows through every part.
-    const ResultSet rs = db.query(
-        QStringLiteral("SELECT MAX(ttl) AS ttl, MAX(ttl1) AS ttl1 FROM (%1)")
-            .arg(OverEveryRow(
-                QStringLiteral("SELECT MAX(counta) AS ttl, MAX(counta1) AS ttl1 FROM %1 WHERE tnetwork = ?1 AND %2"))),
-        {network});
-    return std::max(rs.value(0, 0).toLongLong(), rs.value(0, 1).toLongLong());
+    return VouchersOfStatus(db, network, FlushStatus(FlushMode::Loaded), std::nullopt) +
+           VouchersOfStatus(db, network, FlushStatus(FlushMode::Printed), std::nullopt);
 }
 
 QStringList FlushReferences(Database& db, FlushMode mode, const std::optional<NetworkItem>& item)

@@ -58,11 +58,13 @@ struct LoadFacts {
     QString by;
 };
 std::optional<LoadFacts> FirstLoadFacts(Database& db, FlushMode mode, const NetworkItem& item);
-// The highest running number of the item's printed rows; nothing when none
-// is printed. Throws DbError.
-std::optional<qint64> HighestPrinted(Database& db, const NetworkItem& item);
-// The highest running number of the network's rows, whatever their status and
-// denomination. Throws DbError.
+// How many of the item's vouchers are printed ("Quantities Printed"), by the
+// denomination of their row's first voucher; nothing when none is. A count,
+// not a running number: batches loaded by range or printed out of order
+// count as they are. Throws DbError.
+std::optional<qint64> PrintedUnits(Database& db, const NetworkItem& item);
+// How many vouchers the network has ("Total Units"), printed or not, of every
+// denomination and batch. Throws DbError.
 qint64 TotalUnits(Database& db, const QString& network);
 
 // The batch references (indexrt) of which any voucher table holds vouchers

@@ -276,7 +276,7 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& source, const LoadBatch
         throw NothingStored(NothingStoredText(e));
     }
     // Another copy of the program may have loaded since the window checked.
-    result.conflict = FindLoadConflict(db_, batch.indexrt, batch.network);
+    result.conflict = ClaimNewBatch(db_, batch.indexrt, batch.network);
     if (result.conflict != LoadConflict::None) return result;
     // A range's vouchers are numbered on from its first number, without a
     // gap where one was passed over: a batch is numbered without gaps.

@@ -60,9 +60,64 @@ bool IndexNamedByOpenRun(Database& db, const QString& typedIndex)
     return std::any_of(notes.begin(), notes.end(), [](const printing::OpenNote& n) { return !n.releasing; });
 }
 
+QString UsedIndexTable() { return QStringLiteral("UsedBatchIndex"); }
+
+QString UsedIndexSchema()
+{
+    // Stored trimmed; NOCASE folds ASCII case as IndexInUse's lower() does.
+    return QStringLiteral(
+               "CREATE TABLE IF NOT EXISTS %1 (\n  indexrt TEXT NOT NULL PRIMARY KEY COLLATE NOCASE\n) "
+               "WITHOUT ROWID;\n")
+        .arg(UsedIndexTable());
+}
+
+namespace {
+
+bool HasTable(Database& db, const QString& name)
+{
+    return !db.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {name}).empty();
+}
+
+// A database made before the record: every index it still knows of is one
+// used before, those of its batches and those the PIN register keeps of
+// batches printed and flushed since. Read once, at its first load.
+void UpgradeUsedIndexes(Database& db)
+{
+    if (HasTable(db, UsedIndexTable())) return;
+    db.execScript(UsedIndexSchema());
+    QStringList sources;
+    for (const VoucherTable& table : VoucherTables()) sources << table.name;
+    for (KeyKind kind : {KeyKind::Pin, KeyKind::Serial})
+        if (HasTable(db, RegisterTable(kind))) sources << RegisterTable(kind);
+    for (const QString& source : sources)
+        db.exec(QStringLiteral("INSERT OR IGNORE INTO %1 (indexrt) SELECT DISTINCT trim(indexrt) FROM %2 "
+                               "WHERE indexrt IS NOT NULL")
+                    .arg(UsedIndexTable(), source));
+}
+
+}  // namespace
+
+bool IndexUsedBefore(Database& db, const QString& typedIndex)
+{
+    // A database not yet upgraded knows its used indexes from its rows alone.
+    if (!HasTable(db, UsedIndexTable())) return false;
+    return !db.query(QStringLiteral("SELECT 1 FROM %1 WHERE indexrt = trim(?)").arg(UsedIndexTable()), {typedIndex})
+                .empty();
+}
+
+LoadConflict ClaimNewBatch(Database& db, const QString& typedIndex, const QString& network)
+{
+    UpgradeUsedIndexes(db);
+    const LoadConflict conflict = FindLoadConflict(db, typedIndex, network);
+    if (conflict == LoadConflict::None)
+        db.exec(QStringLiteral("INSERT OR IGNORE INTO %1 (indexrt) VALUES (trim(?))").arg(UsedIndexTable()),
+                {typedIndex});
+    return conflict;
+}
+
 LoadConflict FindLoadConflict(Database& db, const QString& typedIndex, const QString& network)
 {
-    if (IndexInUse(db, typedIndex)) return LoadConflict::IndexInUse;
+    if (IndexInUse(db, typedIndex) || IndexUsedBefore(db, typedIndex)) return LoadConflict::IndexInUse;
     if (IndexNamedByOpenRun(db, typedIndex)) return LoadConflict::IndexOfOpenRun;
     if (HasUnprintedStock(db, network)) return LoadConflict::UnprintedStock;
     return LoadConflict::None;
@@ -166,7 +221,7 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
     }
     PinLoadOutcome outcome;
     // Another copy of the program may have loaded since the window checked.
-    outcome.conflict = FindLoadConflict(db, request.batch.indexrt, network);
+    outcome.conflict = ClaimNewBatch(db, request.batch.indexrt, network);
     if (outcome.conflict != LoadConflict::None) return outcome;
 
     try {

@@ -30,6 +30,20 @@ bool IndexNamedByOpenRun(Database& db, const QString& typedIndex);
 enum class LoadConflict { None, IndexInUse, IndexOfOpenRun, UnprintedStock };
 LoadConflict FindLoadConflict(Database& db, const QString& typedIndex, const QString& network);
 
+// An index is used once: besides the batches LoadedPin holds, the database
+// keeps every index a load stored under (UsedIndexTable), so one whose batch
+// was flushed since is still taken. Compared as IndexInUse compares.
+QString UsedIndexTable();  // "UsedBatchIndex"
+QString UsedIndexSchema();
+// True when a load stored under this index before. Throws DbError.
+bool IndexUsedBefore(Database& db, const QString& typedIndex);
+// Inside a load's transaction: FindLoadConflict, and when nothing keeps the
+// load out, the index written down as used (it stays so once the load
+// commits, and goes with the transaction when nothing is stored). A database
+// made before the record gains it first, filled from the indexes its voucher
+// tables and its PIN register hold. Throws DbError.
+LoadConflict ClaimNewBatch(Database& db, const QString& typedIndex, const QString& network);
+
 // A load ended with nothing of its file stored (the database gave up the
 // transaction, the disk filled, the file could not be read whole); every
 // table is as it was. message() is what the operator reads.

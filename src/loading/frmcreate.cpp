@@ -162,8 +162,6 @@ frmcreate::frmcreate(const Session& session, QWidget* parent) : LoadingWindowBas
     connect(kvbutton, &KvButton::Click, this, &frmcreate::kvbutton_Click);
     connect(Timer1, &QTimer::timeout, this, &frmcreate::Timer1_Timer);
     connect(Text1, &QLineEdit::textChanged, this, &frmcreate::Text1_Change);
-    connect(TextF, &QLineEdit::textChanged, this, &frmcreate::TextF_Change);
-    connect(TextT, &QLineEdit::textChanged, this, &frmcreate::TextT_Change);
     for (QWidget* w : std::initializer_list<QWidget*>{Text1, Text2, TextF, TextT}) w->installEventFilter(this);
 
     kvbutton2->setFocus();
@@ -180,7 +178,7 @@ bool frmcreate::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         // Keys that make no character (arrows, Delete) pass every filter.
-        if (!IsFocusOrDialogKey(*k) && k->key() != Qt::Key_Backspace && k->key() != Qt::Key_Delete &&
+        if (!PassesEveryKeyFilter(*k) && k->key() != Qt::Key_Backspace && k->key() != Qt::Key_Delete &&
             !k->text().isEmpty() && dropsKey(watched, k->text().at(0)))
             return true;
     }
@@ -229,16 +227,6 @@ void frmcreate::Text1_GotFocus()
 void frmcreate::Text1_Change()
 {
     setTextColour(Text1, Text1->text() == kPathPlaceholder ? kShadowColour : QColor(Qt::black));
-}
-
-void frmcreate::TextF_Change()
-{
-    if (NumericValue(TextF->text()) <= 1) TextF->setText(QStringLiteral("1"));
-}
-
-void frmcreate::TextT_Change()
-{
-    if (NumericValue(TextT->text()) <= 1) TextT->setText(NumberText(NumericValue(TextF->text()) + 1));
 }
 
 void frmcreate::LoadPinFile()

@@ -398,9 +398,11 @@ protected:
             }
             db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         }
-        // The PINs stored go with them, so the next load stores them again.
+        // The PINs stored and the index used go with them, so the next load
+        // stores them again under the same index.
         for (KeyKind kind : {KeyKind::Pin, KeyKind::Serial})
             db().exec(QStringLiteral("DELETE FROM %1").arg(RegisterTable(kind)));
+        db().exec(QStringLiteral("DELETE FROM %1").arg(UsedIndexTable()));
         return out;
     }
 

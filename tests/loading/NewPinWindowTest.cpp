@@ -393,7 +393,7 @@ TEST_F(NewPinWindowTest, RangeBoxesClampFilterAndStep)
     from->setEnabled(true);
     from->clear();
     type("TextF", QStringLiteral("3a-.7"));
-    EXPECT_EQ(from->text(), QStringLiteral("137"));  // the clamp made "1" of the empty box
+    EXPECT_EQ(from->text(), QStringLiteral("37"));  // the box keeps what is typed
 }
 
 TEST_F(NewPinWindowTest, IndexBoxTakesOnlyItsKeys)

@@ -409,6 +409,70 @@ TEST_F(OlderDatabaseTest, APinStoredTwiceStaysKnownWhileAnyVoucherHoldsIt)
 }
 
 // ---------------------------------------------------------------------------
+// An index is used once: a batch flushed since still holds its index, in any
+// letter case, so a file loaded again never names its old PINs' batch under
+// a new batch's name.
+
+TEST_F(OlderDatabaseTest, AnIndexOfABatchFlushedSinceIsRefusedInAnyCase)
+{
+    ASSERT_EQ(load(QStringLiteral("E1"), Lines(1, 4, [](int n) { return AirtelLine(n); })).stored, 4);
+    flush(admin::FlushMode::Loaded, QStringLiteral("E1"));
+    for (const QString& typed : {QStringLiteral("E1"), QStringLiteral("e1"), QStringLiteral(" e1 ")}) {
+        EXPECT_EQ(FindLoadConflict(db(), typed, kAirtel), LoadConflict::IndexInUse) << typed.toStdString();
+        const PinLoadOutcome o = load(typed, Lines(5, 8, [](int n) { return AirtelLine(n); }));
+        EXPECT_EQ(o.conflict, LoadConflict::IndexInUse) << typed.toStdString();
+        EXPECT_EQ(o.stored, 0);
+    }
+    // The unprinted PINs flushed were never sold: under a new index they load again.
+    EXPECT_EQ(load(QStringLiteral("E2"), Lines(1, 4, [](int n) { return AirtelLine(n); })).stored, 4);
+    // A load that stored nothing (every PIN loaded before) used no index.
+    printAll(QStringLiteral("E2"));
+    const PinLoadOutcome again = load(QStringLiteral("E3"), Lines(1, 4, [](int n) { return AirtelLine(n); }));
+    EXPECT_EQ(again.conflict, LoadConflict::None);
+    EXPECT_EQ(again.stored, 0);
+    EXPECT_EQ(load(QStringLiteral("E3"), Lines(9, 12, [](int n) { return AirtelLine(n); })).stored, 4);
+}
+
+TEST_F(OlderDatabaseTest, APrintedBatchFlushedSinceIsNamedAsIt)
+{
+    ASSERT_EQ(load(QStringLiteral("P1"), Lines(1, 4, [](int n) { return AirtelLine(n); })).stored, 4);
+    printAll(QStringLiteral("P1"));
+    flush(admin::FlushMode::Printed, QStringLiteral("P1"));
+    EXPECT_EQ(load(QStringLiteral("P1"), Lines(1, 4, [](int n) { return AirtelLine(n); })).conflict,
+              LoadConflict::IndexInUse);
+    const PinLoadOutcome o = load(QStringLiteral("P2"), Lines(1, 4, [](int n) { return AirtelLine(n); }));
+    EXPECT_EQ(o.stored, 0);
+    EXPECT_EQ(NothingLoadedText(kAirtel, o, false, 0, 0).section(QStringLiteral("\r\n"), 0, 0),
+              QStringLiteral("No AIRTEL PINs were loaded: every PIN of the file was loaded before, in batch P1, "
+                             "printed and flushed since."));
+}
+
+// A database made before the record of indexes learns, at its first load,
+// the indexes of the batches it holds and of those printed and flushed whose
+// PINs its register keeps; without a register it knows its batches alone.
+TEST_F(OlderDatabaseTest, ItsFirstLoadLearnsTheIndexesUsedBefore)
+{
+    ASSERT_EQ(load(QStringLiteral("P1"), Lines(1, 4, [](int n) { return AirtelLine(n); })).stored, 4);
+    printAll(QStringLiteral("P1"));
+    flush(admin::FlushMode::Printed, QStringLiteral("P1"));
+    ASSERT_EQ(load(QStringLiteral("K1"), Lines(5, 8, [](int n) { return AirtelLine(n); })).stored, 4);
+    printAll(QStringLiteral("K1"));
+    db().exec(QStringLiteral("DROP TABLE %1").arg(UsedIndexTable()));
+    EXPECT_EQ(FindLoadConflict(db(), QStringLiteral("k1"), kAirtel), LoadConflict::IndexInUse);
+
+    ASSERT_EQ(load(QStringLiteral("N1"), Lines(9, 10, [](int n) { return AirtelLine(n); })).stored, 2);
+    printAll(QStringLiteral("N1"));
+    for (const char* used : {"p1", "K1", "n1"})
+        EXPECT_EQ(FindLoadConflict(db(), QString::fromLatin1(used), kAirtel), LoadConflict::IndexInUse) << used;
+    EXPECT_EQ(FindLoadConflict(db(), QStringLiteral("N2"), kAirtel), LoadConflict::None);
+
+    db().exec(QStringLiteral("DROP TABLE %1").arg(UsedIndexTable()));
+    becomeOlder();
+    EXPECT_EQ(load(QStringLiteral("N2"), Lines(11, 12, [](int n) { return AirtelLine(n); })).stored, 2);
+    EXPECT_EQ(FindLoadConflict(db(), QStringLiteral("N2"), kAirtel), LoadConflict::IndexInUse);
+}
+
+// ---------------------------------------------------------------------------
 // A file of nothing but PINs loaded before names the batch that holds them,
 // when one does, however many PINs it asks after.
 

@@ -149,12 +149,14 @@ TEST_F(frmcreateTest, KeyFiltersDropWhatTheBoxesDoNotTake)
 
 TEST_F(frmcreateTest, RangeBoxesClampAndStep)
 {
+    // Written by the program, a box's rules apply at once (typed, once the
+    // box is left: RangeTypingTest).
     w->Check2->setChecked(true);
-    w->TextF->clear();
+    w->TextF->setText(QString());
     EXPECT_EQ(w->TextF->text(), QStringLiteral("1"));
     w->TextF->setText(QStringLiteral("0"));
     EXPECT_EQ(w->TextF->text(), QStringLiteral("1"));
-    w->TextT->clear();
+    w->TextT->setText(QString());
     EXPECT_EQ(w->TextT->text(), QStringLiteral("2"));
 
     w->TextT->setText(QStringLiteral("10"));
