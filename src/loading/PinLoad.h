@@ -86,6 +86,10 @@ struct PinLoadOutcome : LoadTally {
     LoadConflict conflict = LoadConflict::None;
 };
 
+// Names the unit read on `line` among the tally's first lines passed over,
+// with why the network's parser refuses it, while fewer are named.
+void NamePassedOver(LoadTally& tally, qint64 line, const QString& network, const QString& unit);
+
 // Reads the whole file and stores its accepted units as one batch, in one
 // write transaction begun at once: the index and stock checks are made again
 // inside it, then the network's earlier LoadedPin rows become "Older", then
