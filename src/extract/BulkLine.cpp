@@ -329,8 +329,9 @@ BulkLineReading ReadBulkLine(QByteArrayView line, BulkLayout layout)
     rec.amount = amount.toByteArray();
     rec.serial = *serialDigits;
     rec.pin = *pinDigits;
-    rec.serialWritten = serial.toByteArray();
-    rec.pinWritten = pin.toByteArray();
+    // As written, only where that is not the digits themselves.
+    if (serial != *serialDigits) rec.serialWritten = serial.toByteArray();
+    if (pin != *pinDigits) rec.pinWritten = pin.toByteArray();
     r.kind = BulkLineReading::Kind::Record;
     return r;
 }
@@ -351,6 +352,7 @@ namespace lv::extract {
 
 bool StandsAsWritten(QByteArrayView line, QByteArrayView written, QByteArrayView digits)
 {
+    if (written.isEmpty()) written = digits;
     QByteArray own;
     own.reserve(written.size());
     for (char c : written)

@@ -19,7 +19,7 @@ struct BulkRecord {
     QByteArray batch;   // may be empty
     QByteArray network, amount;
     QByteArray serial, pin;                   // digits alone
-    QByteArray serialWritten{}, pinWritten{};  // as the line writes them: digits, or digits in groups
+    QByteArray serialWritten{}, pinWritten{};  // as the line writes them in groups; empty: as the digits above
 };
 
 struct BulkLineReading {
@@ -46,9 +46,10 @@ BulkLineReading ReadBulkLine(QByteArrayView line, BulkLayout layout);
 // True when `digits` stands in `line` as a whole run of digits (no digit
 // before or after it).
 bool IsDigitRunOf(QByteArrayView line, QByteArrayView digits);
-// True when `written` stands in `line` with no digit before or after it,
-// and its digits, in order, are `digits`: the check that a serial or PIN
-// reached the stock as the file holds it, nothing cut or added.
+// True when `written` (`digits` when empty) stands in `line` with no digit
+// before or after it, and its digits, in order, are `digits`: the check
+// that a serial or PIN reached the stock as the file holds it, nothing cut
+// or added.
 bool StandsAsWritten(QByteArrayView line, QByteArrayView written, QByteArrayView digits);
 
 }  // namespace lv::extract

@@ -30,7 +30,9 @@ std::optional<qint64> FaceValue(QByteArrayView amount)
     while (first + 1 < digits.size() && digits[first] == '0') ++first;
     digits = digits.sliced(first);
     if (digits.size() > kMaxAmountDigits) return std::nullopt;
-    return digits.toByteArray().toLongLong();
+    qint64 value = 0;
+    for (char c : digits) value = value * 10 + (c - '0');
+    return value;
 }
 
 const std::vector<qint64>& SoldDenominations()
@@ -65,7 +67,16 @@ QString SoldNetworksText()
 
 const Network* SoldNetwork(QByteArrayView network)
 {
-    return FindBulkNetwork(QString::fromLatin1(network.data(), network.size()));
+    // A bulk file names one network on line after line: the last name read
+    // is answered again without looking it up (the answer is the same).
+    thread_local QByteArray lastName;
+    thread_local const Network* last = nullptr;
+    thread_local bool known = false;
+    if (known && lastName == network) return last;
+    last = FindBulkNetwork(QString::fromLatin1(network.data(), network.size()));
+    lastName = network.toByteArray();
+    known = true;
+    return last;
 }
 
 QString SaleProblem(QByteArrayView network, QByteArrayView amount)

@@ -4,9 +4,11 @@
 #include "ExtractSupport.h"
 #include "extract/BulkConversion.h"
 #include "extract/ExtractedRecord.h"
+#include "extract/SellableRecord.h"
 #include "extract/StockLine.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
+#include "vouchers/Networks.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,6 +93,33 @@ TEST(BulkName, AnotherNetworkIsTakenByNoButton)
          {ExtractNetwork::Mtn, ExtractNetwork::Airtel, ExtractNetwork::Glo, ExtractNetwork::NineMobile})
         EXPECT_FALSE(Matches(button, f, 100));
     EXPECT_EQ(NetworkKey(" visa fone "), QByteArray("VISAFONE"));
+}
+
+// The network of a record is looked up again only when its name changes:
+// in any order of names, repeated or not, it answers as the table does.
+TEST(SoldNetwork, AnswersAsTheTableWhateverNameCameBefore)
+{
+    const QByteArray names[] = {"MTN", "MTN", "mtn vtu", "AIRTEL", "VISAFONE", "VISAFONE", "9MOBILE",
+                                "", "Emts Nigeria", "GLO", "MTN", "100.00", "GLO", "MTNN"};
+    for (const QByteArray& name : names)
+        EXPECT_EQ(SoldNetwork(name), FindBulkNetwork(QString::fromLatin1(name))) << name.constData();
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray& name = names[(i * 7 + i / 3) % std::size(names)];
+        EXPECT_EQ(SoldNetwork(name), FindBulkNetwork(QString::fromLatin1(name))) << name.constData();
+    }
+}
+
+// What a record must be to be sold as it stands, field by field: the face
+// value of its amount, and the words for what is wrong.
+TEST(FaceValue, IsAWholeNumberOfNairaOrNothing)
+{
+    EXPECT_EQ(FaceValue("100"), 100);
+    EXPECT_EQ(FaceValue("100.00"), 100);
+    EXPECT_EQ(FaceValue("0100.00"), 100);
+    EXPECT_EQ(FaceValue("0"), 0);
+    for (const char* none : {"", ".00", "100.000", "100.0", "100.", "N100", "NGN 100.00", "1,000.00", " 100", "1e3",
+                             "-100", "1234567890"})
+        EXPECT_FALSE(FaceValue(none)) << none;
 }
 
 TEST(ExpiryDate, IsThreeYearsOnAndTurns29FebruaryInto28)
