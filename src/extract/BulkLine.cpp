@@ -353,11 +353,14 @@ namespace lv::extract {
 bool StandsAsWritten(QByteArrayView line, QByteArrayView written, QByteArrayView digits)
 {
     if (written.isEmpty()) written = digits;
-    QByteArray own;
-    own.reserve(written.size());
-    for (char c : written)
-        if (isDigit(c)) own += c;
-    return own == digits && IsDigitRunOf(line, written);
+    // The digits of `written`, in order, compared where they stand.
+    qsizetype k = 0;
+    for (char c : written) {
+        if (!isDigit(c)) continue;
+        if (k >= digits.size() || digits[k] != c) return false;
+        ++k;
+    }
+    return k == digits.size() && IsDigitRunOf(line, written);
 }
 
 }  // namespace lv::extract
