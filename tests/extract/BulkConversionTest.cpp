@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <tuple>
 #include <sys/stat.h>
@@ -1051,6 +1052,7 @@ TEST_F(ConvertTest, ASeededRoundOfDamagedDealerFilesKeepsEveryDigitOrNamesTheLin
     static const char* const amounts[] = {"100.00", "200", "1000.00", "100", "200.00", "500", "750.00", "1500", "400.00"};
     static const char* const ends[] = {"\n", "\r\n", "\r"};
     int refusedRounds = 0, convertedRounds = 0, censusRounds = 0;
+    qint64 stockedAll = 0, extractedAll = 0;
     qint64 refusedFor[kDamageKinds] = {}, keptWith[kDamageKinds] = {};
     for (int round = 0; round < 400; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -1228,6 +1230,7 @@ TEST_F(ConvertTest, ASeededRoundOfDamagedDealerFilesKeepsEveryDigitOrNamesTheLin
         std::sort(made.begin(), made.end());
         std::sort(stocked.begin(), stocked.end());
         ASSERT_EQ(stocked, made) << text.toStdString();
+        stockedAll += stocked.size();
         // Every fifth file is extracted whole, network by network and amount by amount:
         // the extract files hold the same records, read back as the loading windows read them.
         if (convertedRounds % 5) continue;
@@ -1260,6 +1263,7 @@ TEST_F(ConvertTest, ASeededRoundOfDamagedDealerFilesKeepsEveryDigitOrNamesTheLin
         }
         std::sort(extracted.begin(), extracted.end());
         EXPECT_EQ(extracted, made) << text.toStdString();
+        extractedAll += extracted.size();
     }
     // Both outcomes were met often, and every kind of damage both ways where it can go both ways.
     EXPECT_GT(refusedRounds, 50);
@@ -1276,6 +1280,11 @@ TEST_F(ConvertTest, ASeededRoundOfDamagedDealerFilesKeepsEveryDigitOrNamesTheLin
         if (!Refused(Damage(d)) && d >= kKeptKinds) keptDecided += keptWith[d];
     }
     EXPECT_GT(keptDecided, 10);
+    // What the round met, for whoever reads the test's output.
+    std::printf("census: %d files refused at their first bad line, %d converted (%lld PINs stocked digit for digit); "
+                "%d of them extracted whole (%lld PINs read back from the extract files)\n",
+                refusedRounds, convertedRounds, static_cast<long long>(stockedAll), censusRounds,
+                static_cast<long long>(extractedAll));
 }
 
 }  // namespace
