@@ -308,7 +308,7 @@ void LoadingWindowBase::completeLoad(QWidget* messageParent)
     fl->hide();
     net->setText(NetworkChoiceOf(net->text()));
     Msg(LoadCompletionText(net->text(), lastRun_.stored, lastRun_.loaddenom, lastRun_.passedOver,
-                           lastRun_.alreadyLoaded),
+                           lastRun_.alreadyLoaded, lastRun_.firstPassedOver),
         MsgIcon::Information, kTitle, MsgButtons::Ok, messageParent);
     kvbutton->setEnabled(true);
 }

@@ -182,6 +182,18 @@ void EndIfNotOneStatement(Database& db, const DbError& e)
 
 namespace {
 
+}  // namespace
+
+void NamePassedOver(LoadTally& tally, qint64 line, const QString& network, const QString& unit)
+{
+    if (tally.firstPassedOver.size() >= kNamedPassedOver) return;
+    QString why, denom;
+    (void)ParseUnit(network, unit, denom, &why);
+    tally.firstPassedOver.push_back({line, why});
+}
+
+namespace {
+
 // The first reading: the vouchers the load would store, noted in file order.
 void NoteVouchers(PinFile& file, const PinLoadRequest& request, LoadedBefore& before)
 {
@@ -244,6 +256,8 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
     } catch (const PinFileError& e) {
         throw NothingStored(e.description());
     }
+    outcome.loadedBeforeByPin = before.passedOverByPin();
+    outcome.loadedBeforeBySerial = before.passedOverBySerial();
     if (!file.Rewind()) throw NothingStored(file.error());
 
     VoucherPacker packer(db);
@@ -257,10 +271,12 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
     QString unitDenom;  // what the parsers leave; the outcome keeps only a packed voucher's
     // Lines are counted, not the items an MTN line is cut into.
     bool lineMisfit = false, lineLoadedBefore = false;
+    qint64 lineNumber = 1;  // the line the unit read stands on
     const auto endLine = [&] {
         outcome.passedOver += lineMisfit ? 1 : 0;
         outcome.alreadyLoaded += lineLoadedBefore ? 1 : 0;
         lineMisfit = lineLoadedBefore = false;
+        ++lineNumber;
     };
     try {
         while (!stop && !file.AtEnd()) {
@@ -271,7 +287,10 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
             if (++unitsRead % kProgressEvery == 0 && request.progress) request.progress(unitsRead);
             const auto voucher = ParseUnit(network, unit, unitDenom);
             if (!voucher) {
-                if (!IsBlankUnit(unit)) lineMisfit = true;
+                if (!IsBlankUnit(unit)) {
+                    if (!lineMisfit) NamePassedOver(outcome, lineNumber, network, unit);
+                    lineMisfit = true;
+                }
             } else {
                 ++outcome.loadcount;
                 const bool inRange =

@@ -100,12 +100,17 @@ struct PinLoadOutcome : LoadTally {
     LoadConflict conflict = LoadConflict::None;
 };
 
+// Names the unit read on `line` among the tally's first lines passed over,
+// with why the network's parser refuses it, while fewer are named.
+void NamePassedOver(LoadTally& tally, qint64 line, const QString& network, const QString& unit);
+
 // Reads the whole file and stores its accepted units as one batch, in one
 // write transaction begun at once: the index and stock checks are made again
 // inside it, then the network's earlier LoadedPin rows become "Older", then
 // every accepted (and in-range) unit is packed. A unit is accepted only
-// when its PIN and serial are digits (AllDigits); the outcome counts the
-// accepted units, the stored and those passed over, and holds the
+// when the network's parser takes it (each field whole, at the lengths the
+// network's cards have); the outcome counts the accepted units, the stored
+// and those passed over (naming the first, NamePassedOver), and holds the
 // denomination of the last voucher packed.
 //
 // A load that stores nothing changes nothing, earlier batches included. A row

@@ -2,6 +2,7 @@
 
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
+#include "loading/FileSeems.h"
 #include "loading/LoadChecks.h"
 #include "loading/PinLoad.h"
 #include "loading/PinReading.h"
@@ -212,6 +213,13 @@ void frmNewPin::LoadPinFile()
                 loader.onProgress(progress);
                 const NewPinRecordSource source = NewPinSource(network, *file);
                 *outcome = all ? loader.LoadAllPins(source, batch) : loader.LoadPinRange(source, batch, from, to);
+                // A file of no line of the network chosen: whose it seems to be is said.
+                if (outcome->loadcount == 0 && outcome->passedOver > 0 && !outcome->stopped)
+                    outcome->seemsOf = FileSeemsOf(*file, network,
+                                                   {QStringLiteral("AIRTEL"), QStringLiteral("ETISALAT"),
+                                                    QStringLiteral("GLO"), QStringLiteral("MTN"),
+                                                    QStringLiteral("STARCOMMS"), QStringLiteral("VISAFONE")},
+                                                   17);
             },
             [this, outcome, network, fail, all, from, to](std::exception_ptr error) {
                 try {

@@ -2,6 +2,7 @@
 
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
+#include "loading/FileSeems.h"
 #include "loading/LoadChecks.h"
 #include "loading/PinLoad.h"
 #include "loading/PinReading.h"
@@ -260,6 +261,12 @@ void frmcreate::LoadPinFile()
             [file, request, outcome](Database& db, const LoadProgress& progress) mutable {
                 request.progress = progress;
                 *outcome = lv::LoadPinFile(db, *file, request);
+                // A file of no line of the network chosen: whose it seems to be is said.
+                if (outcome->loadcount == 0 && outcome->passedOver > 0)
+                    outcome->seemsOf = FileSeemsOf(*file, request.batch.network,
+                                                   {QStringLiteral("AIRTEL"), QStringLiteral("ETISALAT"),
+                                                    QStringLiteral("GLO"), QStringLiteral("MTN"),
+                                                    QStringLiteral("MTNN"), QStringLiteral("VISAFONE")});
             },
             [this, outcome, network, request](std::exception_ptr error) {
                 try {
