@@ -331,7 +331,7 @@ FlushResult FrmDel::runFlush(const std::shared_ptr<Database>& db, const FlushReq
         setEnabled(false);
         const std::unique_ptr<Progress> progress = Ui().ShowProgress(
             kFlushCaption,
-            QStringLiteral("Flushing the vouchers. Cancel leaves every voucher as it was until the end."), 1000,
+            QStringLiteral("Flushing the vouchers. Cancel stops the flush, and then nothing is flushed."), 1000,
             this);
         // A Cancel pressed at once is heard before the flush begins.
         if (!progress->advance(0)) shared->stop = true;

@@ -35,7 +35,8 @@ struct Stopped {};
 class Steps {
 public:
     explicit Steps(const FlushProgress& progress) : progress_(progress) {}
-    void plan(qint64 steps) { total_ += steps; }
+    // More work (or less, when an estimate was too high).
+    void plan(qint64 steps) { total_ = std::max(done_, total_ + steps); }
     void advance(qint64 steps)
     {
         done_ += steps;
@@ -491,11 +492,19 @@ FlushResult Flush(Database& db, const FlushRequest& request, Steps& steps)
     // printed PIN flushed stays known, and is never loaded again.
     UpgradePinRegister(db);
 
+    // The rows of the status are read (a flush of loaded vouchers judges
+    // them first) and removed; a flush of loaded vouchers then gives back
+    // two keys for each of LoadedPin's vouchers at most, two a row.
     std::vector<std::vector<BatchRows>> ofStatus;
+    qint64 keysPlanned = 0;
     for (const VoucherTable& table : tables) {
         ofStatus.push_back(RowsOfStatusByBatch(db, mode, table, request));
-        for (const BatchRows& b : ofStatus.back()) steps.plan(b.rows * (mode == FlushMode::Loaded ? 2 : 1));
+        for (const BatchRows& b : ofStatus.back()) {
+            steps.plan(b.rows * (mode == FlushMode::Loaded ? 2 : 1));
+            if (mode == FlushMode::Loaded && &table == &tables.front()) keysPlanned += 2 * table.slots * b.rows;
+        }
     }
+    steps.plan(keysPlanned);
 
     Judgement judged(db, steps);
     std::unordered_set<quint64> stale;  // "Unused" copies of printed vouchers
@@ -566,7 +575,7 @@ FlushResult Flush(Database& db, const FlushRequest& request, Steps& steps)
 
     if (mode == FlushMode::Loaded) {
         ReleasedKeys released = NeverSold(judged);
-        steps.plan(qint64(released.pins.size() + released.serials.size()));
+        steps.plan(qint64(released.pins.size() + released.serials.size()) - keysPlanned);
         Release(db, KeyKind::Pin, std::move(released.pins), steps);
         Release(db, KeyKind::Serial, std::move(released.serials), steps);
     }
