@@ -411,6 +411,45 @@ struct Rounds {
     }
 };
 
+// Rounds of a load beside two references, the bare insert that adds the
+// same keys to the register and the plain bare insert, each in a child of
+// its own; the three take turns at going first. Reported as medians, and
+// the worst round of the ratio to the keyed reference.
+struct KeyedRounds {
+    std::vector<double> loadS, keyedS, bareS, ratios, plainRatios, keyCosts, cpuRatios;
+    int round = 0;
+
+    void run(std::vector<std::function<void()>> runs)
+    {
+        std::rotate(runs.begin(), runs.begin() + round++ % 3, runs.end());
+        for (auto& r : runs) r();
+    }
+    void add(benchmark::State& state, const ChildTime& load, const ChildTime& keyed, const ChildTime& bare)
+    {
+        state.SetIterationTime(load.seconds);
+        loadS.push_back(load.seconds);
+        keyedS.push_back(keyed.seconds);
+        bareS.push_back(bare.seconds);
+        ratios.push_back(load.seconds / keyed.seconds);
+        plainRatios.push_back(load.seconds / bare.seconds);
+        keyCosts.push_back(keyed.seconds / bare.seconds);
+        cpuRatios.push_back(keyed.cpu > 0 ? load.cpu / keyed.cpu : 0);
+    }
+    void report(benchmark::State& state, int count, Kind kind) const
+    {
+        state.counters["load_s"] = median(loadS);
+        state.counters["keyed_bare_s"] = median(keyedS);
+        state.counters["bare_s"] = median(bareS);
+        state.counters["ratio"] = median(ratios);
+        state.counters["worst_ratio"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+        state.counters["plain_ratio"] = median(plainRatios);
+        state.counters["key_cost"] = median(keyCosts);
+        state.counters["cpu_ratio"] = median(cpuRatios);
+        state.SetItemsProcessed(state.iterations() * count);
+        state.SetLabel(kindName(kind));
+    }
+};
+
 // A file loaded through the window into the shipped database, against two
 // references in fresh processes: the bare insert of the same rows that also
 // adds the load's keys to an empty register (the uniqueness key at its own
@@ -426,47 +465,27 @@ void BM_WindowLoad(benchmark::State& state)
     // A bare database whose register is empty: the keyed reference starts from a copy of it.
     const QString keyedBase = f.folder->file(QStringLiteral("keyed-empty.accdb"));
     if (!QFile::exists(keyedBase)) lv::bench::CreateBareDatabase(keyedBase);
-    std::vector<double> loadS, keyedS, bareS, ratios, plainRatios, cpuRatios;
+    KeyedRounds rounds;
     const long long rows = (count + 1) / 2;
-    int round = 0;
     for (auto _ : state) {
         ChildTime load, keyed, bare;
-        std::vector<std::function<void()>> runs{
-            [&] {
-                installDatabase(folder, f.shipped);
-                load = windowRun(folder, kind, f.pins, QStringLiteral("BENCH1"));
-            },
-            [&] {
-                keyed = runChild({"bare", folder.toStdString(), kindName(kind), f.pins.toStdString(),
-                                  keyedBase.toStdString()});
-            },
-            [&] {
-                bare = runChild({"bare", folder.toStdString(), kindName(kind), f.pins.toStdString()});
-            }};
-        std::rotate(runs.begin(), runs.begin() + round++ % 3, runs.end());
-        for (auto& run : runs) run();
+        rounds.run({[&] {
+                        installDatabase(folder, f.shipped);
+                        load = windowRun(folder, kind, f.pins, QStringLiteral("BENCH1"));
+                    },
+                    [&] {
+                        keyed = runChild({"bare", folder.toStdString(), kindName(kind), f.pins.toStdString(),
+                                          keyedBase.toStdString()});
+                    },
+                    [&] { bare = runChild({"bare", folder.toStdString(), kindName(kind), f.pins.toStdString()}); }});
         if (load.seconds < 0 || load.rows != rows || keyed.seconds <= 0 || keyed.rows != rows || bare.seconds <= 0 ||
             bare.rows != rows) {
             state.SkipWithError("a load did not store every voucher");
             break;
         }
-        state.SetIterationTime(load.seconds);
-        loadS.push_back(load.seconds);
-        keyedS.push_back(keyed.seconds);
-        bareS.push_back(bare.seconds);
-        ratios.push_back(load.seconds / keyed.seconds);
-        plainRatios.push_back(load.seconds / bare.seconds);
-        cpuRatios.push_back(keyed.cpu > 0 ? load.cpu / keyed.cpu : 0);
+        rounds.add(state, load, keyed, bare);
     }
-    state.counters["load_s"] = median(loadS);
-    state.counters["keyed_bare_s"] = median(keyedS);
-    state.counters["bare_s"] = median(bareS);
-    state.counters["ratio"] = median(ratios);
-    state.counters["worst_ratio"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
-    state.counters["plain_ratio"] = median(plainRatios);
-    state.counters["cpu_ratio"] = median(cpuRatios);
-    state.SetItemsProcessed(state.iterations() * count);
-    state.SetLabel(kindName(kind));
+    rounds.report(state, count, kind);
 }
 BENCHMARK(BM_WindowLoad)
     ->Args({static_cast<int>(Kind::Airtel), 500000})
@@ -602,46 +621,25 @@ void BM_LoadBesideOlderPins(benchmark::State& state)
         return;
     }
     const std::string folder = b.folder->path().toStdString();
-    std::vector<double> loadS, keyedS, bareS, ratios, plainRatios, keyCosts, cpuRatios;
-    int round = 0;
+    KeyedRounds rounds;
     for (auto _ : state) {
         ChildTime load, keyed, bare;
-        std::vector<std::function<void()>> runs{
-            [&] {
-                installDatabase(b.folder->path(), b.older);
-                load = runChild({"function", folder, kindName(kind), b.pins.toStdString(), "BENCH1"});
-            },
-            [&] {
-                keyed = runChild({"bare", folder, kindName(kind), b.pins.toStdString(), b.keyedBase.toStdString()});
-            },
-            [&] {
-                bare = runChild({"bare", folder, kindName(kind), b.pins.toStdString()});
-            }};
-        std::rotate(runs.begin(), runs.begin() + round++ % 3, runs.end());
-        for (auto& run : runs) run();
+        rounds.run({[&] {
+                        installDatabase(b.folder->path(), b.older);
+                        load = runChild({"function", folder, kindName(kind), b.pins.toStdString(), "BENCH1"});
+                    },
+                    [&] {
+                        keyed =
+                            runChild({"bare", folder, kindName(kind), b.pins.toStdString(), b.keyedBase.toStdString()});
+                    },
+                    [&] { bare = runChild({"bare", folder, kindName(kind), b.pins.toStdString()}); }});
         if (load.seconds <= 0 || keyed.seconds <= 0 || bare.seconds <= 0) {
             state.SkipWithError("a load did not store every voucher");
             break;
         }
-        state.SetIterationTime(load.seconds);
-        loadS.push_back(load.seconds);
-        keyedS.push_back(keyed.seconds);
-        bareS.push_back(bare.seconds);
-        ratios.push_back(load.seconds / keyed.seconds);
-        plainRatios.push_back(load.seconds / bare.seconds);
-        keyCosts.push_back(keyed.seconds / bare.seconds);
-        cpuRatios.push_back(keyed.cpu > 0 ? load.cpu / keyed.cpu : 0);
+        rounds.add(state, load, keyed, bare);
     }
-    state.counters["load_s"] = median(loadS);
-    state.counters["keyed_bare_s"] = median(keyedS);
-    state.counters["bare_s"] = median(bareS);
-    state.counters["ratio"] = median(ratios);
-    state.counters["worst_ratio"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
-    state.counters["plain_ratio"] = median(plainRatios);
-    state.counters["key_cost"] = median(keyCosts);
-    state.counters["cpu_ratio"] = median(cpuRatios);
-    state.SetItemsProcessed(state.iterations() * count);
-    state.SetLabel(kindName(kind));
+    rounds.report(state, count, kind);
 }
 BENCHMARK(BM_LoadBesideOlderPins)
     ->Args({static_cast<int>(Kind::Airtel), 500000})
