@@ -271,7 +271,7 @@ QString FlushQuestionText(const FlushRequest& request)
            unless + QStringLiteral("\r\n\r\nProceed anyway?");
 }
 
-QStringList RunsHoldingFlushedStock(Database& db, const FlushRequest& request)
+QStringList RunsHoldingFlushedStock(Database& db, const FlushRequest& request, bool unprintedToo)
 {
     // A print run holds unprinted vouchers, a re-print run printed ones.
     const printing::RunKind holding =
@@ -280,7 +280,7 @@ QStringList RunsHoldingFlushedStock(Database& db, const FlushRequest& request)
     const printing::NoteScope scope =
         request.all ? printing::NoteScope{} : printing::NoteScope{request.network, request.batch};
     for (const printing::OpenNote& note : printing::OpenNotes(db, scope))
-        if (!note.releasing && note.kind == holding) runs << printing::RunText(note);
+        if (!note.releasing && (note.kind == holding || unprintedToo)) runs << printing::RunText(note);
     return runs;
 }
 

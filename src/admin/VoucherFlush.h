@@ -119,7 +119,9 @@ using FlushProgress = std::function<bool(qint64 done, qint64 total)>;
 // voucher's for good, and one whose LoadedPin row is gone, whose own status
 // went with that row.
 FlushResult FlushVouchers(Database& db, const FlushRequest& request, const FlushProgress& progress = {});
-// The open runs FlushVouchers waits for: RunText of each. Throws DbError.
-QStringList RunsHoldingFlushedStock(Database& db, const FlushRequest& request);
+// The open runs FlushVouchers waits for: RunText of each. A flush of printed
+// vouchers that takes "Unused" copies of them (`unprintedToo`) waits for print
+// runs too: one may hold such a copy. Throws DbError.
+QStringList RunsHoldingFlushedStock(Database& db, const FlushRequest& request, bool unprintedToo = false);
 
 }  // namespace lv::admin

@@ -533,6 +533,11 @@ FlushResult Flush(Database& db, const FlushRequest& request, Steps& steps)
         judged.lookElsewhere([](const Judged&) { return true; });
         for (const auto& [id, j] : judged.vouchers)
             if (j.printed) stale.insert(id);
+        // A print run may hold such a copy: settling must find it as it left it.
+        if (!stale.empty()) {
+            result.openRuns = RunsHoldingFlushedStock(db, request, true);
+            if (!result.openRuns.isEmpty()) return result;
+        }
     }
 
     const QString status = FlushStatus(mode);
@@ -593,6 +598,7 @@ FlushResult FlushVouchers(Database& db, const FlushRequest& request, const Flush
     Steps steps(progress);
     try {
         result = Flush(db, request, steps);
+        if (!result.openRuns.isEmpty()) return result;  // nothing removed: the transaction goes back
     } catch (const Stopped&) {
         FlushResult stopped;
         stopped.stopped = true;

@@ -6,6 +6,7 @@
 #include "AdminFixture.h"
 #include "admin/VoucherFlush.h"
 #include "loading/PinLoad.h"
+#include "printing/PendingRuns.h"
 #include "printing/VoucherMarking.h"
 #include "support/VoucherRows.h"
 #include "vouchers/PinRegister.h"
@@ -180,6 +181,25 @@ TEST_F(FlushRegisterFixture, AFlushOfPrintedVouchersTakesEveryCopyOfThem)
     EXPECT_EQ(r.rows, (std::array<qint64, 3>{3, 2, 2}));
     EXPECT_EQ(copies(), (std::set<std::tuple<int, QString, qint64, QString>>{}));
     EXPECT_FALSE(HasStockToFlush(db(), FlushMode::Loaded));
+}
+
+// A print run not yet settled may hold a voucher LoadedPin still calls
+// "Unused" while another table marks it printed: the flush of printed
+// vouchers, which would take that copy, waits for the run, as a flush of
+// loaded vouchers does.
+TEST_F(FlushRegisterFixture, AFlushTakingUnusedCopiesWaitsForAPrintRunNotYetSettled)
+{
+    ASSERT_EQ(load(QStringLiteral("A1"), Range(1, 6)).stored, 6);
+    db().exec(QStringLiteral("UPDATE LoadedPin_Suppl SET pstatus2 = 'Printed' WHERE counta2 = 3"));
+    printing::WriteDownRun(db(), printing::RunKind::Print, AsShown(db(), {{kAirtel, QStringLiteral("A1"), 3}}),
+                           QStringLiteral("ZAV"), QStringLiteral("AIRTEL run #1"),
+                           RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, {}});
+    const auto before = copies();
+    const FlushResult r = FlushVouchers(db(), {FlushMode::Printed, false, kAirtel, QStringLiteral("A1")});
+    EXPECT_EQ(r.openRuns.size(), 1);
+    EXPECT_EQ(r.total(), 0);
+    EXPECT_EQ(copies(), before);
+    EXPECT_FALSE(db().inTransaction());
 }
 
 // A database the flush of an earlier version left so: the printed
