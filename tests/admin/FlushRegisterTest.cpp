@@ -402,8 +402,10 @@ TEST_F(FlushRoundTest, NoPrintedPinsKeyEverLeavesTheRegister)
                 std::vector<QString> some(heldBatches.begin(), heldBatches.end());
                 const QString batch = some[std::size_t(pick(int(some.size())))];
                 // The "Unused" copies of printed vouchers this flush meets.
-                for (const auto& [t, b, number, status] : copies()) {
-                    if (status != stored::kUnused || (!all && b != batch)) continue;
+                for (const auto& copy : copies()) {
+                    const QString& b = std::get<1>(copy);
+                    const qint64 number = std::get<2>(copy);
+                    if (std::get<3>(copy) != stored::kUnused || (!all && b != batch)) continue;
                     const auto it = std::find_if(held.begin(), held.end(), [&](const auto& e) {
                         return e.second.batch == b && e.second.number == number;
                     });
