@@ -1144,7 +1144,7 @@ private:
 
 }  // namespace
 
-QString FilePath() { return BesideProgram(QStringLiteral("larkvane.ini")); }
+QString FilePath() { return InShopFolder(QStringLiteral("larkvane.ini")); }
 
 namespace {
 // Values an earlier program kept for this file (KeepLaterWrites) are written
