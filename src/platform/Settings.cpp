@@ -61,7 +61,7 @@ IniFile readFile()
 
 }  // namespace
 
-QString FilePath() { return BesideProgram(QStringLiteral("larkvane.ini")); }
+QString FilePath() { return InShopFolder(QStringLiteral("larkvane.ini")); }
 
 namespace {
 // Values an earlier program kept for this file (KeepLaterWrites) are written

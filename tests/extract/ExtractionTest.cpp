@@ -676,6 +676,29 @@ TEST_F(PlacesTest, StockFilesLiveBesideTheProgramOrInTheExtractFolder)
     EXPECT_EQ(p.extracted, p.baseFolder + QStringLiteral("/aPins.extracted"));
 }
 
+// A shared install keeps the shop's files apart from the program's: the
+// stock goes in the shop's folder, whose larkvane.ini counts, and stock files
+// left in the program folder (an install set up before) are named, never
+// passed over.
+TEST_F(PlacesTest, AStockOfASharedInstallLivesInTheShopsFolder)
+{
+    const QString shop = file(QStringLiteral("shop"));
+    ASSERT_TRUE(QDir().mkpath(shop));
+    writeFile(QStringLiteral("shop-folder"), shop.toUtf8() + "\n");
+    writeFile(QStringLiteral("shop/larkvane.ini"), "[General]\nExtractFolder=/srv/extracts\n");
+    SetProgramFolder(folder());
+    auto p = DefaultPlaces();
+    EXPECT_EQ(p.staging, shop + QStringLiteral("/aPins.txt"));
+    EXPECT_EQ(p.extracted, shop + QStringLiteral("/aPins.extracted"));
+    EXPECT_EQ(p.baseFolder, QStringLiteral("/srv/extracts"));
+    EXPECT_TRUE(p.problem.isEmpty()) << p.problem.toStdString();
+    writeFile(QStringLiteral("aPins.txt"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + "\r\n");
+    p = DefaultPlaces();
+    EXPECT_TRUE(p.problem.contains(QDir::toNativeSeparators(folder()))) << p.problem.toStdString();
+    EXPECT_TRUE(p.problem.contains(QDir::toNativeSeparators(shop))) << p.problem.toStdString();
+    EXPECT_TRUE(p.problem.contains(QStringLiteral("the shop's folder"))) << p.problem.toStdString();
+}
+
 // The stock is kept where it was first kept: a program folder that can be
 // written again does not start a second one.
 TEST_F(PlacesTest, TheStockStaysWhereItWasFirstKept)
