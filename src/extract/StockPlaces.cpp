@@ -361,7 +361,9 @@ ExtractorPlaces DefaultPlaces()
     ExtractorPlaces p;
     p.baseFolder = Settings::ExtractFolder();
     p.baseGiven = !sameFolder(p.baseFolder, defaultExtractFolder());
-    const QString program = ProgramFolder();
+    // The shop's folder: the program's own, unless a shared install keeps the
+    // shop's files in a folder of their own.
+    const QString program = ShopFolder();
     const QString written = Settings::StockFolder();
     const QString settings = QDir::toNativeSeparators(Settings::FilePath());
     QString folder, why;
@@ -391,7 +393,9 @@ ExtractorPlaces DefaultPlaces()
     } else {
         const bool inProgram = holdsStock(program), inBase = holdsStock(p.baseFolder);
         folder = inProgram || (!inBase && FolderWritable(program)) ? program : p.baseFolder;
-        why = folder == program ? QStringLiteral("the program's folder") : QStringLiteral("the extract folder");
+        why = folder != program                      ? QStringLiteral("the extract folder")
+              : sameFolder(program, ProgramFolder()) ? QStringLiteral("the program's folder")
+                                                     : QStringLiteral("the shop's folder");
         // The stock is never started in an extract folder that is not there either.
         if (folder != program)
             if (const auto missing = ExtractFolderProblem(p)) p.problem = missing->text;
@@ -402,7 +406,7 @@ ExtractorPlaces DefaultPlaces()
     // Every other place the stock may have lived: stock there is never
     // passed over, whatever chose this place.
     if (p.problem.isEmpty()) {
-        for (const QString& other : {program, p.baseFolder, defaultExtractFolder()}) {
+        for (const QString& other : {program, ProgramFolder(), p.baseFolder, defaultExtractFolder()}) {
             if (sameFolder(other, folder) || !holdsStock(other)) continue;
             p.problem = QStringLiteral(
                             "The extractor's stock is kept in %1 (%2), but stock files stand in %3 too. To keep "
@@ -511,7 +515,7 @@ KeptPlace keep(const ExtractorPlaces& places, bool starting, const QString& addi
         old << places.movedFrom;
     }
     if (kept.text.isEmpty())
-        old << ProgramFolder() << places.baseFolder << defaultExtractFolder();
+        old << ShopFolder() << ProgramFolder() << places.baseFolder << defaultExtractFolder();
     QStringList removed;
     for (const QString& other : old)
         if (!sameFolder(other, folder) && !holdsStock(other) && !removed.contains(other) && removeOldWorkFile(other))
