@@ -382,7 +382,9 @@ quint64 digitBits(QByteArrayView bytes)
     std::memcpy(padded, bytes.data(), size_t(bytes.size()));
     constexpr quint64 kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
     quint64 bits = 0;
-    for (int word = 0; word < 8; ++word) {
+    // Only the words that hold its bytes: the padding holds no digit.
+    const int words = int((bytes.size() + 7) / 8);
+    for (int word = 0; word < words; ++word) {
         quint64 w;
         std::memcpy(&w, padded + 8 * word, 8);
         // A digit's byte becomes 0 to 9, any other byte 10 or more; the high
