@@ -1,11 +1,12 @@
 // Converting a 1,000,000-line bulk file and extracting 1,000 PINs from a
 // 1,000,000-line staging file must each take under 3 seconds, streamed: the
 // lines are never held in memory. The conversion keeps 32 bytes a PIN (its
-// digest, its serial's hash, its network and its line), and 4 more for a
-// line of the bulk file, to find a PIN under two serials or seen before, so
-// its peak memory grows by about 36 MiB a million lines; the extraction's
+// digest, its serial's hash, its network and its line) to find a PIN under
+// two serials or seen before, and a table of 8 bytes a PIN for a moment, so
+// its peak memory grows by about 40 MiB a million lines; the extraction's
 // does not grow with the file. The yardstick is a bare copy of the same file
-// line by line.
+// line by line (BM_BareLineCopy): BM_ConvertBulkFile/1000000 must take at
+// most 3 times as long in the same run.
 //
 // Where the shop waits with a record of 1,000,000 extracted PINs: extracting
 // 10 from a stock of 10,000 and a start with nothing to settle must each
@@ -197,13 +198,20 @@ QString shopFolder()
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     lv::SetProgramFolder(folder);
-    QFile ini(folder + QStringLiteral("/larkvane.ini"));
-    if (ini.open(QIODevice::WriteOnly))
-        ini.write("[General]\nExtractFolder=" + QFile::encodeName(folder + QStringLiteral("/out")) +
-                  "\nStockKeptAt=" + QFile::encodeName(folder + QStringLiteral("/aPins.extracted")) + '\n');
+    {
+        QFile ini(folder + QStringLiteral("/larkvane.ini"));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write("[General]\nExtractFolder=" + QFile::encodeName(folder + QStringLiteral("/out")) +
+                      "\nStockKeptAt=" + QFile::encodeName(folder + QStringLiteral("/aPins.extracted")) + '\n');
+    }
+    QDir().mkpath(folder + QStringLiteral("/out"));
     const SoldOut& f = soldOut();
     QFile::copy(f.record, folder + QStringLiteral("/aPins.extracted"));
     QFile::copy(f.stock, folder + QStringLiteral("/aPins.txt"));
+    // As the extractor left it at its last step: larkvane.ini remembers what
+    // the stock has done. (The first start after an upgrade counts the
+    // record's lines once, about as long as cat reads it.)
+    (void)lv::extract::Stock::Default().settleOnStart();
     // On disk before the clock starts: writing back a fresh copy of the
     // record would otherwise be timed as part of what follows.
     ::sync();

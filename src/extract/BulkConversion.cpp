@@ -213,9 +213,11 @@ bool dropSetAside(PrivateFileWriter& from, qint64 stockLines, const std::vector<
 // Puts the new staging file in place and gives the bulk file its new name
 // under a note the next start settles, so that a stop at any step leaves the
 // file's lines either in the stock (the file renamed) or only in the bulk
-// file under its old name.
-ConversionResult handOver(const ConversionRequest& request, PrivateFileWriter& staging, const QDateTime& when,
-                          ConversionResult& result)
+// file under its old name. Only the file read (`source`, still open) is
+// renamed, and only as it was read: one written meanwhile, or saved whole
+// in its place, is not converted.
+ConversionResult handOver(const ConversionRequest& request, const TextSource& source, PrivateFileWriter& staging,
+                          const QDateTime& when, ConversionResult& result)
 {
     const ExtractorPlaces& places = request.places;
     auto refuse = [](const QString& text) {
@@ -249,13 +251,29 @@ ConversionResult handOver(const ConversionRequest& request, PrivateFileWriter& s
                                    existed ? QStringLiteral("a file of that name exists.") : error + '.'));
         }
     }
+    // The new name is the file read, as it was read: else that name goes
+    // again (the file at the old name stays as it is).
+    if (const auto changed = source.changedSinceOpened(renamed)) {
+        if (KeepOnlyUnder(renamed, from, ignored)) (void)RemovePending(note, ignored);
+        return refuse(*changed);
+    }
     if (!staging.replace(places.staging)) {
         if (KeepOnlyUnder(renamed, from, ignored)) (void)RemovePending(note, ignored);
         return refuse(stagingFailed.arg(QDir::toNativeSeparators(places.staging), staging.error()));
     }
     // The lines are stock now: the old name goes. Should that fail, the
-    // note stays and the next start takes the old name away.
-    if (KeepOnlyUnder(from, renamed, ignored)) (void)RemovePending(note, ignored);
+    // note stays and the next start takes the old name away; the operator
+    // hears of it now, as a conversion that is whole.
+    if (!KeepOnlyUnder(from, renamed, error))
+        result.noteWarning = QStringLiteral(
+                                 "Its old name %1 could not be removed (%2); the PINs are in the stock, and the next "
+                                 "start removes the old name.")
+                                 .arg(QDir::toNativeSeparators(from), error);
+    else if (!RemovePending(note, error))
+        result.noteWarning = QStringLiteral(
+                                 "The note of this conversion %1 could not be removed (%2). The conversion is whole; "
+                                 "the next start removes the note.")
+                                 .arg(QDir::toNativeSeparators(note), error);
     result.renamedTo = renamed;
     return result;
 }
@@ -298,18 +316,21 @@ ConversionResult Stock::convertSettled(const StockLock& lock, BulkLayout layout,
         return refuse(Failure(problem + QStringLiteral(" Nothing was converted.")));
 
     QByteArray line;
+    // One reading and one stock line for every line: they keep their storage.
+    BulkLineReading read;
+    QByteArray text;
     bool anyText = false;
     // The first line that holds digits but gives no record the extraction
     // sells, and why: such a line is never passed over.
     qint64 lostLine = 0;
     QString lostWhy;
     while (source.next(line)) {
-        if (!line.trimmed().isEmpty()) anyText = true;
-        const BulkLineReading read = ReadBulkLine(line, request.layout);
+        if (!anyText && !line.trimmed().isEmpty()) anyText = true;
+        ReadBulkLine(line, request.layout, read);
         if (read.kind == BulkLineReading::Kind::NoPin) continue;
         if (read.kind == BulkLineReading::Kind::Record) {
             qsizetype at = 0;
-            const QByteArray text = StockText(read.record, request.layout, &at);
+            StockText(read.record, request.layout, text, &at);
             // What the extraction will read back is the file's own serial and
             // PIN, every digit of its fields in order: nothing cut or added.
             // The stock line is read as written: no tab to drop, no blank at
@@ -319,8 +340,11 @@ ConversionResult Stock::convertSettled(const StockLock& lock, BulkLayout layout,
             if (IsRecordAsWritten(stockLine) && SplitRecordViews(stockLine, back) &&
                 back.serial == read.record.serial && back.pin == read.record.pin &&
                 back.network == read.record.network && back.amount == read.record.amount &&
-                StandsAsWritten(line, read.record.serialWritten, back.serial) &&
-                StandsAsWritten(line, read.record.pinWritten, back.pin)) {
+                (read.record.serialWritten.isEmpty() && read.record.pinWritten.isEmpty()
+                     // Digits alone, both found among the line's runs in one look.
+                     ? AreDigitRunsOf(line, back.serial, back.pin)
+                     : StandsAsWritten(line, read.record.serialWritten, back.serial) &&
+                           StandsAsWritten(line, read.record.pinWritten, back.pin))) {
                 repeats.add(PinSource::Bulk, source.lineNumber(), read.record.network, false, read.record.serial,
                             DigestOfPin(read.record.pin));
                 ++result.records;
@@ -391,7 +415,7 @@ ConversionResult Stock::convertSettled(const StockLock& lock, BulkLayout layout,
                 "line written before networks were kept, so it may be another network's serial: they joined the "
                 "stock but are held back from extraction. Take them out of the stock by hand if they were sold.")
                 .arg(QString::number(held.size()), QDir::toNativeSeparators(request.bulkFile), lineList(held));
-    return handOver(request, *staging, when.value_or(QDateTime::currentDateTime()), result);
+    return handOver(request, source, *staging, when.value_or(QDateTime::currentDateTime()), result);
 }
 
 }  // namespace lv::extract

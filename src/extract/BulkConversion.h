@@ -28,6 +28,7 @@ struct ConversionResult {
     qint64 setAside = 0;             // records of PINs that stood already, not appended
     QString setAsideText;            // which lines those were and why; empty when none
     QString heldBackText;            // lines that joined the stock but are held back from extraction; empty when none
+    QString noteWarning;             // the conversion is whole, but its old name or its note is left for the next start
     QString settled;                 // an earlier run, stopped half-way, that this one settled
 };
 

@@ -4,9 +4,10 @@
 #include "vouchers/Networks.h"
 
 #include <QStringList>
-#include <algorithm>
-
 #include <QVarLengthArray>
+#include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace lv::extract {
 
@@ -160,13 +161,21 @@ QString countProblem(QByteArrayView line, const Fields& fields, BulkLayout layou
     return QStringLiteral("it has %1 fields, where a PIN line has %2").arg(fields.size()).arg(layoutWords(layout));
 }
 
-QByteArray withoutSeparators(QByteArrayView s)
+// `to` holds `from`, in the storage it has when that is large enough.
+void assign(QByteArray& to, QByteArrayView from)
 {
-    QByteArray out;
-    out.reserve(s.size());
+    to.resize(from.size());
+    if (!from.isEmpty()) std::memcpy(to.data(), from.data(), size_t(from.size()));
+}
+
+// `s` without its commas and tabs, into `out`.
+void withoutSeparators(QByteArrayView s, QByteArray& out)
+{
+    out.resize(s.size());
+    qsizetype n = 0;
     for (char c : s)
-        if (c != ',' && c != '\t') out += c;
-    return out;
+        if (c != ',' && c != '\t') out[n++] = c;
+    out.resize(n);
 }
 
 // A number a spreadsheet wrote in E-notation ("1.0E+15", "2.91418E+16"):
@@ -209,18 +218,22 @@ bool isGrouped(QByteArrayView s)
     return groups > 0 && run >= kMinGroup && run <= kMaxGroup;
 }
 
-// The digits of a serial or PIN field: the field itself when it is digits
-// alone, its groups joined in order when it is written in groups. Nothing,
-// with why, for any other field; the PIN itself is never named.
-std::optional<QByteArray> fieldDigits(QByteArrayView s, const char* what, bool nameIt, QString& why)
+// The digits of a serial or PIN field, into `digits`: the field itself when
+// it is digits alone, its groups joined in order when it is written in
+// groups. False, with why, for any other field; the PIN itself is never named.
+bool fieldDigits(QByteArrayView s, const char* what, bool nameIt, QByteArray& digits, QString& why)
 {
-    if (allDigits(s)) return s.toByteArray();
+    if (allDigits(s)) {
+        assign(digits, s);
+        return true;
+    }
     if (isGrouped(s)) {
-        QByteArray digits;
-        digits.reserve(s.size());
+        digits.resize(s.size());
+        qsizetype n = 0;
         for (char c : s)
-            if (isDigit(c)) digits += c;
-        return digits;
+            if (isDigit(c)) digits[n++] = c;
+        digits.resize(n);
+        return true;
     }
     const QString name = QString::fromLatin1(what);
     if (isENotation(s))
@@ -235,7 +248,7 @@ std::optional<QByteArray> fieldDigits(QByteArrayView s, const char* what, bool n
         why = QStringLiteral("its %1 \"%2\" is not digits alone").arg(name, QString::fromLatin1(s.toByteArray()));
     else
         why = QStringLiteral("its %1 holds a character other than a digit").arg(name);
-    return std::nullopt;
+    return false;
 }
 
 bool holdsDigit(QByteArrayView s) { return std::any_of(s.begin(), s.end(), isDigit); }
@@ -275,73 +288,153 @@ bool isTotal(const Fields& fields, int numbered)
 BulkLineReading ReadBulkLine(QByteArrayView line, BulkLayout layout)
 {
     BulkLineReading r;
+    ReadBulkLine(line, layout, r);
+    return r;
+}
+
+void ReadBulkLine(QByteArrayView line, BulkLayout layout, BulkLineReading& r)
+{
+    r.kind = BulkLineReading::Kind::NoPin;
+    r.why.clear();
+    BulkRecord& rec = r.record;
+    for (QByteArray* field : {&rec.number, &rec.batch, &rec.network, &rec.amount, &rec.serial, &rec.pin,
+                              &rec.serialWritten, &rec.pinWritten})
+        field->resize(0);
     // Blank lines and headings hold no digit: no PIN can stand there.
-    if (!holdsDigit(line)) return r;
+    if (!holdsDigit(line)) return;
     r.kind = BulkLineReading::Kind::Refused;
     // Marks and blanks after the last field (a ";" ending each line) are none.
     qsizetype end = line.size();
     while (end > 0 && !isAlnum(line[end - 1]) && line[end - 1] != '"') --end;
     Fields fields;
-    if (!Splitter(line.first(end), layout == BulkLayout::Csv ? ',' : '\t').split(fields, r.why)) return r;
+    if (!Splitter(line.first(end), layout == BulkLayout::Csv ? ',' : '\t').split(fields, r.why)) return;
     const int numbered = layout == BulkLayout::Txt ? 1 : 0;
     // A TXT line of nothing but its own number is a blank line; a total is
     // no PIN line either.
     if ((numbered && fields.size() == 1 && allDigits(fields[0].text)) || isTotal(fields, numbered)) {
         r.kind = BulkLineReading::Kind::NoPin;
-        return r;
+        return;
     }
     // The batch may be missing where a network's name stands in its place.
     const bool full = fields.size() == 5 + numbered;
     const bool noBatch = fields.size() == 4 + numbered && namesANetwork(fields[numbered].text);
     if (!full && !noBatch) {
         r.why = countProblem(line, fields, layout);
-        return r;
+        return;
     }
     if (numbered && !allDigits(fields[0].text)) {
         r.why = QStringLiteral("its first field is not the line's number");
-        return r;
+        return;
     }
     qsizetype at = numbered;
-    BulkRecord& rec = r.record;
-    if (numbered) rec.number = fields[0].text.toByteArray();
-    if (full) rec.batch = withoutSeparators(fields[at++].text);
+    if (numbered) assign(rec.number, fields[0].text);
+    if (full) withoutSeparators(fields[at++].text, rec.batch);
     const QByteArrayView network = fields[at].text, amount = fields[at + 1].text, serial = fields[at + 2].text,
                          pin = fields[at + 3].text;
     // The stock's own fields are separated by commas; CleanLine drops tabs.
     if (network.contains(',') || network.contains('\t')) {
         r.why = QStringLiteral("its network holds a %1")
                     .arg(network.contains(',') ? QStringLiteral("comma") : QStringLiteral("tab"));
-        return r;
+        return;
     }
     if (QString why = SaleProblem(network, amount); !why.isEmpty()) {
         r.why = why;
-        return r;
+        return;
     }
-    const std::optional<QByteArray> serialDigits = fieldDigits(serial, "serial", true, r.why);
-    if (!serialDigits) return r;
-    const std::optional<QByteArray> pinDigits = fieldDigits(pin, "PIN", false, r.why);
-    if (!pinDigits) return r;
-    if (QString why = CardProblem(network, *serialDigits, *pinDigits); !why.isEmpty()) {
+    if (!fieldDigits(serial, "serial", true, rec.serial, r.why)) return;
+    if (!fieldDigits(pin, "PIN", false, rec.pin, r.why)) return;
+    if (QString why = CardProblem(network, rec.serial, rec.pin); !why.isEmpty()) {
         r.why = why;
-        return r;
+        return;
     }
-    rec.network = network.toByteArray();
-    rec.amount = amount.toByteArray();
-    rec.serial = *serialDigits;
-    rec.pin = *pinDigits;
+    assign(rec.network, network);
+    assign(rec.amount, amount);
     // As written, only where that is not the digits themselves.
-    if (serial != *serialDigits) rec.serialWritten = serial.toByteArray();
-    if (pin != *pinDigits) rec.pinWritten = pin.toByteArray();
+    if (serial != rec.serial) assign(rec.serialWritten, serial);
+    if (pin != rec.pin) assign(rec.pinWritten, pin);
     r.kind = BulkLineReading::Kind::Record;
-    return r;
 }
 
 bool IsDigitRunOf(QByteArrayView line, QByteArrayView digits)
 {
     if (digits.isEmpty()) return false;
-    for (qsizetype at = line.indexOf(digits); at >= 0; at = line.indexOf(digits, at + 1)) {
-        const qsizetype end = at + digits.size();
-        if ((at == 0 || !isDigit(line[at - 1])) && (end == line.size() || !isDigit(line[end]))) return true;
+    // Each place its first byte stands is a candidate; the bytes are compared
+    // only where no digit stands just before it.
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const size_t size = size_t(digits.size());
+    for (const char* at = begin; size_t(end - at) >= size; ++at) {
+        at = static_cast<const char*>(std::memchr(at, digits.front(), size_t(end - at) - size + 1));
+        if (!at) return false;
+        if ((at != begin && isDigit(at[-1])) || std::memcmp(at, digits.data(), size) != 0) continue;
+        if (at + size == end || !isDigit(at[size])) return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Bit i set when byte i of `bytes` (64 at most) is a digit, eight bytes
+// looked at a time (bytes in the order a little-endian word holds them).
+quint64 digitBits(QByteArrayView bytes)
+{
+    unsigned char padded[64] = {};
+    std::memcpy(padded, bytes.data(), size_t(bytes.size()));
+    constexpr quint64 kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+    quint64 bits = 0;
+    // Only the words that hold its bytes: the padding holds no digit.
+    const int words = int((bytes.size() + 7) / 8);
+    for (int word = 0; word < words; ++word) {
+        quint64 w;
+        std::memcpy(&w, padded + 8 * word, 8);
+        // A digit's byte becomes 0 to 9, any other byte 10 or more; the high
+        // bit of each byte is then set for 10 or more, with no carry between bytes.
+        const quint64 t = w ^ 0x3030303030303030ull;
+        const quint64 notDigit = (t | ((t & kLow7) + 0x7676767676767676ull)) & kHigh;
+        // The eight digit bits gathered into one byte, the first byte's lowest.
+        bits |= ((((~notDigit & kHigh) >> 7) * 0x0102040810204080ull) >> 56) << (8 * word);
+    }
+    return bits;
+}
+
+}  // namespace
+
+bool AreDigitRunsOf(QByteArrayView line, QByteArrayView first, QByteArrayView second)
+{
+    constexpr bool words = std::endian::native == std::endian::little;
+    const auto digitsAlone = [](QByteArrayView s) {
+        if (!words || s.size() > 64 || s.isEmpty()) return allDigits(s);
+        return digitBits(s) == (s.size() == 64 ? ~quint64(0) : (quint64(1) << s.size()) - 1);
+    };
+    if (!digitsAlone(first) || !digitsAlone(second)) return IsDigitRunOf(line, first) && IsDigitRunOf(line, second);
+    // Digits standing as a whole run are one of the line's runs of digits:
+    // one walk over the runs serves both.
+    bool firstFound = false, secondFound = false;
+    if (words && line.size() <= 64) {
+        // A line of a dealer's file fits a word, a bit a byte: the runs of
+        // set bits are the runs of digits.
+        const quint64 digits = digitBits(line);
+        for (quint64 starts = digits & ~(digits << 1); starts; starts &= starts - 1) {
+            const int at = std::countr_zero(starts);
+            const QByteArrayView run = line.sliced(at, std::countr_one(digits >> at));
+            firstFound = firstFound || run == first;
+            secondFound = secondFound || run == second;
+            if (firstFound && secondFound) return true;
+        }
+        return false;
+    }
+    for (qsizetype at = 0; at < line.size();) {
+        if (!isDigit(line[at])) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at + 1;
+        while (end < line.size() && isDigit(line[end])) ++end;
+        const QByteArrayView run = line.sliced(at, end - at);
+        firstFound = firstFound || run == first;
+        secondFound = secondFound || run == second;
+        if (firstFound && secondFound) return true;
+        at = end;
     }
     return false;
 }

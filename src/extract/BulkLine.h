@@ -42,10 +42,16 @@ struct BulkLineReading {
 // TXT line of its number alone, and a total (its first field begins with
 // the word "Total" and it has fewer fields than a PIN line).
 BulkLineReading ReadBulkLine(QByteArrayView line, BulkLayout layout);
+// The same into `reading`, whose fields keep their storage from one line to
+// the next: a file's million lines are read without a copy made for each.
+void ReadBulkLine(QByteArrayView line, BulkLayout layout, BulkLineReading& reading);
 
 // True when `digits` stands in `line` as a whole run of digits (no digit
 // before or after it).
 bool IsDigitRunOf(QByteArrayView line, QByteArrayView digits);
+// The same for two at once (a record's serial and PIN), in one look at the
+// line when both are digits alone.
+bool AreDigitRunsOf(QByteArrayView line, QByteArrayView first, QByteArrayView second);
 // True when `written` (`digits` when empty) stands in `line` with no digit
 // before or after it, and its digits, in order, are `digits`: the check
 // that a serial or PIN reached the stock as the file holds it, nothing cut

@@ -19,6 +19,10 @@ struct ExtractorPlaces {
     QString work;        // mPins.txt: the records of the last extraction
     QString extracted;   // aPins.extracted: the PINs already written to an extract file
     QString baseFolder;  // the dated extract folders are made in here
+    // ExtractFolder was given in the settings: never made when it is not
+    // there (a drive not mounted). The default one, and places given
+    // otherwise, are made.
+    bool baseGiven = false;
     QString problem;     // why the stock cannot be used here; empty when it can
     // The folder the settings chose, links not followed: remembered as the
     // stock's place (DefaultPlaces); empty for places given otherwise, which

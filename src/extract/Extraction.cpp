@@ -6,6 +6,7 @@
 #include "extract/PrivateFiles.h"
 #include "extract/SellableRecord.h"
 #include "extract/Stock.h"
+#include "extract/StockPlaces.h"
 #include "extract/TextSource.h"
 #include "platform/SystemText.h"
 #include "platform/TextValue.h"
@@ -158,7 +159,7 @@ std::optional<Refusal> checkRequest(const ExtractorPlaces& places, const Extract
         return Refusal{QStringLiteral("Select quantity of PIN"), MsgIcon::Exclamation, ExtractField::Quantity};
     if (!QFileInfo::exists(places.staging))
         return Refusal{QStringLiteral("Cannot Extract. No file found."), MsgIcon::Exclamation};
-    return std::nullopt;
+    return ExtractFolderProblem(places);
 }
 
 // The serials' hashes and PIN digests' lower halves of the stock's records,
@@ -339,7 +340,10 @@ std::optional<Refusal> writeExtract(const StockLock& lock, const ExtractRequest&
     if (auto bad = NameProblem(network, QStringLiteral("network name in the staging file"))) return Failure(*bad);
     const QString folder = QDir(places.baseFolder).filePath(ExtractFolderName(request.today));
     QString error;
-    if (!MakeFolder(folder, error))
+    // Remembered first: a stop after this leaves nothing in a folder the
+    // next settling would not look into, whatever ExtractFolder says then.
+    if (auto r = RememberExtractFolder(places)) return r;
+    if (!MakeExtractFolder(places, folder, error))
         return Failure(QStringLiteral("The extract folder %1 cannot be made: %2").arg(shown(folder), error));
     if (auto r = writeWorkFile(places, picked)) return r;
 

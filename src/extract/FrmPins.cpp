@@ -290,6 +290,7 @@ bool FrmPins::Convert(extract::BulkLayout layout)
     QString joined = QStringLiteral("%1 PIN(s) were added to the stock.").arg(result.records);
     if (!result.setAsideText.isEmpty()) joined += QStringLiteral("\r\n\r\n") + result.setAsideText;
     if (!result.heldBackText.isEmpty()) joined += QStringLiteral("\r\n\r\n") + result.heldBackText;
+    if (!result.noteWarning.isEmpty()) joined += QStringLiteral("\r\n\r\n") + result.noteWarning;
     Msg(joined, MsgIcon::Information, kTitle, MsgButtons::Ok, this);
     PendingBulkFile.clear();
     Text1->clear();

@@ -205,6 +205,23 @@ std::optional<QByteArray> HiddenExtractMark(const QString& fileName)
     return std::nullopt;
 }
 
+QStringList HiddenExtractFiles(const QString& baseFolder)
+{
+    QStringList out;
+    if (baseFolder.isEmpty()) return out;
+    const QDir base(baseFolder);
+    for (const QString& day : base.entryList({QStringLiteral("Extract-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString folder = base.filePath(day);
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!HiddenExtractMark(name)) continue;
+            const QString path = folder + QLatin1Char('/') + name;
+            struct stat st {};
+            if (statOf(path, st) && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) out << path;
+        }
+    }
+    return out;
+}
+
 QString PendingFile(const ExtractorPlaces& places)
 {
     return QFileInfo(places.extracted).absolutePath() + QStringLiteral("/aPins.pending");

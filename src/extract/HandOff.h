@@ -39,6 +39,11 @@ QString HiddenExtractPath(const QString& folder, QByteArrayView mark);
 // digits); nothing for any other name.
 std::optional<QByteArray> HiddenExtractMark(const QString& fileName);
 
+// The program's own hidden extract files (regular files of this account,
+// never reached through a link) in the dated folders ("Extract-...") of the
+// extract folder `baseFolder`.
+QStringList HiddenExtractFiles(const QString& baseFolder);
+
 // A conversion. Once the staging file is the one written (its device and
 // inode), the bulk file's lines are stock and the file is called `renamed`;
 // until then the bulk file keeps its name `bulk` and its lines.

@@ -1,10 +1,47 @@
 #include "extract/RepeatedPins.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <new>
+#include <sys/mman.h>
 #include <tuple>
 
 namespace lv::extract {
+
+namespace {
+
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
+}  // namespace
+
+void* AllocateLarge(std::size_t bytes)
+{
+    if (bytes < kLargePage) return ::operator new(bytes);
+    // Mapped afresh, so it comes zeroed, and placed on a large page's
+    // boundary: a mapping one large page longer is trimmed to it.
+    const std::size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    void* mapped = ::mmap(nullptr, rounded + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + kLargePage - 1) & ~(std::uintptr_t(kLargePage) - 1);
+    if (aligned > start) ::munmap(mapped, aligned - start);
+    if (const std::size_t after = kLargePage - (aligned - start))
+        ::munmap(reinterpret_cast<void*>(aligned + rounded), after);
+    // Advice only: where large pages are not to be had, small ones serve.
+    (void)::madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void FreeLarge(void* block, std::size_t bytes) noexcept
+{
+    if (bytes < kLargePage) {
+        ::operator delete(block);
+        return;
+    }
+    ::munmap(block, (bytes + kLargePage - 1) & ~(kLargePage - 1));
+}
 
 quint16 RepeatedPins::networkId(QByteArrayView network, bool any)
 {
@@ -27,41 +64,74 @@ void RepeatedPins::add(PinSource source, qint64 line, QByteArrayView network, bo
     const auto clamp = [](qint64 n) {
         return static_cast<quint32>(std::clamp<qint64>(n, 0, std::numeric_limits<quint32>::max()));
     };
-    quint32 at = clamp(line);
-    if (source == PinSource::Bulk) {
-        at = clamp(qint64(bulkLines_.size()));
-        bulkLines_.push_back(clamp(line));
-    }
-    entries_.push_back(Entry{pin.value_or(PinDigest{}), SerialHash(serial), at, networkId(network, anyNetwork), source,
-                             pin.has_value()});
+    entries_.push_back(Entry{pin.value_or(PinDigest{}), SerialHash(serial), clamp(line), networkId(network, anyNetwork),
+                             source, pin.has_value()});
 }
 
 namespace {
 
-// Whether a key stands twice among those `key` gives for the entries: an
-// open-addressed table of twice their number, filled once. The keys are
-// hashes already, so their low bits pick the slot.
-template <typename Key>
-bool anyTwice(const std::vector<RepeatedPins::Entry>& entries, Key key)
+// The slots of anyTwice, all 0: fresh from the system the first time (it
+// gives them zeroed), zeroed again for the next key.
+class ZeroedTable {
+public:
+    using Slot = quint32;
+    ZeroedTable() = default;
+    ZeroedTable(const ZeroedTable&) = delete;
+    ZeroedTable& operator=(const ZeroedTable&) = delete;
+    ~ZeroedTable()
+    {
+        if (slots_) FreeLarge(slots_, size_ * sizeof(Slot));
+    }
+    void zero(size_t size)
+    {
+        if (size == size_ && slots_) {
+            std::memset(slots_, 0, size * sizeof(Slot));
+            return;
+        }
+        if (slots_) FreeLarge(slots_, size_ * sizeof(Slot));
+        slots_ = nullptr;
+        slots_ = static_cast<Slot*>(AllocateLarge(size * sizeof(Slot)));
+        size_ = size;
+        // Only a mapping made afresh is known to be zeroed.
+        if (size * sizeof(Slot) < kLargePage) std::memset(slots_, 0, size * sizeof(Slot));
+    }
+    Slot& operator[](size_t at) { return slots_[at]; }
+
+private:
+    Slot* slots_ = nullptr;
+    size_t size_ = 0;
+};
+
+// Whether a key may stand twice among those `key` gives for the entries:
+// an open-addressed table of twice their number, filled once (and emptied
+// first: one table serves each key in turn). The keys are hashes already:
+// their low bits pick the slot, and the slot keeps their high half (never
+// 0, which marks a free slot). Equal keys are always found; two keys that
+// differ but share a slot's run and a high half (about once in a thousand
+// files of a million lines) are taken for equal too, which only sends the
+// caller to its exact look.
+template <typename Entries, typename Key>
+bool anyTwice(const Entries& entries, ZeroedTable& table, Key key)
 {
     size_t size = 16;
     while (size < entries.size() * 2) size *= 2;
-    std::vector<quint64> table(size, 0);
-    bool zeroSeen = false;  // 0 marks a free slot
-    for (const auto& e : entries) {
-        const std::optional<quint64> k = key(e);
+    table.zero(size);
+    // The slots are far apart: the one a later entry needs is fetched while
+    // this one is looked at.
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i + kAhead < entries.size())
+            if (const std::optional<quint64> later = key(entries[i + kAhead]))
+                __builtin_prefetch(&table[*later & (size - 1)], 1);
+        const std::optional<quint64> k = key(entries[i]);
         if (!k) continue;
-        if (*k == 0) {
-            if (zeroSeen) return true;
-            zeroSeen = true;
-            continue;
-        }
+        const auto high = ZeroedTable::Slot(*k >> 32) | 1;
         for (size_t at = *k & (size - 1);; at = (at + 1) & (size - 1)) {
             if (table[at] == 0) {
-                table[at] = *k;
+                table[at] = high;
                 break;
             }
-            if (table[at] == *k) return true;
+            if (table[at] == high) return true;
         }
     }
     return false;
@@ -74,13 +144,22 @@ RepeatedPins::Findings RepeatedPins::find()
     Findings found;
     // Most files repeat neither a PIN nor a serial: a table of keys says so
     // much quicker than sorting the lines.
-    const bool pinTwice =
-        anyTwice(entries_, [](const Entry& e) { return e.hasPin ? std::optional<quint64>(e.pin.low) : std::nullopt; });
-    if (!pinTwice && !anyTwice(entries_, [](const Entry& e) { return std::optional<quint64>(e.serial); })) return found;
+    ZeroedTable table;
+    const bool pinTwice = anyTwice(entries_, table, [](const Entry& e) {
+        return e.hasPin ? std::optional<quint64>(e.pin.low) : std::nullopt;
+    });
+    if (!pinTwice && !anyTwice(entries_, table, [](const Entry& e) { return std::optional<quint64>(e.serial); }))
+        return found;
 
-    const auto lineOf = [this](const Entry& e) -> qint64 {
-        return e.source == PinSource::Bulk ? bulkLines_[e.line] : e.line;
+    // The bulk file's records are numbered by their lines, which stand in
+    // the order they were added.
+    std::vector<quint32> bulkLines;
+    for (const Entry& e : entries_)
+        if (e.source == PinSource::Bulk) bulkLines.push_back(e.line);
+    const auto recordOf = [&bulkLines](const Entry& e) {
+        return qint64(std::lower_bound(bulkLines.cbegin(), bulkLines.cend(), e.line) - bulkLines.cbegin());
     };
+    const auto lineOf = [](const Entry& e) -> qint64 { return e.line; };
     auto clash = [&](const Entry& e, const Entry& other, bool samePin) {
         const qint64 line = lineOf(e);
         auto& best = found.clash;
@@ -88,11 +167,12 @@ RepeatedPins::Findings RepeatedPins::find()
             best = PinClash{line, samePin, other.source, lineOf(other)};
     };
     // A record is set aside once, for the first voucher it repeats.
-    std::vector<bool> asideAlready(bulkLines_.size(), false);
+    std::vector<bool> asideAlready(bulkLines.size(), false);
     auto aside = [&](const Entry& e, const Entry& other) {
-        if (asideAlready[e.line]) return;
-        asideAlready[e.line] = true;
-        found.setAside.push_back(SetAside{e.line, lineOf(e), other.source, lineOf(other)});
+        const qint64 record = recordOf(e);
+        if (asideAlready[size_t(record)]) return;
+        asideAlready[size_t(record)] = true;
+        found.setAside.push_back(SetAside{record, lineOf(e), other.source, lineOf(other)});
     };
     // Groups are walked in the order the lines stand: what was extracted,
     // the stock, then the bulk file.

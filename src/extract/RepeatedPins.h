@@ -12,11 +12,34 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <cstddef>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 namespace lv::extract {
+
+// Memory for the large arrays of one conversion (tens of MiB for a million
+// lines): a block of 2 MiB or more is mapped afresh from the system (and so
+// comes zeroed) and asked to be backed by its large pages, so that filling
+// it faults in a page per 2 MiB, not per 4 KiB. Smaller blocks come from the
+// heap; systems that decline large pages give ordinary ones.
+void* AllocateLarge(std::size_t bytes);
+void FreeLarge(void* block, std::size_t bytes) noexcept;
+template <class T>
+struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <class U>
+    LargeAllocator(const LargeAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeLarge(p, n * sizeof(T)); }
+    friend bool operator==(const LargeAllocator&, const LargeAllocator&) = default;
+};
+template <class T>
+using LargeVector = std::vector<T, LargeAllocator<T>>;
 
 enum class PinSource : quint8 { Extracted, Stock, Bulk };
 
@@ -65,7 +88,7 @@ public:
     struct Entry {
         PinDigest pin;
         quint64 serial;
-        quint32 line;     // a line number; for the bulk file, its record's number
+        quint32 line;     // the line in its file
         quint16 network;  // 0: every network
         PinSource source;
         bool hasPin;
@@ -74,8 +97,7 @@ public:
 private:
     quint16 networkId(QByteArrayView network, bool any);
 
-    std::vector<Entry> entries_;
-    std::vector<quint32> bulkLines_;  // the bulk file's line of each record
+    LargeVector<Entry> entries_;
     std::unordered_map<QByteArray, quint16, ByteArrayHash> networks_;
     QByteArray lastNetwork_;
     quint16 lastId_ = 0;

@@ -83,6 +83,13 @@ ExtractResult Stock::extract(const ExtractRequest& request) const
 
 Settlement Stock::settleOnStart() const
 {
+    // A stock that cannot be used is not settled either: an older copy's
+    // notes would act on the files of the stock it is behind.
+    if (auto r = problem()) {
+        Settlement refused;
+        refused.failure = *r;
+        return refused;
+    }
     const StockLock lock(*this);
     if (!lock.held()) return {};
     Settlement settled = settle(lock);

@@ -65,6 +65,11 @@ public:
     // extracted before, or earlier in the file) is set aside and named in
     // setAsideText; a file of nothing else is refused. The converted file is
     // named by the time its lines were written, or by `when` when given.
+    // The bulk file is read through one open file and renamed only while its
+    // path still names that file, with the bytes read: a file written to
+    // meanwhile (a download or a sync still running) or saved whole in its
+    // place is refused, nothing converted. An old name or a note that could
+    // not be removed once the lines were stock is said in noteWarning.
     ConversionResult convert(BulkLayout layout, const QString& bulkFile, const QString& business,
                              std::optional<QDateTime> when = std::nullopt) const;
     // Writes `quantity` records of the button's network and the chosen amount,
@@ -80,7 +85,8 @@ public:
     // copy of the extractor works on a stock at a time.
     ExtractResult extract(const ExtractRequest& request) const;
     // Settles what a stopped run left, at the extractor's start; nothing to
-    // do while another copy holds the lock (that copy settles).
+    // do while another copy holds the lock (that copy settles), and a
+    // failure, touching nothing, while problem() says the stock cannot be used.
     Settlement settleOnStart() const;
 
 private:

@@ -2,6 +2,8 @@
 
 #include "extract/SellableRecord.h"
 
+#include <cstring>
+
 namespace lv::extract {
 
 namespace {
@@ -19,30 +21,45 @@ QByteArray trimmedBlanks(const QByteArray& s)
 QByteArray StockText(const BulkRecord& rec, BulkLayout layout, qsizetype* recordAt)
 {
     QByteArray text;
-    text.reserve(rec.number.size() + rec.batch.size() + rec.network.size() + rec.amount.size() + rec.serial.size() +
-                 rec.pin.size() + 64);
-    if (layout == BulkLayout::Txt) {
-        text += rec.number;
-        text += ",VORNA\r\n";
-    }
-    const qsizetype start = text.size();
-    if (recordAt) *recordAt = start;
-    if (layout == BulkLayout::Csv) text += rec.batch;
-    text += ',';
-    text += rec.network;
-    text += ',';
-    text += rec.amount;
-    text += ',';
-    text += rec.serial;
-    text += ',';
-    text += rec.pin;
-    // A short record is padded to the length the extraction takes for a record.
-    if (const qsizetype length = text.size() - start; length < kStockRecordLength) {
-        text += ',';
-        text += QByteArray(qMax<qsizetype>(1, kStockRecordLength - 1 - length), '-');
-    }
-    text += "\r\n";
+    StockText(rec, layout, text, recordAt);
     return text;
+}
+
+void StockText(const BulkRecord& rec, BulkLayout layout, QByteArray& text, qsizetype* recordAt)
+{
+    // Made in one piece, at its length: a million of them are written in a row.
+    const QByteArrayView numbered = ",VORNA\r\n";
+    const bool txt = layout == BulkLayout::Txt;
+    const qsizetype start = txt ? rec.number.size() + numbered.size() : 0;
+    const qsizetype length = (txt ? 0 : rec.batch.size()) + 4 + rec.network.size() + rec.amount.size() +
+                             rec.serial.size() + rec.pin.size();
+    // A short record is padded to the length the extraction takes for a record.
+    const qsizetype dashes = length < kStockRecordLength ? qMax<qsizetype>(1, kStockRecordLength - 1 - length) : 0;
+    text.resize(start + length + (dashes ? dashes + 1 : 0) + 2);
+    char* at = text.data();
+    const auto put = [&at](QByteArrayView v) {
+        if (v.isEmpty()) return;
+        std::memcpy(at, v.data(), size_t(v.size()));
+        at += v.size();
+    };
+    if (txt) {
+        put(rec.number);
+        put(numbered);
+    }
+    if (recordAt) *recordAt = start;
+    if (!txt) put(rec.batch);
+    for (const QByteArray* field : {&rec.network, &rec.amount, &rec.serial, &rec.pin}) {
+        *at++ = ',';
+        put(*field);
+    }
+    if (dashes) {
+        *at++ = ',';
+        std::memset(at, '-', size_t(dashes));
+        at += dashes;
+    }
+    *at++ = '\r';
+    *at++ = '\n';
+    Q_ASSERT(at == text.constData() + text.size());
 }
 
 QByteArray CleanLine(const QByteArray& line)
@@ -64,15 +81,13 @@ QByteArray CleanLine(const QByteArray& line)
 
 bool SplitRecordViews(QByteArrayView cleaned, StagingFieldViews& f)
 {
-    qsizetype commas[4];
-    qsizetype at = -1;
-    for (auto& c : commas) {
-        at = cleaned.indexOf(',', at + 1);
-        if (at < 0) return false;
-        c = at;
-    }
-    qsizetype pinEnd = cleaned.indexOf(',', commas[3] + 1);
-    if (pinEnd < 0) pinEnd = cleaned.size();
+    // The first five commas, in one pass: the PIN ends at the fifth or at the end.
+    qsizetype commas[5];
+    int found = 0;
+    for (qsizetype i = 0; i < cleaned.size() && found < 5; ++i)
+        if (cleaned[i] == ',') commas[found++] = i;
+    if (found < 4) return false;
+    const qsizetype pinEnd = found == 5 ? commas[4] : cleaned.size();
     f.network = cleaned.sliced(commas[0] + 1, commas[1] - commas[0] - 1);
     f.amount = cleaned.sliced(commas[1] + 1, commas[2] - commas[1] - 1);
     f.serial = cleaned.sliced(commas[2] + 1, commas[3] - commas[2] - 1);

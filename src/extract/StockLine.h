@@ -18,6 +18,8 @@ namespace lv::extract {
 // extraction reads as one gets a sixth field of dashes, which nothing reads.
 // `recordAt`, when given, gets where the record's own line starts.
 QByteArray StockText(const BulkRecord& record, BulkLayout layout, qsizetype* recordAt = nullptr);
+// The same into `text`, in the storage it has when that is large enough.
+void StockText(const BulkRecord& record, BulkLayout layout, QByteArray& text, qsizetype* recordAt = nullptr);
 
 // A staging line with every tab removed and blanks trimmed at both ends.
 QByteArray CleanLine(const QByteArray& line);

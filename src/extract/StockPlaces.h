@@ -45,6 +45,29 @@ struct KeptPlace {
 // here, and the work file left in the old folder (the last extraction's
 // PINs in clear) goes. Refuses only a stock about to be started whose place
 // cannot be remembered; any other failure is told, and tried again next time.
+// It also remembers, in the same write, what the stock has done (how far
+// its record of extracted PINs reached, and the extract folders written
+// to): a stock found behind that later (an older copy put back) is refused
+// by PlacesProblem, naming both, until the operator removes the line
+// StockKeptState on purpose.
 KeptPlace KeepStockPlace(const ExtractorPlaces& places, bool starting);
+
+// Before an extraction writes into the extract folder (places.baseFolder):
+// remembers it with the stock, so that what a stop leaves there is settled
+// whatever ExtractFolder names later. A refusal when it cannot be
+// remembered; nothing to do for places that are not remembered.
+std::optional<Refusal> RememberExtractFolder(const ExtractorPlaces& places);
+// The extract folders the remembered stock wrote to other than the one the
+// places name; none for places that are not remembered.
+QStringList RememberedExtractFolders(const ExtractorPlaces& places);
+
+// Why nothing can be extracted into the extract folder: ExtractFolder given
+// in the settings and not there (a drive not mounted). The extractor never
+// makes such a folder; only the default one is made when missing.
+std::optional<Refusal> ExtractFolderProblem(const ExtractorPlaces& places);
+// Makes the dated extract folder `folder` in places.baseFolder when it is
+// not there, refusing as ExtractFolderProblem does; the dated folder is made
+// only in an extract folder that is there. False with why in `error`.
+[[nodiscard]] bool MakeExtractFolder(const ExtractorPlaces& places, const QString& folder, QString& error);
 
 }  // namespace lv::extract

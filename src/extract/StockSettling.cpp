@@ -179,7 +179,7 @@ private:
     void finishOrUndo(const PendingWork& work);
     void settleFromSalvage(const QString& why);
     void settleHiddenExtract(const QString& temp, const QString& target, bool named);
-    QStringList hiddenExtractFiles() const;
+    QStringList hiddenExtractFiles();
     std::optional<bool> stockHoldsBulk(const QString& bulk, BulkLayout layout) const;
     bool stockHoldsAnyOf(const QByteArray& lines) const;
     bool settleConversion(const QString& bulk, const QString& renamed,
@@ -374,17 +374,31 @@ void Settling::finishOrUndo(const PendingWork& work)
     }
     const auto& c = std::get<PendingConversion>(work);
     bool converted = false;
+    const bool oldNameLeft = statOf(c.bulk, st);
     if (!settleConversion(c.bulk, c.renamed, std::pair{c.stagingDevice, c.stagingInode}, error, converted)) {
         s_.failure = Failure(QStringLiteral("The bulk file %1 of a stopped conversion cannot be renamed: %2")
                                  .arg(shown(converted ? c.bulk : c.renamed), error));
         return;
     }
-    s_.told << (converted ? QStringLiteral("A conversion that was stopped before it had finished has been completed: "
-                                           "the PINs of the bulk file %1 are in the stock.")
-                                .arg(shown(c.renamed))
-                          : QStringLiteral("A conversion that was stopped before it had finished has been taken back: "
-                                           "the bulk file %1 was not converted; convert it again.")
-                                .arg(shown(c.bulk)));
+    if (!converted) {
+        s_.told << QStringLiteral(
+                       "A conversion that was stopped before it had finished has been taken back: the bulk file %1 "
+                       "was not converted; convert it again.")
+                       .arg(shown(c.bulk));
+        return;
+    }
+    // Its PINs joined the stock: whether it was stopped just after, or told
+    // as done and then could not remove its old name or its note, is not
+    // known here, so neither is said.
+    const QString done =
+        QStringLiteral("A conversion had put the PINs of the bulk file %1 in the stock").arg(shown(c.renamed));
+    if (statOf(c.bulk, st))
+        s_.told << done + QStringLiteral("; %1 is another file now, and was left as it is.").arg(shown(c.bulk));
+    else if (oldNameLeft)
+        s_.told << done + QStringLiteral("; its old name %1 was still there, and was removed now.").arg(shown(c.bulk));
+    else
+        s_.told << done + QStringLiteral("; only its note was still there, and was removed now. Nothing else was left "
+                                         "to do.");
 }
 
 // A note that cannot be read: what it still names, and the files, settle it.
@@ -537,21 +551,24 @@ void Settling::settleHiddenExtract(const QString& temp, const QString& target, b
     if (!pins.isEmpty()) s_.told << takenBack(pins.size());
 }
 
-// The program's hidden files in the dated extract folders.
-QStringList Settling::hiddenExtractFiles() const
+// The program's hidden files in the dated folders of every extract folder
+// this stock wrote to: the one the settings name now, and those it is
+// remembered to have written to before. One that is not there now is told,
+// at the start: what a stop left in it waits until it is.
+QStringList Settling::hiddenExtractFiles()
 {
-    QStringList out;
-    if (places_.baseFolder.isEmpty()) return out;
-    const QDir base(places_.baseFolder);
-    for (const QString& day : base.entryList({QStringLiteral("Extract-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString folder = base.filePath(day);
-        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (!HiddenExtractMark(name)) continue;
-            const QString path = folder + QLatin1Char('/') + name;
-            struct stat st {};
-            // Only the program's own files: never through a link, never another user's.
-            if (statOf(path, st) && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) out << path;
+    QStringList out = HiddenExtractFiles(places_.baseFolder);
+    for (const QString& earlier : RememberedExtractFolders(places_)) {
+        if (QFileInfo(earlier).isDir()) {
+            for (const QString& temp : HiddenExtractFiles(earlier))
+                if (!out.contains(temp)) out << temp;
+            continue;
         }
+        s_.leftAlone << QStringLiteral(
+                            "The extract folder %1, which extractions from this stock wrote to before, is not there "
+                            "now (a drive not mounted?). A file a stopped extraction may have left in it is looked "
+                            "at once it is there again.")
+                            .arg(shown(earlier));
     }
     return out;
 }

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace lv::extract {
 
@@ -28,13 +29,28 @@ public:
     const QString& problem() const { return problem_; }
     // Lines returned so far.
     qint64 lineNumber() const { return number_; }
+    // Whether `path` now names the very file opened, holding exactly the
+    // bytes read from it: read to its end, never written since it was opened
+    // (nothing appended, nothing saved over it in place), and not replaced by
+    // another file (an editor saving whole). Nothing when it is; why not, in
+    // words for the operator, when it is not.
+    std::optional<QString> changedSinceOpened(const QString& path) const;
 
 private:
+    // What the open file was when it was opened.
+    struct Stamp {
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
+        friend bool operator==(const Stamp&, const Stamp&) = default;
+    };
+    bool stampNow(Stamp& stamp) const;
+
     std::unique_ptr<TextLineReader> reader_;
     QString path_;
     QString problem_;
     qint64 number_ = 0;
     Origin origin_;
+    Stamp opened_;
 };
 
 }  // namespace lv::extract

@@ -42,6 +42,8 @@ constexpr SettingDef kExtractFolder{"ExtractFolder", ""};
 constexpr SettingDef kStockFolder{"StockFolder", ""};
 // Written by the extractor alone: "" until it has a stock.
 constexpr SettingDef kStockKeptAt{"StockKeptAt", ""};
+// Written beside it: what that stock has done, "" before it was first written.
+constexpr SettingDef kStockKeptState{"StockKeptState", ""};
 // Written after each print; "" means no printer chosen yet.
 constexpr SettingDef kLastPrinter{"LastPrinter", ""};
 constexpr SettingDef kLastPaper{"LastPaper", "A4"};
@@ -219,8 +221,11 @@ QString ExtractFolder()
 }
 
 QString StockKeptAt() { return Read(kStockKeptAt).trimmed(); }
+QString StockKeptState() { return Read(kStockKeptState).trimmed(); }
 
-bool SetStockKeptAt(const QString& file, QString& why)
+bool SetStockKeptAt(const QString& file, QString& why) { return SetStockKeptAt(file, std::nullopt, why); }
+
+bool SetStockKeptAt(const QString& file, const std::optional<QString>& state, QString& why)
 {
     // Written at once, not later: the caller goes on only once it stands,
     // and a value it gave up on must never land afterwards. Values asked
@@ -230,11 +235,15 @@ bool SetStockKeptAt(const QString& file, QString& why)
         why = QStringLiteral("other settings still wait for another program to give up the lock of %1.").arg(lock);
         return false;
     }
-    const Remembered r = Remember(FilePath(),
-                                  [&] {
-                                      return QList<Setting>{{QString::fromLatin1(kStockKeptAt.key), file}};
-                                  },
-                                  {nullptr, std::chrono::steady_clock::now() + kAskerLockWait, {}, {}});
+    const Remembered r = Remember(
+        FilePath(),
+        [&] {
+            // One write for both: the place is never remembered with another stock's state.
+            QList<Setting> kept{{QString::fromLatin1(kStockKeptAt.key), file}};
+            if (state) kept.append({QString::fromLatin1(kStockKeptState.key), *state});
+            return kept;
+        },
+        {nullptr, std::chrono::steady_clock::now() + kAskerLockWait, {}, {}});
     why = r.stopped ? QStringLiteral("another program keeps the lock of %1.").arg(lock) : r.why;
     return r.why.isEmpty();
 }

@@ -122,9 +122,14 @@ QString StockFolder();
 // empty before it had a stock. Written by the extractor alone, never by hand
 // (a shop removes the line to give up the stock it names).
 QString StockKeptAt();
+// What the extractor remembers its stock has done (its own text, read by the
+// extractor alone); empty before it was first written.
+QString StockKeptState();
 // Remembers it at once, under the settings lock (waiting for it as a window
-// does); false, with why, when it was not written.
+// does), with `state` in the same write when given; false, with why, when
+// neither was written.
 [[nodiscard]] bool SetStockKeptAt(const QString& file, QString& why);
+[[nodiscard]] bool SetStockKeptAt(const QString& file, const std::optional<QString>& state, QString& why);
 // The reading every accessor above shares: the value of `key`, or `fallback`.
 // A new setting gets a line in the table in Settings.cpp and an accessor here;
 // callers do not spell keys.

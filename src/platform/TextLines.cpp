@@ -146,6 +146,8 @@ int TextLineReader::getByteSlow()
     return static_cast<unsigned char>(buffer_[pos_++]);
 }
 
+bool TextLineReader::status(struct stat& st) const { return fd_ >= 0 && ::fstat(fd_, &st) == 0; }
+
 qint64 TextLineReader::position() const
 {
     if (fd_ < 0) return 0;

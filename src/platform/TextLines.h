@@ -15,6 +15,8 @@
 #include <array>
 #include <string_view>
 
+struct stat;
+
 namespace lv {
 
 class TextLineReader {
@@ -105,6 +107,9 @@ public:
     qint64 position() const;
     // The file's size when it was opened, in bytes.
     qint64 size() const { return size_; }
+    // The open file as it stands now (fstat of the file read, whatever its
+    // path names meanwhile); false when it is not open or cannot be looked at.
+    bool status(struct stat& st) const;
     // Reads the file again from its start (a byte-order mark passed over as
     // at the first reading); false, with fault() set, when it cannot be.
     bool rewind();

@@ -49,6 +49,22 @@ TEST_P(BulkLineTest, GivesOneRecordDigitForDigitOrSaysWhy)
     const LineCase& c = GetParam();
     const BulkLineReading r = ReadBulkLine(c.line, c.layout);
     ASSERT_EQ(r.kind, c.kind) << r.why.toStdString();
+    // Read into the reading a conversion keeps from line to line, after a
+    // line whose every field was set (serial and PIN in groups too): nothing
+    // of that line stays.
+    BulkLineReading kept;
+    ReadBulkLine("77\tOLD-BATCH\tGLO\t200.00\t30000-00000-00099\t99999 99999 99998", BulkLayout::Txt, kept);
+    ASSERT_EQ(kept.kind, BulkLineReading::Kind::Record) << kept.why.toStdString();
+    ASSERT_FALSE(kept.record.serialWritten.isEmpty() || kept.record.pinWritten.isEmpty());
+    ReadBulkLine(c.line, c.layout, kept);
+    EXPECT_EQ(kept.kind, r.kind);
+    EXPECT_EQ(kept.why, r.why);
+    for (const auto field : {&BulkRecord::number, &BulkRecord::batch, &BulkRecord::network, &BulkRecord::amount,
+                             &BulkRecord::serial, &BulkRecord::pin, &BulkRecord::serialWritten,
+                             &BulkRecord::pinWritten})
+        if (r.kind == BulkLineReading::Kind::Record) {
+            EXPECT_EQ(kept.record.*field, r.record.*field);
+        }
     if (r.kind == BulkLineReading::Kind::Refused) {
         EXPECT_TRUE(r.why.contains(QString::fromLatin1(c.says))) << r.why.toStdString();
         EXPECT_FALSE(r.why.contains(QString::fromLatin1(kPin)));
@@ -256,6 +272,46 @@ TEST(IsDigitRunOf, FindsOnlyWholeRuns)
     EXPECT_FALSE(StandsAsWritten("a,0123-456,b", "123-456", "123456"));
     EXPECT_FALSE(StandsAsWritten("a,123-456,b", "123-456", "12345"));
     EXPECT_FALSE(StandsAsWritten("a,123-456,b", "123-456", "1234567"));
+}
+
+// The search by runs answers as the definition does: the digits stand at
+// some place with no digit just before or after them. Lines of few kinds of
+// bytes, so runs meet, touch the ends and repeat, of every length on both
+// sides of the 64 bytes looked at a word at a time, and needles that are
+// there, almost there, or hold a non-digit.
+TEST(IsDigitRunOf, AnswersAsTheDefinitionForEveryLine)
+{
+    const auto byDefinition = [](QByteArrayView line, QByteArrayView digits) {
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        for (qsizetype at = 0; !digits.isEmpty() && at + digits.size() <= line.size(); ++at)
+            if (line.sliced(at, digits.size()) == digits && (at == 0 || !digit(line[at - 1])) &&
+                (at + digits.size() == line.size() || !digit(line[at + digits.size()])))
+                return true;
+        return false;
+    };
+    QRandomGenerator random(4242);
+    static const char kBytes[] = "0112,a 9";
+    int found = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray line;
+        for (int i = random.bounded(round % 2 ? 24 : 90); i > 0; --i) line += kBytes[random.bounded(8)];
+        QByteArray digits;
+        if (random.bounded(2) && !line.isEmpty()) {
+            const qsizetype at = random.bounded(line.size());
+            digits = line.mid(at, random.bounded(1, 6));
+        } else {
+            for (int i = random.bounded(5); i > 0; --i) digits += kBytes[random.bounded(8)];
+        }
+        SCOPED_TRACE("\"" + line.toStdString() + "\" \"" + digits.toStdString() + "\"");
+        const bool expected = byDefinition(line, digits);
+        EXPECT_EQ(IsDigitRunOf(line, digits), expected);
+        found += expected;
+        // Two at once, in one look: as the two looks one after the other.
+        const QByteArray other = line.mid(random.bounded(qMax<qsizetype>(1, line.size())), random.bounded(1, 6));
+        EXPECT_EQ(AreDigitRunsOf(line, digits, other), expected && byDefinition(line, other)) << other.toStdString();
+        EXPECT_EQ(AreDigitRunsOf(line, other, digits), expected && byDefinition(line, other)) << other.toStdString();
+    }
+    EXPECT_GT(found, 1000);
 }
 
 TEST(NameProblem, RefusesNamesThatCouldSteerAPath)

@@ -3,12 +3,16 @@
 //   extract_child <folder> <extract folder> start
 //   extract_child <folder> <extract folder> extract <MTN|AIRTEL|GLO|9MOBILE> <amount> <quantity> <start> <business>
 //   extract_child <folder> <extract folder> convert <bulk file> <business>
-// The stock, the work file and the record live in <folder>. Exit 0 when the
-// step did its work, 2 when it refused (the text on standard output).
+// The stock, the work file and the record live in <folder>. With "-" for
+// the extract folder, <folder> is the program's folder and the places are
+// the ones its larkvane.ini gives, remembered there as the extractor does.
+// Exit 0 when the step did its work, 2 when it refused (the text on
+// standard output).
 #include "extract/Stock.h"
 #include "extract/BulkConversion.h"
 #include "extract/Extraction.h"
 #include "extract/HandOff.h"
+#include "platform/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -35,10 +39,15 @@ int main(int argc, char** argv)
         return 1;
     }
     ExtractorPlaces places;
-    places.staging = args[1] + QStringLiteral("/aPins.txt");
-    places.work = args[1] + QStringLiteral("/mPins.txt");
-    places.extracted = args[1] + QStringLiteral("/aPins.extracted");
-    places.baseFolder = args[2];
+    if (args[2] == QStringLiteral("-")) {
+        lv::SetProgramFolder(args[1]);
+        places = DefaultPlaces();
+    } else {
+        places.staging = args[1] + QStringLiteral("/aPins.txt");
+        places.work = args[1] + QStringLiteral("/mPins.txt");
+        places.extracted = args[1] + QStringLiteral("/aPins.extracted");
+        places.baseFolder = args[2];
+    }
     const QString step = args[3];
     if (step == QStringLiteral("start")) {
         const Settlement s = Stock(places).settleOnStart();
@@ -61,7 +70,7 @@ int main(int argc, char** argv)
     }
     if (step == QStringLiteral("convert") && args.size() == 6) {
         const ConversionResult r = Stock(places).convert(BulkLayout::Csv, args[4], args[5]);
-        return report(r.refusal, r.renamedTo);
+        return report(r.refusal, r.noteWarning.isEmpty() ? r.renamedTo : r.renamedTo + '\n' + r.noteWarning);
     }
     std::fprintf(stderr, "extract_child: unknown step\n");
     return 1;

@@ -912,6 +912,8 @@ TEST_P(StockRouteTest, NeverStartsASecondStock)
         ASSERT_TRUE(QDir().rename(file(QStringLiteral("disk")), file(QStringLiteral("stash"))));
         break;
     case Route::ExtractFolderChanged:
+        // A folder that is there: one that is not is never made.
+        QDir().mkpath(file(QStringLiteral("extracts2")));
         settings("ExtractFolder=" + at("extracts2") + '\n');
         break;
     }

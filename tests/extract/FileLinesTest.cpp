@@ -7,6 +7,7 @@
 #include "extract/StockLine.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -171,9 +172,14 @@ TEST(StockLineTest, EveryRecordWrittenIsReadBackWithItsFields)
         EXPECT_EQ(f->amount, QByteArray(r.amount).replace(".00", ""));
         EXPECT_EQ(f->serial, r.serial);
         EXPECT_EQ(f->pin, r.pin);
-        // Four commas between the five fields; more is the padding of a short record.
-        if (line.size() > 4 + r.batch.size() + r.network.size() + r.amount.size() + r.serial.size() + r.pin.size())
-            ++padded;
+        // Four commas between the five fields; more is the padding of a short record: a comma and
+        // dashes up to the length of a record, one at least.
+        const qsizetype fields =
+            4 + (layout == BulkLayout::Csv ? r.batch.size() : 0) + r.network.size() + r.amount.size() + r.serial.size() +
+            r.pin.size();
+        EXPECT_EQ(text.first(at), layout == BulkLayout::Txt ? r.number + ",VORNA\r\n" : QByteArray());
+        EXPECT_EQ(line.size(), fields < kStockRecordLength ? std::max<qsizetype>(kStockRecordLength, fields + 2) : fields);
+        if (line.size() > fields) ++padded;
     }
     EXPECT_GT(padded, 100);
 }

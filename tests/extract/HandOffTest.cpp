@@ -9,14 +9,19 @@
 #include "extract/BulkConversion.h"
 #include "extract/ExtractedRecord.h"
 #include "extract/PrivateFiles.h"
+#include "extract/StockPlaces.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
 
@@ -161,7 +166,7 @@ protected:
     {
         const QString trace = file(QStringLiteral("trace.txt"));
         QString program = QStringLiteral(LARKVANE_EXTRACT_CHILD);
-        QStringList args = QStringList{folder(), places.baseFolder} + step;
+        QStringList args = QStringList{folder(), remembered ? QStringLiteral("-") : places.baseFolder} + step;
         if (n > 0) {
             const QString call = QString::fromLatin1(syscall);
             args = QStringList{QStringLiteral("-f"),
@@ -187,6 +192,8 @@ protected:
     }
 
     QString strace;
+    // The child takes the places larkvane.ini gives, remembered as the extractor does.
+    bool remembered = false;
 };
 
 class StepFaultTest : public ChildFixture, public ::testing::WithParamInterface<FaultCase> {
@@ -303,6 +310,241 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ConversionSettingAsideKilledAtEachWrite", Work::ConversionSettingAside, "write", "signal=SIGKILL"},
         FaultCase{"ConversionSettingAsideFindingTheDiskFullAtEachWrite", Work::ConversionSettingAside, "write",
                   "error=ENOSPC"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Killed at each step with the places remembered ----
+
+// The same steps with the stock remembered in larkvane.ini, which each
+// step now writes (what the stock has done, the extract folder written
+// to): killed at any call, the next start settles and refuses nothing, and
+// a copy of the stock from before the step is refused exactly when the
+// step sold PINs (its lines stand in the record).
+class RememberedStepTest : public ChildFixture, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(RememberedStepTest, NeverTakesTheStockForAnOlderCopyNorAnOlderCopyForIt)
+{
+    const FaultCase& c = GetParam();
+    remembered = true;
+    // The first extraction went to another extract folder: the step
+    // remembers its own before it writes there, and forgets the first.
+    const QString firstFolder = file(QStringLiteral("first-out"));
+    QDir().mkpath(firstFolder);
+    writeFile(QStringLiteral("larkvane.ini"), "[General]\nExtractFolder=" + QFile::encodeName(firstFolder) + "\n");
+    ASSERT_EQ(DefaultPlaces().staging, places.staging);
+    const auto first = Stock(DefaultPlaces()).extract(mtn(5, 0, "first"));
+    ASSERT_FALSE(first.refusal) << first.refusal->text.toStdString();
+    QByteArray iniBefore = ReadAll(file(QStringLiteral("larkvane.ini")));
+    ASSERT_TRUE(iniBefore.contains("StockKeptState=record ")) << iniBefore.constData();
+    iniBefore.replace("ExtractFolder=" + QFile::encodeName(firstFolder), "ExtractFolder=" + QFile::encodeName(places.baseFolder));
+    const QByteArray stockBefore = ReadAll(places.staging), recordBefore = ReadAll(places.extracted),
+                     firstFile = ReadAll(first.file);
+    const auto basePins = pins;
+    QByteArray bulk = kPinsHeader;
+    for (int i = 41; i <= 60; ++i) bulk += StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i)) + ",\r\n";
+    const QString bulkFile = file(QStringLiteral("in/bulk.csv"));
+    const QStringList step = c.work == Work::Extraction
+                                 ? QStringList{QStringLiteral("extract"), QStringLiteral("MTN"), QStringLiteral("100"),
+                                               QStringLiteral("10"),      QStringLiteral("4"),   QStringLiteral("second")}
+                                 : QStringList{QStringLiteral("convert"), bulkFile, QStringLiteral("kiosk")};
+    int landed = 0;
+    for (int n = 1; n < 150; ++n) {
+        SCOPED_TRACE("fault at call " + std::to_string(n) + " of " + c.syscall);
+        QDir(places.baseFolder).removeRecursively();
+        QDir().mkpath(places.baseFolder);
+        QDir(file(QStringLiteral("in"))).removeRecursively();
+        QFile::remove(PendingFile(places));
+        writeFile(QStringLiteral("aPins.txt"), stockBefore);
+        writeFile(QStringLiteral("aPins.extracted"), recordBefore);
+        writeFile(QDir(folder()).relativeFilePath(first.file), firstFile);
+        writeFile(QStringLiteral("larkvane.ini"), iniBefore);
+        writeFile(QStringLiteral("in/bulk.csv"), bulk);
+        pins = basePins;
+
+        const bool hit = runChild(step, n, c.syscall, c.fault);
+        QString said;
+        int code = -1;
+        runChild({QStringLiteral("start")}, 0, "", "", &said, &code);  // the next start
+        EXPECT_EQ(code, 0) << said.toStdString();
+        if (ReadAll(places.staging).contains(PinFor("MTN", 41)))
+            for (int i = 41; i <= 60; ++i) pins[SerialFor("MTN", i)] = {"MTN", PinFor("MTN", i)};
+        expectEveryPinInOnePlace();
+
+        // The copy from before the step, put back.
+        const QByteArray stockNow = ReadAll(places.staging), recordNow = ReadAll(places.extracted);
+        const bool sold = recordNow.size() > recordBefore.size();
+        writeFile(QStringLiteral("aPins.txt"), stockBefore);
+        writeFile(QStringLiteral("aPins.extracted"), recordBefore);
+        QString copySaid;
+        int copyCode = -1;
+        runChild({QStringLiteral("start")}, 0, "", "", &copySaid, &copyCode);
+        EXPECT_EQ(copyCode, sold ? 2 : 0) << copySaid.toStdString();
+        EXPECT_EQ(copySaid.contains(QStringLiteral("is an older copy")), sold) << copySaid.toStdString();
+        writeFile(QStringLiteral("aPins.txt"), stockNow);
+        writeFile(QStringLiteral("aPins.extracted"), recordNow);
+
+        // And the stock as the step left it sells on.
+        const auto next = Stock(DefaultPlaces()).extract(mtn(5, 0, "third"));
+        EXPECT_FALSE(next.refusal) << next.refusal->text.toStdString();
+        expectEveryPinInOnePlace();
+        if (!hit) break;
+        ++landed;
+    }
+    EXPECT_GT(landed, 0) << c.syscall << " was never called";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RememberedStepTest,
+    ::testing::Values(FaultCase{"ExtractionKilledAtEachRename", Work::Extraction, "rename", "signal=SIGKILL"},
+                      FaultCase{"ExtractionKilledAtEachWrite", Work::Extraction, "write", "signal=SIGKILL"},
+                      FaultCase{"ExtractionKilledAtEachFsync", Work::Extraction, "fsync", "signal=SIGKILL"},
+                      FaultCase{"ExtractionFindingTheDiskFullAtEachWrite", Work::Extraction, "write", "error=ENOSPC"},
+                      FaultCase{"ConversionKilledAtEachRename", Work::Conversion, "rename", "signal=SIGKILL"},
+                      FaultCase{"ConversionKilledAtEachWrite", Work::Conversion, "write", "signal=SIGKILL"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A bulk file changed while it is converted ----
+
+enum class Change { Appended, SavedWhole, WrittenInPlace };
+
+struct ChangeCase {
+    const char* name;
+    Change change;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class ChangedBulkFileTest : public ChildFixture, public ::testing::WithParamInterface<ChangeCase> {};
+
+// A download still writing the file, or an editor saving it, while the
+// conversion runs (held here just before it renames the file): nothing is
+// converted, the file keeps its name and all it holds now, and the operator
+// is told to convert it again once it is complete.
+TEST_P(ChangedBulkFileTest, IsNotConvertedAndTheOperatorIsToldToConvertItAgain)
+{
+    const ChangeCase& c = GetParam();
+    QByteArray bulk = kPinsHeader, more;
+    for (int i = 41; i <= 340; ++i) bulk += StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i)) + ",\r\n";
+    for (int i = 341; i <= 350; ++i) more += StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i)) + ",\r\n";
+    const QString bulkFile = writeFile(QStringLiteral("in/bulk.csv"), bulk);
+    // Last written long ago: whatever writes it now moves that time.
+    const struct timespec longAgo[2] = {{946684800, 0}, {946684800, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(bulkFile).constData(), longAgo, 0), 0);
+    const QByteArray stockBefore = ReadAll(places.staging);
+
+    QProcess child;
+    child.start(strace, {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                         QStringLiteral("trace=link"), QStringLiteral("-e"),
+                         QStringLiteral("inject=link:delay_enter=3000000:when=1"),
+                         QStringLiteral(LARKVANE_EXTRACT_CHILD), folder(), places.baseFolder,
+                         QStringLiteral("convert"), bulkFile, QStringLiteral("kiosk")});
+    // Its note stands just before the rename, which waits.
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(PendingFile(places)) && waited.elapsed() < 60000 && child.state() != QProcess::NotRunning)
+        QThread::msleep(5);
+    ASSERT_TRUE(QFile::exists(PendingFile(places))) << child.readAllStandardOutput().constData();
+    QByteArray now = bulk;
+    switch (c.change) {
+    case Change::Appended: {
+        QFile f(bulkFile);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(more);
+        now += more;
+        break;
+    }
+    case Change::SavedWhole: {
+        now += more;
+        const QString saved = writeFile(QStringLiteral("in/.bulk.csv.saving"), now);
+        ASSERT_TRUE(::rename(QFile::encodeName(saved).constData(), QFile::encodeName(bulkFile).constData()) == 0);
+        break;
+    }
+    case Change::WrittenInPlace: {
+        QFile f(bulkFile);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        now.replace("Batch No.", "BATCH NO.");
+        f.write(now.left(kPinsHeader.size()));
+        break;
+    }
+    }
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString said = QString::fromLocal8Bit(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 2) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("changed while it was being converted"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("convert it again once it is complete"))) << said.toStdString();
+    EXPECT_EQ(ReadAll(places.staging), stockBefore);
+    EXPECT_EQ(ReadAll(bulkFile), now);
+    EXPECT_EQ(QDir(file(QStringLiteral("in"))).entryList({QStringLiteral("kiosk_*")}, QDir::Files), QStringList());
+    EXPECT_FALSE(QFile::exists(PendingFile(places)));
+    expectEveryPinInOnePlace();
+    // Converted again once complete, every line is stock.
+    const auto again = Stock(places).convert(BulkLayout::Csv, bulkFile, QStringLiteral("kiosk"));
+    ASSERT_FALSE(again.refusal) << again.refusal->text.toStdString();
+    EXPECT_EQ(again.records, c.change == Change::WrittenInPlace ? 300 : 310);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedBulkFileTest,
+                         ::testing::Values(ChangeCase{"LinesAppendedByADownloadStillWriting", Change::Appended},
+                                           ChangeCase{"SavedWholeByAnEditor", Change::SavedWhole},
+                                           ChangeCase{"WrittenOverInPlace", Change::WrittenInPlace}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A conversion whose old name or note could not be removed ----
+
+struct LeftCase {
+    const char* name;
+    const char* warning;  // what the conversion says at once
+    const char* next;     // what the next start says
+};
+
+void PrintTo(const LeftCase& c, std::ostream* os) { *os << c.name; }
+
+class LeftBehindTest : public ChildFixture, public ::testing::WithParamInterface<LeftCase> {};
+
+// The conversion put its PINs in the stock and said so, but the old name
+// or its note could not be removed (refused at that unlink): it says so at
+// once, and the next start tells what was left and removes it, never that
+// a conversion was stopped before it had finished.
+TEST_P(LeftBehindTest, IsToldAsWhatItIsAtTheNextStart)
+{
+    const LeftCase& c = GetParam();
+    QByteArray bulk = kPinsHeader;
+    for (int i = 41; i <= 60; ++i) bulk += StagingLine("MTN", 100, SerialFor("MTN", i), PinFor("MTN", i)) + ",\r\n";
+    bool found = false;
+    for (int n = 1; n < 20 && !found; ++n) {
+        SCOPED_TRACE("unlink " + std::to_string(n) + " refused");
+        QDir(file(QStringLiteral("in"))).removeRecursively();
+        QFile::remove(PendingFile(places));
+        const QByteArray stockBefore = ReadAll(places.staging);
+        const QString bulkFile = writeFile(QStringLiteral("in/bulk.csv"), bulk);
+        QString said;
+        int code = -1;
+        if (!runChild({QStringLiteral("convert"), bulkFile, QStringLiteral("kiosk")}, n, "unlink", "error=EACCES",
+                      &said, &code))
+            break;
+        if (code != 0 || !said.contains(QString::fromLatin1(c.warning))) {
+            // Another unlink: put the stock back as it was for the next try.
+            writeFile(QStringLiteral("aPins.txt"), stockBefore);
+            continue;
+        }
+        found = true;
+        for (int i = 41; i <= 60; ++i) pins[SerialFor("MTN", i)] = {"MTN", PinFor("MTN", i)};
+        QString next;
+        runChild({QStringLiteral("start")}, 0, "", "", &next, &code);
+        EXPECT_EQ(code, 0) << next.toStdString();
+        EXPECT_TRUE(next.contains(QStringLiteral("A conversion had put the PINs of the bulk file"))) << next.toStdString();
+        EXPECT_TRUE(next.contains(QString::fromLatin1(c.next))) << next.toStdString();
+        EXPECT_FALSE(next.contains(QStringLiteral("stopped before it had finished"))) << next.toStdString();
+        EXPECT_FALSE(QFile::exists(bulkFile));
+        EXPECT_FALSE(QFile::exists(PendingFile(places)));
+        expectEveryPinInOnePlace();
+    }
+    EXPECT_TRUE(found) << "no refused unlink left " << c.warning;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Left, LeftBehindTest,
+    ::testing::Values(LeftCase{"TheOldName", "Its old name", "its old name"},
+                      LeftCase{"TheNote", "The note of this conversion", "only its note was still there"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
