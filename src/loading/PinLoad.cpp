@@ -14,6 +14,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <optional>
 #include <thread>
 
@@ -217,7 +218,12 @@ class UnitReader {
 public:
     UnitReader(PinFile& file, const PinLoadRequest& request) : file_(file), request_(request)
     {
-        thread_ = std::thread([this] { read(); });
+        try {
+            thread_ = std::thread([this] { read(); });
+        } catch (const std::system_error& e) {
+            // Nothing is read yet: the load ends with nothing stored.
+            throw PinFileError(QStringLiteral("The file could not be read: %1").arg(QString::fromLocal8Bit(e.what())));
+        }
     }
     ~UnitReader()
     {
