@@ -110,7 +110,12 @@ double BareInsert(const QString& path, const std::vector<BareTable>& tables, std
         if (error.empty()) error = sqlite3_errmsg(db);
         return false;
     };
-    ok(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr));
+    // The engine as the program sets it up (Database.cpp): no memory
+    // statistics, no lock around every call; a reference that pays for
+    // either would flatter the load.
+    static const bool noMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)noMemoryStatistics;
+    ok(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr));
     const std::string key = Settings::DatabasePassword().toStdString();
     ok(sqlite3_key(db, key.data(), static_cast<int>(key.size())));
     ok(sqlite3_exec(db, "PRAGMA cipher_page_size = 4096", nullptr, nullptr, nullptr));

@@ -10,7 +10,13 @@
 #include "vouchers/PinRegister.h"
 #include "vouchers/VoucherSchema.h"
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
 #include <optional>
+#include <thread>
 
 namespace lv {
 
@@ -194,26 +200,139 @@ void NamePassedOver(LoadTally& tally, qint64 line, const QString& network, const
 
 namespace {
 
+// A unit of the file as a reading cut it.
+struct ReadUnit {
+    std::optional<ParsedVoucher> voucher;
+    bool blank = false;    // no voucher, and nothing a voucher could be
+    bool endsLine = true;  // the last unit of its line
+    QString text;          // a unit that is neither: its line is named
+};
+
+// One reading of the file, cut into units on a thread of its own, a few
+// thousand units ahead of the load's thread, which takes them in file order.
+// Cutting the units was a fifth of a load, and the load's thread does the
+// rest (the digests, the register, the rows) meanwhile. The reader alone
+// touches the file, and tells the progress, until it is done or stopped; the
+// destructor stops it and waits for it.
+class UnitReader {
+public:
+    UnitReader(PinFile& file, const PinLoadRequest& request) : file_(file), request_(request)
+    {
+        try {
+            thread_ = std::thread([this] { read(); });
+        } catch (const std::system_error& e) {
+            // Nothing is read yet: the load ends with nothing stored.
+            throw PinFileError(QStringLiteral("The file could not be read: %1").arg(QString::fromLocal8Bit(e.what())));
+        }
+    }
+    ~UnitReader()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    UnitReader(const UnitReader&) = delete;
+    UnitReader& operator=(const UnitReader&) = delete;
+
+    // The next units, in file order; false once the file is read to its end.
+    // Throws what the reading threw (PinFileError when the file could not be
+    // read whole), once the units read before it are taken.
+    bool next(std::vector<ReadUnit>& units)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !ready_.empty() || done_; });
+        if (ready_.empty()) {
+            if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
+            return false;
+        }
+        units = std::move(ready_.front());
+        ready_.pop_front();
+        lock.unlock();
+        changed_.notify_all();
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kUnitsAtATime = 2048;
+    static constexpr std::size_t kAhead = 16;  // batches of units waiting at most
+
+    // False once the load's thread has stopped the reading.
+    bool hand(std::vector<ReadUnit>& units)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return ready_.size() < kAhead || stop_; });
+        if (stop_) return false;
+        ready_.push_back(std::move(units));
+        lock.unlock();
+        changed_.notify_all();
+        units = {};
+        units.reserve(kUnitsAtATime);
+        return true;
+    }
+
+    void read()
+    {
+        try {
+            const QString& network = request_.batch.network;
+            const bool byItem = ReadsByItem(network);
+            QString unit, denom;
+            qint64 unitsRead = 0;
+            std::vector<ReadUnit> units;
+            units.reserve(kUnitsAtATime);
+            while (!file_.AtEnd()) {
+                if (byItem)
+                    file_.ReadMtnItem(unit);
+                else
+                    file_.ReadPinLine(unit);
+                if (++unitsRead % kProgressEvery == 0 && request_.progress) request_.progress(unitsRead);
+                ReadUnit& u = units.emplace_back();
+                u.voucher = ParseUnit(network, unit, denom);
+                if (!u.voucher) {
+                    u.blank = IsBlankUnit(unit);
+                    if (!u.blank) u.text = unit;
+                }
+                u.endsLine = !byItem || file_.ItemEndedLine();
+                if (units.size() == kUnitsAtATime && !hand(units)) return;
+            }
+            file_.ThrowIfFailed();
+            if (!units.empty() && !hand(units)) return;
+        } catch (...) {
+            const std::lock_guard lock(mutex_);
+            error_ = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    PinFile& file_;
+    const PinLoadRequest& request_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<ReadUnit>> ready_;
+    bool done_ = false, stop_ = false;
+    std::exception_ptr error_;
+    std::thread thread_;  // last: started once the rest is made
+};
+
 // The first reading: the vouchers the load would store, noted in file order.
 void NoteVouchers(PinFile& file, const PinLoadRequest& request, LoadedBefore& before)
 {
-    const QString& network = request.batch.network;
-    const bool byItem = ReadsByItem(network);
-    QString unit, denom;
-    qint64 unitsRead = 0, fitting = 0;
-    while (!file.AtEnd()) {
-        if (byItem)
-            file.ReadMtnItem(unit);
-        else
-            file.ReadPinLine(unit);
-        if (++unitsRead % kProgressEvery == 0 && request.progress) request.progress(unitsRead);
-        const auto voucher = ParseUnit(network, unit, denom);
-        if (!voucher) continue;
-        ++fitting;
-        if (request.range && (fitting < request.from || fitting > request.to)) continue;
-        before.note(voucher->pin, voucher->serial);
-    }
-    file.ThrowIfFailed();
+    UnitReader reader(file, request);
+    std::vector<ReadUnit> units;
+    qint64 fitting = 0;
+    while (reader.next(units))
+        for (const ReadUnit& u : units) {
+            if (!u.voucher) continue;
+            ++fitting;
+            if (request.range && (fitting < request.from || fitting > request.to)) continue;
+            before.note(u.voucher->pin, u.voucher->serial);
+        }
 }
 
 }  // namespace
@@ -245,11 +364,15 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
 
     file.ExpectReadings(2);
     LoadedBefore before(db, request.batch);
+    std::optional<UnitReader> again;
     try {
         // No voucher is stored unchecked: any failure of the register, a
         // refusal too, ends the load with nothing stored.
         UpgradePinRegister(db);
         NoteVouchers(file, request, before);
+        // The second reading begins while the register is asked.
+        if (!file.Rewind()) throw NothingStored(file.error());
+        again.emplace(file, request);
         before.decide();
     } catch (const DbError& e) {
         throw NothingStored(NothingStoredText(e));
@@ -258,17 +381,14 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
     }
     outcome.loadedBeforeByPin = before.passedOverByPin();
     outcome.loadedBeforeBySerial = before.passedOverBySerial();
-    if (!file.Rewind()) throw NothingStored(file.error());
 
     VoucherPacker packer(db);
     packer.BeginLoadBatch(request.batch, request.tables);
     std::optional<DbError> stop;
-    qint64 unitsRead = 0;
     // A range's vouchers are numbered on from its first number, without a
     // gap where one was passed over: a batch is numbered without gaps.
     qint64 number = request.range ? std::max<qint64>(request.from, 1) - 1 : 0;
-    QString unit;       // its storage kept from unit to unit
-    QString unitDenom;  // what the parsers leave; the outcome keeps only a packed voucher's
+    std::vector<ReadUnit> units;
     // Lines are counted, not the items an MTN line is cut into.
     bool lineMisfit = false, lineLoadedBefore = false;
     qint64 lineNumber = 1;  // the line the unit read stands on
@@ -279,41 +399,39 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
         ++lineNumber;
     };
     try {
-        while (!stop && !file.AtEnd()) {
-            if (byItem)
-                file.ReadMtnItem(unit);
-            else
-                file.ReadPinLine(unit);
-            if (++unitsRead % kProgressEvery == 0 && request.progress) request.progress(unitsRead);
-            const auto voucher = ParseUnit(network, unit, unitDenom);
-            if (!voucher) {
-                if (!IsBlankUnit(unit)) {
-                    if (!lineMisfit) NamePassedOver(outcome, lineNumber, network, unit);
-                    lineMisfit = true;
-                }
-            } else {
-                ++outcome.loadcount;
-                const bool inRange =
-                    !request.range || (outcome.loadcount >= request.from && outcome.loadcount <= request.to);
-                if (inRange && before.passesOver(voucher->pin, voucher->serial)) {
-                    ++outcome.inRange;
-                    lineLoadedBefore = true;
-                } else if (inRange) {
-                    ++outcome.inRange;
-                    ++outcome.packed;
-                    if (outcome.loaddenom != voucher->denom) outcome.loaddenom = voucher->denom;
-                    try {
-                        packer.PackVoucher(*voucher, ++number);
-                    } catch (const DbError& e) {
-                        EndIfNotOneStatement(db, e);
-                        if (stopAtRefusal) stop = e;
+        while (!stop && again->next(units))
+            for (const ReadUnit& u : units) {
+                if (stop) break;
+                const std::optional<ParsedVoucher>& voucher = u.voucher;
+                if (!voucher) {
+                    if (!u.blank) {
+                        if (!lineMisfit) NamePassedOver(outcome, lineNumber, network, u.text);
+                        lineMisfit = true;
+                    }
+                } else {
+                    ++outcome.loadcount;
+                    const bool inRange =
+                        !request.range || (outcome.loadcount >= request.from && outcome.loadcount <= request.to);
+                    if (inRange && before.passesOver(voucher->pin, voucher->serial)) {
+                        ++outcome.inRange;
+                        lineLoadedBefore = true;
+                    } else if (inRange) {
+                        ++outcome.inRange;
+                        ++outcome.packed;
+                        if (outcome.loaddenom != voucher->denom) outcome.loaddenom = voucher->denom;
+                        try {
+                            packer.PackVoucher(*voucher, ++number);
+                        } catch (const DbError& e) {
+                            EndIfNotOneStatement(db, e);
+                            if (stopAtRefusal) stop = e;
+                        }
                     }
                 }
+                if (u.endsLine) endLine();
             }
-            if (!byItem || file.ItemEndedLine()) endLine();
-        }
         endLine();
-        file.ThrowIfFailed();
+        // The reading is done, or stopped with the load.
+        again.reset();
         if (!stop) before.checkEveryVoucherReadAgain();
     } catch (const PinFileError& e) {
         throw NothingStored(e.description());

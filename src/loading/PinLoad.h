@@ -58,7 +58,7 @@ public:
 QString NothingStoredText(const DbError& e);
 
 // Told how many units of the file a load has read so far, every
-// kProgressEvery units, on the load's own thread. A load, once begun, is one
+// kProgressEvery units, on the thread reading the file. A load, once begun, is one
 // transaction the shop wants finished, so nothing answers it to stop.
 using LoadProgress = std::function<void(qint64 unitsRead)>;
 inline constexpr qint64 kProgressEvery = 4096;
