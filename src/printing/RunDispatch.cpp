@@ -151,6 +151,11 @@ RunDispatch::Sent RunDispatch::print(const PrintChoice& choice)
     exit.how = PreviewOutcome::Printed;
     exit.target = name;
     exit.caption = title_;
+    exit.printSystem = QString::fromLocal8Bit(server);
+    // The job is sent held and let print only once the run is confirmed with
+    // it: a copy of the program that settles the run meanwhile (this one
+    // taken for stopped) keeps it from ever printing.
+    exit.jobHeld = true;
     bool gone = false;
     const std::optional<QString> jobName = writeDown(exit, gone);
     if (!jobName) return gone ? Sent::Gone : Sent::Refused;
@@ -165,28 +170,80 @@ RunDispatch::Sent RunDispatch::print(const PrintChoice& choice)
     const QString document = pdf.tempPath();
     progress->waitFor(QStringLiteral("Handing the cards to the printer %1...").arg(name), [&] {
         print::UsePrintSystem(server);
-        job = print::SubmitPdf(name, document, *jobName, choice.paper);
+        job = print::SubmitPdf(name, document, *jobName, choice.paper, print::JobStart::WhenLet);
         // Unanswered, the job may still have been made: only the print
         // system can say, and it is asked once more.
         if (job.unanswered) found = print::FindJobs(*jobName);
     });
-    progress.reset();
     if (job.unanswered && found && found->asked && found->jobIds.size() == 1) job.jobId = found->jobIds.front();
     if (!job.accepted() && job.unanswered) {
-        tell(QStringLiteral(
-                 "The printer %1 did not answer: %2. Whether it took the cards is not known, so they are not counted "
-                 "as printed. The program asks the print system again when the printing window or the program next "
-                 "opens; until then these vouchers are not offered for printing.")
-                 .arg(name, job.reason));
-        return Sent::Unknown;
+        progress.reset();
+        return unknown(
+            QStringLiteral("The printer %1 did not answer: %2. Whether it took the cards is not known, so they are "
+                           "not counted as printed. The program asks the print system again when the printing "
+                           "window or the program next opens; until then these vouchers are not offered for "
+                           "printing.")
+                .arg(name, job.reason));
     }
     if (!job.accepted()) {
+        progress.reset();
         stayed();
         tell(QStringLiteral("The printer %1 did not take the cards: %2. Nothing was printed.").arg(name, job.reason));
         return Sent::Refused;
     }
+    // The job waits, held: the run is claimed once more with it, and only
+    // then is the job let print.
+    const Claimed confirmed = handoff_.sent ? handoff_.sent(job.jobId) : Claimed{true, false, {}};
+    if (!confirmed) {
+        print::JobAnswer cancelled;
+        progress->waitFor(QStringLiteral("Taking the cards back from the printer %1...").arg(name), [&] {
+            print::UsePrintSystem(server);
+            cancelled = print::CancelHeldJob(job.jobId);
+        });
+        progress.reset();
+        if (!cancelled.done)
+            return unknown(
+                QStringLiteral("The print system holds these cards as job %2 on the printer %1, held, but the run "
+                               "could not be recorded before they print%3, and the job could not be cancelled: %4. "
+                               "It does not print unless let print there by hand: cancel it there. The program "
+                               "cancels it and offers these vouchers again as soon as it can.")
+                    .arg(name)
+                    .arg(job.jobId)
+                    .arg(confirmed.why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(confirmed.why),
+                         cancelled.why));
+        // Nothing of it printed.
+        if (handoff_.jobCancelled) handoff_.jobCancelled();
+        if (confirmed.runGone) return Sent::Gone;
+        stayed();
+        if (!confirmed.why.isEmpty())
+            tell(QStringLiteral("The run could not be recorded before printing, so nothing was printed:\r\n") +
+                 confirmed.why);
+        return Sent::Refused;
+    }
+    print::JobAnswer let;
+    progress->waitFor(QStringLiteral("Letting the printer %1 print the cards...").arg(name), [&] {
+        print::UsePrintSystem(server);
+        let = print::ReleaseJob(job.jobId);
+    });
+    progress.reset();
+    if (!let.done)
+        return unknown(
+            QStringLiteral("The printer %1 has these cards as job %2 but did not let them print yet: %3. They are "
+                           "not counted as printed yet: the program lets the job print and records it when the "
+                           "printing window or the program next opens; until then these vouchers are not offered "
+                           "for printing.")
+                .arg(name)
+                .arg(job.jobId)
+                .arg(let.why));
     jobId_ = job.jobId;
     return left(PreviewOutcome::Printed);
+}
+
+RunDispatch::Sent RunDispatch::unknown(const QString& told)
+{
+    if (handoff_.unknown) handoff_.unknown();
+    tell(told);
+    return Sent::Unknown;
 }
 
 RunDispatch::Sent RunDispatch::exportTo(const QString& path, const QPageSize& paper)

@@ -73,6 +73,9 @@ private:
     std::optional<QString> writeDown(const RunExit& exit, bool& gone);
     void stayed();
     Sent left(PreviewOutcome how);
+    // Whether the run left is not known: it stays written down, and the
+    // operator reads `told`.
+    Sent unknown(const QString& told);
 
     const report::ReportRun& run_;
     report::PageRenderer renderer_;

@@ -25,8 +25,8 @@ enum class RunOutcome {
     Recorded,        // printed or exported, and recorded
     RecordedInPart,  // printed or exported, but some of its vouchers were recorded already or are gone, or
                      // another copy had released the run meanwhile (told)
-    RecordFailed,    // printed or exported, but the marks were refused (told): the run stays noted and is
-                     // recorded when it is settled
+    RecordFailed,    // printed or exported, but the marks were refused (told): the run stays noted, and this
+                     // copy records it as soon as the database lets it
 };
 
 class RunRecording {
@@ -35,6 +35,9 @@ public:
     // messages are titled `title` and open over `parent`.
     RunRecording(Database& db, RunKind kind, std::vector<ShownVoucher> vouchers, QString user, QString title,
                  QWidget* parent = nullptr);
+    // A run written down and neither recorded nor released by then is left
+    // to the settling (this copy's, while it runs).
+    ~RunRecording();
     RunRecording(const RunRecording&) = delete;
     RunRecording& operator=(const RunRecording&) = delete;
 
@@ -49,9 +52,11 @@ public:
 
 private:
     WrittenDown writeDown(const RunExit& exit);
-    Claimed claimed(const std::function<void()>& claim);
+    Claimed claimed(const std::function<void()>& claim, bool mayStay);
     void left();
     void stayed();
+    void unknown();
+    void jobCancelled();
     void notRecordedBefore(const DbError& e);
     void tell(const QString& text, MsgIcon icon = MsgIcon::Critical);
 
@@ -62,6 +67,9 @@ private:
     const QString title_;
     QWidget* parent_;
     std::optional<WrittenRun> written_;
+    // A run another copy settled before it left: its note, which this copy
+    // may still have to end (its held job cancelled).
+    qint64 settledElsewhere_ = 0;
     bool toFile_ = false;
     RunOutcome outcome_ = RunOutcome::Abandoned;
     int recorded_ = 0;
