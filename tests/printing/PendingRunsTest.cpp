@@ -255,7 +255,8 @@ TEST_F(PendingRunsTest, ADatabaseWithoutTheNotesGetsThemWithItsFirstRun)
 
 // The note tables as the first program that kept them made them.
 const char* const kFirstNoteTables =
-    "DROP TABLE PendingRunVouchers; DROP TABLE PendingRun;"
+    "DROP TABLE PendingRunVouchers; DROP TABLE PendingRun; DROP TABLE SettledRun;"
+    "CREATE TABLE SettledRun (run INTEGER PRIMARY KEY, decision TEXT NOT NULL, settled TEXT NOT NULL);"
     "CREATE TABLE PendingRun (id INTEGER PRIMARY KEY AUTOINCREMENT, jobname TEXT NOT NULL UNIQUE, runkind TEXT NOT "
     "NULL, username TEXT NOT NULL, outlet TEXT NOT NULL, target TEXT NOT NULL, staging TEXT NOT NULL, owner TEXT NOT "
     "NULL, written TEXT NOT NULL);"
@@ -303,8 +304,17 @@ TEST_F(PendingRunsTest, OlderNoteTablesGetTheirNewColumnsWithTheFirstRun)
     EXPECT_EQ(ColumnsOf(db(), QStringLiteral("PendingRun")), before);
     db().execScript(QStringLiteral("DROP TRIGGER refuse"));
     const WrittenRun run = note(5, 10);
-    EXPECT_TRUE(ColumnsOf(db(), QStringLiteral("PendingRun")).contains(QStringLiteral("filedigest")));
+    for (const char* column : {"filedigest", "claimed", "lease", "printsystem", "computer", "computername", "heldjob",
+                               "sentjob"})
+        EXPECT_TRUE(ColumnsOf(db(), QStringLiteral("PendingRun")).contains(QString::fromLatin1(column))) << column;
     EXPECT_TRUE(ColumnsOf(db(), QStringLiteral("PendingRunVouchers")).contains(QStringLiteral("digest")));
+    for (const char* column : {"machine", "afterwards"})
+        EXPECT_TRUE(ColumnsOf(db(), QStringLiteral("SettledRun")).contains(QString::fromLatin1(column))) << column;
+    // A note written now carries this computer and a lease.
+    const std::vector<OpenNote> open = OpenNotes(db());
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open.front().computer, ThisComputer());
+    EXPECT_EQ(open.front().lease, kLeaseEnded);
     EXPECT_TRUE(CloseRun(db(), run).whole());
     EXPECT_EQ(printed(), Numbers(1, 10));
 }
