@@ -181,6 +181,26 @@ protected:
         return {};
     }
 
+    // With the answer to its job held back (holdAnswers), the copy's job is
+    // made, held; the copy is let go on until the run is confirmed with it
+    // and the request that lets the job print is held back (`let` false), or
+    // further, until that request has passed and its marks wait for a
+    // reader this holds (`let` true; stopReading lets them go).
+    void holdAfterTheConfirm(const QString& jobName, bool let)
+    {
+        ASSERT_TRUE(waitFor([&] { return jobState(jobName) == QLatin1String("pending-held"); })) << driverSaid();
+        // Its next request lets the job print: held back once the answer comes.
+        proxy_->holdRequestsOfConnection(1);
+        proxy_->holdAnswers(false);
+        ASSERT_TRUE(waitFor([&] { return noteValue("sentjob") > 0 && proxy_->heldRequestBytes() > 0; }))
+            << driverSaid();
+        if (!let) return;
+        holdReading();
+        proxy_->holdRequests(false);
+        ASSERT_TRUE(waitFor([&] { return writerInside() && jobState(jobName) != QLatin1String("pending-held"); }))
+            << driverSaid();
+    }
+
     // The running numbers the run recorded: marked printed by Ko-Vren, or
     // stamped with Ko-Vren as re-printer.
     std::set<qint64> recorded()

@@ -102,26 +102,13 @@ TEST_P(HandoffKill, LeavesEveryVoucherRecordedExactlyWhenItIsOnPaper)
             ASSERT_TRUE(waitFor([&] { return jobState(jobName) == QLatin1String("pending-held"); })) << driverSaid();
             break;
         case Step::ConfirmedStillHeld:
-            ASSERT_TRUE(waitFor([&] { return jobState(jobName) == QLatin1String("pending-held"); })) << driverSaid();
-            // Its next request lets the job print: held back once the answer comes.
-            proxy_->holdRequestsOfConnection(1);
-            proxy_->holdAnswers(false);
-            ASSERT_TRUE(waitFor([&] { return noteValue("sentjob") > 0 && proxy_->heldRequestBytes() > 0; }))
-                << driverSaid();
+            holdAfterTheConfirm(jobName, false);
             EXPECT_EQ(jobState(jobName), QStringLiteral("pending-held"));
             break;
         case Step::BeforeTheMarks:
             // The job is made, held, and the run confirmed with it; only the
             // marks are still to come once the job is let print.
-            ASSERT_TRUE(waitFor([&] { return jobState(jobName) == QLatin1String("pending-held"); })) << driverSaid();
-            proxy_->holdRequestsOfConnection(1);
-            proxy_->holdAnswers(false);
-            ASSERT_TRUE(waitFor([&] { return noteValue("sentjob") > 0 && proxy_->heldRequestBytes() > 0; }))
-                << driverSaid();
-            holdReading();
-            proxy_->holdRequests(false);
-            ASSERT_TRUE(waitFor([&] { return writerInside() && jobState(jobName) != QLatin1String("pending-held"); }))
-                << driverSaid();
+            holdAfterTheConfirm(jobName, true);
             break;
         case Step::AfterTheMarks:
             ASSERT_TRUE(waitFor([&] { return driver_.canReadLine(); })) << driverSaid();

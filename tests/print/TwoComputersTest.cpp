@@ -141,15 +141,8 @@ protected:
         stopReading();
         QString jobName;
         ASSERT_TRUE(waitFor([&] { return !(jobName = committedJobName()).isEmpty(); })) << driverSaid();
-        ASSERT_TRUE(waitFor([&] { return jobState(jobName) == QLatin1String("pending-held"); })) << driverSaid();
-        proxy_->holdRequestsOfConnection(1);
-        proxy_->holdAnswers(false);
-        ASSERT_TRUE(waitFor([&] { return noteValue("sentjob") > 0 && proxy_->heldRequestBytes() > 0; }))
-            << driverSaid();
-        holdReading();
-        proxy_->holdRequests(false);
-        ASSERT_TRUE(waitFor([&] { return writerInside() && jobState(jobName) == QLatin1String("completed"); }))
-            << driverSaid();
+        holdAfterTheConfirm(jobName, true);
+        ASSERT_TRUE(waitFor([&] { return jobState(jobName) == QLatin1String("completed"); })) << driverSaid();
         kill();
         stopReading();
     }
