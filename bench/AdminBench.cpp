@@ -129,7 +129,7 @@ void BM_FlushWindowFacts(benchmark::State& state)
         const auto items = lv::admin::FlushNetworkItems(*db, lv::admin::FlushMode::Printed);
         const lv::admin::NetworkItem& item = items.front();
         benchmark::DoNotOptimize(lv::admin::FirstLoadFacts(*db, lv::admin::FlushMode::Printed, item));
-        benchmark::DoNotOptimize(lv::admin::HighestPrinted(*db, item));
+        benchmark::DoNotOptimize(lv::admin::PrintedUnits(*db, item));
         benchmark::DoNotOptimize(lv::admin::TotalUnits(*db, item.network));
         benchmark::DoNotOptimize(lv::admin::FlushReferences(*db, lv::admin::FlushMode::Printed, item));
     }

@@ -411,30 +411,81 @@ struct Rounds {
     }
 };
 
+// Rounds of a load beside two references, the bare insert that adds the
+// same keys to the register and the plain bare insert, each in a child of
+// its own; the three take turns at going first. Reported as medians, and
+// the worst round of the ratio to the keyed reference.
+struct KeyedRounds {
+    std::vector<double> loadS, keyedS, bareS, ratios, plainRatios, keyCosts, cpuRatios;
+    int round = 0;
+
+    void run(std::vector<std::function<void()>> runs)
+    {
+        std::rotate(runs.begin(), runs.begin() + round++ % 3, runs.end());
+        for (auto& r : runs) r();
+    }
+    void add(benchmark::State& state, const ChildTime& load, const ChildTime& keyed, const ChildTime& bare)
+    {
+        state.SetIterationTime(load.seconds);
+        loadS.push_back(load.seconds);
+        keyedS.push_back(keyed.seconds);
+        bareS.push_back(bare.seconds);
+        ratios.push_back(load.seconds / keyed.seconds);
+        plainRatios.push_back(load.seconds / bare.seconds);
+        keyCosts.push_back(keyed.seconds / bare.seconds);
+        cpuRatios.push_back(keyed.cpu > 0 ? load.cpu / keyed.cpu : 0);
+    }
+    void report(benchmark::State& state, int count, Kind kind) const
+    {
+        state.counters["load_s"] = median(loadS);
+        state.counters["keyed_bare_s"] = median(keyedS);
+        state.counters["bare_s"] = median(bareS);
+        state.counters["ratio"] = median(ratios);
+        state.counters["worst_ratio"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+        state.counters["plain_ratio"] = median(plainRatios);
+        state.counters["key_cost"] = median(keyCosts);
+        state.counters["cpu_ratio"] = median(cpuRatios);
+        state.SetItemsProcessed(state.iterations() * count);
+        state.SetLabel(kindName(kind));
+    }
+};
+
+// A file loaded through the window into the shipped database, against two
+// references in fresh processes: the bare insert of the same rows that also
+// adds the load's keys to an empty register (the uniqueness key at its own
+// least cost: sorted), and the plain bare insert. The rounds take turns at
+// which goes first. ratio is against the keyed reference, plain_ratio against
+// the plain one; medians, and the worst round of the first.
 void BM_WindowLoad(benchmark::State& state)
 {
     const auto kind = static_cast<Kind>(state.range(0));
     const int count = static_cast<int>(state.range(1));
     Files& f = filesFor(kind, count);
     const QString folder = f.folder->path();
-    Rounds rounds;
+    // A bare database whose register is empty: the keyed reference starts from a copy of it.
+    const QString keyedBase = f.folder->file(QStringLiteral("keyed-empty.accdb"));
+    if (!QFile::exists(keyedBase)) lv::bench::CreateBareDatabase(keyedBase);
+    KeyedRounds rounds;
     const long long rows = (count + 1) / 2;
     for (auto _ : state) {
-        installDatabase(folder, f.shipped);
-        ChildTime load, bare;
-        rounds.run([&] { load = windowRun(folder, kind, f.pins, QStringLiteral("BENCH1")); },
-                   [&] {
-                       bare = runChild({"bare", folder.toStdString(), kindName(kind), f.pins.toStdString()});
-                   });
-        if (load.seconds < 0 || load.rows != rows || bare.seconds <= 0 || bare.rows != rows) {
+        ChildTime load, keyed, bare;
+        rounds.run({[&] {
+                        installDatabase(folder, f.shipped);
+                        load = windowRun(folder, kind, f.pins, QStringLiteral("BENCH1"));
+                    },
+                    [&] {
+                        keyed = runChild({"bare", folder.toStdString(), kindName(kind), f.pins.toStdString(),
+                                          keyedBase.toStdString()});
+                    },
+                    [&] { bare = runChild({"bare", folder.toStdString(), kindName(kind), f.pins.toStdString()}); }});
+        if (load.seconds < 0 || load.rows != rows || keyed.seconds <= 0 || keyed.rows != rows || bare.seconds <= 0 ||
+            bare.rows != rows) {
             state.SkipWithError("a load did not store every voucher");
             break;
         }
-        rounds.add(state, load, bare);
+        rounds.add(state, load, keyed, bare);
     }
-    rounds.report(state, "load_s", "bare_s");
-    state.SetItemsProcessed(state.iterations() * count);
-    state.SetLabel(kindName(kind));
+    rounds.report(state, count, kind);
 }
 BENCHMARK(BM_WindowLoad)
     ->Args({static_cast<int>(Kind::Airtel), 500000})
@@ -444,8 +495,9 @@ BENCHMARK(BM_WindowLoad)
     ->UseManualTime()
     ->Iterations(5);
 
-// 50,000 AIRTEL PINs loaded through the window beside 500,000 older (printed)
-// vouchers of the same network, against the same load into an empty database.
+// 50,000 and 200,000 AIRTEL PINs loaded through the window beside 500,000
+// older (printed) vouchers of the same network, against the same load into
+// an empty database.
 // With `latest` set, the 500,000 are the network's latest batch instead, which
 // the load turns "Older" first.
 void BM_WindowLoadBesideOlderStock(benchmark::State& state)
@@ -499,6 +551,8 @@ void BM_WindowLoadBesideOlderStock(benchmark::State& state)
 BENCHMARK(BM_WindowLoadBesideOlderStock)
     ->Args({50000, 0})
     ->Args({50000, 1})
+    ->Args({200000, 0})
+    ->Args({200000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
@@ -567,46 +621,25 @@ void BM_LoadBesideOlderPins(benchmark::State& state)
         return;
     }
     const std::string folder = b.folder->path().toStdString();
-    std::vector<double> loadS, keyedS, bareS, ratios, plainRatios, keyCosts, cpuRatios;
-    int round = 0;
+    KeyedRounds rounds;
     for (auto _ : state) {
         ChildTime load, keyed, bare;
-        std::vector<std::function<void()>> runs{
-            [&] {
-                installDatabase(b.folder->path(), b.older);
-                load = runChild({"function", folder, kindName(kind), b.pins.toStdString(), "BENCH1"});
-            },
-            [&] {
-                keyed = runChild({"bare", folder, kindName(kind), b.pins.toStdString(), b.keyedBase.toStdString()});
-            },
-            [&] {
-                bare = runChild({"bare", folder, kindName(kind), b.pins.toStdString()});
-            }};
-        std::rotate(runs.begin(), runs.begin() + round++ % 3, runs.end());
-        for (auto& run : runs) run();
+        rounds.run({[&] {
+                        installDatabase(b.folder->path(), b.older);
+                        load = runChild({"function", folder, kindName(kind), b.pins.toStdString(), "BENCH1"});
+                    },
+                    [&] {
+                        keyed =
+                            runChild({"bare", folder, kindName(kind), b.pins.toStdString(), b.keyedBase.toStdString()});
+                    },
+                    [&] { bare = runChild({"bare", folder, kindName(kind), b.pins.toStdString()}); }});
         if (load.seconds <= 0 || keyed.seconds <= 0 || bare.seconds <= 0) {
             state.SkipWithError("a load did not store every voucher");
             break;
         }
-        state.SetIterationTime(load.seconds);
-        loadS.push_back(load.seconds);
-        keyedS.push_back(keyed.seconds);
-        bareS.push_back(bare.seconds);
-        ratios.push_back(load.seconds / keyed.seconds);
-        plainRatios.push_back(load.seconds / bare.seconds);
-        keyCosts.push_back(keyed.seconds / bare.seconds);
-        cpuRatios.push_back(keyed.cpu > 0 ? load.cpu / keyed.cpu : 0);
+        rounds.add(state, load, keyed, bare);
     }
-    state.counters["load_s"] = median(loadS);
-    state.counters["keyed_bare_s"] = median(keyedS);
-    state.counters["bare_s"] = median(bareS);
-    state.counters["ratio"] = median(ratios);
-    state.counters["worst_ratio"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
-    state.counters["plain_ratio"] = median(plainRatios);
-    state.counters["key_cost"] = median(keyCosts);
-    state.counters["cpu_ratio"] = median(cpuRatios);
-    state.SetItemsProcessed(state.iterations() * count);
-    state.SetLabel(kindName(kind));
+    rounds.report(state, count, kind);
 }
 BENCHMARK(BM_LoadBesideOlderPins)
     ->Args({static_cast<int>(Kind::Airtel), 500000})

@@ -1,72 +1,153 @@
-# Run by `cmake --install` (included by Install.cmake's first install code,
-# after InstallFolders.cmake, whose prefix it uses, and before any file is
-# copied): larkvane_install_file(), through which the install lays down every
-# file, and the digests the last install recorded in installed-files.
+# Included by InstallRun.cmake, once the places are known (LARKVANE_PROGRAM_DIR,
+# and the list of the last install, already checked): larkvane_install_file()
+# and larkvane_install_link(), through which the install lays down every file
+# and command, and the record of what the last install put where.
 #
+# One rule for every name the install writes, a file, a command or the desktop
+# entry: it replaces only what it put there itself and nobody changed since.
 # A file the shop changed since the last install (its own logo saved over
-# tools/mtnS.jpg: content neither the one installed then nor the one now) is
-# kept, as larkvane-uninstall keeps it; the new one goes beside it with
-# ".new" added, and the install says so.
+# tools/mtnS.jpg), a link the shop put in place of a file or a command, and a
+# file of another program there before the first install are kept, as
+# larkvane-uninstall keeps them; the new one goes beside it with ".new" added,
+# and the install says so. Nothing is written through a link: each file is made
+# under a name of its own and renamed into place.
 
-# The program folder under the prefix chosen at install time.
-set(LARKVANE_PROGRAM_DIR "${LARKVANE_INSTALL_DIR}")
-cmake_path(ABSOLUTE_PATH LARKVANE_PROGRAM_DIR BASE_DIRECTORY "${prefix}" NORMALIZE)
-string(REGEX REPLACE "(.)/$" "\\1" LARKVANE_PROGRAM_DIR "${LARKVANE_PROGRAM_DIR}")
-
-# The digest recorded for each file, by the MD5 of its path from the program folder.
+# What the last install recorded for each name, by the MD5 of its path from
+# the program folder: "file;<sha256>", "link;<sha256 of the link's text>", or
+# "link;" (a list of an older install, which recorded no text).
 set(recorded_list "$ENV{DESTDIR}${LARKVANE_PROGRAM_DIR}/installed-files")
 if(EXISTS "${recorded_list}")
-  file(STRINGS "${recorded_list}" recorded_lines REGEX "^file [0-9a-f]+ ")
+  file(STRINGS "${recorded_list}" recorded_lines REGEX "^(file|link) ")
   foreach(line IN LISTS recorded_lines)
-    string(REGEX MATCH "^file ([0-9a-f]+) (.*)$" m "${line}")
-    string(MD5 key "${CMAKE_MATCH_2}")
-    set(LARKVANE_RECORDED_${key} "${CMAKE_MATCH_1}")
+    if(line MATCHES "^(file|link) ([0-9a-f]+) (.*)$")
+      string(MD5 key "${CMAKE_MATCH_3}")
+      set(LARKVANE_RECORDED_${key} "${CMAKE_MATCH_1};${CMAKE_MATCH_2}")
+    elseif(line MATCHES "^link (.*)$")
+      string(MD5 key "${CMAKE_MATCH_1}")
+      set(LARKVANE_RECORDED_${key} "link;")
+    endif()
   endforeach()
 endif()
 
-# larkvane_install_file(<source> <folder> <kind> [<name>]): installs <source>
-# into <folder> (relative to the prefix, or absolute) as <name> (its own name
-# when not given). <kind> is FILE, PROGRAM (a script), or BINARY (a program or
-# library: run by the system, and stripped when asked, as install(TARGETS)
-# lays them).
-function(larkvane_install_file source folder kind)
-  get_filename_component(name "${source}" NAME)
-  if(ARGC GREATER 3)
-    set(name "${ARGV3}")
-  endif()
-  cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY "${prefix}" NORMALIZE)
-  string(REGEX REPLACE "(.)/$" "\\1" folder "${folder}")
-  set(target "${folder}/${name}")
+# larkvane_claim(<target> <kind> <digest> <out>): the name the new file or
+# link for <target> (a path without DESTDIR) goes under: <target> itself when
+# nothing is there or what is there is the install's own as it left it (or
+# already the new one), else <target>.new; empty when that is another's too.
+# <kind> is file or link; <digest> the SHA-256 of the new content or link text.
+function(larkvane_claim target kind digest out)
   set(placed "$ENV{DESTDIR}${target}")
-  file(RELATIVE_PATH entry "${LARKVANE_PROGRAM_DIR}" "${target}")
+  larkvane_relative(entry "${LARKVANE_PROGRAM_DIR}" "${target}")
   string(MD5 key "${entry}")
   set(recorded "${LARKVANE_RECORDED_${key}}")
-  set(into "${name}")
-  if(recorded AND (EXISTS "${placed}" OR IS_SYMLINK "${placed}"))
-    set(changed FALSE)
-    # A link or a folder in its place is the shop's doing as much as new content.
-    if(IS_SYMLINK "${placed}" OR IS_DIRECTORY "${placed}")
-      set(changed TRUE)
-    else()
-      file(SHA256 "${placed}" now)
-      file(SHA256 "${source}" new)
-      if(NOT now STREQUAL recorded AND NOT now STREQUAL new)
-        set(changed TRUE)
-      endif()
-    endif()
-    if(changed)
-      set(into "${name}.new")
-      message(NOTICE "Kept ${target}: it was changed after the last install; the new one is ${target}.new")
+  set(${out} "${target}" PARENT_SCOPE)
+  if(NOT EXISTS "${placed}" AND NOT IS_SYMLINK "${placed}")
+    return()
+  endif()
+  set(now "")
+  if(IS_SYMLINK "${placed}")
+    file(READ_SYMLINK "${placed}" text)
+    string(SHA256 now "${text}")
+    set(now "link;${now}")
+  elseif(NOT IS_DIRECTORY "${placed}")
+    file(SHA256 "${placed}" now)
+    set(now "file;${now}")
+  endif()
+  if(now STREQUAL "${kind};${digest}" OR (recorded AND now STREQUAL recorded))
+    return()
+  endif()
+  # A command of an older install, recorded without its text, is its own
+  # while it leads into the program folder.
+  if(recorded STREQUAL "link;" AND IS_SYMLINK "${placed}")
+    file(REAL_PATH "${placed}" leads)
+    cmake_path(IS_PREFIX LARKVANE_PROGRAM_DIR "${leads}" NORMALIZE inside)
+    if(inside)
+      return()
     endif()
   endif()
-  set(type FILE)
+  if(recorded)
+    set(why "it was changed after the last install")
+    if(IS_SYMLINK "${placed}")
+      set(why "a link was put in its place after the last install")
+    endif()
+  else()
+    set(why "it was there before Larkvane was installed, so it is another program's or the shop's")
+  endif()
+  # The .new name is the install's own scratch: written over while the list
+  # has it, never when someone else's file stands there.
+  larkvane_relative(new_entry "${LARKVANE_PROGRAM_DIR}" "${target}.new")
+  string(MD5 new_key "${new_entry}")
+  if((EXISTS "$ENV{DESTDIR}${target}.new" OR IS_SYMLINK "$ENV{DESTDIR}${target}.new")
+     AND NOT LARKVANE_RECORDED_${new_key})
+    message(WARNING "Not installed: ${target}: ${why}, and ${target}.new, where the new one would go, is not the "
+                    "install's either. Move one of them away and install again.")
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
+  message(NOTICE "Kept ${target}: ${why}; the new one is ${target}.new")
+  set(${out} "${target}.new" PARENT_SCOPE)
+endfunction()
+
+# Notes what was put where: the list of this install (installed-files) and
+# CMake's own (install_manifest.txt).
+function(larkvane_record path line)
+  set_property(GLOBAL APPEND PROPERTY LARKVANE_INSTALLED "${line}")
+  set_property(GLOBAL APPEND PROPERTY LARKVANE_INSTALLED_PATHS "${path}")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${path}")
+  set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
+endfunction()
+
+# larkvane_install_file(<kind> <source> <folder> <name>): installs <source>
+# into <folder> (a full path without DESTDIR) as <name>. <kind> is FILE,
+# PROGRAM (a script), or BINARY (a program or library: run by the system,
+# and stripped).
+function(larkvane_install_file kind source folder name)
+  set(dir "$ENV{DESTDIR}${folder}")
+  # Made under a name of its own (nobody else can write here: checked), so
+  # what is renamed into place is whole and the digest is of what lies there.
+  set(made "${dir}/.${name}.larkvane-install")
+  file(REMOVE "${made}")
+  file(COPY_FILE "${source}" "${made}")
+  if(kind STREQUAL "BINARY" AND LARKVANE_STRIP)
+    execute_process(COMMAND "${LARKVANE_STRIP}" "${made}" RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${LARKVANE_STRIP} could not strip ${source}")
+    endif()
+  endif()
   if(kind MATCHES "^(PROGRAM|BINARY)$")
-    set(type PROGRAM)
+    file(CHMOD "${made}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                     WORLD_READ WORLD_EXECUTE)
+  else()
+    file(CHMOD "${made}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   endif()
-  file(INSTALL DESTINATION "${folder}" TYPE ${type} RENAME "${into}" FILES "${source}")
-  if(CMAKE_INSTALL_DO_STRIP AND kind STREQUAL "BINARY")
-    execute_process(COMMAND strip "$ENV{DESTDIR}${folder}/${into}")
+  file(SHA256 "${made}" digest)
+  larkvane_claim("${folder}/${name}" file "${digest}" into)
+  if(NOT into)
+    file(REMOVE "${made}")
+    return()
   endif()
-  # file(INSTALL) noted the file in the install's list of this scope only.
+  message(STATUS "Installing: $ENV{DESTDIR}${into}")
+  file(RENAME "${made}" "$ENV{DESTDIR}${into}")
+  larkvane_relative(entry "${LARKVANE_PROGRAM_DIR}" "${into}")
+  larkvane_record("${into}" "file ${digest} ${entry}")
+  set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
+endfunction()
+
+# larkvane_install_link(<text> <path>): makes the link <path> (a full path
+# without DESTDIR) leading to <text>.
+function(larkvane_install_link text path)
+  string(SHA256 digest "${text}")
+  larkvane_claim("${path}" link "${digest}" into)
+  if(NOT into)
+    return()
+  endif()
+  get_filename_component(dir "$ENV{DESTDIR}${into}" DIRECTORY)
+  get_filename_component(name "${into}" NAME)
+  set(made "${dir}/.${name}.larkvane-install")
+  file(REMOVE "${made}")
+  message(STATUS "Installing: $ENV{DESTDIR}${into} -> ${text}")
+  file(CREATE_LINK "${text}" "${made}" SYMBOLIC)
+  file(RENAME "${made}" "$ENV{DESTDIR}${into}")
+  larkvane_relative(entry "${LARKVANE_PROGRAM_DIR}" "${into}")
+  larkvane_record("${into}" "link ${digest} ${entry}")
   set(CMAKE_INSTALL_MANIFEST_FILES "${CMAKE_INSTALL_MANIFEST_FILES}" PARENT_SCOPE)
 endfunction()

@@ -13,11 +13,16 @@
 # each file are read as well, to name the file that made the step and to see
 # a header that only folders above reach.
 #
+# Every file is judged by its real path, links followed as the system follows
+# them: a link in platform/ to a header of app/ (or to the folder app/) is
+# app/'s header, and a link in src/ to a file of tests/ is outside src/.
+#
 # Run as: cmake -DSRC=<source dir>/src -DBUILD=<build dir> [-DROOT=<source dir>]
 #               [-DNINJA=<ninja>] -P IncludeDirection.cmake
 # ROOT is the project (src/..  by default): a file in it outside src/ and
 # outside BUILD (tests/, tools/) is never src/'s to include. Files outside the
 # project (the system's, Qt's) and those the build generates are not ours.
+# BUILD may lie in the project or anywhere else.
 cmake_minimum_required(VERSION 3.20)
 get_filename_component(SRC "${SRC}" ABSOLUTE)
 if(NOT ROOT)
@@ -28,6 +33,35 @@ if(NOT BUILD)
   message(FATAL_ERROR "IncludeDirection.cmake needs -DBUILD=<build dir>: the compiler's dependency records are read from it")
 endif()
 get_filename_component(BUILD "${BUILD}" ABSOLUTE)
+foreach(place SRC ROOT BUILD)
+  file(REAL_PATH "${${place}}" ${place})
+endforeach()
+
+# The real paths of `paths` (relative ones taken from BUILD), in order, into
+# `out`: resolved as the system resolves them, a ".." after a link included.
+function(real_paths paths out)
+  set(real "")
+  list(LENGTH paths left)
+  while(left GREATER 0)
+    set(batch "${paths}")
+    set(paths "")
+    if(left GREATER 400)
+      list(SUBLIST batch 400 -1 paths)
+      list(SUBLIST batch 0 400 batch)
+    endif()
+    list(LENGTH paths left)
+    execute_process(COMMAND realpath -m -- ${batch} WORKING_DIRECTORY "${BUILD}" OUTPUT_VARIABLE found
+                    RESULT_VARIABLE rc ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "realpath failed: ${err}")
+    endif()
+    string(REGEX REPLACE "\n$" "" found "${found}")
+    string(REPLACE ";" "\\;" found "${found}")
+    string(REPLACE "\n" ";" found "${found}")
+    list(APPEND real ${found})
+  endwhile()
+  set(${out} "${real}" PARENT_SCOPE)
+endfunction()
 set(readme "${SRC}/README.md")
 set(faults "")
 
@@ -99,9 +133,16 @@ function(owner_of path kind_out folder_out rel_out)
   set(${rel_out} "${rel}" PARENT_SCOPE)
 endfunction()
 
-# Every file of src/ belongs to a folder of the order.
-file(GLOB_RECURSE sources RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.hpp" "${SRC}/*.hxx" "${SRC}/*.cpp" "${SRC}/*.cc"
+# Every file of src/ belongs to a folder of the order. A link is not a file
+# of its own: what it names is judged where it really lies.
+file(GLOB_RECURSE found RELATIVE "${SRC}" "${SRC}/*.h" "${SRC}/*.hpp" "${SRC}/*.hxx" "${SRC}/*.cpp" "${SRC}/*.cc"
      "${SRC}/*.cxx" "${SRC}/*.inl" "${SRC}/*.ipp" "${SRC}/*.tpp")
+set(sources "")
+foreach(source IN LISTS found)
+  if(NOT IS_SYMLINK "${SRC}/${source}")
+    list(APPEND sources "${source}")
+  endif()
+endforeach()
 list(SORT sources)
 foreach(source IN LISTS sources)
   folder_of("${source}" own)
@@ -125,17 +166,11 @@ function(written_includes source out)
     set(written "${CMAKE_MATCH_1}${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
     set(path "${CMAKE_MATCH_2}")
     set(target "")
-    if(CMAKE_MATCH_1 STREQUAL "\"")
-      get_filename_component(beside "${dir}/${path}" ABSOLUTE)
-      if(EXISTS "${beside}" AND NOT IS_DIRECTORY "${beside}")
-        set(target "${beside}")
-      endif()
+    if(CMAKE_MATCH_1 STREQUAL "\"" AND EXISTS "${dir}/${path}" AND NOT IS_DIRECTORY "${dir}/${path}")
+      file(REAL_PATH "${dir}/${path}" target)
     endif()
-    if(NOT target)
-      get_filename_component(from_src "${SRC}/${path}" ABSOLUTE)
-      if(EXISTS "${from_src}" AND NOT IS_DIRECTORY "${from_src}")
-        set(target "${from_src}")
-      endif()
+    if(NOT target AND EXISTS "${SRC}/${path}" AND NOT IS_DIRECTORY "${SRC}/${path}")
+      file(REAL_PATH "${SRC}/${path}" target)
     endif()
     list(APPEND found "${written}|${target}")
   endforeach()
@@ -189,8 +224,9 @@ foreach(source IN LISTS sources)
 endforeach()
 
 # The compiler's dependency records: for each object, its source and every
-# file the compiler read for it, as absolute paths. From Ninja's log when the
-# build keeps one, else from the .d files left in the build folder.
+# file the compiler read for it, as the compiler named them (relative ones
+# from BUILD). From Ninja's log when the build keeps one, else from the .d
+# files left in the build folder.
 set(records "")
 if(EXISTS "${BUILD}/.ninja_deps")
   if(NOT NINJA)
@@ -201,11 +237,8 @@ if(EXISTS "${BUILD}/.ninja_deps")
     message(FATAL_ERROR "${NINJA} -t deps in ${BUILD} failed: ${err}")
   endif()
   # "<object>: #deps 495, deps mtime ... (VALID)" and then one indented
-  # file a line. Files outside the project are dropped first: there are many.
+  # file a line, the object's source first.
   string(REPLACE ";" "\\;" out "${out}")
-  string(REPLACE "\n    ${ROOT}/" "\n    @ROOT@/" out "${out}")
-  string(REGEX REPLACE "\n    /[^\n]*" "" out "${out}")
-  string(REPLACE "\n    @ROOT@/" "\n    ${ROOT}/" out "${out}")
   string(REGEX REPLACE ": #deps [^\n]*" ":" out "${out}")
   string(REPLACE "\n    " "|" out "${out}")
   string(REPLACE "\n" ";" records "${out}")
@@ -226,6 +259,20 @@ else()
   endforeach()
 endif()
 
+# Each file named once, by its real path: `real_<name>` is set for those of
+# the project (src/ and the rest), which are all that is judged.
+string(REGEX REPLACE "(^|;)[^;|]*:\\|" "\\1" names "${records}")
+string(REPLACE "|" ";" names "${names}")
+list(REMOVE_DUPLICATES names)
+list(REMOVE_ITEM names "")
+real_paths("${names}" reals)
+foreach(name real IN ZIP_LISTS names reals)
+  owner_of("${real}" kind folder rel)
+  if(kind)
+    set("real_${name}" "${real}")
+  endif()
+endforeach()
+
 set(recorded "")
 foreach(record IN LISTS records)
   if(NOT record MATCHES "^([^|]+):\\|(.*)$")
@@ -233,18 +280,24 @@ foreach(record IN LISTS records)
   endif()
   string(REPLACE "|" ";" files "${CMAKE_MATCH_2}")
   list(POP_FRONT files first)
-  get_filename_component(first "${first}" ABSOLUTE BASE_DIR "${BUILD}")
-  owner_of("${first}" kind own source)
   # Objects of the tests and tools, and of sources the build generates, are not src/'s.
-  if(NOT kind STREQUAL "src" OR NOT EXISTS "${first}" OR NOT own IN_LIST declared)
+  if(NOT DEFINED "real_${first}")
+    continue()
+  endif()
+  owner_of("${real_${first}}" kind own source)
+  if(NOT kind STREQUAL "src" OR NOT own IN_LIST declared)
     continue()
   endif()
   list(APPEND recorded "${source}")
-  # The files of src/ the object reads, to find the one whose include line made a step.
+  # The files of the project the object reads, and those of src/ among
+  # them, to find the one whose include line made a step.
   set(readers "${source}")
   set(deps "")
-  foreach(dep IN LISTS files)
-    get_filename_component(dep "${dep}" ABSOLUTE BASE_DIR "${BUILD}")
+  foreach(file IN LISTS files)
+    if(NOT DEFINED "real_${file}")
+      continue()
+    endif()
+    set(dep "${real_${file}}")
     list(APPEND deps "${dep}")
     owner_of("${dep}" kind folder rel)
     if(kind STREQUAL "src" AND NOT rel IN_LIST readers)

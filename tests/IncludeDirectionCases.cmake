@@ -1,8 +1,10 @@
 # The include guard itself: on small trees of its own, each compiled as the
-# build compiles (the compiler writes a .d file for every source), every
-# include against the order fails it, with the file and the folder named,
-# however the include is written; what the order allows, system headers,
-# files the build generates and commented-out lines pass.
+# build compiles (the compiler writes a .d file for every source, or Ninja
+# keeps what it wrote in its log), every include against the order fails it,
+# with the file and the folder named, however the include is written and
+# through whatever link; what the order allows, system headers, files the
+# build generates and commented-out lines pass, with the build folder in the
+# project or outside it.
 # Run as: cmake -DGUARD=<IncludeDirection.cmake> -DWORK=<scratch folder> -DCXX=<compiler>
 #               [-DQT_INCLUDES=<folder>|<folder>...] -P IncludeDirectionCases.cmake
 cmake_minimum_required(VERSION 3.20)
@@ -51,9 +53,40 @@ function(build name)
   endforeach()
 endfunction()
 
-# check(<case> <text the guard must give, empty: it must pass>)
+# Compiles the tree under <dir> with Ninja in `build_dir` (anywhere), as
+# CMake's Ninja builds do: the sources by their absolute paths, and the
+# sources the build generated there (a moc unit including the generated
+# files of the headers, and so the headers), which the guard must pass over.
+find_program(NINJA NAMES ninja ninja-build REQUIRED)
+function(build_ninja name build_dir)
+  set(dir "${WORK}/${name}")
+  file(GLOB_RECURSE tree_sources "${dir}/src/*.cpp" "${build_dir}/generated/*.cpp")
+  set(rules "rule cxx\n  command = ${CXX} -std=c++20 -fPIC -E -o $out -MD -MF $out.d -I ${dir}/src -I ${build_dir}/generated $in\n  depfile = $out.d\n  deps = gcc\n")
+  foreach(source IN LISTS tree_sources)
+    string(MAKE_C_IDENTIFIER "${source}" object)
+    string(APPEND rules "build ${object}.o: cxx ${source}\n")
+  endforeach()
+  file(WRITE "${build_dir}/build.ninja" "${rules}")
+  execute_process(COMMAND ${NINJA} -C "${build_dir}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    set(failures "${failures}\n${name}: does not build with Ninja:\n${out}${err}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A moc unit the build generates in `build_dir`, reaching headers of every folder.
+function(generated_moc_unit build_dir)
+  file(WRITE "${build_dir}/generated/moc_Form2.cpp" "#include \"app/Form2.h\"\n")
+  file(WRITE "${build_dir}/generated/moc_Run.cpp" "#include \"printing/Run.h\"\n")
+  file(WRITE "${build_dir}/generated/mocs_compilation.cpp" "#include \"moc_Run.cpp\"\n#include \"moc_Form2.cpp\"\n")
+endfunction()
+
+# check(<case> <text the guard must give, empty: it must pass> [<build folder>])
 function(check name expected)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${WORK}/${name}/src -DBUILD=${WORK}/${name}/build -P ${GUARD}
+  set(build_dir "${WORK}/${name}/build")
+  if(ARGC GREATER 2)
+    set(build_dir "${ARGV2}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSRC=${WORK}/${name}/src -DBUILD=${build_dir} -DNINJA=${NINJA} -P ${GUARD}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   string(REGEX REPLACE "\n *" " " said "${err}")
   if(expected STREQUAL "")
@@ -180,6 +213,85 @@ check(SourceNotBuilt "vouchers/Codes.cpp: the build holds no dependency record o
 
 fresh_tree("${WORK}/NothingBuilt" "${order}")
 check(NothingBuilt "holds no dependency record of any source of src/")
+
+# Any build folder: in the project or outside it, with Ninja's log or .d
+# files, the tree as it is passes, generated moc unit and all, and a step
+# against the order is still found.
+foreach(where IN ITEMS InTheProject OutsideTheProject)
+  foreach(how IN ITEMS Ninja DepFiles)
+    set(name "Build${where}${how}")
+    fresh_tree("${WORK}/${name}" "${order}")
+    set(build_dir "${WORK}/${name}/build")
+    if(where STREQUAL "OutsideTheProject")
+      set(build_dir "${WORK}/elsewhere/${name}")
+      file(REMOVE_RECURSE "${build_dir}")
+    endif()
+    generated_moc_unit("${build_dir}")
+    if(how STREQUAL "Ninja")
+      build_ninja(${name} "${build_dir}")
+    else()
+      file(GLOB_RECURSE tree_sources "${WORK}/${name}/src/*.cpp" "${build_dir}/generated/*.cpp")
+      foreach(source IN LISTS tree_sources)
+        string(MAKE_C_IDENTIFIER "${source}" object)
+        execute_process(COMMAND ${CXX} -std=c++20 -fPIC -E -o /dev/null -MD -MF "${build_dir}/${object}.o.d"
+                                -MT "${object}.o" -I "${WORK}/${name}/src" -I "${build_dir}/generated" "${source}"
+                        RESULT_VARIABLE rc ERROR_VARIABLE err)
+        if(NOT rc EQUAL 0)
+          set(failures "${failures}\n${name}: ${source} does not compile:\n${err}")
+        endif()
+      endforeach()
+    endif()
+    check(${name} "" "${build_dir}")
+    # The same folder, once a source steps against the order.
+    file(APPEND "${WORK}/${name}/src/vouchers/Networks.cpp" "#define LV_UPWARDS \"app/Form2.h\"\n#include LV_UPWARDS\n")
+    if(how STREQUAL "Ninja")
+      build_ninja(${name} "${build_dir}")
+    else()
+      string(MAKE_C_IDENTIFIER "${WORK}/${name}/src/vouchers/Networks.cpp" object)
+      execute_process(COMMAND ${CXX} -std=c++20 -fPIC -E -o /dev/null -MD -MF "${build_dir}/${object}.o.d"
+                              -MT "${object}.o" -I "${WORK}/${name}/src" "${WORK}/${name}/src/vouchers/Networks.cpp")
+    endif()
+    check(${name} "vouchers/Networks.cpp includes app/ (app/Form2.h, by a directive the compiler follows" "${build_dir}")
+  endforeach()
+endforeach()
+file(REMOVE_RECURSE "${WORK}/elsewhere")
+
+# A link is judged by what it names, where that really lies: a header of
+# app/ linked into platform/, or the folder app/ itself, is app/'s.
+function(linked_tree name link target)
+  fresh_tree("${WORK}/${name}" "${order}")
+  file(WRITE "${WORK}/${name}/src/app/SupportFiles.h" "#pragma once\n#include \"reprint/Again.h\"\n")
+  file(CREATE_LINK "${target}" "${WORK}/${name}/src/${link}" SYMBOLIC)
+endfunction()
+
+linked_tree(FileLinkUpwards platform/Upward.h ../app/SupportFiles.h)
+file(APPEND "${WORK}/FileLinkUpwards/src/platform/Db.h" "#include \"platform/Upward.h\"\n")
+build(FileLinkUpwards)
+check(FileLinkUpwards "platform/Db.h includes app/ (\"platform/Upward.h\")")
+
+linked_tree(FolderLinkUpwards platform/up ../app)
+file(APPEND "${WORK}/FolderLinkUpwards/src/platform/Db.h" "#include \"up/SupportFiles.h\"\n")
+build(FolderLinkUpwards)
+check(FolderLinkUpwards "platform/Db.h includes app/ (\"up/SupportFiles.h\")")
+
+# Seen only by the compiler: the link's name is spelt by a macro.
+linked_tree(LinkByMacro vouchers/Upward.h ../app/SupportFiles.h)
+file(APPEND "${WORK}/LinkByMacro/src/vouchers/Networks.cpp" "#define LV_UP \"vouchers/Upward.h\"\n#include LV_UP\n")
+build(LinkByMacro)
+check(LinkByMacro "vouchers/Networks.cpp includes app/ (app/SupportFiles.h, by a directive the compiler follows")
+
+linked_tree(LinkOutOfSrc vouchers/Rows.h ../../tests/support/VoucherRows.h)
+file(APPEND "${WORK}/LinkOutOfSrc/src/vouchers/Networks.cpp" "#include \"vouchers/Rows.h\"\n")
+build(LinkOutOfSrc)
+check(LinkOutOfSrc "vouchers/Networks.cpp includes tests/support/VoucherRows.h, outside src/")
+
+# A link to what the order allows passes, and a linked header is not read as
+# a file of the folder the link stands in (app's SupportFiles.h may include reprint/).
+linked_tree(LinkWithinTheOrder app/Below.h ../platform/Db.h)
+file(APPEND "${WORK}/LinkWithinTheOrder/src/app/Form2.h" "#include \"app/Below.h\"\n#include \"app/SupportFiles.h\"\n")
+file(CREATE_LINK ../app/SupportFiles.h "${WORK}/LinkWithinTheOrder/src/printing/Support.h" SYMBOLIC)
+build(LinkWithinTheOrder)
+check(LinkWithinTheOrder "")
 
 file(REMOVE_RECURSE "${WORK}")
 if(failures)

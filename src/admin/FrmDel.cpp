@@ -11,11 +11,17 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
 #include <QRadioButton>
 #include <QStyle>
+#include <atomic>
+#include <memory>
 
 namespace lv::admin {
 
@@ -208,7 +214,7 @@ void FrmDel::showFacts(const NetworkItem& item)
     }
     // Facts that cannot be read keep what they showed.
     try {
-        const auto printed = HighestPrinted(*db, item);
+        const auto printed = PrintedUnits(*db, item);
         Label13->setText(printed ? QString::number(*printed) : QStringLiteral("Nil"));
     } catch (const DbError& e) {
         TreatAsNoRows(e, "Flushing window, quantities printed");
@@ -276,10 +282,12 @@ void FrmDel::kvbutton1_Click()
         MsgResult::Yes)
         return;
     try {
-        const FlushResult result = [&] {
-            BusyCursor busy;
-            return FlushVouchers(*db, request);
-        }();
+        const FlushResult result = runFlush(db, request);
+        if (result.stopped) {
+            Msg(QStringLiteral("Flushing was cancelled: no PINs were flushed."), MsgIcon::Information, kFlushCaption,
+                MsgButtons::Ok, this);
+            return;
+        }
         if (!result.openRuns.isEmpty()) {
             Msg(QStringLiteral("Nothing was flushed: print runs not yet settled hold some of these vouchers, which may "
                                "be on paper:\r\n\r\n- ") +
@@ -301,6 +309,60 @@ void FrmDel::kvbutton1_Click()
     }
     Msg(QStringLiteral("PINs flushed successfully."), MsgIcon::Information, kFlushCaption, MsgButtons::Ok, this);
     finish(QDialog::Accepted);
+}
+
+FlushResult FrmDel::runFlush(const std::shared_ptr<Database>& db, const FlushRequest& request)
+{
+    // What the worker tells the window, and the window the worker.
+    struct Shared {
+        std::atomic<qint64> permille{0};
+        std::atomic<bool> stop{false};
+    };
+    const auto shared = std::make_shared<Shared>();
+    LentDatabase lent = session_.lend(db);
+    FlushResult result;
+    std::exception_ptr error;
+    {
+        // Nothing of the window is used until the flush ended; it paints all the while.
+        struct Disabled {
+            QWidget* w;
+            ~Disabled() { w->setEnabled(true); }
+        } disabled{this};
+        setEnabled(false);
+        const std::unique_ptr<Progress> progress = Ui().ShowProgress(
+            kFlushCaption,
+            QStringLiteral("Flushing the vouchers. Cancel stops the flush, and then nothing is flushed."), 1000,
+            this);
+        // A Cancel pressed at once is heard before the flush begins.
+        if (!progress->advance(0)) shared->stop = true;
+        QFutureWatcher<void> watcher;
+        QEventLoop loop;
+        QTimer tick;
+        tick.setInterval(50);
+        qint64 shown = 0;
+        connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+        connect(&tick, &QTimer::timeout, &loop, [&] {
+            shown = std::max(shown, shared->permille.load());
+            if (!shared->stop && !progress->advance(shown)) shared->stop = true;
+        });
+        Database& engine = lent.db();
+        watcher.setFuture(QtConcurrent::run([&engine, &request, &result, &error, shared] {
+            try {
+                result = FlushVouchers(engine, request, [shared](qint64 done, qint64 total) {
+                    shared->permille = total > 0 ? done * 1000 / total : 0;
+                    return !shared->stop;
+                });
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }));
+        tick.start();
+        if (!watcher.isFinished()) loop.exec();
+        watcher.waitForFinished();
+    }
+    lent.giveBack();
+    if (error) std::rethrow_exception(error);
+    return result;
 }
 
 void FrmDel::kvbutton2_Click() { finish(QDialog::Rejected); }

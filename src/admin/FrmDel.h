@@ -6,6 +6,7 @@
 #include "admin/VoucherFlush.h"
 
 #include <QDialog>
+#include <memory>
 
 class QComboBox;
 class QFrame;
@@ -70,6 +71,11 @@ private:
     void showFacts(const NetworkItem& item);
     FlushMode mode() const;
     void finish(QDialog::DialogCode code);
+    // Runs the flush on a worker thread with the engine lent to it, the
+    // window disabled and painting, and its progress shown with Cancel (which
+    // stops it with nothing flushed: FlushResult::stopped). Throws what the
+    // flush threw, NoDatabase when `db` is null.
+    FlushResult runFlush(const std::shared_ptr<Database>& db, const FlushRequest& request);
 
     Session session_;
 };

@@ -1,39 +1,17 @@
 #include "admin/VoucherFlush.h"
 
+#include "admin/FlushStatusSql.h"
+
 #include "printing/RunSettling.h"
 #include "vouchers/Networks.h"
-#include "vouchers/PinRegister.h"
 #include "vouchers/VoucherSchema.h"
 
 #include <algorithm>
 #include <map>
-#include <unordered_set>
 
 namespace lv::admin {
 
 namespace {
-
-// Who printed and re-printed a slot: only the first two slots have columns for it.
-QStringList StampColumns(int slot)
-{
-    if (slot == 0) return {QStringLiteral("printedby"), QStringLiteral("rprintedby")};
-    if (slot == 1) return {QStringLiteral("printedby1"), QStringLiteral("RPrintedby1")};
-    return {};
-}
-
-QString AnyStatusCondition(FlushMode mode, int slots)
-{
-    return mode == FlushMode::Loaded ? AnyUnusedCondition(slots) : AnyPrintedCondition(slots);
-}
-
-QString RowsOfStatus(FlushMode mode, const VoucherTable& table)
-{
-    return mode == FlushMode::Loaded ? UnprintedRows(table) : PrintedRows(table);
-}
-
-// "pstatus = 'Unused'" (or 'Printed'): written out, so the engine can reach
-// the rows through the index of that status.
-QString SlotZeroIs(FlushMode mode) { return QStringLiteral("pstatus = ") + Quoted(FlushStatus(mode)); }
 
 // "FROM <table> INDEXED BY <index of the status> WHERE <its condition>": the
 // rows that hold a voucher of the mode's status, and only those.
@@ -140,7 +118,20 @@ std::array<ResultSet, 2> MainTableItems(Database& db, FlushMode mode)
                          .arg(status))};
 }
 
-// Texts compared as the engine's NOCASE compares them: ASCII letters folded.
+}  // namespace
+
+QString AnyStatusCondition(FlushMode mode, int slots)
+{
+    return mode == FlushMode::Loaded ? AnyUnusedCondition(slots) : AnyPrintedCondition(slots);
+}
+
+QString RowsOfStatus(FlushMode mode, const VoucherTable& table)
+{
+    return mode == FlushMode::Loaded ? UnprintedRows(table) : PrintedRows(table);
+}
+
+QString SlotZeroIs(FlushMode mode) { return QStringLiteral("pstatus = ") + Quoted(FlushStatus(mode)); }
+
 QString NoCaseKey(const QString& text)
 {
     QString key = text;
@@ -148,163 +139,6 @@ QString NoCaseKey(const QString& text)
         if (c.unicode() >= 'a' && c.unicode() <= 'z') c = QChar(c.unicode() - 'a' + 'A');
     return key;
 }
-
-bool SameStatus(const QVariant& value, const QString& status)
-{
-    return value.toString().compare(status, Qt::CaseInsensitive) == 0;
-}
-
-// Empties the flushed slots of the rows that also hold the other status, and
-// moves what is left to the front. Returns the rows changed or removed.
-qint64 FlushMixedRows(Database& db, const VoucherTable& table, const FlushRequest& request, const QString& selection,
-                      const Params& selectionParams)
-{
-    const QString status = FlushStatus(request.mode);
-    const ResultSet rows =
-        db.query(QStringLiteral("SELECT * FROM %1 WHERE %2%3")
-                     .arg(RowsOfStatus(request.mode, table), selection, AnyStatusCondition(request.mode, table.slots)),
-                 selectionParams);
-    if (rows.empty()) return 0;
-
-    // Every slot column, and the stamp columns the table has, in one statement.
-    struct Target {
-        int slot;
-        QString column;  // the slot column's base name, or the stamp column itself
-        int stamp;       // position among the slot's stamp columns; -1 for a slot column
-    };
-    std::vector<Target> targets;
-    QStringList sets;
-    for (int k = 0; k < table.slots; ++k) {
-        for (const QString& c : SlotColumnNames()) {
-            targets.push_back({k, c, -1});
-            sets << SlotColumn(c, k) + QStringLiteral(" = ?");
-        }
-        const QStringList stamps = StampColumns(k);
-        for (int s = 0; s < stamps.size(); ++s) {
-            if (!rows.hasColumn(stamps[s])) continue;
-            targets.push_back({k, stamps[s], s});
-            sets << stamps[s] + QStringLiteral(" = ?");
-        }
-    }
-    const QString update =
-        QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table.name, sets.join(QStringLiteral(", ")));
-    const QString remove = QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table.name);
-
-    qint64 changed = 0;
-    for (int r = 0; r < rows.size(); ++r) {
-        std::vector<int> keep;
-        bool flushes = false;
-        for (int k = 0; k < table.slots; ++k) {
-            if (rows.value(r, SlotColumn(QStringLiteral("counta"), k)).toLongLong() <= 0) continue;
-            if (SameStatus(rows.value(r, SlotColumn(QStringLiteral("pstatus"), k)), status))
-                flushes = true;
-            else
-                keep.push_back(k);
-        }
-        if (!flushes) continue;
-        const QVariant id = rows.value(r, QStringLiteral("id"));
-        if (keep.empty()) {
-            changed += db.exec(remove, {id});
-            continue;
-        }
-        // Slot k moves to k - shift, so slot k still holds counta + k.
-        const int shift = keep.front();
-        Params values;
-        for (const Target& t : targets) {
-            const int from = t.slot + shift;
-            const bool kept = std::find(keep.begin(), keep.end(), from) != keep.end();
-            if (t.stamp < 0) {
-                values.push_back(kept ? rows.value(r, SlotColumn(t.column, from)) : EmptySlotValue(t.column));
-                continue;
-            }
-            const QString source = StampColumns(from).value(t.stamp);
-            if (kept && !source.isEmpty() && rows.hasColumn(source))
-                values.push_back(rows.value(r, source));
-            else
-                values.push_back(t.slot == 0 ? QVariant(stored::kNil) : QVariant());
-        }
-        values.push_back(id);
-        changed += db.exec(update, values);
-    }
-    return changed;
-}
-
-// The register's keys of the unprinted vouchers a flush takes out, each
-// voucher once: those of LoadedPin, and of the other tables those LoadedPin
-// does not hold at all (a row it refused at their load). A voucher printed
-// in LoadedPin but left "Unused" in another table (as an older program
-// marked them) keeps its keys.
-struct ReleasedKeys {
-    std::vector<RegisterKey> pins, serials;
-};
-
-ReleasedKeys UnprintedKeys(Database& db, const FlushRequest& request)
-{
-    ReleasedKeys out;
-    std::map<std::pair<QString, QString>, quint64> batches;  // (network, index) -> a number of its own
-    std::unordered_set<quint64> fromMain, fromOthers;
-    const QString unused = stored::kUnused;
-    constexpr int kRowsAtATime = 4096;
-    bool main = true;
-    for (const VoucherTable& table : VoucherTables()) {
-        QStringList cols{QStringLiteral("tnetwork"), QStringLiteral("indexrt"), QStringLiteral("counta")};
-        for (int k = 0; k < table.slots; ++k)
-            cols << SlotColumn(QStringLiteral("counta"), k) << SlotColumn(QStringLiteral("RPin"), k)
-                 << SlotColumn(QStringLiteral("serial"), k) << SlotColumn(QStringLiteral("pstatus"), k);
-        // Page by page along the index of the unprinted rows.
-        const QString sql = QStringLiteral(
-                                "SELECT %1 FROM %2 WHERE %3(tnetwork, indexrt, counta) > (?, ?, ?) AND %4 "
-                                "ORDER BY tnetwork, indexrt, counta LIMIT %5")
-                                .arg(cols.join(QStringLiteral(", ")), UnprintedRows(table),
-                                     request.all ? QString() : QStringLiteral("tnetwork = ? AND indexrt = ? AND "),
-                                     AnyUnusedCondition(table.slots))
-                                .arg(kRowsAtATime);
-        QVariant afterNetwork = QString(), afterBatch = QString(), afterNumber = qint64(-1);
-        for (;;) {
-            Params p = request.all ? Params{} : Params{request.network, request.batch};
-            p.insert(p.end(), {afterNetwork, afterBatch, afterNumber});
-            const ResultSet rows = db.query(sql, p);
-            for (int r = 0; r < rows.size(); ++r) {
-                const QString network = rows.value(r, 0).toString();
-                const QString batchIndex = rows.value(r, 1).toString();
-                const quint64 batch =
-                    batches.try_emplace({network.toUpper(), batchIndex}, quint64(batches.size())).first->second;
-                for (int k = 0; k < table.slots; ++k) {
-                    const int at = 3 + 4 * k;
-                    const qint64 number = rows.value(r, at).toLongLong();
-                    if (number <= 0 || rows.value(r, at + 3).toString().compare(unused, Qt::CaseInsensitive) != 0)
-                        continue;
-                    const quint64 voucher = (batch << 40) ^ quint64(number);
-                    if (main) {
-                        if (!fromMain.insert(voucher).second) continue;
-                    } else {
-                        if (fromMain.count(voucher) || !fromOthers.insert(voucher).second) continue;
-                        const bool inMain =
-                            !db.query(OverEveryRow(QStringLiteral(
-                                          "SELECT 1 FROM %1 WHERE tnetwork = ?1 AND indexrt = ?2 AND counta BETWEEN "
-                                          "?3 - 1 AND ?3 AND (counta = ?3 OR counta1 = ?3) AND %2")) +
-                                          QStringLiteral(" LIMIT 1"),
-                                      {network, batchIndex, number})
-                                 .empty();
-                        if (inMain) continue;
-                    }
-                    const QString pin = rows.value(r, at + 1).toString();
-                    const QString serial = rows.value(r, at + 2).toString();
-                    if (HasKey(pin)) out.pins.push_back(PinKey(pin));
-                    if (HasKey(serial)) out.serials.push_back(SerialKey(network, serial));
-                }
-            }
-            if (rows.size() < kRowsAtATime) break;
-            afterNetwork = rows.value(rows.size() - 1, 0);
-            afterBatch = rows.value(rows.size() - 1, 1);
-            afterNumber = rows.value(rows.size() - 1, 2);
-        }
-        main = false;
-    }
-    return out;
-}
-
-}  // namespace
 
 std::optional<FlushMode> FlushModeFromText(const QString& text)
 {
@@ -373,25 +207,48 @@ std::optional<LoadFacts> FirstLoadFacts(Database& db, FlushMode mode, const Netw
     return std::nullopt;
 }
 
-std::optional<qint64> HighestPrinted(Database& db, const NetworkItem& item)
+namespace {
+
+// The vouchers of a network in LoadedPin of one status (and, given one, of
+// one denomination by its row's): each row counted twice by its slot-0 status
+// through that status's index, then corrected from the few rows whose slot 1
+// is empty or of another status (LoadedPin_slot1_odd), as the main window
+// counts its stock. A count, whatever the running numbers of the batches.
+qint64 VouchersOfStatus(Database& db, const QString& network, const QString& status,
+                        const std::optional<QString>& denom)
 {
-    const ResultSet rs = db.query(QStringLiteral("SELECT MAX(counta) AS tu, MAX(counta1) AS tu1 FROM LoadedPin "
-                                                 "WHERE %1 AND tnetwork = ? AND denom = ?")
-                                      .arg(SlotZeroIs(FlushMode::Printed)),
-                                  {item.network, item.denom});
-    if (rs.isNull(0, QStringLiteral("tu"))) return std::nullopt;
-    return std::max(rs.integer(0, QStringLiteral("tu")), rs.integer(0, QStringLiteral("tu1")));
+    const QString ofDenom = denom ? QStringLiteral(" AND denom = ?") : QString();
+    Params p{network};
+    if (denom) p.push_back(*denom);
+    qint64 n = 2 * db.query(QStringLiteral("SELECT count(*) AS n FROM LoadedPin WHERE tnetwork = ? AND pstatus = %1%2")
+                                .arg(Quoted(status), ofDenom),
+                            p)
+                       .integer(0, QStringLiteral("n"));
+    const ResultSet odd = db.query(QStringLiteral("SELECT pstatus, pstatus1, counta1 FROM LoadedPin WHERE tnetwork = ? "
+                                                  "AND (counta1 = 0 OR pstatus1 IS NOT pstatus)%1")
+                                       .arg(ofDenom),
+                                   p);
+    const auto is = [&status](const QString& s) { return s.compare(status, Qt::CaseInsensitive) == 0; };
+    for (int i = 0; i < odd.size(); ++i) {
+        if (is(odd.text(i, QStringLiteral("pstatus")))) --n;
+        if (odd.integer(i, QStringLiteral("counta1")) > 0 && is(odd.text(i, QStringLiteral("pstatus1")))) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
+std::optional<qint64> PrintedUnits(Database& db, const NetworkItem& item)
+{
+    const qint64 n = VouchersOfStatus(db, item.network, FlushStatus(FlushMode::Printed), item.denom);
+    if (n <= 0) return std::nullopt;
+    return n;
 }
 
 qint64 TotalUnits(Database& db, const QString& network)
 {
-    // The network's rows through every part.
-    const ResultSet rs = db.query(
-        QStringLiteral("SELECT MAX(ttl) AS ttl, MAX(ttl1) AS ttl1 FROM (%1)")
-            .arg(OverEveryRow(
-                QStringLiteral("SELECT MAX(counta) AS ttl, MAX(counta1) AS ttl1 FROM %1 WHERE tnetwork = ?1 AND %2"))),
-        {network});
-    return std::max(rs.value(0, 0).toLongLong(), rs.value(0, 1).toLongLong());
+    return VouchersOfStatus(db, network, FlushStatus(FlushMode::Loaded), std::nullopt) +
+           VouchersOfStatus(db, network, FlushStatus(FlushMode::Printed), std::nullopt);
 }
 
 QStringList FlushReferences(Database& db, FlushMode mode, const std::optional<NetworkItem>& item)
@@ -437,7 +294,7 @@ QString FlushQuestionText(const FlushRequest& request)
            unless + QStringLiteral("\r\n\r\nProceed anyway?");
 }
 
-QStringList RunsHoldingFlushedStock(Database& db, const FlushRequest& request)
+QStringList RunsHoldingFlushedStock(Database& db, const FlushRequest& request, bool unprintedToo)
 {
     // A print run holds unprinted vouchers, a re-print run printed ones.
     const printing::RunKind holding =
@@ -446,45 +303,8 @@ QStringList RunsHoldingFlushedStock(Database& db, const FlushRequest& request)
     const printing::NoteScope scope =
         request.all ? printing::NoteScope{} : printing::NoteScope{request.network, request.batch};
     for (const printing::OpenNote& note : printing::OpenNotes(db, scope))
-        if (!note.releasing && note.kind == holding) runs << printing::RunText(note);
+        if (!note.releasing && (note.kind == holding || unprintedToo)) runs << printing::RunText(note);
     return runs;
-}
-
-FlushResult FlushVouchers(Database& db, const FlushRequest& request)
-{
-    const QString status = FlushStatus(request.mode);
-    const QString selection = request.all ? QString() : QStringLiteral("tnetwork = ? AND indexrt = ? AND ");
-    const Params selectionParams = request.all ? Params{} : Params{request.network, request.batch};
-
-    FlushResult result;
-    Transaction tx(db);
-    result.openRuns = RunsHoldingFlushedStock(db, request);
-    if (!result.openRuns.isEmpty()) return result;
-    // A database made before the register learns the PINs it holds first: a
-    // printed PIN flushed stays known, and is never loaded again.
-    UpgradePinRegister(db);
-    // Unprinted vouchers were never sold: their PINs may be loaded again.
-    const ReleasedKeys released = request.mode == FlushMode::Loaded ? UnprintedKeys(db, request) : ReleasedKeys{};
-    int t = 0;
-    for (const VoucherTable& table : VoucherTables()) {
-        // Rows whose every filled slot holds the status go whole, in one statement.
-        QStringList others;
-        for (int k = 1; k < table.slots; ++k)
-            others << QStringLiteral("(IFNULL(%1, 0) <= 0 OR %2 = ?)")
-                          .arg(SlotColumn(QStringLiteral("counta"), k), SlotColumn(QStringLiteral("pstatus"), k));
-        Params p = selectionParams;
-        for (int k = 1; k < table.slots; ++k) p.push_back(status);
-        result.rows[t] =
-            db.exec(QStringLiteral("DELETE FROM %1 WHERE %2%3 AND counta > 0 AND %4")
-                        .arg(table.name, selection, SlotZeroIs(request.mode), others.join(QStringLiteral(" AND "))),
-                    p);
-        result.rows[t] += FlushMixedRows(db, table, request, selection, selectionParams);
-        ++t;
-    }
-    ReleaseKeys(db, KeyKind::Pin, released.pins);
-    ReleaseKeys(db, KeyKind::Serial, released.serials);
-    tx.commit();
-    return result;
 }
 
 }  // namespace lv::admin

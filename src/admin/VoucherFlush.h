@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -58,11 +59,13 @@ struct LoadFacts {
     QString by;
 };
 std::optional<LoadFacts> FirstLoadFacts(Database& db, FlushMode mode, const NetworkItem& item);
-// The highest running number of the item's printed rows; nothing when none
-// is printed. Throws DbError.
-std::optional<qint64> HighestPrinted(Database& db, const NetworkItem& item);
-// The highest running number of the network's rows, whatever their status and
-// denomination. Throws DbError.
+// How many of the item's vouchers are printed ("Quantities Printed"), by the
+// denomination of their row's first voucher; nothing when none is. A count,
+// not a running number: batches loaded by range or printed out of order
+// count as they are. Throws DbError.
+std::optional<qint64> PrintedUnits(Database& db, const NetworkItem& item);
+// How many vouchers the network has ("Total Units"), printed or not, of every
+// denomination and batch. Throws DbError.
 qint64 TotalUnits(Database& db, const QString& network);
 
 // The batch references (indexrt) of which any voucher table holds vouchers
@@ -89,17 +92,38 @@ struct FlushResult {
     // (print runs for loaded stock, re-print runs for printed stock): while
     // there is one, nothing is flushed. RunText of each.
     QStringList openRuns;
+    // The progress asked to stop: nothing was flushed.
+    bool stopped = false;
 };
 
+// Told the flush's work done out of all (in steps of its own: rows read,
+// rows removed, keys given back; the total may grow as the flush learns
+// more), on the flush's thread, every few thousand steps. False stops the
+// flush, which then changes nothing.
+using FlushProgress = std::function<bool(qint64 done, qint64 total)>;
+
 // Removes the asked vouchers from all three tables in one transaction. On
-// failure nothing is removed and the DbError goes to the caller. Nothing is
-// removed either while a run not yet settled holds vouchers it would remove:
-// their PINs may be on paper, and settling must find them as it left them.
-// The register of PINs (PinRegister.h) keeps a printed voucher's PIN and
-// serial for good, so they never load again; an unprinted voucher's go with
-// it, so its file may be loaded again.
-FlushResult FlushVouchers(Database& db, const FlushRequest& request);
-// The open runs FlushVouchers waits for: RunText of each. Throws DbError.
-QStringList RunsHoldingFlushedStock(Database& db, const FlushRequest& request);
+// failure nothing is removed and the DbError goes to the caller; nothing
+// either when `progress` asks to stop (FlushResult::stopped). Nothing is
+// removed while a run not yet settled holds vouchers it would remove: their
+// PINs may be on paper, and settling must find them as it left them.
+//
+// A voucher stands in each of the three tables; it is judged as a whole.
+// It is printed when any mark the tables keep calls it so: a "Printed"
+// status, or a printed-by or re-printed-by stamp naming someone, in any
+// table (an older program marked only slots 0 and 1 of a row printed and
+// left slots 2 and 3 "Unused"). A flush of printed vouchers takes every
+// copy of such a voucher, "Unused" ones too. A flush of loaded vouchers
+// takes every "Unused" copy, and gives its PIN and serial back to the
+// register of PINs (PinRegister.h) only for a voucher that LoadedPin holds
+// "Unused" and that no table holds otherwise or marks printed: it was never
+// sold, so its file may be loaded again. Every other key stays: a printed
+// voucher's for good, and one whose LoadedPin row is gone, whose own status
+// went with that row.
+FlushResult FlushVouchers(Database& db, const FlushRequest& request, const FlushProgress& progress = {});
+// The open runs FlushVouchers waits for: RunText of each. A flush of printed
+// vouchers that takes "Unused" copies of them (`unprintedToo`) waits for print
+// runs too: one may hold such a copy. Throws DbError.
+QStringList RunsHoldingFlushedStock(Database& db, const FlushRequest& request, bool unprintedToo = false);
 
 }  // namespace lv::admin

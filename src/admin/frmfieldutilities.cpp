@@ -34,7 +34,7 @@ protected:
     {
         if (event->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        if (IsFocusOrDialogKey(*key)) return false;
+        if (PassesEveryKeyFilter(*key)) return false;
         auto* box = static_cast<QLineEdit*>(watched);
         if (key->matches(QKeySequence::Paste)) {
             box->insert(FilterLocationText(QGuiApplication::clipboard()->text()));

@@ -35,12 +35,16 @@ QString StartupFailureText(const QString& description)
 {
     const QString path = DatabaseFilePath();
     if (QFileInfo::exists(path)) return description;
-    // The command on two lines, joined by the shell: a box wraps long lines
-    // wherever they break, the folder's path as well.
+    // The command on lines joined by the shell: a box wraps long lines
+    // wherever they break, the folder's path as well. The company and its
+    // town are printed on every card: the command asks for the shop's own.
     return description + QStringLiteral("\r\n\r\nNo database was found at:\r\n") + path +
-           QStringLiteral("\r\n\r\nOn a new install, make one with this command and start Larkvane again:\r\n") +
+           QStringLiteral(
+               "\r\n\r\nOn a new install, make one with this command, with your company's name and town "
+               "(printed on the cards) in place of YOUR COMPANY and YOUR TOWN, and start Larkvane "
+               "again:\r\n") +
            ShellWord(BesideProgram(QStringLiteral("larkvane-newdb"))) + QStringLiteral(" \\\r\n    --folder ") +
-           ShellWord(ProgramFolder());
+           ShellWord(ShopFolder()) + QStringLiteral(" \\\r\n    --company 'YOUR COMPANY' --location 'YOUR TOWN'");
 }
 
 bool Main()

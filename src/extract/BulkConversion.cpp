@@ -299,8 +299,8 @@ ConversionResult Stock::convertSettled(const StockLock& lock, BulkLayout layout,
 
     QByteArray line;
     bool anyText = false;
-    // The first line that holds a PIN but gives no whole record, and why:
-    // such a line is never passed over.
+    // The first line that holds digits but gives no record the extraction
+    // sells, and why: such a line is never passed over.
     qint64 lostLine = 0;
     QString lostWhy;
     while (source.next(line)) {
@@ -311,15 +311,16 @@ ConversionResult Stock::convertSettled(const StockLock& lock, BulkLayout layout,
             qsizetype at = 0;
             const QByteArray text = StockText(read.record, request.layout, &at);
             // What the extraction will read back is the file's own serial and
-            // PIN, as whole runs of the line's digits: nothing cut or joined.
+            // PIN, every digit of its fields in order: nothing cut or added.
             // The stock line is read as written: no tab to drop, no blank at
             // its ends.
             const QByteArrayView stockLine = QByteArrayView(text).sliced(at, text.size() - at - 2);
             StagingFieldViews back;
             if (IsRecordAsWritten(stockLine) && SplitRecordViews(stockLine, back) &&
                 back.serial == read.record.serial && back.pin == read.record.pin &&
-                back.network == read.record.network && IsDigitRunOf(line, back.serial) &&
-                IsDigitRunOf(line, back.pin)) {
+                back.network == read.record.network && back.amount == read.record.amount &&
+                StandsAsWritten(line, read.record.serialWritten, back.serial) &&
+                StandsAsWritten(line, read.record.pinWritten, back.pin)) {
                 repeats.add(PinSource::Bulk, source.lineNumber(), read.record.network, false, read.record.serial,
                             DigestOfPin(read.record.pin));
                 ++result.records;
@@ -343,20 +344,21 @@ ConversionResult Stock::convertSettled(const StockLock& lock, BulkLayout layout,
     if (!anyText)
         return refuse(Failure(QStringLiteral("%1 is empty.").arg(QDir::toNativeSeparators(request.bulkFile))));
     if (lostLine)
-        return refuse(Failure(QStringLiteral("Line %1 of %2 holds a PIN but gives no record: %3. Nothing was "
-                                             "converted.")
+        return refuse(Failure(QStringLiteral("Line %1 of %2 holds digits but gives no PIN record the extractor sells: "
+                                             "%3. Nothing was converted: put the line right, or ask the dealer for "
+                                             "the file again, and convert it again.")
                                   .arg(lostLine)
                                   .arg(QDir::toNativeSeparators(request.bulkFile), lostWhy)));
     if (result.records == 0)
         return refuse(Failure(
             request.layout == BulkLayout::Csv
-                ? QStringLiteral("%1 holds no PIN record: no line holds a serial or PIN (a run of ten digits or "
-                                 "more) in the five fields of one (batch, network, denomination, serial, PIN), "
+                ? QStringLiteral("%1 holds no PIN record: its lines are blank, headings without digits, or totals. "
+                                 "A PIN record has five fields (batch, network, denomination, serial, PIN), "
                                  "separated by commas.")
                       .arg(QDir::toNativeSeparators(request.bulkFile))
-                : QStringLiteral("%1 holds no PIN record: no line holds a serial or PIN (a run of ten digits or "
-                                 "more) in the six fields of one (a line number, then batch, network, "
-                                 "denomination, serial, PIN), separated by tabs.")
+                : QStringLiteral("%1 holds no PIN record: its lines are blank, headings without digits, or totals. "
+                                 "A PIN record has six fields (a line number, then batch, network, denomination, "
+                                 "serial, PIN), separated by tabs.")
                       .arg(QDir::toNativeSeparators(request.bulkFile))));
     const RepeatedPins::Findings found = repeats.find();
     if (found.clash)

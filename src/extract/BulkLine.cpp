@@ -1,6 +1,10 @@
 #include "extract/BulkLine.h"
 
+#include "extract/SellableRecord.h"
 #include "vouchers/Networks.h"
+
+#include <QStringList>
+#include <algorithm>
 
 #include <QVarLengthArray>
 
@@ -156,19 +160,6 @@ QString countProblem(QByteArrayView line, const Fields& fields, BulkLayout layou
     return QStringLiteral("it has %1 fields, where a PIN line has %2").arg(fields.size()).arg(layoutWords(layout));
 }
 
-// Why a serial or PIN is none; empty when it is one. The PIN itself is
-// never named.
-QString digitsProblem(QByteArrayView s, const char* what, bool nameIt)
-{
-    if (allDigits(s)) return {};
-    const QString name = QString::fromLatin1(what);
-    for (char c : s)
-        if (c == ' ' || c == '\t') return QStringLiteral("its %1 holds a blank").arg(name);
-    if (nameIt)
-        return QStringLiteral("its %1 \"%2\" is not digits alone").arg(name, QString::fromLatin1(s.toByteArray()));
-    return QStringLiteral("its %1 holds a character other than a digit").arg(name);
-}
-
 QByteArray withoutSeparators(QByteArrayView s)
 {
     QByteArray out;
@@ -178,33 +169,130 @@ QByteArray withoutSeparators(QByteArrayView s)
     return out;
 }
 
-}  // namespace
-
-bool HoldsPinDigits(QByteArrayView line)
+// A number a spreadsheet wrote in E-notation ("1.0E+15", "2.91418E+16"):
+// the digits past its first few are lost.
+bool isENotation(QByteArrayView s)
 {
-    int run = 0;
-    for (char c : line) {
-        run = isDigit(c) ? run + 1 : 0;
-        if (run >= 10) return true;
+    qsizetype i = 0;
+    if (i >= s.size() || !isDigit(s[i++])) return false;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        const qsizetype from = i;
+        while (i < s.size() && isDigit(s[i])) ++i;
+        if (i == from) return false;
+    }
+    if (i >= s.size() || (s[i] != 'E' && s[i] != 'e')) return false;
+    ++i;
+    if (i < s.size() && s[i] == '+') ++i;
+    const qsizetype from = i;
+    while (i < s.size() && isDigit(s[i])) ++i;
+    return i == s.size() && i > from;
+}
+
+// A PIN or serial written in groups of 3 to 5 digits, separated by single
+// dashes or single blanks (one kind in one field), as cards print them.
+constexpr qsizetype kMinGroup = 3, kMaxGroup = 5;
+bool isGrouped(QByteArrayView s)
+{
+    char sep = 0;
+    qsizetype run = 0, groups = 0;
+    for (char c : s) {
+        if (isDigit(c)) {
+            ++run;
+            continue;
+        }
+        if ((c != '-' && c != ' ') || (sep && c != sep) || run < kMinGroup || run > kMaxGroup) return false;
+        sep = c;
+        run = 0;
+        ++groups;
+    }
+    return groups > 0 && run >= kMinGroup && run <= kMaxGroup;
+}
+
+// The digits of a serial or PIN field: the field itself when it is digits
+// alone, its groups joined in order when it is written in groups. Nothing,
+// with why, for any other field; the PIN itself is never named.
+std::optional<QByteArray> fieldDigits(QByteArrayView s, const char* what, bool nameIt, QString& why)
+{
+    if (allDigits(s)) return s.toByteArray();
+    if (isGrouped(s)) {
+        QByteArray digits;
+        digits.reserve(s.size());
+        for (char c : s)
+            if (isDigit(c)) digits += c;
+        return digits;
+    }
+    const QString name = QString::fromLatin1(what);
+    if (isENotation(s))
+        why = QStringLiteral("its %1 was written by a spreadsheet as %2: its digits are lost; ask the dealer for the "
+                             "file as text")
+                  .arg(name, nameIt ? QString::fromLatin1(s.toByteArray()) : QStringLiteral("a number like 1.0E+15"));
+    else if (s.contains(' ') || s.contains('\t'))
+        why = QStringLiteral("its %1 holds a blank where no group of 3 to 5 digits ends").arg(name);
+    else if (s.contains('-'))
+        why = QStringLiteral("its %1 holds a dash where no group of 3 to 5 digits ends").arg(name);
+    else if (nameIt)
+        why = QStringLiteral("its %1 \"%2\" is not digits alone").arg(name, QString::fromLatin1(s.toByteArray()));
+    else
+        why = QStringLiteral("its %1 holds a character other than a digit").arg(name);
+    return std::nullopt;
+}
+
+bool holdsDigit(QByteArrayView s) { return std::any_of(s.begin(), s.end(), isDigit); }
+
+// A network's name as any window or file gives it: "VISAFONE" is a
+// network, though the extractor sells none of it.
+bool namesANetwork(QByteArrayView text)
+{
+    QString key;
+    for (char c : text)
+        if (c > ' ') key += QChar::fromLatin1(c).toUpper();
+    if (key.isEmpty()) return false;
+    for (const Network& n : Networks()) {
+        QStringList names = n.bulkNames;
+        names << n.code << n.choice << QString(n.name).remove(QLatin1Char(' ')).toUpper();
+        for (const QString& name : names)
+            if (key.startsWith(name)) return true;
     }
     return false;
 }
 
+// A total the README names: its first field (after a TXT line's number)
+// begins with the word "Total", and it has fewer fields than a PIN line:
+// so a record whose batch is called "Total" is still read as one.
+bool isTotal(const Fields& fields, int numbered)
+{
+    // A TXT total may stand without a line number.
+    const int at = numbered && !fields.isEmpty() && allDigits(fields[0].text) ? 1 : 0;
+    if (fields.size() <= at || fields.size() >= 4 + numbered) return false;
+    const QByteArrayView first = fields[at].text;
+    if (first.size() < 5 || qstrnicmp(first.data(), "total", 5) != 0) return false;
+    return first.size() == 5 || !isAlnum(first[5]);
+}
+
+}  // namespace
+
 BulkLineReading ReadBulkLine(QByteArrayView line, BulkLayout layout)
 {
     BulkLineReading r;
-    if (!HoldsPinDigits(line)) return r;
+    // Blank lines and headings hold no digit: no PIN can stand there.
+    if (!holdsDigit(line)) return r;
     r.kind = BulkLineReading::Kind::Refused;
     // Marks and blanks after the last field (a ";" ending each line) are none.
     qsizetype end = line.size();
     while (end > 0 && !isAlnum(line[end - 1]) && line[end - 1] != '"') --end;
     Fields fields;
     if (!Splitter(line.first(end), layout == BulkLayout::Csv ? ',' : '\t').split(fields, r.why)) return r;
-    // The batch may be missing where a network's name stands in its place.
     const int numbered = layout == BulkLayout::Txt ? 1 : 0;
+    // A TXT line of nothing but its own number is a blank line; a total is
+    // no PIN line either.
+    if ((numbered && fields.size() == 1 && allDigits(fields[0].text)) || isTotal(fields, numbered)) {
+        r.kind = BulkLineReading::Kind::NoPin;
+        return r;
+    }
+    // The batch may be missing where a network's name stands in its place.
     const bool full = fields.size() == 5 + numbered;
-    const bool noBatch = fields.size() == 4 + numbered &&
-                         FindBulkNetwork(QString::fromLatin1(fields[numbered].text.toByteArray())) != nullptr;
+    const bool noBatch = fields.size() == 4 + numbered && namesANetwork(fields[numbered].text);
     if (!full && !noBatch) {
         r.why = countProblem(line, fields, layout);
         return r;
@@ -220,24 +308,30 @@ BulkLineReading ReadBulkLine(QByteArrayView line, BulkLayout layout)
     const QByteArrayView network = fields[at].text, amount = fields[at + 1].text, serial = fields[at + 2].text,
                          pin = fields[at + 3].text;
     // The stock's own fields are separated by commas; CleanLine drops tabs.
-    for (const auto& [text, name] : {std::pair{network, "network"}, std::pair{amount, "denomination"}})
-        if (text.contains(',') || text.contains('\t')) {
-            r.why = QStringLiteral("its %1 holds a %2")
-                        .arg(QLatin1String(name), text.contains(',') ? QStringLiteral("comma") : QStringLiteral("tab"));
-            return r;
-        }
-    if (QString why = digitsProblem(serial, "serial", true); !why.isEmpty()) {
+    if (network.contains(',') || network.contains('\t')) {
+        r.why = QStringLiteral("its network holds a %1")
+                    .arg(network.contains(',') ? QStringLiteral("comma") : QStringLiteral("tab"));
+        return r;
+    }
+    if (QString why = SaleProblem(network, amount); !why.isEmpty()) {
         r.why = why;
         return r;
     }
-    if (QString why = digitsProblem(pin, "PIN", false); !why.isEmpty()) {
+    const std::optional<QByteArray> serialDigits = fieldDigits(serial, "serial", true, r.why);
+    if (!serialDigits) return r;
+    const std::optional<QByteArray> pinDigits = fieldDigits(pin, "PIN", false, r.why);
+    if (!pinDigits) return r;
+    if (QString why = CardProblem(network, *serialDigits, *pinDigits); !why.isEmpty()) {
         r.why = why;
         return r;
     }
     rec.network = network.toByteArray();
     rec.amount = amount.toByteArray();
-    rec.serial = serial.toByteArray();
-    rec.pin = pin.toByteArray();
+    rec.serial = *serialDigits;
+    rec.pin = *pinDigits;
+    // As written, only where that is not the digits themselves.
+    if (serial != *serialDigits) rec.serialWritten = serial.toByteArray();
+    if (pin != *pinDigits) rec.pinWritten = pin.toByteArray();
     r.kind = BulkLineReading::Kind::Record;
     return r;
 }
@@ -250,6 +344,23 @@ bool IsDigitRunOf(QByteArrayView line, QByteArrayView digits)
         if ((at == 0 || !isDigit(line[at - 1])) && (end == line.size() || !isDigit(line[end]))) return true;
     }
     return false;
+}
+
+}  // namespace lv::extract
+
+namespace lv::extract {
+
+bool StandsAsWritten(QByteArrayView line, QByteArrayView written, QByteArrayView digits)
+{
+    if (written.isEmpty()) written = digits;
+    // The digits of `written`, in order, compared where they stand.
+    qsizetype k = 0;
+    for (char c : written) {
+        if (!isDigit(c)) continue;
+        if (k >= digits.size() || digits[k] != c) return false;
+        ++k;
+    }
+    return k == digits.size() && IsDigitRunOf(line, written);
 }
 
 }  // namespace lv::extract

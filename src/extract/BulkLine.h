@@ -1,8 +1,9 @@
 #pragma once
 // One line of a dealer's bulk file read by its fields, and the stock line it
-// becomes. A line that holds a PIN (a run of ten digits or more) gives one
-// record whose serial and PIN are the line's own, digit for digit, or says
-// why it cannot; any other line (a heading, a total, a blank line) is none.
+// becomes. A line is passed over only when it is blank, holds no digit at
+// all (a heading), or is a total; every other line gives one record the
+// extractor sells as it stands (SellableRecord), its serial and PIN the
+// line's own, digit for digit, or says why it cannot.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -16,7 +17,9 @@ enum class BulkLayout { Csv, Txt };
 struct BulkRecord {
     QByteArray number;  // TXT only: the line's own number
     QByteArray batch;   // may be empty
-    QByteArray network, amount, serial, pin;
+    QByteArray network, amount;
+    QByteArray serial, pin;                   // digits alone
+    QByteArray serialWritten{}, pinWritten{};  // as the line writes them in groups; empty: as the digits above
 };
 
 struct BulkLineReading {
@@ -33,15 +36,20 @@ struct BulkLineReading {
 // field, so empty columns and a mark after the PIN count for nothing. A CSV
 // PIN line has five fields: batch, network, denomination, serial, PIN; a TXT
 // one six: its number, then the same five. The batch may be missing where
-// the network follows in its place. Serial and PIN are digits alone.
+// the network follows in its place. Serial and PIN are digits, or digits in
+// groups of 3 to 5 separated by single dashes or blanks, which are joined.
+// No PIN: a line without any digit (blank, or a heading however worded), a
+// TXT line of its number alone, and a total (its first field begins with
+// the word "Total" and it has fewer fields than a PIN line).
 BulkLineReading ReadBulkLine(QByteArrayView line, BulkLayout layout);
 
-// True when the line holds a run of ten digits or more: a serial or a PIN.
-bool HoldsPinDigits(QByteArrayView line);
-
 // True when `digits` stands in `line` as a whole run of digits (no digit
-// before or after it): the check that a serial or PIN reached the stock as
-// the file holds it, not cut.
+// before or after it).
 bool IsDigitRunOf(QByteArrayView line, QByteArrayView digits);
+// True when `written` (`digits` when empty) stands in `line` with no digit
+// before or after it, and its digits, in order, are `digits`: the check
+// that a serial or PIN reached the stock as the file holds it, nothing cut
+// or added.
+bool StandsAsWritten(QByteArrayView line, QByteArrayView written, QByteArrayView digits);
 
 }  // namespace lv::extract

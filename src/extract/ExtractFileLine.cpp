@@ -1,5 +1,6 @@
 #include "extract/ExtractFileLine.h"
 
+#include "extract/SellableRecord.h"
 #include "loading/PinParsing.h"
 #include "vouchers/Networks.h"
 
@@ -12,31 +13,19 @@ namespace {
 // AIRTEL and 9MOBILE lines differ by the width of their amount, their third
 // field.
 constexpr char kGloStart[] = "VORNAS2.scratch1.create,";
-constexpr int kMtnPinWidth = 17, kMtnAmountWidth = 9;
-constexpr int kAirtelPinWidth = 16, kAirtelAmountWidth = 7;
-constexpr int kNineMobilePinWidth = 15, kNineMobileAmountWidth = 10;
-constexpr int kGloCardWidth = 10, kGloPinWidth = 5;
+constexpr int kMtnAmountWidth = 9;
+constexpr int kAirtelAmountWidth = 7;
+constexpr int kNineMobileAmountWidth = 10;
+// GLO's PIN stands in two items: its first 10 digits in scnum, the rest in pin.
+constexpr int kGloCardWidth = 10;
 
-bool allDigits(const QByteArray& s)
-{
-    if (s.isEmpty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-// The amount as plain digits without leading zeros; nothing when it is not a
-// whole number.
-std::optional<QByteArray> wholeAmount(const QByteArray& amount)
-{
-    if (!allDigits(amount) || amount.size() > 15) return std::nullopt;
-    return QByteArray::number(amount.toLongLong());
-}
-
+// The amount as the extract line writes it: its face value, zero-padded
+// to the layout's width; a text of no face value is written as it stands
+// (and then never reads back).
 QByteArray padded(const QByteArray& amount, int width)
 {
-    const QByteArray whole = wholeAmount(amount).value_or(amount);
-    return whole.rightJustified(width, '0');
+    const std::optional<qint64> value = FaceValue(amount);
+    return (value ? QByteArray::number(*value) : amount).rightJustified(width, '0');
 }
 
 QByteArray quoted(const QByteArray& s) { return '"' + s + '"'; }
@@ -86,20 +75,21 @@ QDate ExpiryDate(QDate today) { return today.addYears(3); }
 QByteArray FormatRecord(ExtractNetwork network, const StagingFields& f, QDate today)
 {
     const QByteArray expiry = ExpiryDate(today).toString(QStringLiteral("dd/MM/yyyy")).toLatin1();
+    // The PIN is written whole: one the layout cannot carry does not read
+    // back (ReadsBack), and is never sold cut.
     switch (network) {
     case ExtractNetwork::Mtn:
-        return f.serial + f.pin.left(kMtnPinWidth) + padded(f.amount, kMtnAmountWidth) + "DP";
+        return f.serial + f.pin + padded(f.amount, kMtnAmountWidth) + "DP";
     case ExtractNetwork::Airtel:
-        return f.pin.left(kAirtelPinWidth) + ',' + f.serial + ',' + padded(f.amount, kAirtelAmountWidth) +
-               ",00000," + expiry;
+        return f.pin + ',' + f.serial + ',' + padded(f.amount, kAirtelAmountWidth) + ",00000," + expiry;
     case ExtractNetwork::NineMobile:
-        return f.pin.left(kNineMobilePinWidth) + ',' + f.serial + ',' + padded(f.amount, kNineMobileAmountWidth) +
-               ",00000," + expiry;
-    case ExtractNetwork::Glo:
-        return kGloStart + QByteArray("end_date=") + quoted(expiry) +
-               ",pin=" + quoted(f.pin.mid(kGloCardWidth, kGloPinWidth)) +
+        return f.pin + ',' + f.serial + ',' + padded(f.amount, kNineMobileAmountWidth) + ",00000," + expiry;
+    case ExtractNetwork::Glo: {
+        const std::optional<qint64> value = FaceValue(f.amount);
+        return kGloStart + QByteArray("end_date=") + quoted(expiry) + ",pin=" + quoted(f.pin.mid(kGloCardWidth)) +
                ",scnum=" + quoted(f.pin.left(kGloCardWidth)) + ",senum=" + quoted(f.serial) +
-               ",SCRPREF=" + quoted(wholeAmount(f.amount).value_or(f.amount)) + ",SUSP_F=" + quoted("0") + ';';
+               ",SCRPREF=" + quoted(value ? QByteArray::number(*value) : f.amount) + ",SUSP_F=" + quoted("0") + ';';
+    }
     }
     return {};
 }
@@ -115,7 +105,7 @@ std::optional<ExtractRecord> ReadExtractRecord(const QByteArray& record)
 
 bool ReadsBack(ExtractNetwork network, const QByteArray& record, const StagingFields& f)
 {
-    const auto amount = wholeAmount(f.amount);
+    const std::optional<qint64> amount = FaceValue(f.amount);
     // A PIN without a serial could not be kept from being sold twice.
     if (!amount || f.serial.isEmpty()) return false;
     // The MTN loader cuts its file at commas and reads quoted items apart.
@@ -126,13 +116,13 @@ bool ReadsBack(ExtractNetwork network, const QByteArray& record, const StagingFi
     if (!v) return false;
     return v->serial == QString::fromLatin1(f.serial) &&
            QString(v->pin).remove(QLatin1Char('-')) == QString::fromLatin1(f.pin) &&
-           v->denom == QString::fromLatin1(*amount);
+           v->denom == QString::number(*amount);
 }
 
 bool Matches(ExtractNetwork network, const StagingFields& f, qint64 denomination)
 {
-    const auto amount = wholeAmount(f.amount);
-    if (!amount || amount->toLongLong() != denomination) return false;
+    const std::optional<qint64> amount = FaceValue(f.amount);
+    if (!amount || *amount != denomination) return false;
     const Network* named = FindBulkNetwork(QString::fromLatin1(f.network));
     return named && named->code == LoaderNetwork(network);
 }

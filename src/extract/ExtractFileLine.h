@@ -22,7 +22,9 @@ QString LoaderNetwork(ExtractNetwork network);
 
 // Today plus three calendar years (29 February gives 28 February).
 QDate ExpiryDate(QDate today);
-// The record the button writes for one staging record, without its line end.
+// The record the button writes for one staging record, without its line
+// end: its PIN and serial whole, its amount's face value (FaceValue); a
+// record the layout cannot carry is never cut, and does not read back.
 QByteArray FormatRecord(ExtractNetwork network, const StagingFields& fields, QDate today);
 
 // What one line of an extract file carries, read by the loading window's
@@ -38,7 +40,8 @@ std::optional<ExtractRecord> ReadExtractRecord(const QByteArray& record);
 // button's network and by ReadExtractRecord alike, as a voucher of that
 // network with the record's serial, its whole PIN and its amount.
 bool ReadsBack(ExtractNetwork network, const QByteArray& record, const StagingFields& fields);
-// True when the record belongs to the button's network and the amount chosen.
+// True when the record belongs to the button's network and its face value
+// is the amount chosen.
 bool Matches(ExtractNetwork network, const StagingFields& fields, qint64 denomination);
 
 }  // namespace lv::extract

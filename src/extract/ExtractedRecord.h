@@ -83,7 +83,8 @@ struct RecordView {
     QByteArrayView mark;     // empty: a line from before runs were marked
 };
 // Reads one line of the record (without its end) into `view`; false when it
-// is no line of the record. The one reader of the record's line layout (a
+// is no line of the record. The view's fields point into `line`'s bytes, so
+// they are read only while those bytes stand (never a temporary's). The one reader of the record's line layout (a
 // line cut by a stop is mended by EndRecordsLastLine, beside it).
 bool ParseRecordLine(QByteArrayView line, RecordView& view);
 

@@ -4,6 +4,7 @@
 #include "extract/ExtractedRecord.h"
 #include "extract/HandOff.h"
 #include "extract/PrivateFiles.h"
+#include "extract/SellableRecord.h"
 #include "extract/Stock.h"
 #include "extract/TextSource.h"
 #include "platform/SystemText.h"
@@ -75,8 +76,10 @@ std::optional<Refusal> CheckExtractInputs(const ExtractInputs& in)
         return Refusal{QStringLiteral("Select PIN denomination"), MsgIcon::Exclamation, ExtractField::Denomination};
     if (in.quantity.isEmpty())
         return Refusal{QStringLiteral("Select quantity of PIN"), MsgIcon::Exclamation, ExtractField::Quantity};
+    // The box holds the buyer's business name, which names the extract file.
     if (in.business.trimmed().isEmpty())
-        return Refusal{QStringLiteral("Enter Index No. for PIN"), MsgIcon::Exclamation, ExtractField::Business};
+        return Refusal{QStringLiteral("Enter the buyer's business name."), MsgIcon::Exclamation,
+                       ExtractField::Business};
     if (auto problem = NameProblem(in.business, QStringLiteral("business name")))
         return Refusal{*problem, MsgIcon::Exclamation, ExtractField::Business};
     // The start is a position: anything but a whole number is asked for again.
@@ -90,7 +93,7 @@ QString ExtractResult::message() const
 {
     QString text = QStringLiteral("%1 Pins extracted successfully.").arg(written);
     if (!file.isEmpty()) text += QStringLiteral("\r\n\r\nSaved as %1").arg(QDir::toNativeSeparators(file));
-    if (keptUnreadable) text += QStringLiteral("\r\n\r\n") + unreadableText();
+    if (keptUnsellable) text += QStringLiteral("\r\n\r\n") + unsellableText();
     if (droppedExtracted)
         text += QStringLiteral("\r\n\r\n%1 line(s) of PINs extracted before were taken out of the stock.")
                     .arg(droppedExtracted);
@@ -109,12 +112,14 @@ QString ExtractResult::message() const
     return text;
 }
 
-QString ExtractResult::unreadableText() const
+QString ExtractResult::unsellableText() const
 {
     return QStringLiteral(
-               "%1 PIN(s) of this network and amount are in the stock but cannot be read: they do not fit the "
-               "network's file layout (a PIN or serial of another length), so they stay in the stock.")
-        .arg(keptUnreadable);
+               "%1 line(s) of the stock (aPins.txt) cannot be sold as they stand, and stay in it (line %2: %3). "
+               "Take them out of the stock by hand, and ask the dealer for those PINs again.")
+        .arg(keptUnsellable)
+        .arg(firstUnsellableLine)
+        .arg(firstUnsellableWhy);
 }
 
 QString ExtractResult::heldBackText() const
@@ -241,12 +246,24 @@ std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractReq
             ++(seen == ExtractedSet::Seen::Same ? result.droppedRepeated : result.droppedClashing);
             continue;
         }
-        if (networkChosen && Matches(request.network, *fields, denomination)) {
-            const QByteArray record = FormatRecord(request.network, *fields, request.today);
-            // Every such PIN in the stock is counted: they are the ones asked for.
-            if (!ReadsBack(request.network, record, *fields)) {
-                ++result.keptUnreadable;
-            } else if (result.written < request.quantity && ordinal >= start) {
+        // A line no button sells as it stands (a stock written by an older
+        // version, or edited by hand) stays, and is named: never sold cut,
+        // nor at another face value.
+        QString unsellable = RecordProblem(fields->network, fields->amount, fields->serial, fields->pin);
+        const bool asked = unsellable.isEmpty() && networkChosen && Matches(request.network, *fields, denomination);
+        QByteArray record;
+        if (asked) {
+            record = FormatRecord(request.network, *fields, request.today);
+            if (!ReadsBack(request.network, record, *fields))
+                unsellable = QStringLiteral("its extract line would not read back as it was written");
+        }
+        if (!unsellable.isEmpty()) {
+            if (result.keptUnsellable++ == 0) {
+                result.firstUnsellableLine = source.lineNumber();
+                result.firstUnsellableWhy = unsellable;
+            }
+        } else if (asked) {
+            if (result.written < request.quantity && ordinal >= start) {
                 picked.records += record;
                 picked.records += kCrLf;
                 picked.recordLines += RecordLine(fields->network, fields->serial, fields->pin, picked.mark);
@@ -269,10 +286,10 @@ std::optional<Refusal> readStock(const ExtractorPlaces& places, const ExtractReq
                            .arg(request.start)
                            .arg(ordinal),
                        MsgIcon::Exclamation, ExtractField::Start};
-    // A refusal says which lines were held back too, and how many PINs asked
-    // for the layout cannot carry: they may be the ones wanted.
+    // A refusal says which lines were held back too, and which the stock
+    // holds that no button sells: they may be the ones wanted.
     QString held = result.heldBack.empty() ? QString() : QStringLiteral("\r\n\r\n") + result.heldBackText();
-    if (result.keptUnreadable) held += QStringLiteral("\r\n\r\n") + result.unreadableText();
+    if (result.keptUnsellable) held += QStringLiteral("\r\n\r\n") + result.unsellableText();
     if (result.written == 0)
         return Refusal{QStringLiteral("No PIN of the chosen network and amount was found.") + held,
                        MsgIcon::Exclamation};

@@ -46,7 +46,9 @@ struct ExtractResult {
     std::optional<Refusal> refusal;  // set when nothing was changed
     qint64 written = 0;              // PINs in the extract file
     QString file;                    // the extract file
-    qint64 keptUnreadable = 0;       // PINs of the network and amount in the stock that no record can carry
+    qint64 keptUnsellable = 0;       // stock record lines no Extract button sells as they stand; kept
+    qint64 firstUnsellableLine = 0;  // the first of them, by its line in the stock
+    QString firstUnsellableWhy;      // and why (RecordProblem)
     qint64 droppedExtracted = 0;     // staging lines of PINs extracted before this run; removed
     qint64 droppedRepeated = 0;      // staging lines repeating a PIN written by this run; removed
     qint64 droppedClashing = 0;      // staging lines whose PIN was extracted under another serial (or whose
@@ -57,8 +59,9 @@ struct ExtractResult {
     QString settled;                 // an earlier run, stopped half-way, that this one settled (also on a refusal)
     // The success message: the count, the file and any of the notes above.
     QString message() const;
-    // How many PINs asked for cannot be read, and why they stay.
-    QString unreadableText() const;
+    // How many stock lines no button sells, the first of them and why, and
+    // that they stay.
+    QString unsellableText() const;
     // Which stock lines were held back and why; empty when none were.
     QString heldBackText() const;
 };

@@ -1,6 +1,7 @@
 #include "extract/FrmPins.h"
 
 #include "controls/kvbutton/KvButton.h"
+#include "extract/SellableRecord.h"
 #include "platform/Interaction.h"
 #include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
@@ -135,12 +136,14 @@ FrmPins::FrmPins(extract::Stock stock, QWidget* parent)
     Text2->setFont(Face("Calibri", 9.75));
     Line1 = line(Frame1, "Line1", TwipsRect(0, 2880, 6960, 60), OleColor(0x404040));
 
-    kvbutton1 = button(Frame1, "kvbutton1", "&Extract MTN", 120, 3240, 1575, 375);
-    kvbutton5 = button(Frame1, "kvbutton5", "&Extract AIRTEL", 1800, 3240, 1695, 375);
-    kvbutton6 = button(Frame1, "kvbutton6", "&Extract GLO", 3600, 3240, 1455, 375);
-    kvbutton7 = button(Frame1, "kvbutton7", "&Extract 9MOBILE", 5160, 3240, 1575, 375);
-    kvbutton4 = button(this, "kvbutton4", " Convert (.CSV)", 480, 5040, 1815, 375, false);
-    kvbutton9 = button(this, "kvbutton9", "Convert (.TXT)", 2400, 5040, 1815, 375, false);
+    // Each button its own access key: Alt+M, A, G and 9 extract, Alt+S and
+    // T convert, Alt+C closes.
+    kvbutton1 = button(Frame1, "kvbutton1", "Extract &MTN", 120, 3240, 1575, 375);
+    kvbutton5 = button(Frame1, "kvbutton5", "Extract &AIRTEL", 1800, 3240, 1695, 375);
+    kvbutton6 = button(Frame1, "kvbutton6", "Extract &GLO", 3600, 3240, 1455, 375);
+    kvbutton7 = button(Frame1, "kvbutton7", "Extract &9MOBILE", 5160, 3240, 1575, 375);
+    kvbutton4 = button(this, "kvbutton4", " Convert (.C&SV)", 480, 5040, 1815, 375, false);
+    kvbutton9 = button(this, "kvbutton9", "Convert (.&TXT)", 2400, 5040, 1815, 375, false);
     kvbutton3 = button(this, "kvbutton3", "&Close", 6120, 5040, 1335, 375);
     // The two convert buttons take the desktop's own push-button look.
     for (KvButton* b : {kvbutton4, kvbutton9}) {
@@ -200,8 +203,8 @@ void FrmPins::Option1_Click() { ExtractMode = QStringLiteral("Fresh"); }
 void FrmPins::Combo1_GotFocus()
 {
     Combo1->clear();
-    Combo1->addItems({QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("400"), QStringLiteral("500"),
-                      QStringLiteral("750"), QStringLiteral("1000"), QStringLiteral("1500")});
+    // What the conversion takes into the stock is what this list sells.
+    for (qint64 d : extract::SoldDenominations()) Combo1->addItem(QString::number(d));
     Combo1->setCurrentIndex(-1);
 }
 

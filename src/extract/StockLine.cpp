@@ -1,5 +1,7 @@
 #include "extract/StockLine.h"
 
+#include "extract/SellableRecord.h"
+
 namespace lv::extract {
 
 namespace {
@@ -84,7 +86,11 @@ std::optional<StagingFields> SplitRecord(const QByteArray& cleaned)
     if (!SplitRecordViews(cleaned, v)) return std::nullopt;
     StagingFields f;
     f.network = v.network.toByteArray();
-    f.amount = trimmedBlanks(v.amount.toByteArray().replace(".00", ""));
+    // The amount is read as a whole, never searched: "100.000" is no face
+    // value, and no denomination picks it.
+    const QByteArray amount = trimmedBlanks(v.amount.toByteArray());
+    const std::optional<qint64> value = FaceValue(amount);
+    f.amount = value ? QByteArray::number(*value) : amount;
     f.serial = v.serial.toByteArray();
     f.pin = v.pin.toByteArray();
     return f;

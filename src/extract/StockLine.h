@@ -34,7 +34,9 @@ inline bool IsRecordAsWritten(QByteArrayView line)
 // The fields of a staging record: network, denomination, serial, PIN.
 struct StagingFields {
     QByteArray network;
-    QByteArray amount;  // the denomination without ".00", blanks trimmed
+    // The denomination's face value in digits ("100" for "100.00",
+    // FaceValue); a field that is none stays as it stands, blanks trimmed.
+    QByteArray amount;
     QByteArray serial;
     QByteArray pin;
 };
@@ -44,6 +46,7 @@ struct StagingFieldViews {
 };
 
 // The fields of a cleaned record line; nothing when it has fewer than five.
+// Whether an Extract button sells it as it stands is SellableRecord's.
 std::optional<StagingFields> SplitRecord(const QByteArray& cleaned);
 // The same without copying them; false when it has fewer than five.
 bool SplitRecordViews(QByteArrayView cleaned, StagingFieldViews& fields);

@@ -157,7 +157,9 @@ ExtractorPlaces DefaultPlaces()
 {
     ExtractorPlaces p;
     p.baseFolder = Settings::ExtractFolder();
-    const QString program = ProgramFolder();
+    // The shop's folder: the program's own, unless a shared install keeps the
+    // shop's files in a folder of their own.
+    const QString program = ShopFolder();
     const QString written = Settings::StockFolder();
     const QString settings = QDir::toNativeSeparators(Settings::FilePath());
     QString folder, why;
@@ -184,14 +186,16 @@ ExtractorPlaces DefaultPlaces()
     } else {
         const bool inProgram = holdsStock(program), inBase = holdsStock(p.baseFolder);
         folder = inProgram || (!inBase && FolderWritable(program)) ? program : p.baseFolder;
-        why = folder == program ? QStringLiteral("the program's folder") : QStringLiteral("the extract folder");
+        why = folder != program                      ? QStringLiteral("the extract folder")
+              : sameFolder(program, ProgramFolder()) ? QStringLiteral("the program's folder")
+                                                     : QStringLiteral("the shop's folder");
     }
     if (p.problem.isEmpty()) p.problem = keptProblem(folder, p.movedFrom);
     // Every other place the stock may have lived: stock there is never
     // passed over, whatever chose this place.
     if (p.problem.isEmpty()) {
         const QString defaultBase = QDir::homePath() + QStringLiteral("/Larkvane Extracts");
-        for (const QString& other : {program, p.baseFolder, defaultBase}) {
+        for (const QString& other : {program, ProgramFolder(), p.baseFolder, defaultBase}) {
             if (sameFolder(other, folder) || !holdsStock(other)) continue;
             p.problem = QStringLiteral(
                             "The extractor's stock is kept in %1 (%2), but stock files stand in %3 too. To keep "
@@ -261,7 +265,8 @@ KeptPlace KeepStockPlace(const ExtractorPlaces& places, bool starting)
         old << places.movedFrom;
     }
     if (kept.text.isEmpty())
-        old << ProgramFolder() << places.baseFolder << QDir::homePath() + QStringLiteral("/Larkvane Extracts");
+        old << ShopFolder() << ProgramFolder() << places.baseFolder
+            << QDir::homePath() + QStringLiteral("/Larkvane Extracts");
     QStringList removed;
     for (const QString& other : old)
         if (!sameFolder(other, folder) && !holdsStock(other) && !removed.contains(other) && removeOldWorkFile(other))

@@ -17,14 +17,16 @@ namespace lv::extract {
 // itself); else the folder the extractor first used, known by its files (the
 // program's folder before the extract folder); else, on the first use, the
 // program's folder when it can be written and the extract folder when it
-// cannot. The places carry a problem, naming both folders and what to do,
-// when the remembered stock is elsewhere (unless its files were moved here
-// and none stand there any more: the move is taken), when the remembered
-// folder is missing or lacks the stock file it had (a drive not mounted),
-// and when stock files stand in any other place the stock may have lived
-// (the program's folder, the extract folder, the default extract folder):
-// the stock is never started again elsewhere. Stock files reached through a
-// link are worked on where they lie.
+// cannot. The program's folder here is the shop's folder (ShopFolder), which
+// a shared install keeps apart from the program's files. The places carry a
+// problem, naming both folders and what to do, when the remembered stock is
+// elsewhere (unless its files were moved here and none stand there any more:
+// the move is taken), when the remembered folder is missing or lacks the
+// stock file it had (a drive not mounted), and when stock files stand in any
+// other place the stock may have lived (the shop's and the program's folders,
+// the extract folder, the default extract folder): the stock is never started
+// again elsewhere. Stock files reached through a link are worked on where
+// they lie.
 ExtractorPlaces DefaultPlaces();
 // Why nothing can be converted or extracted now: the places' problem, the
 // remembered stock as it stands now (a drive unmounted since the start), or

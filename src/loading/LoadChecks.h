@@ -4,7 +4,9 @@
 #include "platform/Refusal.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace lv {
 
@@ -35,6 +37,15 @@ QString IndexInUseText(const QString& index);
 QString IndexOfOpenRunText(const QString& index);
 QString UnprintedStockText(const QString& network);
 inline const QString kLoadConfirmText = QStringLiteral("Are you sure you want to Load PINs from selected file?");
+// A line of the file a load passed over as no voucher, and why in words a
+// shop can act on ("its PIN has 16 digits, where 9MOBILE PINs have 15").
+struct PassedOverLine {
+    qint64 line = 0;  // counted from 1 as an editor counts the file's lines
+    QString why;
+};
+// How many lines passed over a load names.
+inline constexpr int kNamedPassedOver = 3;
+
 // What one load counted. Each load has its own, from nothing: no count or
 // denomination of an earlier load (or another window) shows through.
 struct LoadTally {
@@ -50,6 +61,16 @@ struct LoadTally {
     // whether the one no longer holds any voucher.
     QStringList holders;
     bool holderFlushed = false;
+    // The first lines passed over as no voucher (up to kNamedPassedOver).
+    std::vector<PassedOverLine> firstPassedOver;
+    // Of the vouchers passed over as loaded before: those whose PIN was, and
+    // those whose serial alone was (their PIN is new).
+    qint64 loadedBeforeByPin = 0;
+    qint64 loadedBeforeBySerial = 0;
+    // When no line fits the network chosen: the networks (as the window
+    // names them) whose PINs the file's lines seem to hold; none when none
+    // does.
+    QStringList seemsOf;
 };
 
 // The completion message; `net` as the window shows it (9MOBILE, not
@@ -57,12 +78,16 @@ struct LoadTally {
 // those loaded before apart, so the operator can compare the message with
 // the file.
 QString LoadCompletionText(const QString& net, qint64 unitsLoaded, const QString& loaddenom, qint64 passedOver,
-                           qint64 alreadyLoaded);
+                           qint64 alreadyLoaded, const std::vector<PassedOverLine>& named = {});
+// "Lines passed over: 2", then each line named, one a line, and how many
+// more there are.
+QString PassedOverText(qint64 passedOver, const std::vector<PassedOverLine>& named);
 // Said instead of the completion when a load stored nothing, with why: no
-// unit of the file fits the network's layout, none of its vouchers is in
-// the range (`range` set, from..to), every one was loaded before (naming
-// the batch that holds them where one does), or the database refused every
-// one.
+// unit of the file fits the network's layout (naming the first lines and
+// whose PINs they seem to be), none of its vouchers is in the range
+// (`range` set, from..to), every one was loaded before (by its PIN or by its
+// serial, naming the batch that holds them where one does), or the database
+// refused every one.
 QString NothingLoadedText(const QString& net, const LoadTally& tally, bool range, qint64 from, qint64 to);
 
 }  // namespace lv

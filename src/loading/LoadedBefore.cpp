@@ -57,6 +57,7 @@ void LoadedBefore::decide()
     for (std::uint32_t i = 0; i < fate_.size(); ++i)
         if (fate_[i] & kPassedOver) {
             ++passedOver_;
+            if (fate_[i] & kPinBefore) ++passedOverByPin_;
             passed.push_back(i);
         }
     release(passed);
@@ -95,15 +96,17 @@ void LoadedBefore::decideKind(KeyKind kind)
     // Bound once: each key is written into the same bytes.
     insert.bindBlob(1, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     const std::uint8_t owns = pins ? kOwnsPin : kOwnsSerial;
+    // Passed over for this kind of key: the PIN's is told apart in messages.
+    const std::uint8_t before = pins ? std::uint8_t(kPassedOver | kPinBefore) : std::uint8_t(kPassedOver);
     for (std::size_t g = 0; g < order.size();) {
         const Entry& first = order[g];
         std::size_t end = g + 1;
-        while (end < order.size() && order[end].key == first.key) fate_[order[end++].at] |= kPassedOver;
+        while (end < order.size() && order[end].key == first.key) fate_[order[end++].at] |= before;
         bytes = first.key.raw();
         if (insert.runKeepingValues() == 1) {
             fate_[first.at] |= owns;
         } else {
-            fate_[first.at] |= kPassedOver;
+            fate_[first.at] |= before;
             (pins ? heldPins_ : heldSerials_).push_back(first.key);
         }
         g = end;

@@ -37,6 +37,10 @@ public:
     // Noted vouchers passed over: their PIN or serial was loaded before,
     // or stands earlier among them.
     qint64 passedOver() const { return passedOver_; }
+    // Of those, the ones whose PIN was loaded before or stands earlier, and
+    // the ones passed over for their serial alone.
+    qint64 passedOverByPin() const { return passedOverByPin_; }
+    qint64 passedOverBySerial() const { return passedOver_ - passedOverByPin_; }
     // When every noted voucher was passed over, the batches that hold (or
     // held, printed) the keys found in the register: none, one, or the first
     // two of several. Otherwise none.
@@ -64,7 +68,7 @@ private:
         quint64 asRead = 0;
     };
     // What decide() made of a noted voucher.
-    enum : std::uint8_t { kPassedOver = 1, kOwnsPin = 2, kOwnsSerial = 4 };
+    enum : std::uint8_t { kPassedOver = 1, kOwnsPin = 2, kOwnsSerial = 4, kPinBefore = 8 };
 
     Keys keysOf(QStringView pin, QStringView serial) const;
     Keys keysOf(QByteArrayView pin, QByteArrayView serial) const;
@@ -84,6 +88,7 @@ private:
     std::vector<Keys> noted_;
     std::vector<std::uint8_t> fate_;
     qint64 passedOver_ = 0;
+    qint64 passedOverByPin_ = 0;
     QStringList holders_;
     // The keys the register held already, until decide() is done.
     std::vector<RegisterKey> heldPins_, heldSerials_;

@@ -14,6 +14,7 @@
 #include "platform/Twips.h"
 #include "ui/ProgramIcon.h"
 #include "ui/ShowRefusal.h"
+#include "ui/TypedBox.h"
 #include "ui/WindowSupport.h"
 #include "vouchers/Networks.h"
 
@@ -70,6 +71,8 @@ void LoadingWindowBase::connectSharedControls()
     connect(UpDownT, &UpDown::UpClick, this, [this] { StepUp(TextT, 10); });
     connect(UpDownT, &UpDown::DownClick, this,
             [this] { StepDown(TextT, 10, NumberText(NumericValue(TextF->text()) + 1)); });
+    from_ = TypedBox::Bind(TextF, {}, [this] { ClampFrom(); });
+    to_ = TypedBox::Bind(TextT, {}, [this] { ClampTo(); });
 }
 
 namespace {
@@ -167,6 +170,20 @@ void LoadingWindowBase::ModeStep()
     if (!Check1->isChecked()) Check2->setChecked(true);
 }
 
+// A start of nothing is 1; an end of nothing is one past the start. An end
+// below the start stays: the run refuses it, naming the box.
+void LoadingWindowBase::ClampFrom()
+{
+    if (NumericValue(TextF->text()) <= 1 && TextF->text() != QLatin1String("1")) TextF->setText(QStringLiteral("1"));
+}
+
+void LoadingWindowBase::ClampTo()
+{
+    if (NumericValue(TextT->text()) > 1) return;
+    const QString to = NumberText(NumericValue(TextF->text()) + 1);
+    if (TextT->text() != to) TextT->setText(to);
+}
+
 void LoadingWindowBase::StepUp(QLineEdit* box, double step)
 {
     box->setText(NumberText(NumericValue(box->text()) + step));
@@ -199,6 +216,8 @@ bool LoadingWindowBase::dropsKey(const QObject* box, QChar typed) const
 
 bool LoadingWindowBase::passesInputChecks(bool networkChosen)
 {
+    from_->commit();
+    to_->commit();
     LoadInputs in;
     in.animationVisible = !fl->isHidden();
     in.path = Text1->text();
@@ -289,7 +308,7 @@ void LoadingWindowBase::completeLoad(QWidget* messageParent)
     fl->hide();
     net->setText(NetworkChoiceOf(net->text()));
     Msg(LoadCompletionText(net->text(), lastRun_.stored, lastRun_.loaddenom, lastRun_.passedOver,
-                           lastRun_.alreadyLoaded),
+                           lastRun_.alreadyLoaded, lastRun_.firstPassedOver),
         MsgIcon::Information, kTitle, MsgButtons::Ok, messageParent);
     kvbutton->setEnabled(true);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // What the two PIN loading windows share: their input controls and the
-// handlers that work the same on both. Each window builds the controls in its
-// own design and keeps what is its own: its network options, the colours of
-// its path box, how it reads a key, its range clamps, Refresh and Done.
+// handlers that work the same on both (the range boxes' clamps among them).
+// Each window builds the controls in its own design and keeps what is its
+// own: its network options, the colours of its path box, how it reads a key,
+// Refresh and Done.
 #include "loading/PinLoad.h"
 #include "session/Session.h"
 #include "ui/WindowSupport.h"
@@ -28,6 +29,7 @@ class AnimationView;
 class Database;
 class KvButton;
 class PinFile;
+class TypedBox;
 class UpDown;
 
 class LoadingWindowBase : public QDialog {
@@ -124,8 +126,10 @@ protected:
     // Frame1; call before the controls that stand on the band and in the frames.
     void buildDecoration();
 
-    // Once the controls are built: the file chooser, the mode boxes and the
-    // up-downs.
+    // Once the controls are built: the file chooser, the mode boxes, the
+    // up-downs and the range boxes' clamps, which apply as TypedBox says:
+    // when the program writes a box, when the operator leaves it or presses
+    // Enter there, and when a run starts; never while typing.
     void connectSharedControls();
     // Centred on the main window's reference area; the session's connection is
     // closed so the next database step opens it afresh; no completion pending.
@@ -136,10 +140,12 @@ protected:
     // LOAD RANGE is ticked unless LOAD ALL is.
     void ModeStep();
     // True when `box` (Text2, TextF or TextT) drops the typed character. Focus
-    // and dialog keys are let through before this is asked (IsFocusOrDialogKey).
+    // and dialog keys and Select All are let through before this is asked
+    // (PassesEveryKeyFilter).
     bool dropsKey(const QObject* box, QChar typed) const;
 
-    // The input checks of a run, each refusal shown; false after one.
+    // The input checks of a run, each refusal shown; false after one. The
+    // range boxes' clamps apply first, so the run reads them as they hold.
     bool passesInputChecks(bool networkChosen);
     // The batch index and unprinted-stock checks, then the confirmation;
     // false when refused or declined. A DbError passes through.
@@ -162,6 +168,8 @@ private:
     void ChooseFile();
     void Check1_Click();
     void Check2_Click();
+    void ClampFrom();
+    void ClampTo();
     void StepUp(QLineEdit* box, double step);
     void StepDown(QLineEdit* box, double step, const QString& floor);
 
@@ -172,6 +180,8 @@ private:
     Session session_;
     LoadTally lastRun_;
     QString dialogFileName_;  // the file dialog keeps its last choice
+    TypedBox* from_ = nullptr;
+    TypedBox* to_ = nullptr;
     std::shared_ptr<RunningLoad> running_;
     std::optional<BusyCursor> busy_;
 };

@@ -276,7 +276,7 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& source, const LoadBatch
         throw NothingStored(NothingStoredText(e));
     }
     // Another copy of the program may have loaded since the window checked.
-    result.conflict = FindLoadConflict(db_, batch.indexrt, batch.network);
+    result.conflict = ClaimNewBatch(db_, batch.indexrt, batch.network);
     if (result.conflict != LoadConflict::None) return result;
     // A range's vouchers are numbered on from its first number, without a
     // gap where one was passed over: a batch is numbered without gaps.
@@ -294,6 +294,8 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& source, const LoadBatch
         } catch (const DbError& e) {
             throw NothingStored(NothingStoredText(e));
         }
+        result.loadedBeforeByPin = before.passedOverByPin();
+        result.loadedBeforeBySerial = before.passedOverBySerial();
         source.rewind();
         stored_.assign(static_cast<std::size_t>(before.noted() - before.passedOver()), 0);
         // An odd number waits in slot 0 for the next one to share its row.
@@ -308,10 +310,21 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& source, const LoadBatch
         qint64 recordsRead = 0;
         // Lines are counted, not the items an MTN line is cut into.
         bool lineMisfit = false, lineLoadedBefore = false, lineEnded = false;
+        qint64 lineNumber = 1;  // the line the record read stands on
         const auto endLine = [&] {
             result.passedOver += lineMisfit ? 1 : 0;
             result.alreadyLoaded += lineLoadedBefore ? 1 : 0;
             lineMisfit = lineLoadedBefore = false;
+            ++lineNumber;
+        };
+        // A record no voucher: its line is named while few are.
+        const auto misfit = [&] {
+            if (!lineMisfit && result.firstPassedOver.size() < kNamedPassedOver) {
+                QString why;
+                (void)parser.parse(record.asText(), &why);
+                result.firstPassedOver.push_back({lineNumber, why});
+            }
+            lineMisfit = true;
         };
         for (;;) {
             if (lineEnded) endLine();
@@ -328,13 +341,13 @@ NewPinResult NewPinLoader::run(const NewPinRecordSource& source, const LoadBatch
                                 : parser.parseQuick(record.text, cut.serial, cut.pin, cut.denom);
             if (quick == NewPinParser::Quick::Refused) {
                 if (!(record.isLatin1 ? IsBlankUnit(QLatin1StringView(record.latin1)) : IsBlankUnit(record.text)))
-                    lineMisfit = true;
+                    misfit();
                 continue;
             }
             if (quick == NewPinParser::Quick::General) {
                 const NewPinRecord parsed = parser.parse(record.asText());
                 if (!parsed.accepted) {
-                    if (!IsBlankUnit(record.text)) lineMisfit = true;
+                    if (!IsBlankUnit(record.text)) misfit();
                     continue;
                 }
                 AssignUtf8(cut.pin, parsed.voucher.pin);

@@ -68,9 +68,11 @@ public:
     // database itself (disk full, I/O error, lock, a transaction the engine
     // gave up), a failed commit and a file that cannot be read whole throw
     // NothingStored with `LoadedPin` unchanged. A record is accepted only
-    // when its PIN and serial are digits (AllDigits), and stored only when
-    // neither was loaded before (LoadedBefore): the file is read twice. A
-    // range's vouchers are numbered on from its first number without a gap.
+    // when the network's parser takes it (NewPinParser: each field whole,
+    // at the lengths the network's cards have), and stored only when
+    // neither its PIN nor its serial was loaded before (LoadedBefore): the
+    // file is read twice. The first lines passed over are named with why.
+    // A range's vouchers are numbered on from its first number without a gap.
     NewPinResult LoadAllPins(const NewPinRecordSource& next, const LoadBatch& batch);
     NewPinResult LoadPinRange(const NewPinRecordSource& next, const LoadBatch& batch, qint64 from, qint64 to);
 

@@ -9,105 +9,42 @@ namespace lv {
 
 namespace {
 
-constexpr int kMinLineLength = 30;
-constexpr int kMinMtnLength = 44;
-// A STARCOMMS PIN passes LOAD ALL when grouped it has this many characters.
-constexpr int kMinStarcommsGrouped = 10;
-
-NewPinRecord parseMtn(QStringView rec)
-{
-    NewPinRecord r;
-    // Only an accepted record is cut, so only it leaves a denomination.
-    if (rec.size() < kMinMtnLength || !AllDigitsAt(rec, 1, 33)) return r;
-    r.accepted = true;
-    r.voucher.serial = CutView(rec, 1, 16).toString();
-    r.voucher.pin = GroupPin(CutView(rec, 17, 33), {4, 4, 4, 5});
-    r.voucher.denom = AmountText(CutView(rec, 34, 42));
-    r.denom = r.voucher.denom;
-    return r;
-}
-
-NewPinRecord parseGlo(QStringView rec)
-{
-    NewPinRecord r;
-    const QList<QStringView> f = rec.split(QLatin1Char(','));
-    // The amount is read whole, as the main loading window reads it.
-    if (f.size() > 5) r.denom = GloAmount(f[5]).value_or(QString());
-    // A record without every field it is cut from is refused: it must never
-    // be stored with another record's PIN or serial.
-    if (rec.size() < kMinLineLength || f.size() <= 5) return r;
-    QString raw = CutView(f[3], 8, 17).toString();
-    raw += CutView(f[2], 6, 10);
-    const QStringView serial = CutView(f[4], 8, 22);
-    if (!AllDigits(raw) || !AllDigits(serial)) return r;
-    r.accepted = true;
-    r.voucher.serial = serial.toString();
-    r.voucher.pin = GroupPin(raw, {3, 4, 4, 4});
-    r.voucher.denom = *r.denom;
-    return r;
-}
-
-NewPinRecord parseDelimited(QStringView rec, int denomFirst, std::span<const int> groups, bool testPinOnly)
-{
-    NewPinRecord r;
-    const QList<QStringView> f = rec.split(QLatin1Char(','));
-    // Within field 2 the last three digits of the amount start at denomFirst.
-    if (f.size() > 2) r.denom = PaddedAmount(f[2], denomFirst, denomFirst + 2);
-    const QString pin = GroupPin(f[0], groups);
-    const bool passes = testPinOnly ? pin.size() >= kMinStarcommsGrouped : rec.size() >= kMinLineLength;
-    if (!passes || f.size() <= 2) return r;
-    qsizetype pinLength = 0;
-    for (int g : groups) pinLength += g;
-    if (!AllDigits(f[0].left(pinLength)) || !AllDigits(f[1])) return r;
-    r.accepted = true;
-    r.voucher.serial = f[1].toString();
-    r.voucher.pin = pin;
-    r.voucher.denom = *r.denom;
-    return r;
-}
+// The 17-digit window's MTN records: 16-digit serial, 17-digit PIN, 9-digit
+// amount and two characters more (the card with a 17-digit serial has one
+// character more).
+constexpr int kMtnRecordLength = 44;
+constexpr int kMtnPinDigits = 17;
 
 }  // namespace
 
-NewPinParser::NewPinParser(const QString& network, NewPinMode mode)
+NewPinParser::NewPinParser(const QString& network, NewPinMode mode) : network_(network)
 {
     if (network == QLatin1String("MTN")) {
         layout_ = Layout::Mtn;
-    } else if (network == QLatin1String("GLO")) {
-        layout_ = Layout::Glo;
-    } else if (network == QLatin1String("AIRTEL")) {
+    } else if (network == QLatin1String("GLO") || network == QLatin1String("AIRTEL") ||
+               network == QLatin1String("ETISALAT") || network == QLatin1String("STARCOMMS") ||
+               network == QLatin1String("VISAFONE")) {
         layout_ = Layout::Delimited;
-        denomFirst_ = 5;
-        groups_ = {4, 4, 4, 4};
-    } else if (network == QLatin1String("ETISALAT") || network == QLatin1String("STARCOMMS")) {
-        layout_ = Layout::Delimited;
-        denomFirst_ = 8;
-        groups_ = {4, 4, 4, 3};
-        testPinOnly_ = network == QLatin1String("STARCOMMS") && mode == NewPinMode::LoadAll;
-    } else if (network == QLatin1String("VISAFONE")) {
-        layout_ = Layout::Delimited;
-        denomFirst_ = 8;
-        groups_ = {4, 4, 4, 2};
+        // LOAD ALL takes a STARCOMMS line by its PIN alone, whatever the line's length.
+        testLength_ = !(network == QLatin1String("STARCOMMS") && mode == NewPinMode::LoadAll);
     }
 }
 
-NewPinRecord NewPinParser::parse(const QString& record) const
+NewPinRecord NewPinParser::parse(const QString& record, QString* why) const
 {
-    if (layout_ == Layout::None) return {};
-    QString storage;
-    const QStringView rec = CleanView(record, storage);
-    // Control characters come from a binary file: no voucher, no amount.
-    if (HasControlCharacters(rec)) return {};
-    switch (layout_) {
-    case Layout::Mtn:
-        return parseMtn(rec);
-    case Layout::Glo:
-        return parseGlo(rec);
-    case Layout::Delimited:
-        return parseDelimited(rec, denomFirst_, groups_, testPinOnly_);
-    case Layout::None:
-        break;
+    NewPinRecord r;
+    if (layout_ == Layout::None) {
+        if (why) *why = QStringLiteral("this window does not load %1 PINs").arg(network_);
+        return r;
     }
-    return {};
+    QString denom;
+    const std::optional<ParsedVoucher> v = layout_ == Layout::Mtn
+                                               ? ParseMtnLine(record, denom, why, kMtnPinDigits)
+                                               : ParseDelimitedLine(network_, record, denom, why, testLength_);
+    if (!v) return r;
+    r.accepted = true;
+    r.voucher = std::move(*v);
+    return r;
 }
 
 namespace {
@@ -139,9 +76,11 @@ NewPinParser::Quick CutMtnQuick(const Ch* u, qsizetype size, QByteArray& serial,
         odd |= unsigned(c < 0x20) | unsigned(c >= 0x7F);
     }
     if (odd) return Quick::General;
-    if (e - b < kMinMtnLength) return Quick::Refused;
+    // Any other length is another card's layout, or none: parse() tells.
+    if (e - b != kMtnRecordLength) return Quick::General;
     const Ch* s = u + b;
     // Serial and PIN, characters 1..33, are digits only; bitwise as above.
+    static_assert(16 + kMtnPinDigits == 33);
     unsigned notDigit = 0;
     for (int k = 0; k < 33; ++k) notDigit |= unsigned(unsigned(s[k]) - unsigned('0') > 9u);
     if (notDigit) return Quick::Refused;
@@ -151,7 +90,7 @@ NewPinParser::Quick CutMtnQuick(const Ch* u, qsizetype size, QByteArray& serial,
     int first = 0;
     while (first < kAmountWidth && amount[first] == Ch('0')) ++first;
     for (int i = first; i < kAmountWidth; ++i)
-        if (amount[i] < Ch('0') || amount[i] > Ch('9')) return Quick::General;
+        if (amount[i] < Ch('0') || amount[i] > Ch('9')) return Quick::Refused;
     // The buffers mostly keep their size from record to record.
     const auto sized = [](QByteArray& out, qsizetype n) {
         if (out.size() != n) out.resize(n);

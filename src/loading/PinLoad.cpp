@@ -60,9 +60,64 @@ bool IndexNamedByOpenRun(Database& db, const QString& typedIndex)
     return std::any_of(notes.begin(), notes.end(), [](const printing::OpenNote& n) { return !n.releasing; });
 }
 
+QString UsedIndexTable() { return QStringLiteral("UsedBatchIndex"); }
+
+QString UsedIndexSchema()
+{
+    // Stored trimmed; NOCASE folds ASCII case as IndexInUse's lower() does.
+    return QStringLiteral(
+               "CREATE TABLE IF NOT EXISTS %1 (\n  indexrt TEXT NOT NULL PRIMARY KEY COLLATE NOCASE\n) "
+               "WITHOUT ROWID;\n")
+        .arg(UsedIndexTable());
+}
+
+namespace {
+
+bool HasTable(Database& db, const QString& name)
+{
+    return !db.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {name}).empty();
+}
+
+// A database made before the record: every index it still knows of is one
+// used before, those of its batches and those the PIN register keeps of
+// batches printed and flushed since. Read once, at its first load.
+void UpgradeUsedIndexes(Database& db)
+{
+    if (HasTable(db, UsedIndexTable())) return;
+    db.execScript(UsedIndexSchema());
+    QStringList sources;
+    for (const VoucherTable& table : VoucherTables()) sources << table.name;
+    for (KeyKind kind : {KeyKind::Pin, KeyKind::Serial})
+        if (HasTable(db, RegisterTable(kind))) sources << RegisterTable(kind);
+    for (const QString& source : sources)
+        db.exec(QStringLiteral("INSERT OR IGNORE INTO %1 (indexrt) SELECT DISTINCT trim(indexrt) FROM %2 "
+                               "WHERE indexrt IS NOT NULL")
+                    .arg(UsedIndexTable(), source));
+}
+
+}  // namespace
+
+bool IndexUsedBefore(Database& db, const QString& typedIndex)
+{
+    // A database not yet upgraded knows its used indexes from its rows alone.
+    if (!HasTable(db, UsedIndexTable())) return false;
+    return !db.query(QStringLiteral("SELECT 1 FROM %1 WHERE indexrt = trim(?)").arg(UsedIndexTable()), {typedIndex})
+                .empty();
+}
+
+LoadConflict ClaimNewBatch(Database& db, const QString& typedIndex, const QString& network)
+{
+    UpgradeUsedIndexes(db);
+    const LoadConflict conflict = FindLoadConflict(db, typedIndex, network);
+    if (conflict == LoadConflict::None)
+        db.exec(QStringLiteral("INSERT OR IGNORE INTO %1 (indexrt) VALUES (trim(?))").arg(UsedIndexTable()),
+                {typedIndex});
+    return conflict;
+}
+
 LoadConflict FindLoadConflict(Database& db, const QString& typedIndex, const QString& network)
 {
-    if (IndexInUse(db, typedIndex)) return LoadConflict::IndexInUse;
+    if (IndexInUse(db, typedIndex) || IndexUsedBefore(db, typedIndex)) return LoadConflict::IndexInUse;
     if (IndexNamedByOpenRun(db, typedIndex)) return LoadConflict::IndexOfOpenRun;
     if (HasUnprintedStock(db, network)) return LoadConflict::UnprintedStock;
     return LoadConflict::None;
@@ -127,6 +182,18 @@ void EndIfNotOneStatement(Database& db, const DbError& e)
 
 namespace {
 
+}  // namespace
+
+void NamePassedOver(LoadTally& tally, qint64 line, const QString& network, const QString& unit)
+{
+    if (tally.firstPassedOver.size() >= kNamedPassedOver) return;
+    QString why, denom;
+    (void)ParseUnit(network, unit, denom, &why);
+    tally.firstPassedOver.push_back({line, why});
+}
+
+namespace {
+
 // The first reading: the vouchers the load would store, noted in file order.
 void NoteVouchers(PinFile& file, const PinLoadRequest& request, LoadedBefore& before)
 {
@@ -166,7 +233,7 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
     }
     PinLoadOutcome outcome;
     // Another copy of the program may have loaded since the window checked.
-    outcome.conflict = FindLoadConflict(db, request.batch.indexrt, network);
+    outcome.conflict = ClaimNewBatch(db, request.batch.indexrt, network);
     if (outcome.conflict != LoadConflict::None) return outcome;
 
     try {
@@ -189,6 +256,8 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
     } catch (const PinFileError& e) {
         throw NothingStored(e.description());
     }
+    outcome.loadedBeforeByPin = before.passedOverByPin();
+    outcome.loadedBeforeBySerial = before.passedOverBySerial();
     if (!file.Rewind()) throw NothingStored(file.error());
 
     VoucherPacker packer(db);
@@ -202,10 +271,12 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
     QString unitDenom;  // what the parsers leave; the outcome keeps only a packed voucher's
     // Lines are counted, not the items an MTN line is cut into.
     bool lineMisfit = false, lineLoadedBefore = false;
+    qint64 lineNumber = 1;  // the line the unit read stands on
     const auto endLine = [&] {
         outcome.passedOver += lineMisfit ? 1 : 0;
         outcome.alreadyLoaded += lineLoadedBefore ? 1 : 0;
         lineMisfit = lineLoadedBefore = false;
+        ++lineNumber;
     };
     try {
         while (!stop && !file.AtEnd()) {
@@ -216,7 +287,10 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
             if (++unitsRead % kProgressEvery == 0 && request.progress) request.progress(unitsRead);
             const auto voucher = ParseUnit(network, unit, unitDenom);
             if (!voucher) {
-                if (!IsBlankUnit(unit)) lineMisfit = true;
+                if (!IsBlankUnit(unit)) {
+                    if (!lineMisfit) NamePassedOver(outcome, lineNumber, network, unit);
+                    lineMisfit = true;
+                }
             } else {
                 ++outcome.loadcount;
                 const bool inRange =

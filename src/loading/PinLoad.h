@@ -30,6 +30,20 @@ bool IndexNamedByOpenRun(Database& db, const QString& typedIndex);
 enum class LoadConflict { None, IndexInUse, IndexOfOpenRun, UnprintedStock };
 LoadConflict FindLoadConflict(Database& db, const QString& typedIndex, const QString& network);
 
+// An index is used once: besides the batches LoadedPin holds, the database
+// keeps every index a load stored under (UsedIndexTable), so one whose batch
+// was flushed since is still taken. Compared as IndexInUse compares.
+QString UsedIndexTable();  // "UsedBatchIndex"
+QString UsedIndexSchema();
+// True when a load stored under this index before. Throws DbError.
+bool IndexUsedBefore(Database& db, const QString& typedIndex);
+// Inside a load's transaction: FindLoadConflict, and when nothing keeps the
+// load out, the index written down as used (it stays so once the load
+// commits, and goes with the transaction when nothing is stored). A database
+// made before the record gains it first, filled from the indexes its voucher
+// tables and its PIN register hold. Throws DbError.
+LoadConflict ClaimNewBatch(Database& db, const QString& typedIndex, const QString& network);
+
 // A load ended with nothing of its file stored (the database gave up the
 // transaction, the disk filled, the file could not be read whole); every
 // table is as it was. message() is what the operator reads.
@@ -86,12 +100,17 @@ struct PinLoadOutcome : LoadTally {
     LoadConflict conflict = LoadConflict::None;
 };
 
+// Names the unit read on `line` among the tally's first lines passed over,
+// with why the network's parser refuses it, while fewer are named.
+void NamePassedOver(LoadTally& tally, qint64 line, const QString& network, const QString& unit);
+
 // Reads the whole file and stores its accepted units as one batch, in one
 // write transaction begun at once: the index and stock checks are made again
 // inside it, then the network's earlier LoadedPin rows become "Older", then
 // every accepted (and in-range) unit is packed. A unit is accepted only
-// when its PIN and serial are digits (AllDigits); the outcome counts the
-// accepted units, the stored and those passed over, and holds the
+// when the network's parser takes it (each field whole, at the lengths the
+// network's cards have); the outcome counts the accepted units, the stored
+// and those passed over (naming the first, NamePassedOver), and holds the
 // denomination of the last voucher packed.
 //
 // A load that stores nothing changes nothing, earlier batches included. A row

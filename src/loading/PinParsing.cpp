@@ -2,24 +2,16 @@
 #include "loading/PinParsing.h"
 
 #include "platform/TextValue.h"
+#include "vouchers/Networks.h"
 
 #include <QList>
+#include <QStringList>
 #include <QStringView>
 #include <algorithm>
 #include <array>
 #include <span>
 
 namespace lv {
-
-namespace {
-
-struct DelimitedLayout {
-    int pinLength;
-    std::array<int, 4> groups;
-    int amountFrom, amountTo;
-};
-
-}  // namespace
 
 QStringView CutView(QStringView text, int from, int to)
 {
@@ -158,46 +150,124 @@ std::optional<QString> GloAmount(QStringView field)
     return piece.toString().remove(QLatin1Char('"'));
 }
 
-std::optional<ParsedVoucher> ParseMtnnLine(const QString& item, QString& loaddenom)
+namespace {
+
+// Sets *why (when asked for) and refuses.
+std::nullopt_t refuse(QString* why, const QString& text)
+{
+    if (why) *why = text;
+    return std::nullopt;
+}
+
+bool holdsDigit(QStringView s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+// The words for a unit that is no voucher before its fields are looked at;
+// empty when there is nothing to say yet.
+QString unitProblem(QStringView s)
+{
+    if (HasControlCharacters(s)) return QStringLiteral("it holds a control character");
+    if (!holdsDigit(s)) return QStringLiteral("it holds no digit");
+    return {};
+}
+
+// Why a field that should be digits alone is not. The PIN itself is never named.
+QString notDigits(QStringView field, const char* what, bool nameIt)
+{
+    const QString name = QString::fromLatin1(what);
+    if (field.isEmpty()) return QStringLiteral("its %1 is empty").arg(name);
+    if (field.contains(QLatin1Char(' '))) return QStringLiteral("its %1 holds a blank").arg(name);
+    if (field.contains(QLatin1Char('-'))) return QStringLiteral("its %1 holds a dash").arg(name);
+    if (nameIt) return QStringLiteral("its %1 \"%2\" is not digits alone").arg(name, field.toString());
+    return QStringLiteral("its %1 holds a character other than a digit").arg(name);
+}
+
+const Network& networkOf(const QString& code)
+{
+    const Network* n = FindNetwork(code);
+    Q_ASSERT(n);
+    return *n;
+}
+
+// The MTN layouts the table's cards give: serial, PIN, a 9-digit amount
+// and two characters more, side by side.
+constexpr int kMtnAmountWidth = 9, kMtnTail = 2;
+
+}  // namespace
+
+std::optional<ParsedVoucher> ParseMtnnLine(const QString& item, QString& loaddenom, QString* why)
 {
     QString storage;
     const QStringView s = CleanView(item, storage);
-    // Shorter than serial, PIN and a three-digit amount is not a voucher
-    // (blank lines and stray fields would otherwise be stored).
-    if (s.size() > 26 || s.size() < 23 || HasControlCharacters(s)) return std::nullopt;
-    if (!AllDigitsAt(s, 1, 20)) return std::nullopt;  // serial and PIN side by side
+    if (const QString p = unitProblem(s); !p.isEmpty()) return refuse(why, p);
+    const CardDigits card = networkOf(QStringLiteral("MTNN")).cards.front();
+    const int digits = card.serial + card.pin;
+    // Serial and PIN side by side, then an amount of 3 digits (4 in a line of
+    // 26 characters), then up to 2 characters that are not read.
+    if (s.size() > digits + 6 || s.size() < digits + 3)
+        return refuse(why, QStringLiteral("it has %1 characters, where MTN 10 Digits lines have %2 to %3")
+                               .arg(s.size())
+                               .arg(digits + 3)
+                               .arg(digits + 6));
+    if (!AllDigitsAt(s, 1, digits))
+        return refuse(why, QStringLiteral("its serial and PIN (characters 1 to %1) hold a character other than a digit")
+                               .arg(digits));
+    const int amountTo = s.size() == digits + 6 ? digits + 4 : digits + 3;
+    if (!AllDigitsAt(s, digits + 1, amountTo))
+        return refuse(why, QStringLiteral("its amount (characters %1 to %2) is not written in digits")
+                               .arg(digits + 1)
+                               .arg(amountTo));
     static constexpr int kPin[] = {3, 4, 3};
     ParsedVoucher v;
-    v.serial = CutView(s, 1, 10).toString();
-    v.pin = GroupPin(CutView(s, 11, 20), kPin);
-    v.denom = AmountText(CutView(s, 21, s.size() == 26 ? 24 : 23));
+    v.serial = CutView(s, 1, card.serial).toString();
+    v.pin = GroupPin(CutView(s, card.serial + 1, digits), kPin);
+    v.denom = AmountText(CutView(s, digits + 1, amountTo));
     loaddenom = v.denom;
     return v;
 }
 
-std::optional<ParsedVoucher> ParseMtnLine(const QString& item, QString& loaddenom)
+std::optional<ParsedVoucher> ParseMtnLine(const QString& item, QString& loaddenom, QString* why, int pinDigits)
 {
     QString storage;
     const QStringView s = CleanView(item, storage);
-    if (s.size() < 43 || s.size() > 45 || HasControlCharacters(s)) return std::nullopt;
-    // Serial and PIN stand side by side: 32, 33 or 34 characters.
-    if (!AllDigitsAt(s, 1, static_cast<int>(s.size()) - 11)) return std::nullopt;
+    if (const QString p = unitProblem(s); !p.isEmpty()) return refuse(why, p);
+    // The item's length tells its layout: one of the network's cards.
+    const Network& mtn = networkOf(QStringLiteral("MTN"));
+    const CardDigits* card = nullptr;
+    std::vector<int> lengths;
+    for (const CardDigits& c : mtn.cards) {
+        const int length = c.serial + c.pin + kMtnAmountWidth + kMtnTail;
+        lengths.push_back(length);
+        if (length == s.size()) card = &c;
+    }
+    if (!card) {
+        QStringList shown;
+        for (int l : lengths) shown << QString::number(l);
+        return refuse(why, QStringLiteral("it has %1 characters, where MTN lines have %2 or %3")
+                               .arg(s.size())
+                               .arg(shown.mid(0, shown.size() - 1).join(QStringLiteral(", ")), shown.back()));
+    }
+    const int digits = card->serial + card->pin;
+    if (!AllDigitsAt(s, 1, digits))
+        return refuse(why, QStringLiteral("its serial and PIN (characters 1 to %1) hold a character other than a digit")
+                               .arg(digits));
+    if (!AllDigitsAt(s, digits + 1, digits + kMtnAmountWidth))
+        return refuse(why, QStringLiteral("its amount (characters %1 to %2) is not written in digits")
+                               .arg(digits + 1)
+                               .arg(digits + kMtnAmountWidth));
+    if (pinDigits && card->pin != pinDigits)
+        return refuse(why, QStringLiteral("its PIN has %1 digits, where this window loads MTN PINs of %2 digits")
+                               .arg(card->pin)
+                               .arg(pinDigits));
     static constexpr int k16[] = {4, 4, 4, 4};
     static constexpr int k17[] = {4, 4, 4, 5};
     ParsedVoucher v;
-    if (s.size() == 43) {
-        v.serial = CutView(s, 1, 16).toString();
-        v.pin = GroupPin(CutView(s, 17, 32), k16);
-        v.denom = AmountText(CutView(s, 33, 41));
-    } else if (s.size() == 44) {
-        v.serial = CutView(s, 1, 16).toString();
-        v.pin = GroupPin(CutView(s, 17, 33), k17);
-        v.denom = AmountText(CutView(s, 34, 42));
-    } else {
-        v.serial = CutView(s, 1, 17).toString();
-        v.pin = GroupPin(CutView(s, 18, 34), k17);
-        v.denom = AmountText(CutView(s, 35, 43));
-    }
+    v.serial = CutView(s, 1, card->serial).toString();
+    v.pin = GroupPin(CutView(s, card->serial + 1, digits), card->pin == 16 ? std::span<const int>(k16)
+                                                                            : std::span<const int>(k17));
+    v.denom = AmountText(CutView(s, digits + 1, digits + kMtnAmountWidth));
     loaddenom = v.denom;
     return v;
 }
@@ -232,61 +302,135 @@ Fields SplitFields(QStringView s)
     }
 }
 
+// The value of a GLO item `key="value"`: the text after its first "=", one
+// pair of enclosing double quotes taken off; nothing without an "=".
+std::optional<QStringView> gloValue(QStringView field)
+{
+    const qsizetype eq = field.indexOf(QLatin1Char('='));
+    if (eq < 0) return std::nullopt;
+    QStringView v = field.mid(eq + 1);
+    if (v.size() >= 2 && v.front() == QLatin1Char('"') && v.back() == QLatin1Char('"')) v = v.mid(1, v.size() - 2);
+    return v;
+}
+
+// The comma layouts that put the PIN first: where the amount's last three
+// digits stand in field 2, and the PIN's groups.
+struct DelimitedLayout {
+    int amountFrom = 0, amountTo = 0;
+    std::array<int, 4> groups{};
+};
+
+std::optional<DelimitedLayout> delimitedLayout(const QString& network)
+{
+    if (network == QLatin1String("AIRTEL")) return DelimitedLayout{5, 7, {4, 4, 4, 4}};
+    if (network == QLatin1String("ETISALAT") || network == QLatin1String("STARCOMMS"))
+        return DelimitedLayout{8, 10, {4, 4, 4, 3}};
+    if (network == QLatin1String("VISAFONE")) return DelimitedLayout{8, 10, {4, 4, 4, 2}};
+    return std::nullopt;
+}
+
+// GLO's PIN stands in two items: its first 10 digits in scnum (field 3),
+// its last 5 in pin (field 2).
+constexpr int kGloCardDigits = 10, kGloPinDigits = 5;
+constexpr int kMinLineLength = 30;
+
 }  // namespace
 
-std::optional<ParsedVoucher> ParseDelimitedLine(const QString& network, const QString& line, QString& loaddenom)
+std::optional<ParsedVoucher> ParseDelimitedLine(const QString& network, const QString& line, QString& loaddenom,
+                                                QString* why, bool testLength)
 {
     QString storage;
     const QStringView s = CleanView(line, storage);
-    if (HasControlCharacters(s)) return std::nullopt;
     const Fields f = SplitFields(s);
-
+    const QString name = NetworkChoiceOf(network);
     ParsedVoucher v;
-    bool complete = true;  // every field the layout reads is there
+    // Said in this order: a missing field or a character that is no digit,
+    // then the lengths (another network's line is told by them), then the
+    // amount.
+    QString problem, amountProblem;
+    // Each field is taken whole: a field longer or shorter than the network's
+    // cards hold is no voucher of the network, never one cut to its length.
+    QStringView pin, serial;
+    QString gloPin;
     if (network == QLatin1String("GLO")) {
-        static constexpr int kGlo[] = {3, 4, 4, 4};
-        complete = f.size() >= 6;
-        QString pin;
-        if (complete) {
-            pin = CutView(f[3], 8, 17).toString();
-            pin += CutView(f[2], 6, 10);
+        std::optional<QStringView> last5, first10, serialValue, amount;
+        if (f.size() >= 6) {
+            last5 = gloValue(f[2]);
+            first10 = gloValue(f[3]);
+            serialValue = gloValue(f[4]);
+            amount = gloValue(f[5]);
         }
-        v.pin = GroupPin(pin, kGlo);
-        if (complete) v.serial = CutView(f[4], 8, 22).toString();
-        const std::optional<QString> amount = complete ? GloAmount(f[5]) : std::nullopt;
-        complete = complete && amount && AllDigits(pin) && AllDigits(v.serial);
-        if (amount) v.denom = *amount;
+        if (f.size() >= 6) v.denom = GloAmount(f[5]).value_or(QString());
+        if (f.size() < 6)
+            problem = QStringLiteral("it has %1 fields, where GLO lines have at least 6 (pin, scnum, senum and SCRPREF "
+                                     "from the third on)")
+                          .arg(f.size());
+        else if (!last5 || !first10 || !serialValue || !amount)
+            problem = QStringLiteral("one of its fields 3 to 6 holds no key=\"value\" item");
+        else if (!AllDigits(*last5) || !AllDigits(*first10))
+            problem = notDigits(AllDigits(*last5) ? *first10 : *last5, "PIN", false);
+        else if (first10->size() != kGloCardDigits || last5->size() != kGloPinDigits)
+            problem = QStringLiteral("its PIN stands as %1 digits in scnum and %2 in pin, where GLO lines hold %3 and %4")
+                          .arg(first10->size())
+                          .arg(last5->size())
+                          .arg(kGloCardDigits)
+                          .arg(kGloPinDigits);
+        else if (!AllDigits(*serialValue))
+            problem = notDigits(*serialValue, "serial", true);
+        if (!AllDigits(v.denom)) amountProblem = QStringLiteral("its amount \"%1\" is not written in digits").arg(v.denom);
+        if (problem.isEmpty()) {
+            gloPin = first10->toString();
+            gloPin += *last5;
+            pin = gloPin;
+            serial = *serialValue;
+            v.pin = GroupPin(pin, {3, 4, 4, 4});
+        }
     } else {
-        DelimitedLayout layout{};
-        if (network == QLatin1String("AIRTEL"))
-            layout = {16, {4, 4, 4, 4}, 5, 7};
-        else if (network == QLatin1String("ETISALAT"))
-            layout = {15, {4, 4, 4, 3}, 8, 10};
-        else if (network == QLatin1String("VISAFONE"))
-            layout = {14, {4, 4, 4, 2}, 8, 10};
-        else
-            return std::nullopt;
-        complete = f.size() >= 3;
-        const QStringView pin = f.isEmpty() ? QStringView() : CutView(f[0], 1, layout.pinLength);
-        v.pin = GroupPin(pin, layout.groups);
-        if (f.size() >= 2) v.serial = f[1].toString();
-        if (complete) v.denom = PaddedAmount(f[2], layout.amountFrom, layout.amountTo);
-        complete = complete && AllDigits(pin) && AllDigits(f[1]);
+        const std::optional<DelimitedLayout> layout = delimitedLayout(network);
+        if (!layout) return refuse(why, QStringLiteral("the network %1 has no file layout").arg(network));
+        if (f.size() >= 3) v.denom = PaddedAmount(f[2], layout->amountFrom, layout->amountTo);
+        if (f.size() < 3)
+            problem = QStringLiteral("it has %1 %2, where %3 lines have PIN, serial and amount separated by commas")
+                          .arg(f.size())
+                          .arg(f.size() == 1 ? QStringLiteral("field") : QStringLiteral("fields"), name);
+        else if (!AllDigits(f[0]))
+            problem = notDigits(f[0], "PIN", false);
+        else if (!AllDigits(f[1]))
+            problem = notDigits(f[1], "serial", true);
+        else if (!AllDigits(f[2]) || f[2].size() < layout->amountTo)
+            amountProblem = QStringLiteral("its amount \"%1\" is not written in %2 digits")
+                                .arg(f[2].toString())
+                                .arg(layout->amountTo);
+        if (problem.isEmpty()) {
+            pin = f[0];
+            serial = f[1];
+            v.pin = GroupPin(pin, layout->groups);
+        }
     }
     // Every line read leaves its denomination, whether it is taken or not.
     loaddenom = v.denom;
-    // A line lacking a field it should hold, or without a PIN, is no voucher.
-    if (s.size() < 30 || !complete) return std::nullopt;
+    // No digit at all says more than a missing field.
+    if (const QString general = unitProblem(s); !general.isEmpty()) return refuse(why, general);
+    if (!problem.isEmpty()) return refuse(why, problem);
+    if (const QString card = CardDigitsProblem(networkOf(network), serial.size(), pin.size()); !card.isEmpty())
+        return refuse(why, card);
+    if (!amountProblem.isEmpty()) return refuse(why, amountProblem);
+    if (testLength && s.size() < kMinLineLength)
+        return refuse(why, QStringLiteral("it has %1 characters, where %2 lines have at least %3")
+                               .arg(s.size())
+                               .arg(name)
+                               .arg(kMinLineLength));
+    v.serial = serial.toString();
     return v;
 }
 
 bool ReadsByItem(const QString& network) { return network == QLatin1String("MTN") || network == QLatin1String("MTNN"); }
 
-std::optional<ParsedVoucher> ParseUnit(const QString& network, const QString& unit, QString& loaddenom)
+std::optional<ParsedVoucher> ParseUnit(const QString& network, const QString& unit, QString& loaddenom, QString* why)
 {
-    if (network == QLatin1String("MTNN")) return ParseMtnnLine(unit, loaddenom);
-    if (network == QLatin1String("MTN")) return ParseMtnLine(unit, loaddenom);
-    return ParseDelimitedLine(network, unit, loaddenom);
+    if (network == QLatin1String("MTNN")) return ParseMtnnLine(unit, loaddenom, why);
+    if (network == QLatin1String("MTN")) return ParseMtnLine(unit, loaddenom, why);
+    return ParseDelimitedLine(network, unit, loaddenom, why);
 }
 
 }  // namespace lv

@@ -54,16 +54,27 @@ QString PaddedAmount(QStringView field, int from, int to);
 // one), every double quote removed; nothing when the field has no "=".
 std::optional<QString> GloAmount(QStringView field);
 
+// The parsers take each field whole: a unit is a voucher of the network
+// only when its serial and PIN are digits alone at the lengths the network's
+// cards have (Networks()), and its amount is written in digits; nothing is
+// cut to fit. A refused unit is no voucher; `why`, when given, receives
+// why in words a shop can act on (never the PIN itself).
+//
 // "MTNN" (ten-digit MTN): 23 to 26 characters of serial, PIN, denomination.
-std::optional<ParsedVoucher> ParseMtnnLine(const QString& item, QString& loaddenom);
-// "MTN": fixed-width records of 43, 44 or 45 characters.
-std::optional<ParsedVoucher> ParseMtnLine(const QString& item, QString& loaddenom);
-// "AIRTEL", "ETISALAT", "GLO", "VISAFONE": comma-separated lines.
-std::optional<ParsedVoucher> ParseDelimitedLine(const QString& network, const QString& line, QString& loaddenom);
+std::optional<ParsedVoucher> ParseMtnnLine(const QString& item, QString& loaddenom, QString* why = nullptr);
+// "MTN": fixed-width records of 43, 44 or 45 characters, one for each kind
+// of MTN card. `pinDigits`, when set, takes only PINs of that length.
+std::optional<ParsedVoucher> ParseMtnLine(const QString& item, QString& loaddenom, QString* why = nullptr,
+                                          int pinDigits = 0);
+// "AIRTEL", "ETISALAT", "GLO", "STARCOMMS", "VISAFONE": comma-separated
+// lines of at least 30 characters (unless `testLength` is false).
+std::optional<ParsedVoucher> ParseDelimitedLine(const QString& network, const QString& line, QString& loaddenom,
+                                                QString* why = nullptr, bool testLength = true);
 
 // MTN and MTNN files are read item by item (cut at commas); the others line by line.
 bool ReadsByItem(const QString& network);
 // The parser of the network for one unit.
-std::optional<ParsedVoucher> ParseUnit(const QString& network, const QString& unit, QString& loaddenom);
+std::optional<ParsedVoucher> ParseUnit(const QString& network, const QString& unit, QString& loaddenom,
+                                       QString* why = nullptr);
 
 }  // namespace lv

@@ -2,6 +2,7 @@
 
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
+#include "loading/FileSeems.h"
 #include "loading/LoadChecks.h"
 #include "loading/PinLoad.h"
 #include "loading/PinReading.h"
@@ -142,8 +143,6 @@ void frmNewPin::build()
     connect(Text1, &QLineEdit::textChanged, this, [this](const QString& t) {
         setTextColour(Text1, t == kPathPlaceholder ? palette().color(QPalette::Dark) : QColor(Qt::black));
     });
-    connect(TextF, &QLineEdit::textChanged, this, &frmNewPin::clampFrom);
-    connect(TextT, &QLineEdit::textChanged, this, &frmNewPin::clampTo);
     connect(kvbutton1, &KvButton::Click, this, &frmNewPin::LoadPinFile);
     connect(kvbutton3, &KvButton::Click, this, &frmNewPin::refresh);
     connect(kvbutton, &KvButton::Click, this, &frmNewPin::done_);
@@ -161,7 +160,7 @@ bool frmNewPin::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
         // Keys that make no character (arrows, Delete) pass every filter.
-        if (!text.isEmpty() && key->key() != Qt::Key_Delete && !IsFocusOrDialogKey(*key)) {
+        if (!text.isEmpty() && key->key() != Qt::Key_Delete && !PassesEveryKeyFilter(*key)) {
             const QChar c = key->key() == Qt::Key_Backspace ? QChar(8) : text.front();
             if (dropsKey(watched, c)) return true;
         }
@@ -174,19 +173,6 @@ bool frmNewPin::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void frmNewPin::clampFrom()
-{
-    if (NumericValue(TextF->text()) <= 1 && TextF->text() != QLatin1String("1")) TextF->setText(QStringLiteral("1"));
-}
-
-void frmNewPin::clampTo()
-{
-    if (NumericValue(TextT->text()) <= 1) {
-        const QString to = NumberText(NumericValue(TextF->text()) + 1);
-        if (TextT->text() != to) TextT->setText(to);
-    }
 }
 
 void frmNewPin::LoadPinFile()
@@ -227,6 +213,13 @@ void frmNewPin::LoadPinFile()
                 loader.onProgress(progress);
                 const NewPinRecordSource source = NewPinSource(network, *file);
                 *outcome = all ? loader.LoadAllPins(source, batch) : loader.LoadPinRange(source, batch, from, to);
+                // A file of no line of the network chosen: whose it seems to be is said.
+                if (outcome->loadcount == 0 && outcome->passedOver > 0 && !outcome->stopped)
+                    outcome->seemsOf = FileSeemsOf(*file, network,
+                                                   {QStringLiteral("AIRTEL"), QStringLiteral("ETISALAT"),
+                                                    QStringLiteral("GLO"), QStringLiteral("MTN"),
+                                                    QStringLiteral("STARCOMMS"), QStringLiteral("VISAFONE")},
+                                                   17);
             },
             [this, outcome, network, fail, all, from, to](std::exception_ptr error) {
                 try {

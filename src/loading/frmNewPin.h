@@ -28,8 +28,6 @@ protected:
 
 private:
     void build();
-    void clampFrom();
-    void clampTo();
     void refresh();
     void done_();
 };

@@ -2,6 +2,7 @@
 
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
+#include "loading/FileSeems.h"
 #include "loading/LoadChecks.h"
 #include "loading/PinLoad.h"
 #include "loading/PinReading.h"
@@ -162,8 +163,6 @@ frmcreate::frmcreate(const Session& session, QWidget* parent) : LoadingWindowBas
     connect(kvbutton, &KvButton::Click, this, &frmcreate::kvbutton_Click);
     connect(Timer1, &QTimer::timeout, this, &frmcreate::Timer1_Timer);
     connect(Text1, &QLineEdit::textChanged, this, &frmcreate::Text1_Change);
-    connect(TextF, &QLineEdit::textChanged, this, &frmcreate::TextF_Change);
-    connect(TextT, &QLineEdit::textChanged, this, &frmcreate::TextT_Change);
     for (QWidget* w : std::initializer_list<QWidget*>{Text1, Text2, TextF, TextT}) w->installEventFilter(this);
 
     kvbutton2->setFocus();
@@ -180,7 +179,7 @@ bool frmcreate::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         // Keys that make no character (arrows, Delete) pass every filter.
-        if (!IsFocusOrDialogKey(*k) && k->key() != Qt::Key_Backspace && k->key() != Qt::Key_Delete &&
+        if (!PassesEveryKeyFilter(*k) && k->key() != Qt::Key_Backspace && k->key() != Qt::Key_Delete &&
             !k->text().isEmpty() && dropsKey(watched, k->text().at(0)))
             return true;
     }
@@ -231,16 +230,6 @@ void frmcreate::Text1_Change()
     setTextColour(Text1, Text1->text() == kPathPlaceholder ? kShadowColour : QColor(Qt::black));
 }
 
-void frmcreate::TextF_Change()
-{
-    if (NumericValue(TextF->text()) <= 1) TextF->setText(QStringLiteral("1"));
-}
-
-void frmcreate::TextT_Change()
-{
-    if (NumericValue(TextT->text()) <= 1) TextT->setText(NumberText(NumericValue(TextF->text()) + 1));
-}
-
 void frmcreate::LoadPinFile()
 {
     const bool networkChosen = OptAir->isChecked() || OptEti->isChecked() || OptGlo->isChecked() ||
@@ -272,6 +261,12 @@ void frmcreate::LoadPinFile()
             [file, request, outcome](Database& db, const LoadProgress& progress) mutable {
                 request.progress = progress;
                 *outcome = lv::LoadPinFile(db, *file, request);
+                // A file of no line of the network chosen: whose it seems to be is said.
+                if (outcome->loadcount == 0 && outcome->passedOver > 0)
+                    outcome->seemsOf = FileSeemsOf(*file, request.batch.network,
+                                                   {QStringLiteral("AIRTEL"), QStringLiteral("ETISALAT"),
+                                                    QStringLiteral("GLO"), QStringLiteral("MTN"),
+                                                    QStringLiteral("MTNN"), QStringLiteral("VISAFONE")});
             },
             [this, outcome, network, request](std::exception_ptr error) {
                 try {

@@ -30,8 +30,6 @@ private:
     void kvbutton_Click();
     void Text1_GotFocus();
     void Text1_Change();
-    void TextF_Change();
-    void TextT_Change();
 };
 
 // "Import PIN File": shows frmcreate modally and returns when it is closed by

@@ -71,7 +71,8 @@ public:
     virtual std::optional<PrintChoice> ChoosePrinter(const PrintChoice& offered, const QStringList& printers,
                                                      QWidget* parent = nullptr) = 0;
     // Opens a progress window over `total` steps of long work. `label` names
-    // a step with %1 (done) and %2 (the total): "Page %1 of %2". Without a
+    // a step with %1 (done) and %2 (the total): "Page %1 of %2"; a label
+    // without %1 is shown as it stands, beside the share done. Without a
     // window of its own (the default), nothing is shown, Cancel never comes
     // and waitFor runs the work on this thread.
     virtual std::unique_ptr<Progress> ShowProgress(const QString& title, const QString& label, qint64 total,

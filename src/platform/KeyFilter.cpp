@@ -24,4 +24,9 @@ bool IsFocusOrDialogKey(const QKeyEvent& key)
     return mods == Qt::AltModifier && letterOrDigit;
 }
 
+bool PassesEveryKeyFilter(const QKeyEvent& key)
+{
+    return IsFocusOrDialogKey(key) || key.matches(QKeySequence::SelectAll);
+}
+
 }  // namespace lv

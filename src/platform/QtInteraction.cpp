@@ -268,7 +268,8 @@ public:
 private:
     QString text(qint64 done) const
     {
-        if (label_.isEmpty()) return {};
+        // A label that counts nothing is shown as it stands.
+        if (!label_.contains(QLatin1String("%1"))) return label_;
         const QLocale numbers(QLocale::English);
         return label_.arg(numbers.toString(done), numbers.toString(total_));
     }

@@ -58,8 +58,11 @@ QString SupplierEmail();
 // window) waits for its value about 200 ms at most, and not at all while
 // values asked before still wait for a lock another program keeps: the value
 // is read back as remembered from the moment it is asked and is written once
-// the lock is free, however long that takes. At the end of the program what
-// still waits is written, or kept in the file's name with ".waiting" added
+// the lock is free, however long that takes. A value its asker waited for in
+// vain is kept for the next start (as KeepLaterWrites keeps it) before the
+// asker goes on, and one asked while others wait moments after it is asked,
+// so a kill from then on loses none. At the end of the program what still
+// waits is written, or kept in the file's name with ".waiting" added
 // (KeepLaterWrites), which the next program to read the settings writes.
 //
 // Values remembered while one lives (on the thread that made it) reach the
@@ -86,7 +89,10 @@ struct WaitingWrites {
 };
 WaitingWrites LaterWrites();
 // Keeps every value still waiting in the kept file (the settings file's name
-// with ".waiting" added), after what it holds already, and returns. The next
+// with ".waiting" added), after what it holds already, and returns. The kept
+// file is replaced whole, and read as the settings file is (so a hand edit
+// of it counts, last line without an end and all); one that cannot be read
+// as settings is left as it stands and nothing is added to it. The next
 // program that reads the settings (the next start) writes them into the
 // settings file, under its lock, and removes the kept file. They are read
 // back as remembered meanwhile. Returns why they could not be kept, or

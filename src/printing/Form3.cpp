@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 
 namespace lv {
 
@@ -166,7 +167,7 @@ Form3::Form3(Session session, QWidget* parent, OpenLoadingWindowFn openLoading)
     kvbutton2->setObjectName(QStringLiteral("kvbutton2"));
     kvbutton2->setGeometry(TwipsRect(1440, 2760, 1455, 495));
     for (KvButton* b : {kvbutton1, kvbutton2}) b->setFont(Face("Trebuchet MS", 9.75));
-    rangeView_.bind({TextF, UpDownF, TextT, UpDownT, Check1, Check2, Label10, Text1, Text2}, range_);
+    rangeView_.bind({TextF, UpDownF, TextT, UpDownT, Check1, Check2, Label10}, range_);
 
     Combo2->installEventFilter(this);
     connect(Combo2, &QComboBox::currentIndexChanged, this, [this] { Combo2Click(); });
@@ -252,22 +253,30 @@ void Form3::CountStock()
         if (answer == MsgResult::Yes && openLoading_) openLoading_(owner);
         return;
     }
+    // The figures are what the batch holds, whatever order it was loaded or
+    // printed in; the range boxes keep to its running numbers.
     if (stock.hasBatch()) {
-        Text2->setText(NumberText(stock.allLoaded));
-        Text1->setText(NumberText(stock.lastPrinted()));
+        Text2->setText(NumberText(stock.loaded()));
+        Text1->setText(NumberText(stock.printed()));
+        Text3->setText(NumberText(stock.unprinted));
+        rangeView_.setBounds(stock.lastPrinted(), stock.allLoaded);
+    } else {
+        Text3->setText(NumberText(NumericValue(Text2->text()) - NumericValue(Text1->text())));
     }
-    const double lastPrinted = NumericValue(Text1->text());
-    TextF->setText(NumberText(lastPrinted + 1));
-    if (lastPrinted > 0) Check1->setEnabled(false);
-    // The next range is one the paper takes: a whole row of its cards, so a
-    // stray Enter prints it rather than being refused for its unit.
-    const int unit = printing::PaperTypeForUnit(Combo2->currentText()).printUnit;
-    if (NumericValue(TextF->text()) > 1) TextT->setText(NumberText(NumericValue(TextF->text()) + unit - 1));
-    // What is really left: a range printed out of order hides nothing.
-    Text3->setText(stock.hasBatch() ? NumberText(stock.unprinted)
-                                    : NumberText(NumericValue(Text2->text()) - NumericValue(Text1->text())));
+    // PRINT ALL prints a whole batch: locked once any of it is printed (or
+    // held by a run on its way to paper).
+    if (stock.printed() + stock.held > 0) Check1->setEnabled(false);
+    if (stock.firstUnprinted > 0) {
+        // The first vouchers left: ten of a batch not yet printed from, else a
+        // whole row of the paper's cards, so a stray Enter prints it rather
+        // than being refused for its unit; never past a printed voucher.
+        const int unit = printing::PaperTypeForUnit(Combo2->currentText()).printUnit;
+        const qint64 wanted = stock.printed() + stock.held > 0 ? unit : 10;
+        TextF->setText(NumberText(stock.firstUnprinted));
+        TextT->setText(NumberText(std::min(stock.openEnd, stock.firstUnprinted + wanted - 1)));
+    }
     if (NumericValue(Text3->text()) < 1) {
-        TextF->setText(Text1->text());
+        TextF->setText(stock.hasBatch() ? NumberText(stock.lastPrinted()) : Text1->text());
         Label10->setVisible(false);
         Msg(stock.held > 0 ? printing::AllPrintedOrHeldText(stock.held) : printing::kAllPrinted, MsgIcon::Critical,
             kCaption, MsgButtons::Ok, this);
@@ -323,7 +332,8 @@ void Form3::Check1Click(bool ticked)
     rangeView_.setEnabled(false);
     if (ticked) {
         Check2->setChecked(false);
-        Label10->setText(Text2->text() + QStringLiteral(" vouchers"));
+        // What PRINT ALL prints: every voucher left.
+        Label10->setText(Text3->text() + QStringLiteral(" vouchers"));
     } else {
         range_.RecomputeLabel();
     }

@@ -4,6 +4,10 @@
 #include "printing/CardLayouts.h"
 #include "printing/PaperTypes.h"
 
+#include "platform/report/Fonts.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 
 namespace lv::printing {
@@ -68,11 +72,46 @@ QString NetworkLogoPath(const NetworkCard& card, const QString& programFolder)
     return folder + QLatin1Char('/') + card.logoFile;
 }
 
-QImage LoadNetworkLogo(const QString& path)
+QImage LoadNetworkLogo(const QString& path, QString* why)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    return reader.read();  // null when missing or unreadable
+    QImage picture = reader.read();  // null when missing or unreadable
+    if (picture.isNull() && why) {
+        const QFileInfo file(path);
+        *why = !file.exists()   ? QStringLiteral("the file is missing")
+               : !file.isFile() ? QStringLiteral("it is not a file")
+                                : QStringLiteral("it is not a picture the program can read: ") + reader.errorString();
+    }
+    return picture;
+}
+
+QString PictureUnreadableText(const QString& path, const QString& why)
+{
+    return QStringLiteral(
+               "The cards cannot be printed whole: the picture\r\n%1\r\ncould not be read (%2).\r\n\r\n"
+               "Nothing was printed, exported or marked. Put the network's logo back into the program's tools "
+               "folder, then print again.")
+        .arg(QDir::toNativeSeparators(path), why);
+}
+
+void RequireCardFonts(const report::Layout& layout)
+{
+    QStringList seen;
+    for (const report::Band* band : {&layout.pageHeader, &layout.detail, &layout.pageFooter})
+        for (const report::Control& c : band->controls) {
+            const bool text = c.kind == report::ControlKind::TextBox ||
+                              (c.kind == report::ControlKind::Label && !c.caption.trimmed().isEmpty());
+            if (!c.visible || !text || seen.contains(c.font.family, Qt::CaseInsensitive)) continue;
+            seen << c.font.family;
+            const QString why = report::UnloadableFace(c.font.family);
+            if (!why.isEmpty())
+                throw CardFileUnreadable(
+                    QStringLiteral("The cards cannot be printed whole: their font %1 cannot be loaded (%2).\r\n\r\n"
+                                   "Nothing was printed, exported or marked. Install the font (or one that stands "
+                                   "in for it), then print again.")
+                        .arg(c.font.family, why));
+        }
 }
 
 void PlainPaperStep(CardPreparation& prep, const QString& paperType, bool range,
@@ -120,12 +159,18 @@ void NetworkStep(CardPreparation& prep, const QString& network, const QString& p
     // Every card shows the logo, save on pre-printed stock, which carries its
     // own: printed whole it is given none, and a range run's stays hidden.
     if (!plain && !range) return;
-    // One read for the run: every Image shares the same picture.
-    const QImage logo = LoadNetworkLogo(NetworkLogoPath(texts, programFolder));
-    if (logo.isNull()) return;
-    if (report::Band* band = l.section(QStringLiteral("Section1")))
-        for (auto& c : band->controls)
-            if (c.kind == report::ControlKind::Image) c.picture = logo;
+    // One read for the run: every Image shares the same picture, held in
+    // memory from here on, so a tools folder removed later changes no card.
+    const QString path = NetworkLogoPath(texts, programFolder);
+    QString why;
+    const QImage logo = LoadNetworkLogo(path, &why);
+    report::Band* band = l.section(QStringLiteral("Section1"));
+    if (!band) return;
+    for (auto& c : band->controls) {
+        if (c.kind != report::ControlKind::Image) continue;
+        if (logo.isNull() && c.visible) throw CardFileUnreadable(PictureUnreadableText(path, why));
+        c.picture = logo;
+    }
 }
 
 CardPreparation PrepareCards(const QString& paperType, bool range, const QString& network,
@@ -135,6 +180,7 @@ CardPreparation PrepareCards(const QString& paperType, bool range, const QString
     PlainPaperStep(prep, paperType, range, companyLine);
     CustomizedPaperStep(prep, paperType, range, companyLine);
     NetworkStep(prep, network, paperType, range, which, programFolder);
+    RequireCardFonts(prep.layout);
     return prep;
 }
 

@@ -32,6 +32,20 @@ public:
     QString message() const { return NoCompanyDetailsMessage(); }
 };
 
+// Thrown when a picture or a font the cards need cannot be loaded: every card
+// prints whole or not at all, so the run is refused before anything of it is
+// written down, naming the file or the font.
+class CardFileUnreadable : public std::runtime_error {
+public:
+    explicit CardFileUnreadable(const QString& message) : std::runtime_error(message.toStdString()), message_(message)
+    {
+    }
+    QString message() const { return message_; }
+
+private:
+    QString message_;
+};
+
 // ---- Network texts and logos ---------------------------------------------
 
 // The printing and re-printing windows write the same texts except VISAFONE's
@@ -42,8 +56,12 @@ enum class CardTexts { Printing, Reprinting };
 QString FirstCareLine(const NetworkCard& card, CardTexts which);
 // The logo file of a network beside the program (programFolder empty: ProgramFolder()).
 QString NetworkLogoPath(const NetworkCard& card, const QString& programFolder = QString());
-// Reads a logo; a missing or unreadable file gives a null picture.
-QImage LoadNetworkLogo(const QString& path);
+// Reads a logo; a missing or unreadable file gives a null picture, and `why`
+// (when given) says which it was.
+QImage LoadNetworkLogo(const QString& path, QString* why = nullptr);
+// The refusal of a run whose cards need the picture at `path`, which could
+// not be read for `why`.
+QString PictureUnreadableText(const QString& path, const QString& why);
 
 // ---- The preparation of one run --------------------------------------------
 
@@ -69,14 +87,22 @@ void CustomizedPaperStep(CardPreparation& prep, const QString& paperType, bool r
 
 // Writes the network's dial, care and serial captions and gives every Image
 // the logo, read once (none on customized paper printed whole). A code
-// Networks() lacks (letter case counts) changes nothing; a missing logo
-// leaves the Images empty.
+// Networks() lacks (letter case counts) changes nothing. Throws
+// CardFileUnreadable when the logo is missing or unreadable and a card shows
+// it; on pre-printed stock, whose Images stay hidden, a missing logo is none
+// of the run's business.
 void NetworkStep(CardPreparation& prep, const QString& network, const QString& paperType, bool range,
                  CardTexts which = CardTexts::Printing, const QString& programFolder = QString());
 
-// The three steps in their order, on a fresh layout: what a print or re-print
-// run does before it binds its rows. Throws CompanyDetailsMissing as
-// PlainPaperStep does.
+// Throws CardFileUnreadable naming the first face the layout's visible texts
+// are drawn in that cannot be loaded: neither it nor a stand-in is
+// installed, or its font file cannot be read.
+void RequireCardFonts(const report::Layout& layout);
+
+// The three steps in their order, on a fresh layout, then the fonts checked:
+// what a print or re-print run does before it binds its rows. Throws
+// CompanyDetailsMissing as PlainPaperStep does, and CardFileUnreadable as
+// NetworkStep and RequireCardFonts do.
 CardPreparation PrepareCards(const QString& paperType, bool range, const QString& network,
                              const std::optional<QString>& companyLine, CardTexts which = CardTexts::Printing,
                              const QString& programFolder = QString());

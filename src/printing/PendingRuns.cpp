@@ -389,7 +389,7 @@ WrittenRun WriteDownRun(Database& db, RunKind kind, const std::vector<ShownVouch
     return run;
 }
 
-QString JobFileFolder() { return ProgramFolder(); }
+QString JobFileFolder() { return ShopFolder(); }
 
 void RemoveJobFileLeftovers()
 {

@@ -75,7 +75,7 @@ WrittenRun WriteDownRun(Database& db, RunKind kind, const std::vector<ShownVouch
                         const QString& jobName, const RunExit& exit);
 
 // Where a print job's document (the run's PINs in clear) waits while it is
-// handed over: the program's own folder, never the shared temporary one.
+// handed over: the shop's folder (ShopFolder), never the shared temporary one.
 QString JobFileFolder();
 // Removes the job documents there that a copy of the program killed while
 // handing one over left behind; one a running copy still holds stays.

@@ -70,10 +70,16 @@ PreparedRun PreparePrintRun(Database& db, const PrintCommand& command, const QSt
         return Refused(e.message());
     }
 
-    // These steps cannot fail: a control the layout lacks, a network without
-    // texts or an unreadable logo is passed over inside them.
-    CustomizedPaperStep(prep, command.paperType, range, company);
-    NetworkStep(prep, network, command.paperType, range, CardTexts::Printing, programFolder);
+    // A control the layout lacks or a network without texts is passed over
+    // inside these steps; a picture or font the cards need and cannot have
+    // refuses the run before anything of it is written down.
+    try {
+        CustomizedPaperStep(prep, command.paperType, range, company);
+        NetworkStep(prep, network, command.paperType, range, CardTexts::Printing, programFolder);
+        RequireCardFonts(prep.layout);
+    } catch (const CardFileUnreadable& e) {
+        return Refused(e.message());
+    }
 
     // The selection is the run: a failure or an empty one hands nothing over.
     SelectionRequest request;

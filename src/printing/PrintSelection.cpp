@@ -69,18 +69,20 @@ qint64 UnusedBetween(Database& db, const VoucherTable& table, const QString& net
     return n.integer(0, QStringLiteral("n"));
 }
 
-// The first Unused voucher of a batch numbered `from` or above; 0 when none.
-qint64 FirstUnusedFrom(Database& db, const VoucherTable& table, const QString& network, const QString& batch,
-                       qint64 from)
+// The first voucher of a batch numbered `from` or above whose status is
+// `status` (Unused or Printed); 0 when none.
+qint64 FirstWithStatusFrom(Database& db, const VoucherTable& table, const QString& network, const QString& batch,
+                           qint64 from, const QString& status)
 {
+    const bool unused = status == stored::kUnused;
     QStringList cols;
     for (int k = 0; k < table.slots; ++k)
         cols << SlotColumn(QStringLiteral("counta"), k) << SlotColumn(QStringLiteral("pstatus"), k);
-    const QString next =
-        QStringLiteral(
-            "SELECT %1 FROM %2 WHERE tnetwork = ? AND indexrt = ? AND counta >= ? AND %3 "
-            "ORDER BY counta LIMIT 32")
-            .arg(cols.join(QStringLiteral(", ")), UnprintedRows(table), AnyUnusedCondition(table.slots));
+    const QString next = QStringLiteral(
+                             "SELECT %1 FROM %2 WHERE tnetwork = ? AND indexrt = ? AND counta >= ? AND %3 "
+                             "ORDER BY counta LIMIT 32")
+                             .arg(cols.join(QStringLiteral(", ")), unused ? UnprintedRows(table) : PrintedRows(table),
+                                  unused ? AnyUnusedCondition(table.slots) : AnyPrintedCondition(table.slots));
     qint64 at = from - (table.slots - 1);
     for (;;) {
         const ResultSet rows = db.query(next, {network, batch, at});
@@ -88,10 +90,17 @@ qint64 FirstUnusedFrom(Database& db, const VoucherTable& table, const QString& n
         for (int r = 0; r < rows.size(); ++r)
             for (int k = 0; k < table.slots; ++k) {
                 const qint64 number = rows.value(r, 2 * k).toLongLong();
-                if (number >= from && IsUnused(rows.value(r, 2 * k + 1))) return number;
+                if (number >= from && rows.value(r, 2 * k + 1).toString().compare(status, Qt::CaseInsensitive) == 0)
+                    return number;
             }
         at = rows.value(rows.size() - 1, 0).toLongLong() + 1;
     }
+}
+
+qint64 FirstUnusedFrom(Database& db, const VoucherTable& table, const QString& network, const QString& batch,
+                       qint64 from)
+{
+    return FirstWithStatusFrom(db, table, network, batch, from, stored::kUnused);
 }
 
 // Vouchers held back by an open print run count neither as left to print
@@ -263,6 +272,16 @@ PrintStock CountPrintStock(Database& db, const QString& network)
     stock.firstUnprinted = count.firstUnprinted;
     stock.unprinted = count.unprinted;
     stock.held = count.held;
+    if (stock.firstUnprinted) {
+        // The stretch of vouchers left to print that starts there ends before
+        // the next printed or held one, or at the batch's end.
+        stock.openEnd = stock.allLoaded;
+        const qint64 printed =
+            FirstWithStatusFrom(db, MainVoucherTable(), network, stock.batch, stock.firstUnprinted, stored::kPrinted);
+        if (printed) stock.openEnd = std::min(stock.openEnd, printed - 1);
+        for (const HeldRange& h : HeldInBatch(db, network, stock.batch))
+            if (h.from > stock.firstUnprinted) stock.openEnd = std::min(stock.openEnd, h.from - 1);
+    }
     return stock;
 }
 

@@ -26,19 +26,27 @@ struct SelectionRequest {
 // outside the range reaches the paper. Columns are the table's.
 ResultSet SelectRunRows(Database& db, const SelectionRequest& request);
 
-// The network's newest batch as the printing window counts it.
+// The network's newest batch as the printing window counts it: its figures
+// are what the batch holds, whatever order it was loaded in (a range starts
+// its numbers at the range's first) or printed in.
 struct PrintStock {
     bool anyVoucher = false;    // LoadedPin holds a row of the network
     QString batch;              // indexrt of its "Latest" rows; empty when none
     qint64 allLoaded = 0;       // highest running number of the batch
     qint64 lowest = 0;          // lowest running number of the batch
-    qint64 firstUnprinted = 0;  // 0 when every voucher is printed
+    qint64 firstUnprinted = 0;  // 0 when every voucher is printed (or held)
+    qint64 openEnd = 0;         // the last of the unbroken stretch left to print from firstUnprinted
     qint64 unprinted = 0;       // vouchers of the batch not yet printed, and not held
     qint64 held = 0;            // vouchers of the batch held by open print runs
 
     bool hasBatch() const { return !batch.isEmpty(); }
-    // Ranges start after it: the voucher before the first unprinted one, or
-    // the batch's end when all are printed.
+    // Vouchers the batch holds ("All Loaded PINs"): a batch is numbered
+    // without gaps from its lowest number to its highest.
+    qint64 loaded() const { return hasBatch() ? allLoaded - lowest + 1 : 0; }
+    // Vouchers of the batch printed ("Last Quantity Printed").
+    qint64 printed() const { return loaded() - unprinted - held; }
+    // The running number ranges start after: the voucher before the first
+    // unprinted one, or the batch's end when all are printed.
     qint64 lastPrinted() const { return firstUnprinted > 0 ? firstUnprinted - 1 : allLoaded; }
 };
 

@@ -1,6 +1,7 @@
 #include "printing/RangeControls.h"
 
 #include "controls/updown/UpDown.h"
+#include "ui/TypedBox.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -12,28 +13,16 @@ void RangeControls::bind(const Controls& controls, RangeInputs& inputs)
 {
     c_ = controls;
     inputs_ = &inputs;
-    // Typing leaves a box modified until it is written again or committed.
-    QObject::connect(c_.start, &QLineEdit::textChanged, c_.start, [this] {
-        c_.start->isModified() ? inputs_->Typed() : inputs_->StartChanged();
-    });
-    QObject::connect(c_.end, &QLineEdit::textChanged, c_.end, [this] {
-        c_.end->isModified() ? inputs_->Typed() : inputs_->EndChanged();
-    });
-    QObject::connect(c_.start, &QLineEdit::editingFinished, c_.start, [this] { commit(c_.start); });
-    QObject::connect(c_.end, &QLineEdit::editingFinished, c_.end, [this] { commit(c_.end); });
+    start_ = TypedBox::Bind(
+        c_.start, [this] { inputs_->Typed(); }, [this] { inputs_->StartChanged(); });
+    end_ = TypedBox::Bind(
+        c_.end, [this] { inputs_->Typed(); }, [this] { inputs_->EndChanged(); });
 }
 
 void RangeControls::commit()
 {
-    commit(c_.start);
-    commit(c_.end);
-}
-
-void RangeControls::commit(QLineEdit* box)
-{
-    if (!box->isModified()) return;
-    box->setModified(false);
-    box == c_.start ? inputs_->StartChanged() : inputs_->EndChanged();
+    start_->commit();
+    end_->commit();
 }
 
 void RangeControls::setEnabled(bool on)
@@ -56,7 +45,13 @@ void RangeControls::writeEnd(const QString& text) { write(c_.end, text); }
 bool RangeControls::wholeTicked() const { return c_.whole->isChecked(); }
 void RangeControls::tickRange() { c_.range->setChecked(true); }
 void RangeControls::setCountLabel(const QString& text) { c_.count->setText(text); }
-QString RangeControls::lastPrintedText() const { return c_.lastPrinted->text(); }
-QString RangeControls::upperText() const { return c_.upper->text(); }
+QString RangeControls::lastPrintedText() const { return QString::number(lastPrinted_); }
+QString RangeControls::upperText() const { return QString::number(upper_); }
+
+void RangeControls::setBounds(qint64 lastPrinted, qint64 upper)
+{
+    lastPrinted_ = lastPrinted;
+    upper_ = upper;
+}
 
 }  // namespace lv::printing

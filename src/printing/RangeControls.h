@@ -8,6 +8,7 @@ class QLabel;
 class QLineEdit;
 
 namespace lv {
+class TypedBox;
 class UpDown;
 }
 
@@ -32,15 +33,13 @@ public:
         QCheckBox* whole;        // Check1
         QCheckBox* range;        // Check2
         QLabel* count;           // Label10
-        QLineEdit* lastPrinted;  // Text1
-        QLineEdit* upper;        // Text2
     };
 
     explicit RangeControls(SameText sameText) : sameText_(sameText) {}
-    // Binds the window's controls and hands the boxes' events to `inputs`: a
-    // write by the program runs a box's rules at once; typing shows the count
-    // (RangeInputs::Typed), and the rules run when the operator leaves the
-    // box or presses Enter there, or at commit().
+    // Binds the window's controls and hands the boxes' events to `inputs`
+    // through TypedBox: a write by the program runs a box's rules at once;
+    // typing shows the count (RangeInputs::Typed), and the rules run when the
+    // operator leaves the box or presses Enter there, or at commit().
     void bind(const Controls& controls, RangeInputs& inputs);
     // Runs the rules of a box typed in and not left yet: what Print reads is
     // the range as the rules hold it.
@@ -48,6 +47,9 @@ public:
 
     // Both boxes and their up-downs.
     void setEnabled(bool on);
+    // The running numbers the rules keep the range to (lastPrintedText,
+    // upperText), from what the batch holds; both 0 until set.
+    void setBounds(qint64 lastPrinted, qint64 upper);
 
     QString startText() const override;
     QString endText() const override;
@@ -62,11 +64,13 @@ public:
 private:
     void write(QLineEdit* box, const QString& text);
 
-    void commit(QLineEdit* box);
-
     SameText sameText_;
     Controls c_{};
     RangeInputs* inputs_ = nullptr;
+    TypedBox* start_ = nullptr;
+    TypedBox* end_ = nullptr;
+    qint64 lastPrinted_ = 0;
+    qint64 upper_ = 0;
 };
 
 }  // namespace lv::printing

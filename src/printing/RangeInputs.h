@@ -20,8 +20,13 @@ public:
     // Ticks PRINT RANGE (Check2), running its click handling when it changes.
     virtual void tickRange() = 0;
     virtual void setCountLabel(const QString& text) = 0;  // Label10
-    virtual QString lastPrintedText() const = 0;          // Text1
-    virtual QString upperText() const = 0;                // Text2: AllLoaded / ReprintAvailable
+    // The running numbers the rules keep a range to: it starts after the
+    // first and ends at the second at most (printing window: the voucher
+    // before the first unprinted one, and the batch's last; re-printing
+    // window: the batch's last printed voucher, and its last). Numbers, not
+    // the counters the windows show.
+    virtual QString lastPrintedText() const = 0;
+    virtual QString upperText() const = 0;
 };
 
 // Where the two windows differ.

@@ -143,7 +143,7 @@ RPrint::RPrint(Session session, QWidget* parent)
     kvbutton2->setGeometry(TwipsRect(1440, 3240, 1215, 375));
     for (auto* b : {kvbutton1, kvbutton2}) b->setFont(Face("Trebuchet MS", 9.75, true));
     for (QCheckBox* c : {Check1, Check2}) ShrinkToFit(c);
-    rangeView_.bind({TextF, UpDownF, TextT, UpDownT, Check1, Check2, Label10, Text1, Text2}, range_);
+    rangeView_.bind({TextF, UpDownF, TextT, UpDownT, Check1, Check2, Label10}, range_);
 
     // Counter boxes and labels take no focus; the window opens on Close.
     QWidget::setTabOrder(kvbutton2, kvbutton1);
@@ -188,7 +188,7 @@ bool RPrint::eventFilter(QObject* watched, QEvent* event)
             const bool edits = !key->text().isEmpty() || key->key() == Qt::Key_Delete ||
                                key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut) ||
                                key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo);
-            if (edits && !IsFocusOrDialogKey(*key)) return true;
+            if (edits && !PassesEveryKeyFilter(*key)) return true;
         }
         if (watched == Combo1 && IsOwnFocusIn(event)) Combo1_GotFocus();
     } else if (watched == Combo2) {
@@ -243,14 +243,21 @@ bool RPrint::CheckPrintedVouchers(const QString& network)
 
 void RPrint::RefreshReprintCounters(const QString& network, const QString& batch)
 {
+    // The figures are what the batch holds, whatever order it was loaded or
+    // printed in; the range boxes keep to its running numbers.
+    QString first = QStringLiteral("1");
     try {
         const auto counts = reprint::BatchCounts(Connected(db_), network, batch);
-        if (counts.available) Text2->setText(QString::number(*counts.available));
-        if (counts.lastPrinted) Text1->setText(QString::number(*counts.lastPrinted));
+        if (counts.available) {
+            Text2->setText(QString::number(counts.loaded()));
+            Text1->setText(QString::number(counts.printed));
+            rangeView_.setBounds(counts.lastPrinted.value_or(0), *counts.available);
+        }
+        if (counts.lowest) first = QString::number(*counts.lowest);
     } catch (const DbError& e) {
         TreatAsNoRows(e, "The re-print counters");
     }
-    rangeView_.writeStart(QStringLiteral("1"));
+    rangeView_.writeStart(first);
     Text3->setText(NumberText(num(Text2) - num(Text1)));
     RecountLabel();
     if (Check1->isChecked()) Label10->setText(Text1->text() + QStringLiteral(" vouchers"));
@@ -300,7 +307,8 @@ bool RPrint::PassesChecks()
     choice.printRange = Check2->isChecked();
     choice.fromText = TextF->text();
     choice.toText = TextT->text();
-    choice.lastPrintedText = Text1->text();
+    // The unit's waiver measures a range against the running numbers printed.
+    choice.lastPrintedText = rangeView_.lastPrintedText();
     const auto refusal = reprint::CheckReprintChoice(choice);
     if (!refusal) return true;
     ShowRefusal(this, kCaption, *refusal, control(refusal->focus));

@@ -16,7 +16,7 @@ struct ReprintChoice {
     bool printRange = false;  // Check2
     QString fromText;         // TextF
     QString toText;           // TextT
-    QString lastPrintedText;  // Text1
+    QString lastPrintedText;  // the batch's highest printed running number
 };
 
 // The fields a refusal of the re-print command names: the paper type

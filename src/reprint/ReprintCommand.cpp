@@ -33,6 +33,8 @@ ReprintRun PrepareReprintRun(Database& db, const ReprintRequest& r)
         return fail(e.description(), true);
     } catch (const printing::CompanyDetailsMissing& e) {
         return fail(e.message(), true);
+    } catch (const printing::CardFileUnreadable& e) {
+        return fail(e.message(), true);
     }
     prep.layout.caption = ReprintCaption(r);
 

@@ -18,7 +18,7 @@ struct ReprintRequest {
     bool range = false;       // Check2 ticked; RE-PRINT ALL otherwise
     QString fromText;         // TextF
     QString toText;           // TextT
-    QString lastPrintedText;  // Text1
+    QString lastPrintedText;  // Text1: the vouchers of the batch printed
     QString programFolder;    // where the logos are; empty: beside the program
 };
 

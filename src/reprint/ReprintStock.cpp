@@ -47,15 +47,14 @@ ReprintCounts BatchCounts(Database& db, const QString& network, const QString& b
     // The batch's rows through every part; a row in two counts twice, which
     // no maximum minds.
     const QString parts =
-        OverEveryRow(QStringLiteral("SELECT MAX(counta) AS total, MAX(counta1) AS total1, "
+        OverEveryRow(QStringLiteral("SELECT MAX(counta) AS total, MAX(counta1) AS total1, MIN(counta) AS low, "
                                     "MAX(CASE WHEN pstatus = ?1 THEN counta END) AS totalp, "
                                     "MAX(CASE WHEN pstatus1 = ?1 THEN counta1 END) AS totalp1 "
                                     "FROM %1 WHERE tnetwork = ?2 AND indexrt = ?3 AND %2"));
-    const ResultSet rs =
-        db.query(QStringLiteral("SELECT MAX(total) AS total, MAX(total1) AS total1, MAX(totalp) AS totalp, "
-                                "MAX(totalp1) AS totalp1 FROM (%1)")
-                     .arg(parts),
-                 {kPrinted, network, batch});
+    const ResultSet rs = db.query(QStringLiteral("SELECT MAX(total) AS total, MAX(total1) AS total1, MIN(low) AS low, "
+                                                 "MAX(totalp) AS totalp, MAX(totalp1) AS totalp1 FROM (%1)")
+                                      .arg(parts),
+                                  {kPrinted, network, batch});
     auto larger = [&](const char* a, const char* b) -> std::optional<qint64> {
         const bool hasA = !rs.isNull(0, QLatin1String(a));
         const bool hasB = !rs.isNull(0, QLatin1String(b));
@@ -66,7 +65,21 @@ ReprintCounts BatchCounts(Database& db, const QString& network, const QString& b
         if (!hasA) return vb;
         return va > vb ? va : vb;
     };
-    return {larger("total", "total1"), larger("totalp", "totalp1")};
+    ReprintCounts counts;
+    counts.available = larger("total", "total1");
+    counts.lastPrinted = larger("totalp", "totalp1");
+    if (!rs.isNull(0, QStringLiteral("low"))) counts.lowest = rs.integer(0, QStringLiteral("low"));
+    // Printed slots are counted in the rows that hold one, once each: a
+    // printed slot is a filled one, and the index holds both statuses.
+    const ResultSet printed = db.query(
+        QStringLiteral(
+            "SELECT SUM((CASE WHEN pstatus = %1 THEN 1 ELSE 0 END) + (CASE WHEN pstatus1 = %1 THEN 1 ELSE 0 END)) "
+            "AS n FROM %2 WHERE tnetwork = ? AND indexrt = ? "
+            "AND %3")
+            .arg(Quoted(kPrinted), PrintedRows(MainVoucherTable()), kAnyPrinted),
+        {network, batch});
+    if (!printed.isNull(0, QStringLiteral("n"))) counts.printed = printed.integer(0, QStringLiteral("n"));
+    return counts;
 }
 
 std::optional<QString> BatchLoadDate(Database& db, const QString& network, const QString& batch)

@@ -27,6 +27,13 @@ QString DefaultReprintBatch(Database& db, const QString& network);
 struct ReprintCounts {
     std::optional<qint64> available;    // highest running number of the batch
     std::optional<qint64> lastPrinted;  // highest running number printed
+    std::optional<qint64> lowest;       // lowest running number of the batch
+    qint64 printed = 0;                 // vouchers of the batch printed, whatever their numbers
+
+    // Vouchers the batch holds: it is numbered without gaps from its lowest
+    // number to its highest, wherever it started (a range load starts at the
+    // range's first number).
+    qint64 loaded() const { return available && lowest ? *available - *lowest + 1 : 0; }
 };
 ReprintCounts BatchCounts(Database& db, const QString& network, const QString& batch);
 

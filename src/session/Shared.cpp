@@ -28,7 +28,7 @@ KeptEngine& kept()
 
 }  // namespace
 
-QString DatabaseFilePath() { return BesideProgram(QStringLiteral("Velmar.accdb")); }
+QString DatabaseFilePath() { return InShopFolder(QStringLiteral("Velmar.accdb")); }
 
 std::shared_ptr<Database> ConnectDatabase()
 {

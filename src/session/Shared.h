@@ -38,7 +38,8 @@ inline std::shared_ptr<Connection> DbConnection = std::make_shared<Connection>()
 inline QString LoggedInUser;
 inline QString LoggedInDesig;
 
-// Full path of Velmar.accdb beside the program.
+// Full path of Velmar.accdb in the shop's folder (beside the program unless a
+// shared install keeps the shop's files apart, ShopFolder).
 QString DatabaseFilePath();
 
 // Opens the database file, or throws DbError with the engine's description.

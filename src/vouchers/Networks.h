@@ -1,9 +1,10 @@
 #pragma once
 // The networks whose vouchers the tables keep, described once: the code
 // stored in tnetwork, the name each window gives it, what its printed cards
-// say and show, and the names a bulk file gives it. Loading, printing,
-// re-printing, the counters, flushing, the main window's menus and the
-// extractor read them here.
+// say and show, what they hold (the digits of their PINs and serials), and
+// the names a bulk file gives it. Loading, printing, re-printing, the
+// counters, flushing, the main window's menus and the extractor read them
+// here.
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -20,6 +21,14 @@ struct NetworkCard {
     QString logoFile;            // below the program folder: "tools/mtnS.jpg"
 };
 
+// One kind of card a network sells: how many digits its serial and its PIN
+// have. A serial of 0 digits stands for any number of them: the network's
+// file layouts read its serial whole, wherever it ends.
+struct CardDigits {
+    int serial = 0;
+    int pin = 0;
+};
+
 struct Network {
     QString code;               // tnetwork, as stored: "ETISALAT"
     QString name;               // banners and the loading windows' options: "9MOBILE", "MTN 10 Digits"
@@ -33,6 +42,10 @@ struct Network {
     // The names a bulk file gives its records of this network, each the start
     // of the name in capitals without blanks; empty: the extractor writes none.
     QStringList bulkNames;
+    // What its cards hold, each kind once. Both loading windows, the
+    // extractor's conversion and extraction, and its extract files take a
+    // PIN or serial only at these lengths, digit for digit.
+    std::vector<CardDigits> cards;
 };
 
 // MTN, AIRTEL, ETISALAT, GLO, MTNN, STARCOMMS, VISAFONE: the order the main
@@ -61,5 +74,18 @@ QStringList CountedNetworks();
 // one of the network's bulk names ("MTN VTU" is MTN's, "Emts Nigeria"
 // ETISALAT's). nullptr for a name of no network the extractor writes.
 const Network* FindBulkNetwork(const QString& name);
+
+// True when `n` sells a card whose serial has `serialDigits` digits and its
+// PIN `pinDigits`.
+bool HoldsCard(const Network& n, qsizetype serialDigits, qsizetype pinDigits);
+// True when one of `n`'s cards has a PIN of `pinDigits` digits.
+bool HoldsPinOf(const Network& n, qsizetype pinDigits);
+// The lengths of `n`'s PINs in words: "16 or 17", "15".
+QString PinDigitsText(const Network& n);
+// Why a card of these lengths is none of `n`'s, in words a shop can act on
+// ("its PIN has 14 digits, where AIRTEL PINs have 16"), naming the network
+// as the windows do; adds when the serial and PIN seem swapped. Empty when
+// it is one of its cards.
+QString CardDigitsProblem(const Network& n, qsizetype serialDigits, qsizetype pinDigits);
 
 }  // namespace lv

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace lv::test {
 namespace {
@@ -187,6 +188,60 @@ TEST_F(FlushWindowTest, AFlushWaitsForARunNotYetSettledThatHoldsItsStock)
         << ui.last().text.toStdString();
     EXPECT_EQ(everything(), before);
     EXPECT_NE(w->result(), QDialog::Accepted);
+}
+
+// The flush shows its progress, and Cancel leaves every voucher as it was
+// and the window open for another choice.
+TEST_F(FlushWindowTest, CancelFlushesNothingAndKeepsTheWindowOpen)
+{
+    const QStringList before = everything();
+    auto w = open(QStringLiteral("Loaded"));
+    w->Option1->setChecked(true);
+    ui.AnswerNext(MsgResult::Yes);
+    ui.cancelProgressAt = 0;
+    w->kvbutton1_Click();
+    ASSERT_EQ(ui.progress.size(), 1u);
+    EXPECT_EQ(ui.progress[0].title, admin::kFlushCaption);
+    EXPECT_TRUE(ui.progress[0].cancelled);
+    EXPECT_EQ(ui.last().text, "Flushing was cancelled: no PINs were flushed.");
+    EXPECT_EQ(everything(), before);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_NE(w->result(), QDialog::Accepted);
+
+    ui.AnswerNext(MsgResult::Yes);
+    w->kvbutton1_Click();
+    EXPECT_EQ(ui.last().text, "PINs flushed successfully.");
+    ASSERT_EQ(ui.progress.size(), 2u);
+    EXPECT_FALSE(ui.progress[1].cancelled);
+    for (const QString& t : kTables)
+        EXPECT_FALSE(Vouchers(t).join(QLatin1Char(' ')).contains(QStringLiteral(":Unused")));
+}
+
+// The flush works away from the window's thread: while it waits for another
+// copy of the program to let go of the database, the window is disabled,
+// its events go on, and the flush ends once the other copy is done.
+TEST_F(FlushWindowTest, TheFlushRunsAwayFromTheWindowWhichKeepsItsEvents)
+{
+    auto w = open(QStringLiteral("Printed"));
+    w->Option1->setChecked(true);
+    ui.AnswerNext(MsgResult::Yes);
+    Database& another = otherCopy();
+    bool sawDisabled = false;
+    // Set once the question is answered, so the window's own reads go first.
+    ui.whileShown = [&](const ShownMessage& m) {
+        if (m.buttons != MsgButtons::YesNo) return;
+        another.begin();
+        QTimer::singleShot(300, [&] {
+            sawDisabled = !w->isEnabled();
+            another.rollback();
+        });
+    };
+    w->kvbutton1_Click();
+    EXPECT_TRUE(sawDisabled);
+    EXPECT_EQ(ui.last().text, "PINs flushed successfully.");
+    EXPECT_TRUE(w->isEnabled());
+    for (const QString& t : kTables)
+        EXPECT_FALSE(Vouchers(t).join(QLatin1Char(' ')).contains(QStringLiteral(":Printed")));
 }
 
 TEST_F(FlushWindowTest, AFailedFlushIsReportedAndChangesNothing)

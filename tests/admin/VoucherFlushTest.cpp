@@ -151,9 +151,21 @@ TEST_F(VoucherFlushTest, NetworkItemsReferencesAndFacts)
     ASSERT_TRUE(facts);
     EXPECT_EQ(facts->dateLoaded, "05/03/2024 - 10:11:12 AM");
     EXPECT_EQ(facts->by, "ZAV");
-    EXPECT_EQ(HighestPrinted(db(), {QStringLiteral("MTN"), QStringLiteral("100")}), 4);
-    EXPECT_EQ(HighestPrinted(db(), {QStringLiteral("MTNN"), QStringLiteral("100")}), std::nullopt);
-    EXPECT_EQ(TotalUnits(db(), QStringLiteral("MTN")), 9);
+    EXPECT_EQ(PrintedUnits(db(), {QStringLiteral("MTN"), QStringLiteral("100")}), 4);
+    EXPECT_EQ(PrintedUnits(db(), {QStringLiteral("MTNN"), QStringLiteral("100")}), std::nullopt);
+    // Both batches, M (9) and M-2 (5): a count, not the highest number.
+    EXPECT_EQ(TotalUnits(db(), QStringLiteral("MTN")), 14);
+}
+
+// The facts count vouchers as they are, whatever their running numbers: a
+// batch loaded by range from 11 and printed out of order.
+TEST_F(VoucherFlushTest, FactsCountVouchersWhateverTheirNumbers)
+{
+    LoadStock(QStringLiteral("GLO"), QStringLiteral("G2"), 11, 14);
+    Print(QStringLiteral("GLO"), QStringLiteral("G2"), {13});
+    EXPECT_EQ(PrintedUnits(db(), {QStringLiteral("GLO"), QStringLiteral("100")}), 4);
+    EXPECT_EQ(TotalUnits(db(), QStringLiteral("GLO")), 10);
+    EXPECT_EQ(PrintedUnits(db(), {QStringLiteral("GLO"), QStringLiteral("200")}), std::nullopt);
 }
 
 // The status indexes as databases made before they carried the denomination

@@ -7,6 +7,7 @@
 #include "vouchers/VoucherSchema.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QMenu>
 #include <QPointer>
@@ -16,6 +17,8 @@ namespace lv::test {
 void ShellFixture::SetUp()
 {
     ProgramFixture::SetUp();
+    // The start-up's tests put into the program folder what each needs.
+    QDir(file(QStringLiteral("tools"))).removeRecursively();
     // The program's shell lives on the program-wide connection and login.
     useSharedConnection();
     // No one is logged in until a test logs in or says who is.

@@ -44,28 +44,43 @@ TEST_F(StartupTest, MissingDatabaseEndsStartupAndCreatesNothing)
 }
 
 // A new install has no database yet: the report names where it was looked
-// for and gives the command that makes one, and that command, run as it is
-// shown (here in a folder whose name the shell would split), makes the
-// database the next start opens.
-TEST_F(StartupTest, MissingDatabaseSaysWhereItWasLookedForAndHowToMakeOne)
+// for and gives the command that makes one, with the company and town the
+// cards print for the shop to fill in; that command, run as the shop fills it
+// in (here for a folder whose name the shell would split), makes the database
+// the next start opens, with the shop's name. A shared install keeps the
+// shop's files in a folder of their own, which the report and the command name.
+class MissingDatabase : public StartupTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MissingDatabase, SaysWhereItWasLookedForAndHowToMakeOne)
 {
-    const QString shop = folder() + QStringLiteral("/Ade's shop/larkvane");
+    const bool shared = GetParam();
+    const QString program = folder() + QStringLiteral("/Ade's shop/larkvane");
+    const QString shop = shared ? folder() + QStringLiteral("/Ade's files") : program;
+    ASSERT_TRUE(QDir().mkpath(program));
     ASSERT_TRUE(QDir().mkpath(shop));
     ASSERT_TRUE(QFile::link(lv::test::BuildProgramFolder() + QStringLiteral("/larkvane-newdb"),
-                            shop + QStringLiteral("/larkvane-newdb")));
-    SetProgramFolder(shop);
+                            program + QStringLiteral("/larkvane-newdb")));
+    if (shared) writeFile(QStringLiteral("Ade's shop/larkvane/shop-folder"), shop.toUtf8() + "\n");
+    SetProgramFolder(program);
     ForgetDatabaseEngines();
     EXPECT_FALSE(Main());
     ASSERT_EQ(ui.shown.size(), 1u);
     const QStringList lines = ui.last().text.split(QStringLiteral("\r\n"));
     EXPECT_TRUE(lines.contains(shop + QStringLiteral("/Velmar.accdb"))) << ui.last().text.toStdString();
     // The command is what follows the line that offers it, as the operator copies it.
-    const qsizetype offer = lines.indexOf(QStringLiteral("On a new install, make one with this command and start Larkvane again:"));
+    qsizetype offer = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(QStringLiteral("On a new install, make one with this command"))) offer = i;
     ASSERT_GE(offer, 0) << ui.last().text.toStdString();
-    const QString command = lines.mid(offer + 1).join(QLatin1Char('\n'));
-    EXPECT_TRUE(command.contains(QStringLiteral("--folder '"))) << command.toStdString();
+    EXPECT_TRUE(lines[offer].contains(QStringLiteral("in place of YOUR COMPANY and YOUR TOWN")));
+    QString command = lines.mid(offer + 1).join(QLatin1Char('\n'));
+    EXPECT_TRUE(command.contains(QStringLiteral("--folder ") + ShellWord(shop))) << command.toStdString();
+    EXPECT_TRUE(command.contains(QStringLiteral("--company 'YOUR COMPANY' --location 'YOUR TOWN'")))
+        << command.toStdString();
     EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
 
+    command.replace(QStringLiteral("YOUR COMPANY"), QStringLiteral("Ade Ventures"))
+        .replace(QStringLiteral("YOUR TOWN"), QStringLiteral("Ikeja"));
     QProcess sh;
     sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
     sh.write("zav-pass-1\nzav-pass-1\nko-pass-1\nko-pass-1\n");
@@ -73,11 +88,17 @@ TEST_F(StartupTest, MissingDatabaseSaysWhereItWasLookedForAndHowToMakeOne)
     ASSERT_TRUE(sh.waitForFinished(60000));
     ASSERT_EQ(sh.exitCode(), 0) << sh.readAllStandardError().toStdString();
     ASSERT_TRUE(QFileInfo::exists(shop + QStringLiteral("/Velmar.accdb")));
+    EXPECT_FALSE(shared && QFileInfo::exists(program + QStringLiteral("/Velmar.accdb")));
     ui.shown.clear();
     ForgetDatabaseEngines();
     EXPECT_TRUE(Main());
     EXPECT_TRUE(ui.shown.empty());
+    EXPECT_EQ(DbConnection->query(QStringLiteral("SELECT cname FROM institution")).text(0, QStringLiteral("cname")),
+              QStringLiteral("Ade Ventures"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Installs, MissingDatabase, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Shared" : "OwnFolder"); });
 
 // A database that is there but does not open is not reported as missing.
 TEST_F(StartupTest, ADatabaseThatIsThereIsNotReportedMissing)

@@ -4,6 +4,7 @@
 #include "ExtractSupport.h"
 #include "extract/ExtractFileLine.h"
 #include "extract/ExtractedRecord.h"
+#include "extract/SellableRecord.h"
 #include "extract/StockLine.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <tuple>
 #include <sys/stat.h>
@@ -39,8 +41,9 @@ void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class BulkLineTest : public ::testing::TestWithParam<LineCase> {};
 
-// A line that holds a PIN gives one record with the line's own serial and
-// PIN, which the stock line reads back whole, or it says why it gives none.
+// A line that holds a digit gives one record with the line's own serial and
+// PIN, which the stock line reads back whole, or it says why it gives none
+// (a heading without digits, a blank line and a total give nothing).
 TEST_P(BulkLineTest, GivesOneRecordDigitForDigitOrSaysWhy)
 {
     const LineCase& c = GetParam();
@@ -115,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"ASerialHoldingLetters", BulkLayout::Csv, "B1,MTN,100.00,11112222BT334445,98765432109876543",
                  K::Refused, "its serial \"11112222BT334445\" is not digits alone"},
         LineCase{"AnAmountHoldingAComma", BulkLayout::Csv, "B1,MTN,\"1,000.00\",1111222233334444,98765432109876543",
-                 K::Refused, "its denomination holds a comma"},
+                 K::Refused, "its amount \"1,000.00\" is not a whole number of naira written in digits"},
         LineCase{"AQuoteNotClosed", BulkLayout::Csv, "B1,\"MTN,100.00,1111222233334444,98765432109876543", K::Refused,
                  "a quote in it is not closed"},
         LineCase{"TextAfterAClosingQuote", BulkLayout::Csv, "B1,\"MTN\"x,100.00,1111222233334444,98765432109876543",
@@ -123,7 +126,57 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"AColumnMore", BulkLayout::Csv, "B1,MTN,100.00,1111222233334444,98765432109876543,31/12/2029",
                  K::Refused, "it has 6 fields, where a PIN line has five"},
         LineCase{"NoNetwork", BulkLayout::Csv, "B1,100.00,1111222233334444,98765432109876543", K::Refused,
-                 "it has 4 fields"}),
+                 "it has 4 fields"},
+        // Every line that holds a digit is a record or says why.
+        LineCase{"APinInGroupsOfDashes", BulkLayout::Csv, "B1,MTN,100.00,1111222233334444,9876-5432-1098-76543",
+                 K::Record},
+        LineCase{"SerialAndPinInGroupsOfBlanks", BulkLayout::Csv,
+                 "B1,MTN,100.00,1111 2222 3333 4444,9876 5432 1098 76543", K::Record},
+        LineCase{"AQuotedPinInGroups", BulkLayout::Csv, "B1,MTN,100.00,1111222233334444,\"987-6543-2109-876-543\"",
+                 K::Record},
+        LineCase{"GroupsOfTwoAreNoGroups", BulkLayout::Csv, "B1,MTN,100.00,1111222233334444,98-76-54-32-10-98-76-54-3",
+                 K::Refused, "its PIN holds a dash where no group of 3 to 5 digits ends"},
+        LineCase{"DashesAndBlanksMixed", BulkLayout::Csv, "B1,MTN,100.00,1111222233334444,9876-5432 1098-76543",
+                 K::Refused, "its PIN holds a blank"},
+        LineCase{"ASpreadsheetsENotation", BulkLayout::Csv, "B1,MTN,100.00,1.11122E+15,9.87654E+16", K::Refused,
+                 "its serial was written by a spreadsheet as 1.11122E+15: its digits are lost; ask the dealer for the "
+                 "file as text"},
+        LineCase{"APinInENotation", BulkLayout::Csv, "B1,MTN,100.00,1111222233334444,9.87654E+16", K::Refused,
+                 "its PIN was written by a spreadsheet as a number like 1.0E+15"},
+        LineCase{"NineDigitSerialAndPin", BulkLayout::Csv, "B1,MTN,100.00,111122223,987654321", K::Refused,
+                 "its PIN has 9 digits, where MTN PINs have 16 or 17"},
+        LineCase{"ASerialWhoseLeadingZeroASpreadsheetDropped", BulkLayout::Csv,
+                 "B1,MTN,100.00,111222233334444,98765432109876543", K::Refused,
+                 "its serial has 15 digits, where MTN serials have 16 or 17"},
+        LineCase{"AnEighteenDigitPin", BulkLayout::Csv, "B1,MTN,100.00,1111222233334444,998765432109876543",
+                 K::Refused, "its PIN has 18 digits, where MTN PINs have 16 or 17"},
+        LineCase{"ThreeDecimals", BulkLayout::Csv, "B1,MTN,100.000,1111222233334444,98765432109876543", K::Refused,
+                 "its amount \"100.000\" is not a whole number of naira written in digits, as 100 or 100.00"},
+        LineCase{"OneDecimal", BulkLayout::Csv, "B1,MTN,100.0,1111222233334444,98765432109876543", K::Refused,
+                 "its amount \"100.0\""},
+        LineCase{"ACurrencyWord", BulkLayout::Csv, "B1,MTN,N100,1111222233334444,98765432109876543", K::Refused,
+                 "its amount \"N100\""},
+        LineCase{"ACurrencyCode", BulkLayout::Csv, "B1,MTN,NGN 100.00,1111222233334444,98765432109876543", K::Refused,
+                 "its amount \"NGN 100.00\""},
+        LineCase{"AnAmountNoButtonSells", BulkLayout::Csv, "B1,MTN,50.00,1111222233334444,98765432109876543",
+                 K::Refused, "its amount 50 is not one the extractor sells (100, 200, 400, 500, 750, 1000 or 1500)"},
+        LineCase{"SerialAndPinSwapped", BulkLayout::Csv, "B1,MTN,100.00,98765432109876543,1111222233334444", K::Refused,
+                 "its serial has 17 digits and its PIN 16, where MTN cards with a 17-digit serial have a PIN of 17 "
+                 "digits (its serial and PIN seem to be swapped)"},
+        LineCase{"NetworkAndAmountSwapped", BulkLayout::Csv, "B1,100.00,MTN,1111222233334444,98765432109876543",
+                 K::Refused, "(its network and amount columns seem to be swapped)"},
+        LineCase{"ANetworkTheExtractorDoesNotSell", BulkLayout::Csv,
+                 "B1,VISAFONE,100.00,1111222233334444,98765432109876543", K::Refused,
+                 "its network \"VISAFONE\" is not one the extractor sells"},
+        LineCase{"ANetworkTheExtractorDoesNotSellWithoutBatch", BulkLayout::Csv,
+                 "VISAFONE,100.00,1111222233334444,98765432109876543", K::Refused,
+                 "its network \"VISAFONE\" is not one the extractor sells"},
+        LineCase{"ATotal", BulkLayout::Csv, "Total,,,,12", K::NoPin},
+        LineCase{"ATotalInWords", BulkLayout::Csv, "TOTAL: 12 PINs", K::NoPin},
+        LineCase{"ABatchCalledTotalIsARecord", BulkLayout::Csv, "Total,MTN,100.00,1111222233334444,98765432109876543",
+                 K::Record, "", "Total"},
+        LineCase{"DigitsOutsideAnyRecord", BulkLayout::Csv, "Printed on 14/12/2026", K::Refused,
+                 "its fields are separated by spaces, not commas"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -163,7 +216,14 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"AColumnMore", BulkLayout::Txt, "3\tB1\tMTN\t100.00\t1111222233334444\t98765432109876543\t31/12/2029",
                  K::Refused, "it has 7 fields, where a PIN line has six"},
         LineCase{"ACommaInThePin", BulkLayout::Txt, "3\tB1\tMTN\t100.00\t1111222233334444\t987654321,09876543",
-                 K::Refused, "its PIN holds a character other than a digit"}),
+                 K::Refused, "its PIN holds a character other than a digit"},
+        LineCase{"ALineOfItsNumberAlone", BulkLayout::Txt, "3\t\t\t\t\t", K::NoPin},
+        LineCase{"APinInGroups", BulkLayout::Txt, "3\tB1\tMTN\t100.00\t1111-2222-3333-4444\t9876-5432-1098-76543",
+                 K::Record},
+        LineCase{"ATotal", BulkLayout::Txt, "\tTotal\t\t\t\t12", K::NoPin},
+        LineCase{"ANumberedTotal", BulkLayout::Txt, "13\tTotal\t12", K::NoPin},
+        LineCase{"AShortPin", BulkLayout::Txt, "3\tB1\tMTN\t100.00\t1111222233334444\t987654321098", K::Refused,
+                 "its PIN has 12 digits, where MTN PINs have 16 or 17"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // GLO and 9MOBILE records are shorter than the 45 characters the
@@ -191,6 +251,11 @@ TEST(IsDigitRunOf, FindsOnlyWholeRuns)
     EXPECT_FALSE(IsDigitRunOf("a,1234,b", "123"));
     EXPECT_FALSE(IsDigitRunOf("a,0123,b", "123"));
     EXPECT_FALSE(IsDigitRunOf("a,b", ""));
+    // A field in groups stands whole, and its digits in order are the PIN's.
+    EXPECT_TRUE(StandsAsWritten("a,123-456,b", "123-456", "123456"));
+    EXPECT_FALSE(StandsAsWritten("a,0123-456,b", "123-456", "123456"));
+    EXPECT_FALSE(StandsAsWritten("a,123-456,b", "123-456", "12345"));
+    EXPECT_FALSE(StandsAsWritten("a,123-456,b", "123-456", "1234567"));
 }
 
 TEST(NameProblem, RefusesNamesThatCouldSteerAPath)
@@ -299,8 +364,11 @@ INSTANTIATE_TEST_SUITE_P(
                               "not a plain text file"},
                       BadFile{"ThreeCommasOnEveryLine", "B1,MTN,100.00,1111222233334444987654321098765\r\n",
                               "Line 1 of"},
-                      BadFile{"NoLineHoldsAPin", "a,b,c,d,e\r\nB1,GLO,100.00,12345,67890,\r\n",
-                              "holds no PIN record: no line holds a serial or PIN"},
+                      BadFile{"OnlyAHeadingAndATotal",
+                              "Batch No.,Network,Denomination,Serial No.,PIN\r\nTotal,,,,12\r\n",
+                              "holds no PIN record: its lines are blank, headings without digits, or totals"},
+                      BadFile{"ShortSerialAndPinAreNamed", "a,b,c,d,e\r\nB1,GLO,100.00,12345,67890,\r\n",
+                              "Line 2 of"},
                       BadFile{"RecordWithFourFields",
                               "B1,MTN,100.00,1111222233334444,98765432109876543,\r\n"
                               ",,,,MTN100.00 1111222233334444 98765432109876543 and more\r\n",
@@ -669,11 +737,12 @@ class ConvertNetworkTest : public ConvertTest, public ::testing::WithParamInterf
 TEST_P(ConvertNetworkTest, KeysTheSerialByNetworkAndThePinByNothing)
 {
     const NetworkCase& c = GetParam();
-    writeFile(QStringLiteral("aPins.extracted"), RecordLine(c.extracted, SerialFor("MTN", 7), PinFor("MTN", 7)));
-    const QString bulk =
-        writeFile(QStringLiteral("bulk.csv"),
-                  StagingLine(c.network, 100, SerialFor("MTN", c.serial), PinFor("MTN", c.pin)) + ",\r\n" +
-                      StagingLine(c.network, 100, SerialFor("MTN", 30), PinFor("MTN", 30)) + ",\r\n");
+    // PINs every network of the case sells: 16 digits (MTN and AIRTEL), 15 (9MOBILE).
+    const auto pin = [&c](int n) { return PinFor(c.network == "ETISALAT" ? "9MOBILE" : "AIRTEL", n); };
+    writeFile(QStringLiteral("aPins.extracted"), RecordLine(c.extracted, SerialFor("MTN", 7), pin(7)));
+    const QString bulk = writeFile(QStringLiteral("bulk.csv"),
+                                   StagingLine(c.network, 100, SerialFor("MTN", c.serial), pin(c.pin)) + ",\r\n" +
+                                       StagingLine(c.network, 100, SerialFor("MTN", 30), pin(30)) + ",\r\n");
     const auto r = convert(bulk);
     if (!*c.says) {
         ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString();
@@ -731,7 +800,7 @@ struct LostLineCase {
 
 class ConvertLostLineTest : public ConvertTest, public ::testing::WithParamInterface<LostLineCase> {};
 
-// A line that holds a PIN but would give no record is named by its number,
+// A line that holds digits but would give no record is named by its number,
 // and nothing is converted: no PIN is left behind in silence.
 TEST_P(ConvertLostLineTest, IsNamedAndNothingIsConverted)
 {
@@ -772,8 +841,10 @@ TEST_F(ConvertTest, ATxtFileWithoutItsLineNumbersIsToldWhatTheLayoutNeeds)
         writeFile(QStringLiteral("bulk.txt"), "B0001\tMTN\t100.00\t1111222233334444\t98765432109876543\r\n");
     const auto r = convert(bulk, BulkLayout::Txt);
     ASSERT_TRUE(r.refusal);
-    EXPECT_EQ(r.refusal->text, QStringLiteral("Line 1 of %1 holds a PIN but gives no record: its first field is not "
-                                              "the line's number. Nothing was converted.")
+    EXPECT_EQ(r.refusal->text, QStringLiteral("Line 1 of %1 holds digits but gives no PIN record the extractor sells: "
+                                              "its first field is not the line's number. Nothing was converted: put "
+                                              "the line right, or ask the dealer for the file again, and convert it "
+                                              "again.")
                                    .arg(QDir::toNativeSeparators(bulk)));
 }
 
@@ -810,8 +881,10 @@ TEST_F(DealerLineTest, ATxtLineWhoseTabsBecameSpacesRefusesTheFile)
                                    "4\tBATCH00001\tMTN\t100.00\t1000000010000004\t77835555000123454\r\n");
     const auto r = convert(bulk, BulkLayout::Txt);
     ASSERT_TRUE(r.refusal);
-    EXPECT_EQ(r.refusal->text, QStringLiteral("Line 3 of %1 holds a PIN but gives no record: its fields are separated "
-                                              "by spaces, not tabs. Nothing was converted.")
+    EXPECT_EQ(r.refusal->text, QStringLiteral("Line 3 of %1 holds digits but gives no PIN record the extractor sells: "
+                                              "its fields are separated by spaces, not tabs. Nothing was converted: "
+                                              "put the line right, or ask the dealer for the file again, and convert "
+                                              "it again.")
                                    .arg(QDir::toNativeSeparators(bulk)));
     EXPECT_EQ(ReadAll(places.staging), before);
     EXPECT_TRUE(QFile::exists(bulk));
@@ -892,7 +965,8 @@ TEST_F(DealerLineTest, GloAndNineMobileTxtFilesConvertAndExtract)
 // ---- A seeded round of damaged dealer files ----
 
 // What may happen to a dealer's line on its way to the shop: damage that
-// keeps its fields readable, and damage after which the line must be refused.
+// keeps its fields readable, damage after which the line must be refused,
+// and damage to a field whose outcome its network's cards decide.
 enum class Damage {
     EmptyColumn,
     Quotes,
@@ -900,36 +974,87 @@ enum class Damage {
     TrailingMark,
     NoBatch,
     BatchOfDigits,
+    Grouped,  // serial and PIN written in groups, as cards print them: joined
     // refused:
     SpacesForSeparators,
     OneSeparatorASpace,
     Semicolons,
     BlankInsideThePin,
     ColumnMore,
+    ENotation,
+    ThreeDecimals,
+    OneDecimal,
+    CurrencyWord,
+    AnAmountNotSold,
+    NetworkAndAmountSwapped,
+    ANetworkNotSold,
+    // decided by the network's cards:
+    SerialAndPinSwapped,
+    LeadingZeroDropped,
+    PinDigitMore,
+    PinDigitLess,
+    SerialDigitMore,
+    SerialDigitLess,
 };
-bool Refused(Damage d) { return d >= Damage::SpacesForSeparators; }
+constexpr int kKeptKinds = int(Damage::SpacesForSeparators);
+constexpr int kDamageKinds = int(Damage::SerialDigitLess) + 1;
+bool Refused(Damage d) { return d >= Damage::SpacesForSeparators && d < Damage::SerialAndPinSwapped; }
+
+// What each network's cards hold, {serial digits (0: any), PIN digits}, as
+// the shop knows them.
+bool AShopsCard(const QByteArray& key, qsizetype serial, qsizetype pin)
+{
+    if (key == "MTN") return (serial == 16 && (pin == 16 || pin == 17)) || (serial == 17 && pin == 17);
+    if (key == "AIRTEL") return serial > 0 && pin == 16;
+    if (key == "9") return serial > 0 && pin == 15;
+    return serial == 15 && pin == 15;  // GLO
+}
 
 struct Generated {
-    QByteArray network, serial, pin;
+    QByteArray key, serial, pin;
+    qint64 amount = 0;
     friend bool operator<(const Generated& a, const Generated& b)
     {
-        return std::tie(a.serial, a.pin, a.network) < std::tie(b.serial, b.pin, b.network);
+        return std::tie(a.serial, a.pin, a.key, a.amount) < std::tie(b.serial, b.pin, b.key, b.amount);
     }
     friend bool operator==(const Generated&, const Generated&) = default;
 };
 
-// Every PIN line of a damaged file either reaches the stock with the
-// file's own serial and PIN, or the file is refused naming its first line
-// that cannot, with nothing converted: compared with the vouchers the
-// files were made from, never with what the conversion read.
+QByteArray KeyOf(const QByteArray& network)
+{
+    const QByteArray upper = network.toUpper();
+    return upper.startsWith("MTN") ? "MTN" : upper.startsWith("AIRTEL") ? "AIRTEL" : upper.startsWith("GLO") ? "GLO" : "9";
+}
+
+// In groups of 3 to 5 digits, separated by `sep`.
+QByteArray InGroups(const QByteArray& digits, char sep)
+{
+    QByteArray out;
+    qsizetype at = 0;
+    while (digits.size() - at > 5) {
+        const qsizetype g = digits.size() - at - 4 >= 3 ? 4 : 3;
+        out += digits.mid(at, g) + sep;
+        at += g;
+    }
+    return out + digits.mid(at);
+}
+
+// Every line of a damaged file that holds a digit either reaches the stock
+// with the file's own serial and PIN, digit for digit, at its face value,
+// and is extracted so; or the file is refused naming its first line that
+// cannot, with the stock unchanged: compared with the vouchers the files
+// were made from and what a shop knows of each network's cards, never with
+// what the conversion read.
 TEST_F(ConvertTest, ASeededRoundOfDamagedDealerFilesKeepsEveryDigitOrNamesTheLine)
 {
-    QRandomGenerator random(48);
+    QRandomGenerator random(55);
     static const char* const networks[] = {"MTN", "AIRTEL", "GLO", "9MOBILE", "ETISALAT", "Emts Nigeria"};
-    static const char* const amounts[] = {"100.00", "200", "1000.00", "100.00", "200.00", "500", "750.00", "1,500.00"};
+    static const char* const amounts[] = {"100.00", "200", "1000.00", "100", "200.00", "500", "750.00", "1500", "400.00"};
     static const char* const ends[] = {"\n", "\r\n", "\r"};
-    int refusedRounds = 0, convertedRounds = 0;
-    for (int round = 0; round < 300; ++round) {
+    int refusedRounds = 0, convertedRounds = 0, censusRounds = 0;
+    qint64 stockedAll = 0, extractedAll = 0;
+    qint64 refusedFor[kDamageKinds] = {}, keptWith[kDamageKinds] = {};
+    for (int round = 0; round < 400; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         QFile::remove(places.staging);
         const BulkLayout layout = random.bounded(2) ? BulkLayout::Txt : BulkLayout::Csv;
@@ -937,7 +1062,7 @@ TEST_F(ConvertTest, ASeededRoundOfDamagedDealerFilesKeepsEveryDigitOrNamesTheLin
         QByteArray text = random.bounded(4) == 0 ? "\xEF\xBB\xBF" : "";
         QList<Generated> made;
         qint64 line = 0, firstBad = 0;
-        const int count = 1 + random.bounded(12);
+        const int count = 1 + random.bounded(10);
         // One line end a file: a blank line after a CR would join it as CR LF.
         const char* end = ends[random.bounded(3)];
         for (int i = 1; i <= count; ++i) {
@@ -952,22 +1077,63 @@ TEST_F(ConvertTest, ASeededRoundOfDamagedDealerFilesKeepsEveryDigitOrNamesTheLin
                 ++line;
             }
             const QByteArray network = networks[random.bounded(6)];
-            const QByteArray key = network == "MTN"      ? "MTN"
-                                   : network == "AIRTEL" ? "AIRTEL"
-                                   : network == "GLO"    ? "GLO"
-                                                         : "9";
-            Generated g{network, SerialFor(key, round * 100 + i), PinFor(key, round * 100 + i)};
-            QList<QByteArray> fields;
-            if (layout == BulkLayout::Txt) fields << QByteArray::number(i);
-            fields << "BATCH00001" << network << amounts[random.bounded(random.bounded(4) ? 7 : 8)] << g.serial
-                   << g.pin;
-            const int batchAt = layout == BulkLayout::Txt ? 1 : 0;
-            // Each line takes up to two kinds of damage.
+            const QByteArray key = KeyOf(network);
+            // A card of the network: every one of its kinds, every serial length it takes.
+            const int n = round * 100 + i;
+            int serialDigits = 15, pinDigits = 15;
+            if (key == "MTN") {
+                const int kind = random.bounded(3);
+                serialDigits = kind == 2 ? 17 : 16;
+                pinDigits = kind == 0 ? 16 : 17;
+            } else if (key == "AIRTEL") {
+                serialDigits = 10 + random.bounded(7);
+                pinDigits = 16;
+            } else if (key == "9") {
+                serialDigits = 10 + random.bounded(4);
+            }
+            const char lead = key == "MTN" ? '1' : key == "GLO" ? '3' : key == "AIRTEL" ? '2' : '5';
+            Generated g{key, lead + QByteArray::number(n).rightJustified(serialDigits - 1, '0'),
+                        "9" + QByteArray(1, lead) + QByteArray::number(n).rightJustified(pinDigits - 2, '0'), 0};
+            const QByteArray amount = amounts[random.bounded(int(std::size(amounts)))];
+            g.amount = QByteArray(amount).replace(".00", "").toLongLong();
             QList<Damage> damage;
             // Damage after which a line is refused is rarer, so that whole files still convert.
-            const int refusing = int(Damage::SpacesForSeparators), kinds = int(Damage::ColumnMore) + 1;
             for (int d = random.bounded(3); d > 0; --d)
-                damage << Damage(random.bounded(24) == 0 ? random.bounded(refusing, kinds) : random.bounded(refusing));
+                damage << Damage(random.bounded(8) == 0 ? random.bounded(kKeptKinds, kDamageKinds)
+                                                        : random.bounded(kKeptKinds));
+            const auto has = [&](Damage d) { return damage.contains(d); };
+            // The fields' own damage first: what the file then holds is what must reach the stock.
+            QByteArray serialText = g.serial, pinText = g.pin, networkText = network, amountText = amount;
+            if (has(Damage::LeadingZeroDropped)) {
+                // A serial or PIN that began with a zero, as a spreadsheet leaves it.
+                QByteArray& text = random.bounded(2) ? serialText : pinText;
+                text = text.mid(1);
+            }
+            if (has(Damage::PinDigitMore)) pinText += '7';
+            if (has(Damage::PinDigitLess)) pinText.chop(1);
+            if (has(Damage::SerialDigitMore)) serialText += '7';
+            if (has(Damage::SerialDigitLess)) serialText.chop(1);
+            if (has(Damage::SerialAndPinSwapped)) std::swap(serialText, pinText);
+            // The record the file now holds, digit for digit.
+            const Generated held{key, serialText, pinText, g.amount};
+            if (has(Damage::Grouped)) {
+                const char by = random.bounded(2) ? '-' : ' ';
+                serialText = InGroups(serialText, by);
+                pinText = InGroups(pinText, by);
+            }
+            if (has(Damage::ENotation)) {
+                (random.bounded(2) ? serialText : pinText) = random.bounded(2) ? "1.0E+15" : "2.91418E+16";
+            }
+            if (has(Damage::ThreeDecimals)) amountText = QByteArray::number(g.amount) + ".000";
+            if (has(Damage::OneDecimal)) amountText = QByteArray::number(g.amount) + ".0";
+            if (has(Damage::CurrencyWord)) amountText = (random.bounded(2) ? "N" : "NGN ") + amountText;
+            if (has(Damage::AnAmountNotSold)) amountText = random.bounded(2) ? "50.00" : "0";
+            if (has(Damage::ANetworkNotSold)) networkText = random.bounded(2) ? "VISAFONE" : "STARCOMMS";
+            if (has(Damage::NetworkAndAmountSwapped)) std::swap(networkText, amountText);
+            QList<QByteArray> fields;
+            if (layout == BulkLayout::Txt) fields << QByteArray::number(i);
+            fields << "BATCH00001" << networkText << amountText << serialText << pinText;
+            const int batchAt = layout == BulkLayout::Txt ? 1 : 0;
             bool quoted = false;
             QByteArray trailing;
             for (Damage d : damage) {
@@ -991,23 +1157,15 @@ TEST_F(ConvertTest, ASeededRoundOfDamagedDealerFilesKeepsEveryDigitOrNamesTheLin
                 case Damage::BatchOfDigits:
                     if (fields.size() > batchAt && fields[batchAt] == "BATCH00001") fields[batchAt] = "2026121400017";
                     break;
-                case Damage::SpacesForSeparators:
-                case Damage::OneSeparatorASpace:
-                case Damage::Semicolons:
-                case Damage::BlankInsideThePin:
-                case Damage::ColumnMore:
+                default:
                     break;
                 }
             }
-            // A denomination holding a comma cannot stand in the stock unless it is the only damage there is.
-            const bool commaAmount = fields.contains("1,500.00") || fields.contains(" 1,500.00  ");
-            quoted = quoted || commaAmount;
-            for (Damage d : damage)
-                if (d == Damage::BlankInsideThePin)
-                    for (QByteArray& f : fields)
-                        if (f.trimmed() == g.pin) f.replace(g.pin, g.pin.left(5) + ' ' + g.pin.mid(5));
-            for (Damage d : damage)
-                if (d == Damage::ColumnMore) fields << "EXTRA1";
+            if (has(Damage::BlankInsideThePin))
+                for (QByteArray& f : fields)
+                    if (f.trimmed() == pinText && pinText.size() > 8)
+                        f.replace(pinText, pinText.left(7) + ' ' + pinText.mid(7));
+            if (has(Damage::ColumnMore)) fields << "EXTRA1";
             if (quoted)
                 for (QByteArray& f : fields)
                     if (random.bounded(3) || f.contains(',')) f = '"' + f.trimmed() + '"';
@@ -1016,10 +1174,8 @@ TEST_F(ConvertTest, ASeededRoundOfDamagedDealerFilesKeepsEveryDigitOrNamesTheLin
             for (int k = 0; k < fields.size(); ++k) {
                 if (k) {
                     char s = sep;
-                    for (Damage d : damage) {
-                        if (d == Damage::SpacesForSeparators) s = ' ';
-                        if (d == Damage::Semicolons) s = ';';
-                    }
+                    if (has(Damage::SpacesForSeparators)) s = ' ';
+                    if (has(Damage::Semicolons)) s = ';';
                     const auto bare = [](const QByteArray& f) {
                         return !f.isEmpty() && f.front() != ' ' && f.front() != '"' && f.back() != ' ' &&
                                f.back() != '"';
@@ -1031,17 +1187,19 @@ TEST_F(ConvertTest, ASeededRoundOfDamagedDealerFilesKeepsEveryDigitOrNamesTheLin
             }
             // A separator made a space only where two bare fields meet; elsewhere it is no damage.
             bool spaced = false;
-            for (Damage d : damage)
-                if (d == Damage::OneSeparatorASpace && !between.isEmpty()) {
-                    l[between[random.bounded(int(between.size()))]] = ' ';
-                    spaced = true;
-                }
-            const bool refused = commaAmount || std::any_of(damage.cbegin(), damage.cend(), [&](Damage d) {
-                                     return Refused(d) && (d != Damage::OneSeparatorASpace || spaced);
-                                 });
+            if (has(Damage::OneSeparatorASpace) && !between.isEmpty()) {
+                l[between[random.bounded(int(between.size()))]] = ' ';
+                spaced = true;
+            }
+            const bool refused =
+                std::any_of(damage.cbegin(), damage.cend(),
+                            [&](Damage d) { return Refused(d) && (d != Damage::OneSeparatorASpace || spaced); }) ||
+                (has(Damage::BlankInsideThePin) && pinText.size() > 8) ||
+                !AShopsCard(key, held.serial.size(), held.pin.size());
             text += l + trailing + end;
             ++line;
-            made << g;
+            for (Damage d : damage) (refused ? refusedFor : keptWith)[int(d)]++;
+            made << held;
             if (refused && firstBad == 0) firstBad = line;
         }
         const QString bulk = writeFile(QStringLiteral("in/bulk%1.csv").arg(round), text);
@@ -1049,8 +1207,9 @@ TEST_F(ConvertTest, ASeededRoundOfDamagedDealerFilesKeepsEveryDigitOrNamesTheLin
         if (firstBad) {
             ++refusedRounds;
             ASSERT_TRUE(r.refusal) << text.toStdString();
-            EXPECT_TRUE(r.refusal->text.startsWith(
-                QStringLiteral("Line %1 of %2 holds a PIN").arg(firstBad).arg(QDir::toNativeSeparators(bulk))))
+            EXPECT_TRUE(r.refusal->text.startsWith(QStringLiteral("Line %1 of %2 holds digits but gives no PIN record")
+                                                       .arg(firstBad)
+                                                       .arg(QDir::toNativeSeparators(bulk))))
                 << "line " << firstBad << ": " << r.refusal->text.toStdString() << "\n"
                 << text.toStdString();
             EXPECT_FALSE(QFile::exists(places.staging));
@@ -1060,20 +1219,72 @@ TEST_F(ConvertTest, ASeededRoundOfDamagedDealerFilesKeepsEveryDigitOrNamesTheLin
         ++convertedRounds;
         ASSERT_FALSE(r.refusal) << r.refusal->text.toStdString() << "\n" << text.toStdString();
         EXPECT_EQ(r.records, made.size());
+        // The census of the stock: each record once, digit for digit, at its face value.
         QList<Generated> stocked;
         for (const QByteArray& l : Lines(places.staging))
             if (const QByteArray cleaned = CleanLine(l); IsRecord(cleaned)) {
                 const auto f = SplitRecord(cleaned);
                 ASSERT_TRUE(f);
-                stocked << Generated{f->network, f->serial, f->pin};
+                stocked << Generated{KeyOf(f->network), f->serial, f->pin, FaceValue(f->amount).value_or(-1)};
             }
         std::sort(made.begin(), made.end());
         std::sort(stocked.begin(), stocked.end());
-        EXPECT_EQ(stocked, made) << text.toStdString();
+        ASSERT_EQ(stocked, made) << text.toStdString();
+        stockedAll += stocked.size();
+        // Every fifth file is extracted whole, network by network and amount by amount:
+        // the extract files hold the same records, read back as the loading windows read them.
+        if (convertedRounds % 5) continue;
+        ++censusRounds;
+        QMap<std::pair<QByteArray, qint64>, int> asked;
+        for (const Generated& g : made) ++asked[{g.key, g.amount}];
+        const QStringList before = extractFiles();
+        for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
+            ExtractRequest e;
+            e.network = it.key().first == "MTN"      ? ExtractNetwork::Mtn
+                        : it.key().first == "AIRTEL" ? ExtractNetwork::Airtel
+                        : it.key().first == "GLO"    ? ExtractNetwork::Glo
+                                                     : ExtractNetwork::NineMobile;
+            e.denomination = QString::number(it.key().second);
+            e.quantity = it.value();
+            e.business = QStringLiteral("census%1").arg(round);
+            e.today = QDate(2026, 12, 14);
+            const auto x = Stock(places).extract(e);
+            ASSERT_FALSE(x.refusal) << x.refusal->text.toStdString() << "\n" << text.toStdString();
+            EXPECT_EQ(x.written, it.value());
+        }
+        QList<Generated> extracted;
+        for (const QString& f : extractFiles()) {
+            if (before.contains(f)) continue;
+            for (const QByteArray& l : Lines(f)) {
+                const auto rec = ReadExtractRecord(l);
+                ASSERT_TRUE(rec) << l.constData();
+                extracted << Generated{KeyOf(rec->network.toLatin1()), rec->serial, rec->pin, rec->amount.toLongLong()};
+            }
+        }
+        std::sort(extracted.begin(), extracted.end());
+        EXPECT_EQ(extracted, made) << text.toStdString();
+        extractedAll += extracted.size();
     }
-    // Both outcomes were met often.
+    // Both outcomes were met often, and every kind of damage both ways where it can go both ways.
     EXPECT_GT(refusedRounds, 50);
     EXPECT_GT(convertedRounds, 50);
+    EXPECT_GT(censusRounds, 10);
+    qint64 keptDecided = 0;
+    for (int d = 0; d < kDamageKinds; ++d) {
+        EXPECT_GT(refusedFor[d] + keptWith[d], 0) << "damage " << d;
+        if (d < kKeptKinds) {
+            EXPECT_GT(keptWith[d], 0) << "damage " << d;
+        } else {
+            EXPECT_GT(refusedFor[d], 0) << "damage " << d;
+        }
+        if (!Refused(Damage(d)) && d >= kKeptKinds) keptDecided += keptWith[d];
+    }
+    EXPECT_GT(keptDecided, 10);
+    // What the round met, for whoever reads the test's output.
+    std::printf("census: %d files refused at their first bad line, %d converted (%lld PINs stocked digit for digit); "
+                "%d of them extracted whole (%lld PINs read back from the extract files)\n",
+                refusedRounds, convertedRounds, static_cast<long long>(stockedAll), censusRounds,
+                static_cast<long long>(extractedAll));
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include "ExtractSupport.h"
 #include "extract/BulkConversion.h"
 #include "extract/ExtractedRecord.h"
+#include "extract/SellableRecord.h"
 #include "extract/StockLine.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
+#include "vouchers/Networks.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +42,12 @@ TEST(SplitRecord, ReadsNetworkAmountSerialAndPinAndIgnoresFurtherFields)
     EXPECT_EQ(f->serial, QByteArray("1111222233334444"));
     EXPECT_EQ(f->pin, QByteArray("98765432109876543"));
     EXPECT_FALSE(SplitRecord("B,MTN,100.00,1111222233334444 98765432109876543"));
+    // The amount is read whole: ".00" is taken off only where it ends a whole number.
+    for (const char* amount : {"100.000", "100.0", "N100", "1.00.00", "10.005", ".00"})
+        EXPECT_EQ(SplitRecord(QByteArray("B,MTN,") + amount + ",1111222233334444,98765432109876543")->amount,
+                  QByteArray(amount))
+            << amount;
+    EXPECT_EQ(SplitRecord("B,MTN,0100,1111222233334444,98765432109876543")->amount, QByteArray("100"));
 }
 
 struct BulkNameCase {
@@ -85,6 +93,33 @@ TEST(BulkName, AnotherNetworkIsTakenByNoButton)
          {ExtractNetwork::Mtn, ExtractNetwork::Airtel, ExtractNetwork::Glo, ExtractNetwork::NineMobile})
         EXPECT_FALSE(Matches(button, f, 100));
     EXPECT_EQ(NetworkKey(" visa fone "), QByteArray("VISAFONE"));
+}
+
+// The network of a record is looked up again only when its name changes:
+// in any order of names, repeated or not, it answers as the table does.
+TEST(SoldNetwork, AnswersAsTheTableWhateverNameCameBefore)
+{
+    const QByteArray names[] = {"MTN", "MTN", "mtn vtu", "AIRTEL", "VISAFONE", "VISAFONE", "9MOBILE",
+                                "", "Emts Nigeria", "GLO", "MTN", "100.00", "GLO", "MTNN"};
+    for (const QByteArray& name : names)
+        EXPECT_EQ(SoldNetwork(name), FindBulkNetwork(QString::fromLatin1(name))) << name.constData();
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray& name = names[(i * 7 + i / 3) % std::size(names)];
+        EXPECT_EQ(SoldNetwork(name), FindBulkNetwork(QString::fromLatin1(name))) << name.constData();
+    }
+}
+
+// What a record must be to be sold as it stands, field by field: the face
+// value of its amount, and the words for what is wrong.
+TEST(FaceValue, IsAWholeNumberOfNairaOrNothing)
+{
+    EXPECT_EQ(FaceValue("100"), 100);
+    EXPECT_EQ(FaceValue("100.00"), 100);
+    EXPECT_EQ(FaceValue("0100.00"), 100);
+    EXPECT_EQ(FaceValue("0"), 0);
+    for (const char* none : {"", ".00", "100.000", "100.0", "100.", "N100", "NGN 100.00", "1,000.00", " 100", "1e3",
+                             "-100", "1234567890"})
+        EXPECT_FALSE(FaceValue(none)) << none;
 }
 
 TEST(ExpiryDate, IsThreeYearsOnAndTurns29FebruaryInto28)
@@ -175,10 +210,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 ExtractField::Denomination},
                       InputCase{"NoQuantity", inputs(false, "", "100", "", "shop", "0"), "Select quantity of PIN",
                                 ExtractField::Quantity},
-                      InputCase{"NoBusiness", inputs(false, "", "100", "50", "", "0"), "Enter Index No. for PIN",
-                                ExtractField::Business},
-                      InputCase{"BlankBusiness", inputs(false, "", "100", "50", "   ", "0"), "Enter Index No. for PIN",
-                                ExtractField::Business},
+                      InputCase{"NoBusiness", inputs(false, "", "100", "50", "", "0"),
+                                "Enter the buyer's business name.", ExtractField::Business},
+                      InputCase{"BlankBusiness", inputs(false, "", "100", "50", "   ", "0"),
+                                "Enter the buyer's business name.", ExtractField::Business},
                       InputCase{"BusinessWithASlash", inputs(false, "", "100", "50", "a/b", "0"), "The business name",
                                 ExtractField::Business},
                       InputCase{"StartUntouched", inputs(false, "", "100", "50", "shop", "Start"),
@@ -379,35 +414,86 @@ TEST_F(ExtractTest, APinTheLayoutCannotCarryStaysInStock)
                   StagingLine("MTN", 100, SerialFor("MTN", 2), PinFor("MTN", 2))});
     const auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 1));
     ASSERT_FALSE(r.refusal);
-    EXPECT_EQ(r.keptUnreadable, 1);
+    EXPECT_EQ(r.keptUnsellable, 1);
+    EXPECT_TRUE(r.message().contains(
+        QStringLiteral("1 line(s) of the stock (aPins.txt) cannot be sold as they stand, and stay in it (line 1: its "
+                       "PIN has 18 digits, where MTN PINs have 16 or 17).")))
+        << r.message().toStdString();
     EXPECT_TRUE(Lines(r.file).front().startsWith(SerialFor("MTN", 2)));
     EXPECT_EQ(Lines(places.staging),
               (QList<QByteArray>{StagingLine("MTN", 100, SerialFor("MTN", 1), "123456789012345678")}));
 }
 
-// A refusal counts the PINs asked for that the layout cannot carry, so the
-// shop knows they are there: 12 and 18 digits do not fit an MTN record.
-TEST_F(ExtractTest, ARefusalSaysHowManyPinsAskedForCannotBeRead)
+struct UnsellableCase {
+    const char* name;
+    QByteArray line;  // a stock line an older version wrote, or a hand edit
+    ExtractNetwork button;
+    int amount;  // the denomination asked for, which it must never give
+    const char* says;
+};
+
+void PrintTo(const UnsellableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnsellableStockTest : public ExtractTest, public ::testing::WithParamInterface<UnsellableCase> {};
+
+// A stock line no button sells as it stands is never sold, cut or at
+// another face value: it stays, and every extraction names it.
+TEST_P(UnsellableStockTest, StaysInTheStockAndIsNamed)
 {
-    const QList<QByteArray> unreadable{StagingLine("MTN", 100, SerialFor("MTN", 1), "123456789012"),
+    const UnsellableCase& c = GetParam();
+    writeStaging({c.line});
+    const auto r = Stock(places).extract(request(c.button, c.amount, 1));
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(r.refusal->text,
+              QStringLiteral("No PIN of the chosen network and amount was found.\r\n\r\n1 line(s) of the stock "
+                             "(aPins.txt) cannot be sold as they stand, and stay in it (line 1: %1). Take them out of "
+                             "the stock by hand, and ask the dealer for those PINs again.")
+                  .arg(QString::fromLatin1(c.says)));
+    EXPECT_EQ(Lines(places.staging), QList<QByteArray>{c.line});
+    EXPECT_TRUE(extractFiles().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, UnsellableStockTest,
+    ::testing::Values(
+        UnsellableCase{"ThreeDecimalsAreNeverATenfoldAmount", "B1,MTN,100.000,1111222233334444,98765432109876543",
+                       ExtractNetwork::Mtn, 1000,
+                       "its amount \"100.000\" is not a whole number of naira written in digits, as 100 or 100.00"},
+        UnsellableCase{"FiftyWithThreeDecimals", "B1,MTN,50.000,1111222233334444,98765432109876543",
+                       ExtractNetwork::Mtn, 500,
+                       "its amount \"50.000\" is not a whole number of naira written in digits, as 100 or 100.00"},
+        UnsellableCase{"AnAirtelSerialAndPinSwapped", "B1,AIRTEL,100.00,1234567890123456,20000000000001",
+                       ExtractNetwork::Airtel, 100,
+                       "its PIN has 14 digits, where AIRTEL PINs have 16 (its serial and PIN seem to be swapped)"},
+        UnsellableCase{"ANineMobilePinOfEleven", "B1,9MOBILE,100.00,123456789012345,50000000001",
+                       ExtractNetwork::NineMobile, 100,
+                       "its PIN has 11 digits, where 9MOBILE PINs have 15 (its serial and PIN seem to be swapped)"},
+        UnsellableCase{"AGloSerialOfSixteen", "B1,GLO,100.00,3000000000000001,900000000000001,-----",
+                       ExtractNetwork::Glo, 100, "its serial has 16 digits, where GLO serials have 15"},
+        UnsellableCase{"ACurrencyWord", "B1,MTN,N100,1111222233334444,98765432109876543", ExtractNetwork::Mtn, 100,
+                       "its amount \"N100\" is not a whole number of naira written in digits, as 100 or 100.00"},
+        UnsellableCase{"ANetworkNoButtonSells", "B1,VISAFONE,100.00,77123456789,12345678901234,-----",
+                       ExtractNetwork::Mtn, 100,
+                       "its network \"VISAFONE\" is not one the extractor sells (MTN, AIRTEL, 9MOBILE or GLO)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A refusal names the stock lines no button sells: they may be the PINs asked for.
+TEST_F(ExtractTest, ARefusalSaysWhichStockLinesNoButtonSells)
+{
+    const QList<QByteArray> unsellable{StagingLine("MTN", 100, SerialFor("MTN", 1), "123456789012"),
                                        StagingLine("MTN", 100, SerialFor("MTN", 2), "123456789012345678"),
                                        StagingLine("MTN", 200, SerialFor("MTN", 3), "123456789013")};
-    writeStaging(unreadable);
+    writeStaging(unsellable + QList<QByteArray>{StagingLine("MTN", 100, SerialFor("MTN", 4), PinFor("MTN", 4))});
     auto r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 10));
     ASSERT_TRUE(r.refusal);
-    EXPECT_EQ(r.refusal->text, QStringLiteral("No PIN of the chosen network and amount was found.\r\n\r\n2 PIN(s) of "
-                                              "this network and amount are in the stock but cannot be read: they do "
-                                              "not fit the network's file layout (a PIN or serial of another length), "
-                                              "so they stay in the stock."));
-    writeStaging(unreadable + QList<QByteArray>{StagingLine("MTN", 100, SerialFor("MTN", 4), PinFor("MTN", 4))});
-    r = Stock(places).extract(request(ExtractNetwork::Mtn, 100, 10));
-    ASSERT_TRUE(r.refusal);
-    EXPECT_TRUE(r.refusal->text.startsWith(QStringLiteral(" Incomplete Pin file! \r\n\r\n2 PIN(s) of this network")))
+    EXPECT_TRUE(r.refusal->text.startsWith(
+        QStringLiteral(" Incomplete Pin file! \r\n\r\n3 line(s) of the stock (aPins.txt) cannot be sold as they "
+                       "stand, and stay in it (line 1: its PIN has 12 digits, where MTN PINs have 16 or 17).")))
         << r.refusal->text.toStdString();
-    // None asked for is unreadable: nothing more is said.
+    // Whichever button asks: they are the stock's.
     r = Stock(places).extract(request(ExtractNetwork::Airtel, 100, 10));
     ASSERT_TRUE(r.refusal);
-    EXPECT_EQ(r.refusal->text, QStringLiteral("No PIN of the chosen network and amount was found."));
+    EXPECT_TRUE(r.refusal->text.contains(QStringLiteral("3 line(s) of the stock"))) << r.refusal->text.toStdString();
 }
 
 TEST_F(ExtractTest, AnExtractFolderThatCannotBeMadeChangesNothing)
@@ -588,6 +674,29 @@ TEST_F(PlacesTest, StockFilesLiveBesideTheProgramOrInTheExtractFolder)
     p = DefaultPlaces();
     EXPECT_EQ(p.staging, p.baseFolder + QStringLiteral("/aPins.txt"));
     EXPECT_EQ(p.extracted, p.baseFolder + QStringLiteral("/aPins.extracted"));
+}
+
+// A shared install keeps the shop's files apart from the program's: the
+// stock goes in the shop's folder, whose larkvane.ini counts, and stock files
+// left in the program folder (an install set up before) are named, never
+// passed over.
+TEST_F(PlacesTest, AStockOfASharedInstallLivesInTheShopsFolder)
+{
+    const QString shop = file(QStringLiteral("shop"));
+    ASSERT_TRUE(QDir().mkpath(shop));
+    writeFile(QStringLiteral("shop-folder"), shop.toUtf8() + "\n");
+    writeFile(QStringLiteral("shop/larkvane.ini"), "[General]\nExtractFolder=/srv/extracts\n");
+    SetProgramFolder(folder());
+    auto p = DefaultPlaces();
+    EXPECT_EQ(p.staging, shop + QStringLiteral("/aPins.txt"));
+    EXPECT_EQ(p.extracted, shop + QStringLiteral("/aPins.extracted"));
+    EXPECT_EQ(p.baseFolder, QStringLiteral("/srv/extracts"));
+    EXPECT_TRUE(p.problem.isEmpty()) << p.problem.toStdString();
+    writeFile(QStringLiteral("aPins.txt"), StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1)) + "\r\n");
+    p = DefaultPlaces();
+    EXPECT_TRUE(p.problem.contains(QDir::toNativeSeparators(folder()))) << p.problem.toStdString();
+    EXPECT_TRUE(p.problem.contains(QDir::toNativeSeparators(shop))) << p.problem.toStdString();
+    EXPECT_TRUE(p.problem.contains(QStringLiteral("the shop's folder"))) << p.problem.toStdString();
 }
 
 // The stock is kept where it was first kept: a program folder that can be

@@ -63,7 +63,9 @@ TEST(RecordLineTest, EveryLineWrittenIsReadBackWithItsFields)
         // The line of a PIN written is the fullest layout, its network by its key.
         if (hasPin) {
             const QByteArray field = networkField(random);
-            ASSERT_TRUE(ParseRecordLine(QByteArrayView(RecordLine(field, serial, pin, mark)).chopped(1), v));
+            // The view's fields point into the line: it stays while they are read.
+            const QByteArray written = RecordLine(field, serial, pin, mark);
+            ASSERT_TRUE(ParseRecordLine(QByteArrayView(written).chopped(1), v));
             EXPECT_EQ(v.serial, serial);
             EXPECT_EQ(v.pin, DigestOfPin(pin));
             EXPECT_EQ(v.network, NetworkKey(field));

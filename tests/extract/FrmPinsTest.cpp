@@ -269,3 +269,35 @@ TEST_F(FrmPinsTest, AListThatMissedItsGotFocusIsFilledWhenUsed)
 }
 
 }  // namespace
+
+namespace {
+
+// Each Extract button and each Convert button answers its own Alt letter,
+// typed on the window as the operator types it.
+TEST_F(FrmPinsTest, EachExtractAndConvertButtonHasItsOwnAccessKey)
+{
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    const struct {
+        const char* button;
+        Qt::Key key;
+    } keys[] = {{"kvbutton1", Qt::Key_M}, {"kvbutton5", Qt::Key_A}, {"kvbutton6", Qt::Key_G},
+                {"kvbutton7", Qt::Key_9}, {"kvbutton4", Qt::Key_S}, {"kvbutton9", Qt::Key_T}};
+    QStringList clicked;
+    for (const auto& k : keys) {
+        auto* b = w->findChild<KvButton*>(QLatin1String(k.button));
+        ASSERT_NE(b, nullptr) << k.button;
+        QObject::connect(b, &KvButton::Click, w.get(), [&clicked, name = k.button] { clicked << name; });
+    }
+    for (const auto& k : keys) {
+        clicked.clear();
+        QTest::keyClick(w.get(), k.key, Qt::AltModifier);
+        EXPECT_EQ(clicked, QStringList{QLatin1String(k.button)}) << k.button;
+    }
+    // Each Extract button said what it lacks; none of them extracted.
+    EXPECT_EQ(ui.last().text, QStringLiteral("Selected file has been loaded! Select another."));
+    EXPECT_TRUE(extractFiles().isEmpty());
+}
+
+}  // namespace

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# `cmake --install` into a fresh prefix, then the installed program started the
-# way the desktop starts it: from the Exec line of its desktop entry, on a
-# screen of its own (Xvfb), with a database made by the installed
-# larkvane-newdb. Usage: install-test.sh <build dir> <source dir>
+# `cmake --install` of the whole program into a fresh prefix, then the
+# installed program started the way the desktop starts it: from the Exec line
+# of its desktop entry, on a screen of its own (Xvfb), with a database made by
+# the installed larkvane-newdb. The install's rules (what an update keeps,
+# what the uninstall removes) are tested apart, on stand-ins.
+# Usage: install-test.sh <build dir> <source dir>
 set -euo pipefail
 build=$1
 source=$2
@@ -17,6 +19,7 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 prefix="$work/prefix with space"
+unset LARKVANE_SHOP_FOLDER  # the shop's files beside the program
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
 folder="$prefix/lib/larkvane"
 
@@ -26,7 +29,12 @@ for f in Larkvane libQuennToolbar.so larkvane-newdb larkvane-extractor fc.avi ZA
   [ -f "$folder/$f" ] || fail "$f is not in the program folder"
 done
 for f in Larkvane larkvane-newdb larkvane-extractor; do [ -x "$folder/$f" ] || fail "$f cannot be run"; done
-for f in Velmar.accdb larkvane.ini pins; do [ ! -e "$folder/$f" ] || fail "$f was installed"; done
+for f in Velmar.accdb larkvane.ini pins shop-folder; do [ ! -e "$folder/$f" ] || fail "$f was installed"; done
+# Programs and the toolbar library are stripped: a shop needs no debugging information.
+for f in Larkvane larkvane-newdb larkvane-extractor libQuennToolbar.so; do
+  sections=$(readelf -SW "$folder/$f") || fail "$f is no program or library"
+  ! grep -Eq '\.(debug_info|symtab) ' <<<"$sections" || fail "$f is not stripped"
+done
 [ -w "$folder" ] || fail "the program folder cannot be written by the user who installed it"
 [ "$(readlink -f "$prefix/bin/larkvane")" = "$(readlink -f "$folder/Larkvane")" ] || fail "bin/larkvane does not lead to the program"
 [ "$(readlink -f "$prefix/bin/larkvane-extractor")" = "$(readlink -f "$folder/larkvane-extractor")" ] || fail "bin/larkvane-extractor does not lead to the extractor"
@@ -45,12 +53,9 @@ exec_line=$(sed -n 's/^Exec=//p' "$entry")
 program=$(eval "printf '%s' $exec_line")  # the one quoted path of the Exec line
 [ "$program" = "$folder/Larkvane" ] || fail "Exec starts '$program', not the installed program"
 
-"$folder/larkvane-newdb" --folder "$folder" --zav-password zavdemo1 --kovren-password kovren1 \
+"$folder/larkvane-newdb" --zav-password zavdemo1 --kovren-password kovren1 \
   --company "Demo Airtime Ventures" --location "Ikeja, Lagos" >/dev/null || fail "the installed larkvane-newdb"
-# Installing again (an update) keeps the shop's database.
-cp "$folder/Velmar.accdb" "$work/before.accdb"
-cmake --install "$build" --prefix "$prefix" >/dev/null
-cmp -s "$folder/Velmar.accdb" "$work/before.accdb" || fail "installing again changed the database"
+[ -f "$folder/Velmar.accdb" ] || fail "larkvane-newdb did not make the database beside the program"
 
 for tool in Xvfb xdotool; do command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps installs it)"; done
 Xvfb -displayfd 9 -screen 0 1366x768x24 -nolisten tcp 9>"$work/display" 2>/dev/null &

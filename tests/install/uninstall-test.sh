@@ -3,27 +3,14 @@
 # place and nothing else. The shop's own files (database, settings, PIN files,
 # a logo saved over an installed one), other programs' files beside the
 # install and the folders that were there before all stay, also after the
-# prefix or the program folder alone was moved. Usage: uninstall-test.sh <build dir>
+# prefix or the program folder alone was moved; a list that names a place
+# the install never puts files in has it left alone.
+# Usage: uninstall-test.sh <source dir>
 set -euo pipefail
-build=$1
+source=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-install() { cmake --install "$build" --prefix "$1" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }; }
-uninstall() {
-  "$1/larkvane-uninstall" >"$work/uninstall.log" || { cat "$work/uninstall.log"; fail "larkvane-uninstall"; }
-  { echo "\$ $1/larkvane-uninstall"; cat "$work/uninstall.log"; } >>"$work/all.log"
-}
-left() { (cd "$1" && find . -mindepth 1 | sort); }
-expect_left() {
-  local where=$1
-  shift
-  [ "$(left "$where")" = "$(printf '%s\n' "$@")" ] || {
-    cat "$work/uninstall.log"
-    fail "after removal $where holds: $(left "$where")"
-  }
-}
-said() { grep -qF -- "$1" "$work/uninstall.log" || { cat "$work/uninstall.log"; fail "not said: $1"; }; }
+. "$source/tests/install/install-lib.sh"
 
 # A prefix the install made: nothing of it is left.
 prefix="$work/new prefix"
@@ -32,6 +19,7 @@ install "$prefix"
   fail "bin/larkvane-extractor does not lead to the extractor"
 uninstall "$prefix/lib/larkvane"
 [ ! -e "$prefix" ] || fail "left behind in a prefix the install made: $(left "$prefix")"
+said "~/Larkvane Extracts"
 
 # A shop's prefix: a folder of its own that was empty before (share/icons)
 # stays, as does the logo it saved over an installed one.
@@ -55,9 +43,7 @@ echo other >"$prefix/bin/other-tool"
 echo other >"$prefix/share/applications/other.desktop"
 install "$prefix"
 folder="$prefix/lib/larkvane"
-"$folder/larkvane-newdb" --folder "$folder" --zav-password zavdemo1 --kovren-password kovren1 >/dev/null
-printf '[General]\nSupplierPhone=0800\n' >"$folder/larkvane.ini"
-echo "pins" >"$folder/aPins.txt"
+for f in Velmar.accdb larkvane.ini aPins.txt; do echo "the shop's" >"$folder/$f"; done
 install "$prefix"
 mv "$prefix" "$work/moved"
 prefix="$work/moved"
@@ -68,7 +54,7 @@ expect_left "$prefix" ./bin ./bin/larkvane-extractor ./bin/other-tool ./lib ./li
   ./lib/larkvane/Velmar.accdb ./lib/larkvane/aPins.txt ./lib/larkvane/larkvane.ini \
   ./share ./share/applications ./share/applications/other.desktop
 said "Removed $prefix/bin/larkvane"
-said "Kept $prefix/bin/larkvane-extractor: it leads to $prefix/bin/other-tool, not into $folder."
+said "Kept $prefix/bin/larkvane-extractor: it leads to other-tool, not where the install made it lead."
 said "Kept $folder: it holds files the install did not put there"
 
 # The program folder moved on its own, to where another Larkvane's commands
@@ -129,6 +115,31 @@ uninstall "$work/copy/lib/larkvane"
 [ -f "$work/copy/share/applications/larkvane.desktop" ] || fail "removing a copy removed files beside it"
 said "Another install of Larkvane lies where this folder was ($prefix/lib/larkvane)"
 
-# What the shop was told, case by case.
-sed "s|$work|<work>|g" "$work/all.log"
+# A list naming places the install never puts files in (a file beside the
+# prefix, a path that climbs back out, a command of another name, the
+# database): each is left, whatever its digest, and the rest goes.
+prefix="$work/listed"
+install "$prefix"
+folder="$prefix/lib/larkvane"
+for victim in "$work/victim.conf" "$prefix/bin/other-tool" "$folder/Velmar.accdb"; do echo keep >"$victim"; done
+sum=$(digest "$work/victim.conf")
+{
+  echo "file $sum ../../../victim.conf"
+  echo "file $sum tools/../../../../victim.conf"
+  echo "file $sum $work/victim.conf"
+  echo "file $sum ../../bin/other-tool"
+  echo "file $sum ../../bin/../../victim.conf"
+  echo "folder ../../../"
+} >>"$folder/installed-files"
+uninstall "$folder"
+for victim in "$work/victim.conf" "$prefix/bin/other-tool" "$folder/Velmar.accdb"; do
+  [ "$(cat "$victim")" = keep ] || fail "$victim was removed"
+done
+said "Left ../../../victim.conf: it is not one of the places the install puts files in."
+said "Left ../../bin/other-tool: it is not one of the places the install puts files in."
+said "Left tools/../../../../victim.conf: it is not one of the places the install puts files in."
+[ -d "$work" ] || fail "a folder above the prefix was removed"
+expect_left "$prefix" ./bin ./bin/other-tool ./lib ./lib/larkvane ./lib/larkvane/Velmar.accdb
+
+show_all
 echo "installed and removed, leaving only what was not installed"

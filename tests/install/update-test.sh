@@ -1,23 +1,18 @@
 #!/usr/bin/env bash
 # Installing again over a prefix (an update), as a shop meets it: a file the
 # shop changed since the last install (its own logo saved over tools/mtnS.jpg,
-# a logo replaced by a link to its own) is kept, the new one goes beside it as
+# a logo replaced by a link to its own), a command the shop pointed at a
+# wrapper of its own, and a command or desktop entry of another program that
+# was there before the first install are kept; the new one goes beside it as
 # <name>.new, and the install says so; a file nobody changed is updated. The
 # uninstaller then agrees: it removes what the install put in place (the .new
-# files too) and keeps the shop's. Usage: update-test.sh <build dir> <source dir>
+# files too) and keeps the rest. Versioned prefixes behind a link each keep
+# their own places. Usage: update-test.sh <source dir>
 set -euo pipefail
-build=$1
-source=$2
+source=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-install() {
-  cmake --install "$build" --prefix "$1" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
-  { echo "\$ cmake --install build --prefix $1"; grep -v -- '^-- ' "$work/install.log" || true; } >>"$work/all.log"
-}
-said() { grep -qF -- "$1" "$2" || { cat "$2"; fail "not said: $1"; }; }
-not_said() { ! grep -qF -- "$1" "$2" || { cat "$2"; fail "said: $1"; }; }
-digest() { sha256sum <"$1" | cut -c1-64; }
+. "$source/tests/install/install-lib.sh"
 
 prefix="$work/shop"
 folder="$prefix/lib/larkvane"
@@ -25,26 +20,34 @@ install "$prefix"
 list="$folder/installed-files"
 shipped_mtn=$(digest "$source/data/tools/mtnS.jpg")
 
-# The shop saves its own logo over the MTN one and links the Airtel one to a
-# logo of its own; a logo nobody touched is as an earlier version installed it.
+# The shop saves its own logo over the MTN one, links the Airtel one to a
+# logo of its own and points `larkvane` at a wrapper of its own; a logo
+# nobody touched is as an earlier version installed it.
 printf 'our own logo' >"$folder/tools/mtnS.jpg"
 printf 'our airtel logo' >"$work/airtel.jpg"
 rm "$folder/tools/airtelS.jpg"
 ln -s "$work/airtel.jpg" "$folder/tools/airtelS.jpg"
+printf '#!/bin/sh\nexec %s "$@"\n' "$folder/Larkvane" >"$prefix/bin/shop-larkvane"
+ln -sfn shop-larkvane "$prefix/bin/larkvane"
 printf 'the logo of an earlier version' >"$folder/tools/gloS.jpg"
 sed -i "s|^file [0-9a-f]* tools/gloS.jpg\$|file $(digest "$folder/tools/gloS.jpg") tools/gloS.jpg|" "$list"
 # A shop that made a file exactly what the update brings changed nothing worth keeping.
-sed -i "s|^file [0-9a-f]* tools/etisalatS.jpg\$|file $(digest "$source/data/tools/mtnS.jpg") tools/etisalatS.jpg|" "$list"
+printf 'an earlier animation' >"$work/fc.avi"
+sed -i "s|^file [0-9a-f]* fc.avi\$|file $(digest "$work/fc.avi") fc.avi|" "$list"
 
 install "$prefix"
 log="$work/install.log"
 said "Kept $folder/tools/mtnS.jpg: it was changed after the last install; the new one is $folder/tools/mtnS.jpg.new" "$log"
-said "Kept $folder/tools/airtelS.jpg: it was changed after the last install; the new one is $folder/tools/airtelS.jpg.new" "$log"
+said "Kept $folder/tools/airtelS.jpg: a link was put in its place after the last install; the new one is $folder/tools/airtelS.jpg.new" "$log"
+said "Kept $prefix/bin/larkvane: a link was put in its place after the last install; the new one is $prefix/bin/larkvane.new" "$log"
 not_said "Kept $folder/tools/gloS.jpg" "$log"
-not_said "Kept $folder/tools/etisalatS.jpg" "$log"
+not_said "Kept $folder/fc.avi" "$log"
+not_said "Kept $prefix/bin/larkvane-extractor" "$log"
 [ "$(cat "$folder/tools/mtnS.jpg")" = 'our own logo' ] || fail "the shop's logo was replaced"
 [ "$(readlink "$folder/tools/airtelS.jpg")" = "$work/airtel.jpg" ] || fail "the shop's link was replaced"
 [ "$(cat "$work/airtel.jpg")" = 'our airtel logo' ] || fail "the file the shop's link leads to was written"
+[ "$(readlink "$prefix/bin/larkvane")" = shop-larkvane ] || fail "the shop's command was reset"
+[ "$(readlink "$prefix/bin/larkvane.new")" = ../lib/larkvane/Larkvane ] || fail "bin/larkvane.new is not the new command"
 cmp -s "$folder/tools/mtnS.jpg.new" "$source/data/tools/mtnS.jpg" || fail "mtnS.jpg.new is not the new logo"
 cmp -s "$folder/tools/airtelS.jpg.new" "$source/data/tools/airtelS.jpg" || fail "airtelS.jpg.new is not the new logo"
 cmp -s "$folder/tools/gloS.jpg" "$source/data/tools/gloS.jpg" || fail "a logo nobody changed was not updated"
@@ -62,14 +65,57 @@ cmp -s "$folder/tools/mtnS.jpg.new" "$source/data/tools/mtnS.jpg" || fail "the s
 [ "$(grep -c ' tools/mtnS.jpg$' "$list")" = 1 ] || fail "installed-files lists mtnS.jpg more than once"
 
 # The uninstaller agrees with the install.
-"$folder/larkvane-uninstall" >"$work/uninstall.log" || { cat "$work/uninstall.log"; fail "larkvane-uninstall"; }
-{ echo "\$ $folder/larkvane-uninstall"; cat "$work/uninstall.log"; } >>"$work/all.log"
-said "Kept $folder/tools/mtnS.jpg: it was changed after it was installed." "$work/uninstall.log"
-said "Removed $folder/tools/mtnS.jpg.new" "$work/uninstall.log"
-said "Removed $folder/tools/airtelS.jpg.new" "$work/uninstall.log"
-left=$(cd "$prefix" && find . -mindepth 1 | sort | tr '\n' ' ')
-[ "$left" = "./lib ./lib/larkvane ./lib/larkvane/tools ./lib/larkvane/tools/airtelS.jpg ./lib/larkvane/tools/mtnS.jpg " ] ||
-  fail "after removal the prefix holds: $left"
-# What the shop was told, step by step.
-sed "s|$work|<work>|g" "$work/all.log"
-echo "updated over the shop's changes, keeping them, and removed again"
+uninstall "$folder"
+said "Kept $folder/tools/mtnS.jpg: it was changed after it was installed."
+said "Kept $prefix/bin/larkvane: it leads to shop-larkvane, not where the install made it lead."
+said "Removed $folder/tools/mtnS.jpg.new"
+said "Removed $folder/tools/airtelS.jpg.new"
+said "Removed $prefix/bin/larkvane.new"
+expect_left "$prefix" ./bin ./bin/larkvane ./bin/shop-larkvane ./lib ./lib/larkvane ./lib/larkvane/tools \
+  ./lib/larkvane/tools/airtelS.jpg ./lib/larkvane/tools/mtnS.jpg
+
+# Another program's command and desktop entry, there before Larkvane was
+# first installed: kept, never written, and never removed.
+prefix="$work/shared"
+mkdir -p "$prefix/bin" "$prefix/share/applications"
+echo 'another larkvane' >"$prefix/bin/larkvane"
+chmod +x "$prefix/bin/larkvane"
+echo '[Desktop Entry]' >"$prefix/share/applications/larkvane.desktop"
+ln -s /nowhere "$prefix/bin/larkvane-extractor"
+install "$prefix"
+folder="$prefix/lib/larkvane"
+for f in bin/larkvane bin/larkvane-extractor share/applications/larkvane.desktop; do
+  said "Kept $prefix/$f: it was there before Larkvane was installed, so it is another program's or the shop's; the new one is $prefix/$f.new" \
+    "$work/install.log"
+done
+[ "$(cat "$prefix/bin/larkvane")" = 'another larkvane' ] || fail "another program's command was written over"
+[ "$(cat "$prefix/share/applications/larkvane.desktop")" = '[Desktop Entry]' ] || fail "another program's desktop entry was written over"
+[ "$(readlink "$prefix/bin/larkvane-extractor")" = /nowhere ] || fail "another program's link was replaced"
+install "$prefix"
+[ "$(cat "$prefix/bin/larkvane")" = 'another larkvane' ] || fail "an update wrote over another program's command"
+uninstall "$folder"
+expect_left "$prefix" ./bin ./bin/larkvane ./bin/larkvane-extractor ./share ./share/applications \
+  ./share/applications/larkvane.desktop
+! grep -qxF "Removed $prefix/bin/larkvane" "$work/uninstall.log" || fail "another program's command was removed"
+said "Removed $prefix/bin/larkvane.new"
+
+# Versioned prefixes behind a link: `current` leads to v1, install; to v2,
+# install; v1 removed. Each install's places are those it was made in, so
+# v1 goes whole and v2 stays whole.
+mkdir -p "$work/opt/v1" "$work/opt/v2"
+ln -s v1 "$work/opt/current"
+install "$work/opt/current"
+grep -qx "installed-into=$work/opt/v1" "$work/opt/v1/lib/larkvane/installed-files" || fail "v1 was not recorded as v1"
+grep -qx "Exec=\"$work/opt/current/lib/larkvane/Larkvane\"" "$work/opt/v1/share/applications/larkvane.desktop" ||
+  fail "the desktop entry does not start the program through current"
+ln -sfn v2 "$work/opt/current"
+install "$work/opt/current"
+v2_before=$(left "$work/opt/v2")
+uninstall "$work/opt/v1/lib/larkvane"
+not_said "Another install"
+not_said "moved or copied"
+expect_left "$work/opt/v1"
+[ "$(left "$work/opt/v2")" = "$v2_before" ] || fail "removing v1 changed v2: $(left "$work/opt/v2")"
+
+show_all
+echo "updated over the shop's changes and other programs' files, keeping them, and removed again"

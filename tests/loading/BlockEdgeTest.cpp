@@ -299,27 +299,30 @@ QByteArray Mtnn(int n)
 QByteArray Airtel(int n) { return lv::test::AirtelLine(n); }
 QByteArray Etisalat(int n)
 {
-    return QStringLiteral("%1,777%2,ABCDEFG500XYZ")
+    return QStringLiteral("%1,777%2,0000000500,XYZ")
         .arg(100000000000000LL + n)
         .arg(n, 8, 10, QLatin1Char('0'))
         .toLatin1();
 }
 QByteArray Visafone(int n)
 {
-    return QStringLiteral("%1,777777%2,ABCDEFG750XYZ")
+    return QStringLiteral("%1,777777%2,0000000750,XYZ")
         .arg(10000000000000LL + n)
         .arg(n, 6, 10, QLatin1Char('0'))
         .toLatin1();
 }
 QByteArray Glo(int n)
 {
-    return QStringLiteral("ref=\"R1\",batch=\"B\",pin=\"%1\",scnum=\"24680%2\",senum=\"9753197%3\",SCRPREF=\"100\"")
+    return QStringLiteral("ref=\"R1\",batch=\"B\",pin=\"%1\",scnum=\"24680%2\",senum=\"97531%3\",SCRPREF=\"100\"")
         .arg(10000 + n)
         .arg(n, 5, 10, QLatin1Char('0'))
         .arg(n, 10, 10, QLatin1Char('0'))
         .toLatin1();
 }
-QByteArray Starcomms(int n) { return QStringLiteral("%1,7%2,ABCDEFG050").arg(100000000000LL + n).arg(n).toLatin1(); }
+QByteArray Starcomms(int n)
+{
+    return QStringLiteral("%1,7%2,0000000050").arg(100000000000000LL + n).arg(n).toLatin1();
+}
 
 const Layout kLayouts[] = {
     {"MainWindowMtn", "MTN", false, Mtn},
@@ -398,9 +401,11 @@ protected:
             }
             db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         }
-        // The PINs stored go with them, so the next load stores them again.
+        // The PINs stored and the index used go with them, so the next load
+        // stores them again under the same index.
         for (KeyKind kind : {KeyKind::Pin, KeyKind::Serial})
             db().exec(QStringLiteral("DELETE FROM %1").arg(RegisterTable(kind)));
+        db().exec(QStringLiteral("DELETE FROM %1").arg(UsedIndexTable()));
         return out;
     }
 
@@ -412,8 +417,9 @@ TEST_P(LoaderEdgeTest, StoresWhatTheByteByByteReadingStoresInEveryBlockSize)
     const QByteArray bytes = LayoutFile(GetParam());
     const QString path = writeFile(QStringLiteral("pins.txt"), bytes);
     const QStringList slow = load(path, 1);
-    // Most records are taken (the 17-digit window refuses 43 characters).
-    ASSERT_GE(accepted_, 170);
+    // Most records are taken (a record of 45 characters that holds a 44's
+    // fields and a mark is no card's, and the 17-digit window takes no 43).
+    ASSERT_GE(accepted_, 150);
     // Blocks smaller than a record, and blocks that hold a few whole.
     for (const size_t block : {size_t(2), size_t(3), size_t(5), size_t(8), size_t(13), size_t(31), size_t(45),
                                size_t(46), size_t(47), size_t(61), size_t(97), TextLineReader::kBlockSize}) {

@@ -336,6 +336,8 @@ TEST_P(LoadStillWorksTest, AUtf8ByteOrderMarkIsNotPartOfTheFirstVoucher)
         data().exec(QStringLiteral("UPDATE LoadedPin SET indexrt = ?, pstatus = 'Printed', pstatus1 = 'Printed' "
                                    "WHERE indexrt = ?"),
                     {index, kNewIndex});
+        data().exec(QStringLiteral("UPDATE %1 SET indexrt = ? WHERE indexrt = ?").arg(UsedIndexTable()),
+                    {index, kNewIndex});
         const ResultSet first = data().query(
             QStringLiteral("SELECT RPin, serial, counta FROM LoadedPin WHERE indexrt = ? ORDER BY id LIMIT 1"),
             {index});

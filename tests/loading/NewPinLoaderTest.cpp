@@ -13,7 +13,7 @@ namespace {
 // An AIRTEL line of 30 characters or more whose PIN and serial carry n.
 QByteArray airtelLine(int n)
 {
-    return QStringLiteral("%1,%2,ABCD100XYZ").arg(1000000000000000LL + n).arg(n, 11, 10, QLatin1Char('0')).toLatin1();
+    return QStringLiteral("%1,%2,0000100,00000").arg(1000000000000000LL + n).arg(n, 11, 10, QLatin1Char('0')).toLatin1();
 }
 
 QByteArray mtnLine(int n)
@@ -78,7 +78,7 @@ TEST_F(NewPinLoaderTest, EverySlotHoldsItsOwnRecord)
     const QStringList amounts{"100", "100", "100", "200", "1500", "1500", "100", "100", "0", "200", "200"};
     QByteArray bytes;
     for (int n = 1; n <= amounts.size(); ++n)
-        bytes += QStringLiteral("%1,%2,%3XYZ\r\n")
+        bytes += QStringLiteral("%1,%2,%3,XYZ\r\n")
                      .arg(1000000000000000LL + n)
                      .arg(QStringLiteral("7%1").arg(n, 3 * n, 10, QLatin1Char('0')))
                      .arg(amounts[n - 1].rightJustified(7, QLatin1Char('0')))
@@ -188,11 +188,13 @@ TEST_F(NewPinLoaderTest, MtnLinesYieldOneRecordPerCommaSeparatedItem)
     EXPECT_EQ(db().query(QStringLiteral("SELECT serial FROM LoadedPin WHERE counta = 3")).text(0, "serial"),
               QStringLiteral("0000000000000004"));
 
-    // A quoted item is one record, its comma (here in the amount) included.
+    // A quoted item is one item, its comma (here in the amount) included: a
+    // record whose amount holds a comma is refused whole, never cut in two.
     db().exec(QStringLiteral("UPDATE LoadedPin SET pstatus = 'Printed'"));
-    EXPECT_EQ(load(QStringLiteral("MTN"), quoted + "\n", 0, 0, QStringLiteral("B2")).stored, 1);
-    EXPECT_EQ(db().query(QStringLiteral("SELECT denom FROM LoadedPin WHERE indexrt = 'B2'")).text(0, "denom"),
-              QStringLiteral("0"));
+    const NewPinResult comma = load(QStringLiteral("MTN"), quoted + "\n", 0, 0, QStringLiteral("B2"));
+    EXPECT_EQ(comma.stored, 0);
+    EXPECT_EQ(comma.passedOver, 1);
+    EXPECT_EQ(load(QStringLiteral("MTN"), "\"" + mtnLine(3) + "\"\n", 0, 0, QStringLiteral("B3")).stored, 1);
 }
 
 // Plain records are cut straight into the bound texts, odd ones take the
@@ -258,7 +260,7 @@ TEST_F(NewPinLoaderTest, IndexIsStoredAsTyped)
 TEST_F(NewPinLoaderTest, ARefusedLastLineLeavesNoDenomination)
 {
     const NewPinResult r =
-        load(QStringLiteral("ETISALAT"), "123456789012345,7777770002,ABCDEFG200XYZ\n1,2,ABCDEFG999\n");
+        load(QStringLiteral("ETISALAT"), "123456789012345,7777770002,0000000200,XYZ\n1,2,ABCDEFG999\n");
     EXPECT_EQ(loaddenom, QStringLiteral("200"));
     EXPECT_EQ(r.passedOver, 1);
     load(QStringLiteral("MTN"), mtnLine(1) + "\n" + "0000000000000002100000000000000020000009990\n", 0, 0,

@@ -17,8 +17,8 @@ struct Case {
     bool accepted;
     const char* serial;
     const char* pin;
-    const char* denom;      // of the voucher
-    const char* leftDenom;  // what the record leaves for the completion message; nullptr: nothing
+    const char* denom;  // of the voucher
+    const char* says;   // for a refusal: part of why
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -27,127 +27,148 @@ const QString kMtn = QStringLiteral(
     "1234567890123456"
     "11112222333344445"
     "000000100");
-const QString kGlo = QStringLiteral(
-    "ref=\"R1\",batch=\"B\",pin=\"1234567890\",scnum=\"2468024680135\",senum=\"97531975319712345\",SCRPREF=\"100\"");
+const QString kGlo =
+    QStringLiteral("ref=\"R1\",batch=\"B\",pin=\"12345\",scnum=\"2468024680\",senum=\"975319753197123\",SCRPREF=\"100\"");
 
+// Each field is taken whole, at the lengths the network's cards have: a
+// record that would fit only once cut is refused, and says why.
 const Case kCases[] = {
-    {"mtn44", "MTN", NewPinMode::LoadAll, kMtn + "XY", true, "1234567890123456", "1111-2222-3333-44445", "100", "100"},
-    {"mtn43Refused", "MTN", NewPinMode::LoadAll, kMtn + "X", false, "", "", "", nullptr},
+    {"mtn44", "MTN", NewPinMode::LoadAll, kMtn + "XY", true, "1234567890123456", "1111-2222-3333-44445", "100", ""},
+    {"mtn43HoldsA16DigitPin", "MTN", NewPinMode::LoadAll, kMtn + "X", false, "", "", "",
+     "its PIN has 16 digits, where this window loads MTN PINs of 17 digits"},
+    {"mtn45IsTheLongSerialCard", "MTN", NewPinMode::LoadRange,
+     "12345678901234567"
+     "11112222333344445"
+     "000000200"
+     "DP",
+     true, "12345678901234567", "1111-2222-3333-44445", "200", ""},
+    {"mtn46Refused", "MTN", NewPinMode::LoadAll, kMtn + "XYZW", false, "", "", "",
+     "it has 46 characters, where MTN lines have 43, 44 or 45"},
+    {"mtn45NotReadAsA44WithATail", "MTN", NewPinMode::LoadAll, kMtn + "XYZ", false, "", "", "",
+     "its amount (characters 35 to 43) is not written in digits"},
     {"mtnBlanksTrimmed", "MTN", NewPinMode::LoadRange, "  " + kMtn + "XY  ", true, "1234567890123456",
-     "1111-2222-3333-44445", "100", "100"},
-    {"mtnBlanksDoNotCount", "MTN", NewPinMode::LoadAll, "  " + kMtn + "X  ", false, "", "", "", nullptr},
+     "1111-2222-3333-44445", "100", ""},
+    {"mtnBlanksDoNotCount", "MTN", NewPinMode::LoadAll, "  " + kMtn + "X  ", false, "", "", "", "16 digits"},
     {"mtnTabRemoved", "MTN", NewPinMode::LoadAll,
      "12345678\t90123456"
      "11112222333344445"
      "000001500"
      "XY",
-     true, "1234567890123456", "1111-2222-3333-44445", "1500", "1500"},
-    {"mtnTabShortens", "MTN", NewPinMode::LoadAll, "\t" + kMtn + "X", false, "", "", "", nullptr},
+     true, "1234567890123456", "1111-2222-3333-44445", "1500", ""},
+    {"mtnTabShortens", "MTN", NewPinMode::LoadAll, "\t" + kMtn + "X", false, "", "", "", "16 digits"},
     {"mtnDenomNotANumber", "MTN", NewPinMode::LoadAll,
      "1234567890123456"
      "11112222333344445"
      "ABCDEFGHI"
      "XY",
-     true, "1234567890123456", "1111-2222-3333-44445", "0", "0"},
+     false, "", "", "", "its amount (characters 34 to 42) is not written in digits"},
     {"mtnLetterPinRefused", "MTN", NewPinMode::LoadAll,
      "SSSSSSSSSSSSSSSS"
      "ABCDEFGHIJKLMNOPQ"
      "000000200"
      "01",
-     false, "", "", "", nullptr},
+     false, "", "", "", "hold a character other than a digit"},
     {"mtnOneLetterInTheSerialRefused", "MTN", NewPinMode::LoadAll,
      "123456789012345O"
      "11112222333344445"
      "000000200"
      "01",
-     false, "", "", "", nullptr},
+     false, "", "", "", "hold a character other than a digit"},
 
-    {"airtel", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,7777770001,ABCD100XYZ", true, "7777770001",
-     "1234-5678-9012-3456", "100", "100"},
-    {"airtelLongPinCut", "AIRTEL", NewPinMode::LoadRange, "12345678901234567890,7777770001,ABCD200XYZ", true,
-     "7777770001", "1234-5678-9012-3456", "200", "200"},
-    {"airtelShortRefusedLeavesDenom", "AIRTEL", NewPinMode::LoadAll, "1234,71,ABCD500", false, "", "", "", "500"},
+    {"airtel", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,7777770001,0000100,00000,31/12/2027", true,
+     "7777770001", "1234-5678-9012-3456", "100", ""},
+    {"airtelLongPinIsNeverCut", "AIRTEL", NewPinMode::LoadRange, "12345678901234567890,7777770001,0000200,00000", false,
+     "", "", "", "its PIN has 20 digits, where AIRTEL PINs have 16"},
+    {"airtelNineMobilePinRefused", "AIRTEL", NewPinMode::LoadAll,
+     "123456789012345,77777700001,0000000200,00000,31/12/2027", false, "", "", "",
+     "its PIN has 15 digits, where AIRTEL PINs have 16"},
+    {"airtelShortRefused", "AIRTEL", NewPinMode::LoadAll, "1234,71,0000500", false, "", "", "", "4 digits"},
     {"airtelNoCommasRefused", "AIRTEL", NewPinMode::LoadAll, "123456789012345678901234567890AB", false, "", "", "",
-     nullptr},
+     "it has 1 field, where AIRTEL lines have PIN, serial and amount"},
     {"airtelNoDenomFieldRefused", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,777777000000001", false, "", "", "",
-     nullptr},
-    {"airtelShortDenomField", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,7777770000000001,ABC", true,
-     "7777770000000001", "1234-5678-9012-3456", "", ""},
-    {"airtelSerialWithBlanksRefused", "AIRTEL", NewPinMode::LoadAll, "1234567890123456, 7777 01 ,ABCD100XYZ", false, "",
-     "", "", "100"},
+     "it has 2 fields, where"},
+    {"airtelAmountNotInDigitsRefused", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,7777770000000001,ABCD100XYZ",
+     false, "", "", "", "its amount \"ABCD100XYZ\" is not written in 7 digits"},
+    {"airtelSerialWithBlanksRefused", "AIRTEL", NewPinMode::LoadAll, "1234567890123456, 7777 01 ,0000100,00000", false,
+     "", "", "", "its serial holds a blank"},
     {"airtelHeadingRefused", "AIRTEL", NewPinMode::LoadAll, "PIN Number------,Serial Number,Amount,Expiry", false, "",
-     "", "", "nt"},
+     "", "", "it holds no digit"},
     {"airtelLettersInThePinRefused", "AIRTEL", NewPinMode::LoadAll, "12345678ABCDEFGH,77777700001,0000100,00000", false,
-     "", "", "", "100"},
+     "", "", "", "its PIN holds a character other than a digit"},
 
-    {"etisalat", "ETISALAT", NewPinMode::LoadAll, "123456789012345,7777770002,ABCDEFG200XYZ", true, "7777770002",
-     "1234-5678-9012-345", "200", "200"},
-    {"etisalatLeadingZeros", "ETISALAT", NewPinMode::LoadAll, "123456789012345,7777770002,ABCDEFG050XYZ", true,
-     "7777770002", "1234-5678-9012-345", "050", "050"},
-    {"visafone", "VISAFONE", NewPinMode::LoadAll, "12345678901234,7777770003,ABCDEFG750XYZ", true, "7777770003",
-     "1234-5678-9012-34", "750", "750"},
-    {"visafoneShortPin", "VISAFONE", NewPinMode::LoadAll, "12345,777777000000000003,ABCDEFG750XYZ", true,
-     "777777000000000003", "1234-5--", "750", "750"},
+    {"etisalat", "ETISALAT", NewPinMode::LoadAll, "123456789012345,7777770002,0000000200,00000", true, "7777770002",
+     "1234-5678-9012-345", "200", ""},
+    {"etisalatLeadingZeros", "ETISALAT", NewPinMode::LoadAll, "123456789012345,7777770002,0000000050", true,
+     "7777770002", "1234-5678-9012-345", "050", ""},
+    {"etisalatAirtelPinRefused", "ETISALAT", NewPinMode::LoadAll, "4079767760823627,99990000000001,0000100,00000",
+     false, "", "", "", "its PIN has 16 digits, where 9MOBILE PINs have 15"},
+    {"visafone", "VISAFONE", NewPinMode::LoadAll, "12345678901234,7777770003,0000000750", true, "7777770003",
+     "1234-5678-9012-34", "750", ""},
+    {"visafoneShortPinRefused", "VISAFONE", NewPinMode::LoadAll, "12345,777777000000000003,0000000750", false, "", "",
+     "", "its PIN has 5 digits, where VISAFONE PINs have 14"},
 
-    {"glo", "GLO", NewPinMode::LoadAll, kGlo, true, "975319753197123", "246-8024-6801-2345", "100", "100"},
+    {"glo", "GLO", NewPinMode::LoadAll, kGlo, true, "975319753197123", "246-8024-6801-2345", "100", ""},
+    {"gloLongItemsAreNeverCut", "GLO", NewPinMode::LoadAll,
+     "ref=\"R1\",batch=\"B\",pin=\"1234567890\",scnum=\"2468024680135\",senum=\"97531975319712345\",SCRPREF=\"100\"",
+     false, "", "", "", "its PIN stands as 13 digits in scnum and 10 in pin, where GLO lines hold 10 and 5"},
+    {"gloLongSerialRefused", "GLO", NewPinMode::LoadAll,
+     QString(kGlo).replace(QStringLiteral("975319753197123"), QStringLiteral("9753197531971234")), false, "", "", "",
+     "its serial has 16 digits, where GLO serials have 15"},
     {"gloMissingField5Refused", "GLO", NewPinMode::LoadAll,
-     "ref=\"R1\",batch=\"B\",pin=\"1234567890\",scnum=\"2468024680135\",senum=\"97531975319712345\"", false, "", "", "",
-     nullptr},
-    {"gloShortRefusedLeavesDenom", "GLO", NewPinMode::LoadAll, "a,b,c,d,e,SCRPREF=\"200\"", false, "", "", "", "200"},
+     "ref=\"R1\",batch=\"B\",pin=\"12345\",scnum=\"2468024680\",senum=\"975319753197123\"", false, "", "", "",
+     "it has 5 fields, where GLO lines have at least 6"},
+    {"gloShortRefused", "GLO", NewPinMode::LoadAll, "a,b,c,d,e,SCRPREF=\"200\"", false, "", "", "",
+     "one of its fields 3 to 6 holds no key=\"value\" item"},
 
-    {"starAllShortLineLongPin", "STARCOMMS", NewPinMode::LoadAll, "123456789012,71,ABCDEFG050", true, "71",
-     "1234-5678-9012-", "050", "050"},
-    {"starRangeShortLineRefused", "STARCOMMS", NewPinMode::LoadRange, "123456789012,71,ABCDEFG050", false, "", "", "",
-     "050"},
-    {"starAllSevenCharPin", "STARCOMMS", NewPinMode::LoadAll, "1234567,71,ABCDEFG100", true, "71", "1234-567--", "100",
-     "100"},
-    {"starAllSixCharPinRefused", "STARCOMMS", NewPinMode::LoadAll, "123456,7777770000000000004,ABCDEFG100", false, "",
-     "", "", "100"},
-    {"starRangeSixCharPinLongLine", "STARCOMMS", NewPinMode::LoadRange, "123456,7777770000000000004,ABCDEFG100", true,
-     "7777770000000000004", "1234-56--", "100", "100"},
-    {"starAllMissingFieldRefused", "STARCOMMS", NewPinMode::LoadAll, "1234567890123", false, "", "", "", nullptr},
+    {"starAllShortLine", "STARCOMMS", NewPinMode::LoadAll, "123456789012345,71,0000000050", true, "71",
+     "1234-5678-9012-345", "050", ""},
+    {"starRangeShortLineRefused", "STARCOMMS", NewPinMode::LoadRange, "123456789012345,71,0000000050", false, "", "",
+     "", "it has 29 characters, where STARCOMMS lines have at least 30"},
+    {"starAllTwelveDigitPinRefused", "STARCOMMS", NewPinMode::LoadAll, "123456789012,71,0000000050", false, "", "", "",
+     "its PIN has 12 digits, where STARCOMMS PINs have 15"},
+    {"starAllMissingFieldRefused", "STARCOMMS", NewPinMode::LoadAll, "1234567890123", false, "", "", "",
+     "it has 1 field, where"},
 
-    {"emptyLine", "AIRTEL", NewPinMode::LoadAll, "", false, "", "", "", nullptr},
+    {"emptyLine", "AIRTEL", NewPinMode::LoadAll, "", false, "", "", "", "it holds no digit"},
     {"binaryBytes", "AIRTEL", NewPinMode::LoadAll, QString::fromLatin1("\x01\xff\xfe\x00,\x80\x81,\x90", 9), false, "",
-     "", "", nullptr},
-    // Control characters come from a binary file: refused, leaving no amount.
-    {"mtnControlCharacterRefused", "MTN", NewPinMode::LoadAll, kMtn + "X\x01", false, "", "", "", nullptr},
+     "", "", "it holds a control character"},
+    // Control characters come from a binary file.
+    {"mtnControlCharacterRefused", "MTN", NewPinMode::LoadAll, kMtn + "X\x01", false, "", "", "",
+     "it holds a control character"},
     {"airtelControlCharacterRefused", "AIRTEL", NewPinMode::LoadAll,
      QStringLiteral("1234567890123456,SER\x07"
                     "AL0001,0000100,00000"),
-     false, "", "", "", nullptr},
-    {"starControlCharacterRefused", "STARCOMMS", NewPinMode::LoadAll, QStringLiteral("1234567\x1b,71,0000000100"),
-     false, "", "", "", nullptr},
+     false, "", "", "", "it holds a control character"},
+    {"starControlCharacterRefused", "STARCOMMS", NewPinMode::LoadAll,
+     QStringLiteral("1234567890123\x1b,71,0000000100"), false, "", "", "", "it holds a control character"},
 
     // Amounts are read whole, as the main loading window reads them.
     {"airtelFourDigitAmount", "AIRTEL", NewPinMode::LoadAll, "1234567890123456,7777770001,0001500,00000", true,
-     "7777770001", "1234-5678-9012-3456", "1500", "1500"},
+     "7777770001", "1234-5678-9012-3456", "1500", ""},
     {"etisalatFourDigitAmount", "ETISALAT", NewPinMode::LoadRange, "123456789012345,7777770002,0000001000,00000", true,
-     "7777770002", "1234-5678-9012-345", "1000", "1000"},
-    {"visafoneZeroPaddedAmount", "VISAFONE", NewPinMode::LoadAll, "12345678901234,7777770003,0000000750", true,
-     "7777770003", "1234-5678-9012-34", "750", "750"},
-    {"gloFourDigitAmount", "GLO", NewPinMode::LoadAll,
-     "ref=\"R1\",batch=\"B\",pin=\"1234567890\",scnum=\"2468024680135\",senum=\"97531975319712345\",SCRPREF=\"1000\"",
-     true, "975319753197123", "246-8024-6801-2345", "1000", "1000"},
-    {"unknownNetwork", "MTNN", NewPinMode::LoadAll, kMtn + "XY", false, "", "", "", nullptr},
+     "7777770002", "1234-5678-9012-345", "1000", ""},
+    {"gloFourDigitAmount", "GLO", NewPinMode::LoadAll, QString(kGlo).replace("\"100\"", "\"1000\""), true,
+     "975319753197123", "246-8024-6801-2345", "1000", ""},
+    {"unknownNetwork", "MTNN", NewPinMode::LoadAll, kMtn + "XY", false, "", "", "",
+     "this window does not load MTNN PINs"},
 };
 
 class NewPinParserTable : public ::testing::TestWithParam<Case> {};
 
-TEST_P(NewPinParserTable, AcceptsOrRefusesAndCuts)
+TEST_P(NewPinParserTable, TakesEachFieldWholeOrSaysWhy)
 {
     const Case& c = GetParam();
-    const NewPinRecord r = ParseNewPinRecord(QString::fromLatin1(c.network), c.record, c.mode);
-    EXPECT_EQ(r.accepted, c.accepted);
+    QString why;
+    const NewPinRecord r = NewPinParser(QString::fromLatin1(c.network), c.mode).parse(c.record, &why);
+    EXPECT_EQ(r.accepted, c.accepted) << why.toStdString();
+    EXPECT_EQ(ParseNewPinRecord(QString::fromLatin1(c.network), c.record, c.mode).accepted, c.accepted);
     if (c.accepted) {
         EXPECT_EQ(r.voucher.serial, QString::fromLatin1(c.serial));
         EXPECT_EQ(r.voucher.pin, QString::fromLatin1(c.pin));
         EXPECT_EQ(r.voucher.denom, QString::fromLatin1(c.denom));
+        return;
     }
-    ASSERT_EQ(r.denom.has_value(), c.leftDenom != nullptr);
-    if (c.leftDenom) {
-        EXPECT_EQ(*r.denom, QString::fromLatin1(c.leftDenom));
-    }
+    EXPECT_TRUE(why.contains(QString::fromLatin1(c.says))) << why.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, NewPinParserTable, ::testing::ValuesIn(kCases),
@@ -166,7 +187,13 @@ using Quick = NewPinParser::Quick;
 
 const QuickCase kQuickCases[] = {
     {"plain", kMtn + "XY", Quick::Accepted},
-    {"longer", kMtn + "XY1234", Quick::Accepted},
+    {"longerIsAnotherLayout", kMtn + "XY1234", Quick::General},
+    {"theLongSerialCard",
+     "12345678901234567"
+     "11112222333344445"
+     "000000200"
+     "DP",
+     Quick::General},
     {"blanksTrimmed", "   " + kMtn + "XY ", Quick::Accepted},
     {"innerBlanksRefused",
      "1234 67890123456"
@@ -204,28 +231,28 @@ const QuickCase kQuickCases[] = {
      "000000200"
      "01",
      Quick::Refused},
-    {"short", kMtn + "X", Quick::Refused},
-    {"blanksDoNotCount", "  " + kMtn + "X  ", Quick::Refused},
-    {"empty", "", Quick::Refused},
-    {"onlyBlanks", "      ", Quick::Refused},
+    {"short", kMtn + "X", Quick::General},
+    {"blanksDoNotCount", "  " + kMtn + "X  ", Quick::General},
+    {"empty", "", Quick::General},
+    {"onlyBlanks", "      ", Quick::General},
     {"amountNotDigits",
      "1234567890123456"
      "11112222333344445"
      "0000AB100"
      "XY",
-     Quick::General},
+     Quick::Refused},
     {"amountSigned",
      "1234567890123456"
      "11112222333344445"
      "-00000100"
      "XY",
-     Quick::General},
+     Quick::Refused},
     {"amountBlank",
      "1234567890123456"
      "11112222333344445"
      "0000 0100"
      "XY",
-     Quick::General},
+     Quick::Refused},
     {"tab",
      "12345678\t90123456"
      "11112222333344445"
@@ -282,7 +309,6 @@ TEST_P(NewPinQuickTable, GivesTheBytesOfTheGeneralPath)
             EXPECT_EQ(denom, general.voucher.denom.toUtf8());
         } else if (quick == Quick::Refused) {
             EXPECT_FALSE(general.accepted);
-            EXPECT_FALSE(general.denom.has_value());
         }
     }
 }
@@ -323,7 +349,6 @@ TEST(NewPinQuickCut, AgreesWithTheGeneralPathWhateverByteStandsAtAnyOffset)
                         ASSERT_EQ(denom, general.voucher.denom.toUtf8()) << where;
                     } else if (quick == Quick::Refused) {
                         ASSERT_FALSE(general.accepted) << where;
-                        ASSERT_FALSE(general.denom.has_value()) << where;
                     }
                 }
             }
@@ -345,7 +370,6 @@ TEST_P(NewPinParserTable, QuickCutAgreesWhereItApplies)
         EXPECT_EQ(denom, QByteArray(c.denom));
     } else if (quick == Quick::Refused) {
         EXPECT_FALSE(c.accepted);
-        EXPECT_EQ(c.leftDenom, nullptr);
     }
 }
 

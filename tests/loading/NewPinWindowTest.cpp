@@ -29,7 +29,7 @@ QByteArray mtnRecord(int n, const char* denom = "000000200")
 
 QByteArray etisalatLine(int n)
 {
-    return QStringLiteral("%1,777%2,ABCDEFG500XYZ")
+    return QStringLiteral("%1,777%2,0000000500,XYZ")
         .arg(100000000000000LL + n)
         .arg(n, 8, 10, QLatin1Char('0'))
         .toLatin1();
@@ -201,7 +201,7 @@ TEST_F(NewPinWindowTest, LoadAllStoresTheFileAndCompletesAfterTheTimer)
     EXPECT_TRUE(c<AnimationView>("fl")->isHidden());
     EXPECT_EQ(ui.last().text,
               QStringLiteral("MTN PINs loaded successfully.\r\n\r\nUnits Loaded: 3\r\nDenomination: N1000\r\n"
-                             "Lines passed over: 1\r\nAlready loaded: 0"));
+                             "Lines passed over: 1\r\n   line 3: it holds no digit\r\nAlready loaded: 0"));
     EXPECT_EQ(ui.last().icon, MsgIcon::Information);
     EXPECT_EQ(ui.last().title, QStringLiteral("Larkvane"));
 
@@ -303,7 +303,7 @@ TEST_F(NewPinWindowTest, MissingFileGivesTheSystemsErrorAndLeavesTheWindowReady)
     EXPECT_FALSE(timer()->isActive());
     EXPECT_EQ(rows(), 0);
 
-    c<QLineEdit>("Text1")->setText(writeFile(QStringLiteral("here.txt"), "1234567890123456,7777770001,ABCD100XYZ"));
+    c<QLineEdit>("Text1")->setText(writeFile(QStringLiteral("here.txt"), "1234567890123456,7777770001,0000100,XYZ"));
     loadConfirmed();
     EXPECT_TRUE(timer()->isActive());
     EXPECT_EQ(rows(), 1);
@@ -331,7 +331,7 @@ TEST_F(NewPinWindowTest, AirtelLoadAllPassesARefusedStatementOverAndCountsOnlyTh
 {
     QByteArray bytes;
     for (int i = 1; i <= 4; ++i)
-        bytes += QStringLiteral("%1,777777000%2,ABCD100XYZ").arg(1000000000000000LL + i).arg(i).toLatin1() + "\n";
+        bytes += QStringLiteral("%1,777777000%2,0000100,XYZ").arg(1000000000000000LL + i).arg(i).toLatin1() + "\n";
     fill(writeFile(QStringLiteral("a.txt"), bytes), "OptAir", QStringLiteral("R"));
     // Voucher 2 into slot 1, whether by a whole row or by filling the row.
     engine().execScript(
@@ -393,7 +393,7 @@ TEST_F(NewPinWindowTest, RangeBoxesClampFilterAndStep)
     from->setEnabled(true);
     from->clear();
     type("TextF", QStringLiteral("3a-.7"));
-    EXPECT_EQ(from->text(), QStringLiteral("137"));  // the clamp made "1" of the empty box
+    EXPECT_EQ(from->text(), QStringLiteral("37"));  // the box keeps what is typed
 }
 
 TEST_F(NewPinWindowTest, IndexBoxTakesOnlyItsKeys)

@@ -13,15 +13,23 @@ struct Case {
     QString unit;
     bool accepted;
     QString serial, pin, denom;
+    const char* says = nullptr;  // for a refusal: part of why
 };
 
 void expectCases(const QString& network, const std::vector<Case>& cases)
 {
     for (const Case& c : cases) {
-        QString loaddenom = QStringLiteral("untouched");
-        const auto v = ParseUnit(network, c.unit, loaddenom);
+        QString loaddenom = QStringLiteral("untouched"), why;
+        const auto v = ParseUnit(network, c.unit, loaddenom, &why);
         ASSERT_EQ(v.has_value(), c.accepted) << network.toStdString() << ": " << c.name;
-        if (!v) continue;
+        if (!v) {
+            // Every refusal says why, never naming the PIN.
+            EXPECT_FALSE(why.isEmpty()) << c.name;
+            if (c.says) {
+                EXPECT_TRUE(why.contains(QString::fromLatin1(c.says))) << c.name << ": " << why.toStdString();
+            }
+            continue;
+        }
         EXPECT_EQ(v->serial, c.serial) << c.name;
         EXPECT_EQ(v->pin, c.pin) << c.name;
         EXPECT_EQ(v->denom, c.denom) << c.name;
@@ -78,10 +86,10 @@ TEST(PinParsing, MtnItems)
              QStringLiteral("7") + kSerial16, QStringLiteral("9876-5432-1098-76543"), QStringLiteral("1500")},
             {"zero amount", kSerial16 + kPin17 + QStringLiteral("000000000DP"), true, kSerial16,
              QStringLiteral("9876-5432-1098-76543"), QStringLiteral("0")},
-            {"amount with a blank", kSerial16 + kPin17 + QStringLiteral("0000 0250DP"), true, kSerial16,
-             QStringLiteral("9876-5432-1098-76543"), QStringLiteral("250")},
-            {"amount without digits", kSerial16 + kPin17 + QStringLiteral("ABCDEFGHIDP"), true, kSerial16,
-             QStringLiteral("9876-5432-1098-76543"), QStringLiteral("0")},
+            {"amount with a blank", kSerial16 + kPin17 + QStringLiteral("0000 0250DP"), false, {}, {}, {},
+             "its amount (characters 34 to 42) is not written in digits"},
+            {"amount without digits", kSerial16 + kPin17 + QStringLiteral("ABCDEFGHIDP"), false, {}, {}, {},
+             "its amount (characters 34 to 42) is not written in digits"},
             {"tab between serial and PIN", kSerial16 + QStringLiteral("\t") + kPin17 + QStringLiteral("000000100DP"),
              true, kSerial16, QStringLiteral("9876-5432-1098-76543"), QStringLiteral("100")},
             {"inner blank makes it 45, the serial not digits",
@@ -110,8 +118,10 @@ TEST(PinParsing, MtnItems)
              {},
              {},
              {}},
-            {"42", item44.left(42), false, {}, {}, {}},
-            {"46", item44 + QStringLiteral("XY"), false, {}, {}, {}},
+            {"42", item44.left(42), false, {}, {}, {}, "it has 42 characters, where MTN lines have 43, 44 or 45"},
+            {"46", item44 + QStringLiteral("XY"), false, {}, {}, {}, "it has 46 characters"},
+            {"a heading", QStringLiteral("Serial Number   PIN Number        Amount  DP."), false, {}, {}, {},
+             "it holds no digit"},
             {"empty", QString(), false, {}, {}, {}},
             {"control character", item44.left(43) + QChar(0x01), false, {}, {}, {}},
         });
@@ -143,12 +153,16 @@ TEST(PinParsing, AirtelLines)
              QStringLiteral("1234-5678-9012-3456"), QStringLiteral("1000")},
             {"1500 read whole", line(QStringLiteral("0001500")), true, serial, QStringLiteral("1234-5678-9012-3456"),
              QStringLiteral("1500")},
-            {"blank after comma shifts the cut", line(QStringLiteral(" 0000100")), true, serial,
-             QStringLiteral("1234-5678-9012-3456"), QStringLiteral("010")},
-            {"quoted field keeps its quotes", line(QStringLiteral("\"0000100\"")), true, serial,
-             QStringLiteral("1234-5678-9012-3456"), QStringLiteral("010")},
-            {"long PIN keeps 16", QStringLiteral("12345678901234567890,") + serial + QStringLiteral(",0000100"), true,
-             serial, QStringLiteral("1234-5678-9012-3456"), QStringLiteral("100")},
+            {"a blank after a comma is no digit", line(QStringLiteral(" 0000100")), false, {}, {}, {},
+             "its amount \" 0000100\" is not written in 7 digits"},
+            {"a quoted amount is no digits", line(QStringLiteral("\"0000100\"")), false, {}, {}, {},
+             "is not written in 7 digits"},
+            {"a long PIN is never cut", QStringLiteral("12345678901234567890,") + serial + QStringLiteral(",0000100"),
+             false, {}, {}, {}, "its PIN has 20 digits, where AIRTEL PINs have 16"},
+            {"a 9MOBILE PIN", QStringLiteral("123456789012345,") + serial + QStringLiteral(",0000100") + tail, false,
+             {}, {}, {}, "its PIN has 15 digits, where AIRTEL PINs have 16"},
+            {"serial and PIN swapped", serial + QLatin1Char(',') + pin + QStringLiteral(",0000100") + tail, false, {},
+             {}, {}, "its PIN has 14 digits, where AIRTEL PINs have 16"},
             {"heading line is no voucher",
              QStringLiteral("Pins,Serial Number,Amount of card,Expiry"),
              false,
@@ -173,7 +187,8 @@ TEST(PinParsing, AirtelLines)
              false,
              {},
              {},
-             {}},
+             {},
+             "its PIN holds a dash"},
             {"blank inside the serial", pin + QStringLiteral(",0000000 0000001,0000100") + tail, false, {}, {}, {}},
             {"exactly 30", pin + QStringLiteral(",00000,0000100"), true, QStringLiteral("00000"),
              QStringLiteral("1234-5678-9012-3456"), QStringLiteral("100")},
@@ -190,8 +205,8 @@ TEST(PinParsing, AirtelLines)
             {"many fields, the first three read", line(QStringLiteral("0000100")) + QStringLiteral(",a,b,c,d,e,f"),
              true, serial, QStringLiteral("1234-5678-9012-3456"), QStringLiteral("100")},
             {"empty serial", pin + QStringLiteral(",,0000100,,,,,,,,,,,"), false, {}, {}, {}},
-            {"empty amount at the end", pin + QStringLiteral(",") + serial + QStringLiteral("999999999,"), true,
-             serial + QStringLiteral("999999999"), QStringLiteral("1234-5678-9012-3456"), QString()},
+            {"empty amount at the end", pin + QStringLiteral(",") + serial + QStringLiteral("999999999,"), false, {},
+             {}, {}, "its amount \"\" is not written in 7 digits"},
             {"empty", QString(), false, {}, {}, {}},
             {"blanks and tabs only", QStringLiteral(" \t  \t "), false, {}, {}, {}},
             {"binary", line(QStringLiteral("0000100")).replace(3, 1, QChar(0)), false, {}, {}, {}},
@@ -206,6 +221,12 @@ TEST(PinParsing, EtisalatVisafoneAndGloLines)
                      QStringLiteral("77123456789"), QStringLiteral("1234-5678-9012-345"), QStringLiteral("200")},
                     {"four digits", QStringLiteral("123456789012345,77123456789,0000001000"), true,
                      QStringLiteral("77123456789"), QStringLiteral("1234-5678-9012-345"), QStringLiteral("1000")},
+                    {"an AIRTEL line", QStringLiteral("4079767760823627,99990000000001,0000100,00000,31/12/2027"),
+                     false,
+                     {},
+                     {},
+                     {},
+                     "its PIN has 16 digits, where 9MOBILE PINs have 15"},
                 });
     expectCases(QStringLiteral("VISAFONE"),
                 {
@@ -213,6 +234,12 @@ TEST(PinParsing, EtisalatVisafoneAndGloLines)
                      QStringLiteral("77123456789"), QStringLiteral("1234-5678-9012-34"), QStringLiteral("750")},
                     {"1500", QStringLiteral("12345678901234,77123456789,0000001500"), true,
                      QStringLiteral("77123456789"), QStringLiteral("1234-5678-9012-34"), QStringLiteral("1500")},
+                    {"a 9MOBILE line", QStringLiteral("123456789012345,77123456789,0000000200,00000,31/12/2027"),
+                     false,
+                     {},
+                     {},
+                     {},
+                     "its PIN has 15 digits, where VISAFONE PINs have 14"},
                 });
     const QString glo = QStringLiteral(
         "X,end_date=\"31/12/2027\",pin=\"13579\",scnum=\"2468024680\",senum=\"975319753197531\",SCRPREF=\"1000\","
@@ -221,12 +248,20 @@ TEST(PinParsing, EtisalatVisafoneAndGloLines)
                 {
                     {"worked example", glo, true, QStringLiteral("975319753197531"),
                      QStringLiteral("246-8024-6801-3579"), QStringLiteral("1000")},
-                    {"short serial takes the quote, no voucher",
+                    {"a short serial is no GLO serial",
                      QString(glo).replace(QStringLiteral("975319753197531"), QStringLiteral("123456789012")),
                      false,
                      {},
                      {},
-                     {}},
+                     {},
+                     "its serial has 12 digits, where GLO serials have 15"},
+                    {"a long scnum is never cut",
+                     QString(glo).replace(QStringLiteral("2468024680"), QStringLiteral("24680246801")),
+                     false,
+                     {},
+                     {},
+                     {},
+                     "its PIN stands as 11 digits in scnum and 5 in pin"},
                     {"letters in the PIN",
                      QString(glo).replace(QStringLiteral("2468024680"), QStringLiteral("24680ABCDE")),
                      false,

@@ -253,6 +253,28 @@ const WindowCase kWindowCases[] = {
      QStringLiteral("No AIRTEL PINs were loaded: every PIN of the file was loaded before, in batch E1.\r\n\r\nA PIN is "
                     "stored once: one that is in the database, printed or not, or was printed from it, is never "
                     "loaded again.\r\n\r\nLines passed over: 0\r\nAlready loaded: 4")},
+    // New PINs under serials a printed batch holds: the message says it was
+    // the serials, not the PINs, that were loaded before.
+    {"NewPinsUnderTheSerialsOfAPrintedBatch",
+     PrintedBatch(kOneToFour),
+     Lines(1, 4, [](int n) { return AirtelPinUnder(n + 10, n); }),
+     0,
+     0,
+     {},
+     QStringLiteral("No AIRTEL PINs were loaded: the PINs of the file are new, but every serial of them was loaded "
+                    "before with another PIN, in batch E1.\r\n\r\nA serial is stored once in its network: one that is "
+                    "in the database, printed or not, or was printed from it, is never loaded again with another PIN. "
+                    "Ask the dealer whether the file is right.\r\n\r\nLines passed over: 0\r\nAlready loaded: 4")},
+    {"SomePinsAndSomeSerialsOfAPrintedBatch",
+     PrintedBatch(kOneToFour),
+     AirtelLine(1) + "\n" + AirtelLine(2) + "\n" + AirtelPinUnder(13, 3) + "\n",
+     0,
+     0,
+     {},
+     QStringLiteral("No AIRTEL PINs were loaded: every voucher of the file was loaded before, in batch E1: 2 by its "
+                    "PIN, 1 by its serial alone (with another PIN).\r\n\r\nA PIN is stored once, and a serial once in "
+                    "its network: one that is in the database, printed or not, or was printed from it, is never "
+                    "loaded again.\r\n\r\nLines passed over: 0\r\nAlready loaded: 3")},
     // A range numbers the file's vouchers as a whole load would read them,
     // repeats and all, and passes over a repeat only of a voucher in it.
     {"ARangeHoldingARepeatOfAVoucherBeforeIt",
@@ -406,6 +428,70 @@ TEST_F(OlderDatabaseTest, APinStoredTwiceStaysKnownWhileAnyVoucherHoldsIt)
     const PinLoadOutcome o = load(QStringLiteral("NEW"), Lines(1, 5, [](int n) { return AirtelLine(n); }));
     EXPECT_EQ(BatchVouchers(db(), QStringLiteral("NEW")), QStringList({"1:" + Pin(5)}));
     EXPECT_EQ(o.alreadyLoaded, 4);
+}
+
+// ---------------------------------------------------------------------------
+// An index is used once: a batch flushed since still holds its index, in any
+// letter case, so a file loaded again never names its old PINs' batch under
+// a new batch's name.
+
+TEST_F(OlderDatabaseTest, AnIndexOfABatchFlushedSinceIsRefusedInAnyCase)
+{
+    ASSERT_EQ(load(QStringLiteral("E1"), Lines(1, 4, [](int n) { return AirtelLine(n); })).stored, 4);
+    flush(admin::FlushMode::Loaded, QStringLiteral("E1"));
+    for (const QString& typed : {QStringLiteral("E1"), QStringLiteral("e1"), QStringLiteral(" e1 ")}) {
+        EXPECT_EQ(FindLoadConflict(db(), typed, kAirtel), LoadConflict::IndexInUse) << typed.toStdString();
+        const PinLoadOutcome o = load(typed, Lines(5, 8, [](int n) { return AirtelLine(n); }));
+        EXPECT_EQ(o.conflict, LoadConflict::IndexInUse) << typed.toStdString();
+        EXPECT_EQ(o.stored, 0);
+    }
+    // The unprinted PINs flushed were never sold: under a new index they load again.
+    EXPECT_EQ(load(QStringLiteral("E2"), Lines(1, 4, [](int n) { return AirtelLine(n); })).stored, 4);
+    // A load that stored nothing (every PIN loaded before) used no index.
+    printAll(QStringLiteral("E2"));
+    const PinLoadOutcome again = load(QStringLiteral("E3"), Lines(1, 4, [](int n) { return AirtelLine(n); }));
+    EXPECT_EQ(again.conflict, LoadConflict::None);
+    EXPECT_EQ(again.stored, 0);
+    EXPECT_EQ(load(QStringLiteral("E3"), Lines(9, 12, [](int n) { return AirtelLine(n); })).stored, 4);
+}
+
+TEST_F(OlderDatabaseTest, APrintedBatchFlushedSinceIsNamedAsIt)
+{
+    ASSERT_EQ(load(QStringLiteral("P1"), Lines(1, 4, [](int n) { return AirtelLine(n); })).stored, 4);
+    printAll(QStringLiteral("P1"));
+    flush(admin::FlushMode::Printed, QStringLiteral("P1"));
+    EXPECT_EQ(load(QStringLiteral("P1"), Lines(1, 4, [](int n) { return AirtelLine(n); })).conflict,
+              LoadConflict::IndexInUse);
+    const PinLoadOutcome o = load(QStringLiteral("P2"), Lines(1, 4, [](int n) { return AirtelLine(n); }));
+    EXPECT_EQ(o.stored, 0);
+    EXPECT_EQ(NothingLoadedText(kAirtel, o, false, 0, 0).section(QStringLiteral("\r\n"), 0, 0),
+              QStringLiteral("No AIRTEL PINs were loaded: every PIN of the file was loaded before, in batch P1, "
+                             "printed and flushed since."));
+}
+
+// A database made before the record of indexes learns, at its first load,
+// the indexes of the batches it holds and of those printed and flushed whose
+// PINs its register keeps; without a register it knows its batches alone.
+TEST_F(OlderDatabaseTest, ItsFirstLoadLearnsTheIndexesUsedBefore)
+{
+    ASSERT_EQ(load(QStringLiteral("P1"), Lines(1, 4, [](int n) { return AirtelLine(n); })).stored, 4);
+    printAll(QStringLiteral("P1"));
+    flush(admin::FlushMode::Printed, QStringLiteral("P1"));
+    ASSERT_EQ(load(QStringLiteral("K1"), Lines(5, 8, [](int n) { return AirtelLine(n); })).stored, 4);
+    printAll(QStringLiteral("K1"));
+    db().exec(QStringLiteral("DROP TABLE %1").arg(UsedIndexTable()));
+    EXPECT_EQ(FindLoadConflict(db(), QStringLiteral("k1"), kAirtel), LoadConflict::IndexInUse);
+
+    ASSERT_EQ(load(QStringLiteral("N1"), Lines(9, 10, [](int n) { return AirtelLine(n); })).stored, 2);
+    printAll(QStringLiteral("N1"));
+    for (const char* used : {"p1", "K1", "n1"})
+        EXPECT_EQ(FindLoadConflict(db(), QString::fromLatin1(used), kAirtel), LoadConflict::IndexInUse) << used;
+    EXPECT_EQ(FindLoadConflict(db(), QStringLiteral("N2"), kAirtel), LoadConflict::None);
+
+    db().exec(QStringLiteral("DROP TABLE %1").arg(UsedIndexTable()));
+    becomeOlder();
+    EXPECT_EQ(load(QStringLiteral("N2"), Lines(11, 12, [](int n) { return AirtelLine(n); })).stored, 2);
+    EXPECT_EQ(FindLoadConflict(db(), QStringLiteral("N2"), kAirtel), LoadConflict::IndexInUse);
 }
 
 // ---------------------------------------------------------------------------
@@ -816,10 +902,11 @@ class LoadCountTest : public lv::test::ProgramFixture, public ::testing::WithPar
 protected:
     // Loads `bytes` as `network` through the main window's loader, or the
     // 17-digit window's (the parameter); `progress` is told as it reads.
-    LoadTally load(const QString& network, const QByteArray& bytes, const LoadProgress& progress = {})
+    LoadTally load(const QString& network, const QByteArray& bytes, const LoadProgress& progress = {},
+                   const QString& batch = QStringLiteral("C1"))
     {
         PinFile file(writeFile(QStringLiteral("pins.txt"), bytes));
-        const LoadBatch b{network, QStringLiteral("C1"), QStringLiteral("14/12/2026"), QStringLiteral("09:00:00 AM"),
+        const LoadBatch b{network, batch, QStringLiteral("14/12/2026"), QStringLiteral("09:00:00 AM"),
                           QStringLiteral("ZAV")};
         if (GetParam()) {
             NewPinLoader loader(db());
@@ -848,6 +935,37 @@ TEST_P(LoadCountTest, LinesAreCountedNotTheItemsAnMtnLineIsCutInto)
     EXPECT_EQ(mixed.stored, 4);
     EXPECT_EQ(mixed.passedOver, 1);
     EXPECT_EQ(mixed.alreadyLoaded, 1);
+}
+
+// The lines passed over are named, the first three by their line and why,
+// as an editor numbers the file's lines: blank lines count as lines.
+TEST_P(LoadCountTest, TheFirstLinesPassedOverAreNamedWithWhy)
+{
+    QByteArray bytes = "PIN,Serial,Amount,Expiry\r\n" + AirtelLine(1) + "\r\n\r\n";
+    bytes += "7000000000000A02,00000000000002,0000100,00000,31/12/2027\r\n";
+    bytes += "700000000000003,00000000000003,0000100,00000,31/12/2027\r\n";
+    bytes += AirtelLine(4) + "\r\nTotal: 3\r\n" + "70000000000000050,00000000000005,0000100\r\n";
+    const LoadTally t = load(kAirtel, bytes);
+    EXPECT_EQ(t.stored, 2);
+    EXPECT_EQ(t.passedOver, 5);
+    ASSERT_EQ(t.firstPassedOver.size(), 3u);
+    EXPECT_EQ(t.firstPassedOver[0].line, 1);
+    EXPECT_EQ(t.firstPassedOver[0].why, QStringLiteral("it holds no digit"));
+    EXPECT_EQ(t.firstPassedOver[1].line, 4);
+    EXPECT_EQ(t.firstPassedOver[1].why, QStringLiteral("its PIN holds a character other than a digit"));
+    EXPECT_EQ(t.firstPassedOver[2].line, 5);
+    EXPECT_EQ(t.firstPassedOver[2].why, QStringLiteral("its PIN has 15 digits, where AIRTEL PINs have 16"));
+    EXPECT_EQ(LoadCompletionText(kAirtel, t.stored, t.loaddenom, t.passedOver, t.alreadyLoaded, t.firstPassedOver),
+              QStringLiteral("AIRTEL PINs loaded successfully.\r\n\r\nUnits Loaded: 2\r\nDenomination: N100\r\n"
+                             "Lines passed over: 5\r\n   line 1: it holds no digit\r\n   line 4: its PIN holds a "
+                             "character other than a digit\r\n   line 5: its PIN has 15 digits, where AIRTEL PINs have "
+                             "16\r\n   and 2 more\r\nAlready loaded: 0"));
+
+    // An MTN line is named once, by the first of its items that is no voucher.
+    const LoadTally mtn = load(QStringLiteral("MTN"), MtnRecordWithItems(), {}, QStringLiteral("C2"));
+    ASSERT_EQ(mtn.firstPassedOver.size(), 1u);
+    EXPECT_EQ(mtn.firstPassedOver[0].line, 3);
+    EXPECT_EQ(mtn.firstPassedOver[0].why, QStringLiteral("it holds no digit"));
 }
 
 // The file read again is not the file read first (another program wrote it

@@ -149,12 +149,14 @@ TEST_F(frmcreateTest, KeyFiltersDropWhatTheBoxesDoNotTake)
 
 TEST_F(frmcreateTest, RangeBoxesClampAndStep)
 {
+    // Written by the program, a box's rules apply at once (typed, once the
+    // box is left: RangeTypingTest).
     w->Check2->setChecked(true);
-    w->TextF->clear();
+    w->TextF->setText(QString());
     EXPECT_EQ(w->TextF->text(), QStringLiteral("1"));
     w->TextF->setText(QStringLiteral("0"));
     EXPECT_EQ(w->TextF->text(), QStringLiteral("1"));
-    w->TextT->clear();
+    w->TextT->setText(QString());
     EXPECT_EQ(w->TextT->text(), QStringLiteral("2"));
 
     w->TextT->setText(QStringLiteral("10"));
@@ -400,7 +402,8 @@ TEST_F(frmcreateTest, LoadAllEndToEnd)
     ASSERT_EQ(ui.shown.size(), before + 1);
     EXPECT_EQ(ui.last().text,
               QStringLiteral("AIRTEL PINs loaded successfully.\r\n\r\nUnits Loaded: 5\r\nDenomination: N1500\r\n"
-                             "Lines passed over: 1\r\nAlready loaded: 0"));
+                             "Lines passed over: 1\r\n   line 5: it has 2 fields, where AIRTEL lines have PIN, serial "
+                             "and amount separated by commas\r\nAlready loaded: 0"));
     EXPECT_EQ(ui.last().icon, MsgIcon::Information);
     EXPECT_EQ(ui.last().title, QStringLiteral("Larkvane"));
     EXPECT_FALSE(w->Timer1->isActive());
@@ -517,8 +520,9 @@ TEST_F(frmcreateTest, CompletionNamesTheNetworkAsTheOperatorKnowsIt)
     fill(w->OptMtn, "header line\r\n", QStringLiteral("B3"));
     loadConfirmed();
     EXPECT_EQ(ui.last().text, QStringLiteral("No MTN PINs were loaded: no line of the file fits the MTN layout (a PIN "
-                                             "and a serial of digits, each in its place).\r\n\r\nLines passed over: "
-                                             "1\r\n\r\nCheck that the file is of the network chosen."));
+                                             "and a serial of digits, each whole and at the length of MTN's cards, in "
+                                             "its place).\r\n\r\nLines passed over: 1\r\n   line 1: it holds no "
+                                             "digit\r\n\r\nCheck that the file is of the network chosen."));
     EXPECT_FALSE(w->Timer1->isActive());
 }
 
@@ -541,7 +545,10 @@ TEST_F(frmcreateTest, AFileWithLinesThatAreNoVouchersStoresOnlyTheVouchers)
     EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin_Suppl_2"), 4), QStringList({"1 2 3 4"}));
     w->Timer1_Timer();
     EXPECT_EQ(ui.last().text, QStringLiteral("AIRTEL PINs loaded successfully.\r\n\r\nUnits Loaded: 4\r\n"
-                                             "Denomination: N100\r\nLines passed over: 3\r\nAlready loaded: 1"));
+                                             "Denomination: N100\r\nLines passed over: 3\r\n   line 1: it holds no "
+                                             "digit\r\n   line 5: its PIN holds a character other than a digit\r\n"
+                                             "   line 9: it has 2 fields, where AIRTEL lines have PIN, serial and "
+                                             "amount separated by commas\r\nAlready loaded: 1"));
 }
 
 // A file of another network loaded after a good load: nothing is stored,
@@ -559,8 +566,13 @@ TEST_F(frmcreateTest, AFileOfAnotherNetworkSaysNothingWasLoadedAndWhy)
     fill(w->OptAir, Lines(1, 6, [](int n) { return MtnRecord(n); }), QStringLiteral("B2"));
     loadConfirmed();
     EXPECT_EQ(ui.last().text, QStringLiteral("No AIRTEL PINs were loaded: no line of the file fits the AIRTEL layout "
-                                             "(a PIN and a serial of digits, each in its place).\r\n\r\nLines "
-                                             "passed over: 6\r\n\r\nCheck that the file is of the network chosen."));
+                                             "(a PIN and a serial of digits, each whole and at the length of AIRTEL's "
+                                             "cards, in its place).\r\n\r\nLines passed over: 6\r\n   line 1: it has "
+                                             "1 field, where AIRTEL lines have PIN, serial and amount separated by "
+                                             "commas\r\n   line 2: it has 1 field, where AIRTEL lines have PIN, serial "
+                                             "and amount separated by commas\r\n   line 3: it has 1 field, where AIRTEL "
+                                             "lines have PIN, serial and amount separated by commas\r\n   and 3 "
+                                             "more\r\n\r\nThe file seems to hold MTN PINs: load it as MTN."));
     EXPECT_FALSE(ui.last().text.contains(QStringLiteral("N200")));
     EXPECT_EQ(ui.last().icon, MsgIcon::Exclamation);
     EXPECT_FALSE(w->Timer1->isActive());

@@ -224,6 +224,7 @@ protected:
             ::open(QFile::encodeName(ini_ + QStringLiteral(".lock")).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
         ASSERT_GE(lock_, 0);
         ASSERT_EQ(::flock(lock_, LOCK_EX), 0);
+        beforeAsking();
         const Settings::WrittenTogether together;
         Settings::SetLastPrinter(QStringLiteral("Office Laser"));
         Settings::SetLastPaper(QPageSize(QPageSize::Letter));
@@ -239,6 +240,7 @@ protected:
         if (lock_ >= 0) ::close(lock_);
         lock_ = -1;
     }
+    virtual void beforeAsking() {}
     static QProgressDialog* window()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -303,9 +305,13 @@ TEST_F(EndingWait, EndsByItselfOnceTheLockIsFree)
 
 // Values that cannot be kept either (here a folder stands where they would
 // go; a full disk does the same): the window says they will not be remembered.
-TEST_F(EndingWait, SaysWhenTheValuesCannotBeKeptEither)
+class EndingWaitNothingKept : public EndingWait {
+protected:
+    void beforeAsking() override { ASSERT_TRUE(QDir().mkdir(ini_ + QStringLiteral(".waiting"))); }
+};
+
+TEST_F(EndingWaitNothingKept, SaysWhenTheValuesCannotBeKeptEither)
 {
-    ASSERT_TRUE(QDir().mkdir(ini_ + QStringLiteral(".waiting")));
     QString text;
     QTimer::singleShot(0, [&] {
         QProgressDialog* shown = window();

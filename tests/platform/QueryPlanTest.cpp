@@ -198,7 +198,7 @@ TEST_F(QueryPlanTest, FlushingABatchUsesIndexes)
         FlushReferences(db(), mode, item);
         EXPECT_FALSE(FlushReferences(db(), mode, std::nullopt).isEmpty());
     }
-    HighestPrinted(db(), item);
+    PrintedUnits(db(), item);
     TotalUnits(db(), QStringLiteral("MTN"));
     for (const FlushMode mode : {FlushMode::Printed, FlushMode::Loaded})
         FlushVouchers(db(), {mode, false, QStringLiteral("MTN"), QStringLiteral("B1")});

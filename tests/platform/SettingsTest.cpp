@@ -310,6 +310,8 @@ const ShopFile kShopFiles[] = {
      "DatabasePassword=pw\nLastPrinter=top\n[]\nSupplierPhone=1\nLastPrinter=old\n"
      "[Other]\nSomethingElse=ignored\n[general]\nSomethingElse=z\n"},
     {"no end after the last line", "[ General ]\nDatabasePassword=pw\nSupplierPhone=1\nSomethingElse=kept"},
+    {"CR first, then a blank LF line after General",
+     "; dealer\rDatabasePassword=pw\nSupplierPhone=1\nSomethingElse=kept\n\n[Other]\nLastPrinter=not ours\n"},
 };
 
 // A random value built from what trips writers of settings files: control
@@ -423,6 +425,8 @@ const RememberCase kRememberCases[] = {
      QStringLiteral("New"), "; notes\nLastPrinter=New\n[Other]\nLastPrinter=theirs\n"},
     {"LastLineWithoutAnEnd", "DatabasePassword=k", Remembered::Printer, QStringLiteral("New"),
      "DatabasePassword=k\nLastPrinter=New\n"},
+    {"BlankLfLineAfterTheValueInAFileThatStartsWithCr", "; notes\rDatabasePassword=k\n\n[Other]\nx=1\n",
+     Remembered::Printer, QStringLiteral("New"), "; notes\rDatabasePassword=k\nLastPrinter=New\r\n\n[Other]\nx=1\n"},
     {"MarkAndCrLfKept", "\xEF\xBB\xBF[General]\r\nDatabasePassword=k\r\n", Remembered::Printer, QStringLiteral("New"),
      "\xEF\xBB\xBF[General]\r\nDatabasePassword=k\r\nLastPrinter=New\r\n"},
     {"ValueThatLooksEscaped", "", Remembered::Printer, QStringLiteral("@Escaped(\"x\")"),
@@ -579,26 +583,31 @@ struct WriteStep {
     QString shown;  // the call as traced, for failure messages
 };
 
-// Runs remember_printer under strace, with `strace` options added; false when
-// it could not be started.
-bool RunUnderStrace(const QStringList& options, const QString& folder, const QString& printer, QProcess& p)
+// Runs remember_printer under strace, with `strace` options added and `more`
+// after the printer; false when it could not be started.
+bool RunUnderStrace(const QStringList& options, const QString& folder, const QString& printer, QProcess& p,
+                    const QStringList& more = {})
 {
     const QString child = QCoreApplication::applicationDirPath() + QStringLiteral("/remember_printer");
     p.start(QStringLiteral("strace"), QStringList{QStringLiteral("-f"), QStringLiteral("-qq")} + options +
-                                          QStringList{QStringLiteral("--"), child, folder, printer});
+                                          QStringList{QStringLiteral("--"), child, folder, printer} + more);
     return p.waitForStarted() && p.waitForFinished(60000);
 }
 
 const QString kTraced =
     QStringLiteral("openat,flock,fchmod,fchown,write,fsync,fdatasync,close,rename,renameat,renameat2");
 
-// The system calls of the write, from the one that makes the temporary file to the last.
-std::vector<WriteStep> WriteSteps(const QString& folder, const QString& printer)
+// The system calls of `traced` on files of `folder` that remember_printer
+// makes (given `more`), from the first one whose line (paths shown for
+// descriptors) holds `first`.
+std::vector<WriteStep> WriteSteps(const QString& folder, const QString& printer, const QString& traced,
+                                  const std::function<bool(const QString& line)>& first, const QStringList& more = {})
 {
     const QString log = folder + QStringLiteral("/trace");
     QProcess p;
-    if (!RunUnderStrace({QStringLiteral("-o"), log, QStringLiteral("-e"), QStringLiteral("trace=") + kTraced}, folder,
-                        printer, p))
+    if (!RunUnderStrace(
+            {QStringLiteral("-y"), QStringLiteral("-o"), log, QStringLiteral("-e"), QStringLiteral("trace=") + traced},
+            folder, printer, p, more))
         return {};
     std::map<QString, int> seen;
     std::vector<WriteStep> steps;
@@ -607,12 +616,21 @@ std::vector<WriteStep> WriteSteps(const QString& folder, const QString& printer)
         const QRegularExpressionMatch m = call.match(line);
         if (!m.hasMatch()) continue;
         const int nth = ++seen[m.captured(1)];
-        // The write starts where a file is made in the program folder.
-        if (steps.empty() && !(line.contains(folder) && line.contains(QLatin1String("O_CREAT")))) continue;
-        steps.push_back({m.captured(1), nth, line.left(100)});
+        if (steps.empty() && !first(line)) continue;
+        // Only calls on the program folder's files: a runtime's own (a sanitizer's pipe) are no step of the write.
+        if (!line.contains(folder)) continue;
+        steps.push_back({m.captured(1), nth, line.left(140)});
     }
     QFile::remove(log);
     return steps;
+}
+
+// The system calls of the write, from the one that makes the temporary file to the last.
+std::vector<WriteStep> WriteSteps(const QString& folder, const QString& printer)
+{
+    return WriteSteps(folder, printer, kTraced, [&](const QString& line) {
+        return line.contains(folder) && line.contains(QLatin1String("O_CREAT"));
+    });
 }
 
 // A kill, or a failed system call, at any step of remembering a setting
@@ -1084,10 +1102,13 @@ TEST_F(SettingsTest, WaitingForLaterWritesIsBounded)
 // A copy of the program that ends (or is killed) while another keeps the
 // lock drops nothing: the value is kept beside the settings, read back as
 // remembered, and the next start writes it once the lock is free, after
-// which nothing of it is left.
+// which nothing of it is left. Killed the moment the window goes on (the
+// asker's wait over, the value not written) loses nothing either.
+enum class End { Ending, KilledWhileWaiting, KilledAsTheWindowGoesOn };
+
 struct EndCase {
     const char* name;
-    bool killed;  // killed while it waits, rather than ending
+    End end;
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
@@ -1100,18 +1121,22 @@ TEST_P(EndingWhileLocked, KeepsTheValueForTheNextStartWhichWritesIt)
     const QString kept = ini + QStringLiteral(".waiting");
     auto lock = std::make_unique<HeldLock>(ini);
     QProcess first;
+    const End end = GetParam().end;
     first.start(Helper("remember_printer"), {folder(), QStringLiteral("Office Laser"),
-                                             GetParam().killed ? QStringLiteral("60000") : QStringLiteral("0")});
-    if (GetParam().killed) {
-        // Killed once the value is kept: waiting for the lock past an asker's moment keeps it.
+                                             end == End::Ending               ? QStringLiteral("0")
+                                             : end == End::KilledWhileWaiting ? QStringLiteral("60000")
+                                                                              : QStringLiteral("killed")});
+    if (end == End::KilledWhileWaiting) {
         ASSERT_TRUE(WaitFor(kept, "LastPrinter=Office Laser\n"));
         first.kill();
     }
     ASSERT_TRUE(first.waitForFinished(30000));
     const QByteArray said = first.readAllStandardError();
-    if (!GetParam().killed) {
+    if (end == End::Ending) {
         EXPECT_EQ(first.exitCode(), 0);
         EXPECT_TRUE(said.contains("LastPrinter is kept in " + kept.toUtf8())) << said.constData();
+    } else {
+        EXPECT_EQ(first.exitStatus(), QProcess::CrashExit);
     }
     EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\r\nLastPrinter=Old\r\n"));
     EXPECT_EQ(ReadBytes(kept), QByteArray("LastPrinter=Office Laser\n"));
@@ -1136,15 +1161,16 @@ TEST_P(EndingWhileLocked, KeepsTheValueForTheNextStartWhichWritesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, EndingWhileLocked,
-                         ::testing::Values(EndCase{"Ending", false}, EndCase{"Killed", true}),
+                         ::testing::Values(EndCase{"Ending", End::Ending},
+                                           EndCase{"KilledWhileWaiting", End::KilledWhileWaiting},
+                                           EndCase{"KilledAsTheWindowGoesOn", End::KilledAsTheWindowGoesOn}),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
-// Values kept for the next start come before what that start asks itself,
-// and a kept file cut short by a kill gives its whole lines only.
-TEST_F(SettingsTest, KeptValuesComeBeforeTheNextStartsOwnAndOnlyWholeLinesCount)
+// Values kept for the next start come before what that start asks itself.
+TEST_F(SettingsTest, KeptValuesComeBeforeTheNextStartsOwn)
 {
     const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\nLastPrinter=Old\n");
-    writeFile(QStringLiteral("larkvane.ini.waiting"), "LastPrinter=Kept\nLastPaper=Letter\nLastPrinter=Cut sh");
+    writeFile(QStringLiteral("larkvane.ini.waiting"), "LastPrinter=Kept\nLastPaper=Letter\n");
     EXPECT_EQ(Settings::LastPrinter(), QStringLiteral("Kept"));
     EXPECT_EQ(Settings::LastPaper().id(), QPageSize::Letter);
     Settings::SetLastPrinter(QStringLiteral("Own"));
@@ -1153,42 +1179,140 @@ TEST_F(SettingsTest, KeptValuesComeBeforeTheNextStartsOwnAndOnlyWholeLinesCount)
     EXPECT_FALSE(QFile::exists(ini + QStringLiteral(".waiting")));
 }
 
-// A kept file that ends in a line cut short (a kill, or a full disk, in the
-// middle of keeping): values kept after it are read whole, and the cut line,
-// which never counted, does not come to count by them.
-struct CutCase {
+// A kept file as a hand edit leaves it: lines ending at LF, CRLF or CR, the
+// last one perhaps without an end. Every line of it is read; a value kept
+// after them stands on a line of its own, in the file's line end; the next
+// start writes them all and removes it.
+struct HandEditCase {
     const char* name;
-    const char* cut;  // the kept file's last line, without its end
+    QByteArray kept;   // as the shop saved it
+    QByteArray after;  // once LastPaper is kept after it
 };
 
-void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HandEditCase& c, std::ostream* os) { *os << c.name; }
 
-class KeptAfterACut : public lv::test::ProgramFixture, public ::testing::WithParamInterface<CutCase> {};
+class KeptByHand : public lv::test::ProgramFixture, public ::testing::WithParamInterface<HandEditCase> {};
 
-TEST_P(KeptAfterACut, TheCutLineNeverCounts)
+TEST_P(KeptByHand, EveryLineIsReadAndWritten)
 {
     const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\nLastPrinter=Old\n");
     const QString kept = ini + QStringLiteral(".waiting");
     HeldLock lock(ini);
     ASSERT_TRUE(lock.held());
-    writeFile(QStringLiteral("larkvane.ini.waiting"), QByteArray("LastPrinter=Kept\n") + GetParam().cut);
-    Settings::SetLastPaper(QPageSize(QPageSize::Letter));
-    const std::optional<QString> notKept = Settings::KeepLaterWrites();
-    ASSERT_FALSE(notKept) << notKept->toStdString();
-    EXPECT_EQ(ReadBytes(kept), QByteArray("LastPrinter=Kept\nLastPaper=Letter\n"));
+    writeFile(QStringLiteral("larkvane.ini.waiting"), GetParam().kept);
     EXPECT_EQ(Settings::LastPrinter(), QStringLiteral("Kept"));
+    EXPECT_EQ(Settings::SupplierPhone(), QStringLiteral("+234 5"));
+    Settings::SetLastPaper(QPageSize(QPageSize::Letter));
+    EXPECT_EQ(ReadBytes(kept), GetParam().after);
+    EXPECT_EQ(Settings::LastPaper().id(), QPageSize::Letter);
     lock.release();
     ASSERT_TRUE(Settings::WaitForLaterWrites(std::chrono::seconds(10)));
-    EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\nLastPrinter=Kept\nLastPaper=Letter\n"));
+    EXPECT_EQ(ReadBytes(ini),
+              QByteArray("DatabasePassword=k\nLastPrinter=Kept\nSupplierPhone=+234 5\nLastPaper=Letter\n"));
     EXPECT_FALSE(QFile::exists(kept));
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, KeptAfterACut,
-                         ::testing::Values(CutCase{"InTheValue", "LastPrinter=Cut sh"},
-                                           CutCase{"AfterTheEqualsSign", "LastPrinter="},
-                                           CutCase{"InTheKey", "LastPri"},
-                                           CutCase{"InAnEscape", "LastPrinter=@Escaped(\"Tab\\"}),
-                         [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, KeptByHand,
+    ::testing::Values(HandEditCase{"LastLineWithoutAnEnd", "LastPrinter=Kept\nSupplierPhone=+234 5",
+                                   "LastPrinter=Kept\nSupplierPhone=+234 5\nLastPaper=Letter\n"},
+                      HandEditCase{"CrLineEnds", "LastPrinter=Kept\rSupplierPhone=+234 5\r",
+                                   "LastPrinter=Kept\rSupplierPhone=+234 5\rLastPaper=Letter\r"},
+                      HandEditCase{"CrAndNoEndAtTheLast", "LastPrinter=Kept\rSupplierPhone=+234 5",
+                                   "LastPrinter=Kept\rSupplierPhone=+234 5\rLastPaper=Letter\r"},
+                      HandEditCase{"CrLfLineEnds", "LastPrinter=Kept\r\nSupplierPhone=+234 5\r\n",
+                                   "LastPrinter=Kept\r\nSupplierPhone=+234 5\r\nLastPaper=Letter\r\n"},
+                      HandEditCase{"ABlankLastLine", "LastPrinter=Kept\nSupplierPhone=+234 5\n\n",
+                                   "LastPrinter=Kept\nSupplierPhone=+234 5\n\nLastPaper=Letter\n"}),
+    [](const ::testing::TestParamInfo<HandEditCase>& info) { return std::string(info.param.name); });
+
+// A kept file that is no settings (a hand edit gone wrong) is never added
+// to, nor taken for settings; the log names it, the value asked is written
+// once the lock is free, and the file goes with that write.
+TEST_F(SettingsTest, AKeptFileThatIsNoSettingsIsLeftAsItStandsAndNamed)
+{
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), "DatabasePassword=k\nLastPrinter=Old\n");
+    const QString kept = writeFile(QStringLiteral("larkvane.ini.waiting"), "LastPrinter=Kept\nLastPri");
+    HeldLock lock(ini);
+    // What the log says of this folder's files (the writer may still say something of an earlier test's).
+    const auto ours = [this](QStringList lines) {
+        lines.removeIf([this](const QString& l) { return !l.contains(folder()); });
+        return lines;
+    };
+    const QStringList asked = ours(Logged([] { Settings::SetLastPaper(QPageSize(QPageSize::Letter)); }));
+    EXPECT_EQ(ReadBytes(kept), QByteArray("LastPrinter=Kept\nLastPri"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].contains(QLatin1String("cannot be kept"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].contains(QLatin1String("line 2"))) << asked[0].toStdString();
+    EXPECT_EQ(Settings::LastPrinter(), QStringLiteral("Old"));
+    const QStringList written = ours(Logged([&] {
+        lock.release();
+        ASSERT_TRUE(Settings::WaitForLaterWrites(std::chrono::seconds(10)));
+    }));
+    EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\nLastPrinter=Old\nLastPaper=Letter\n"));
+    EXPECT_FALSE(QFile::exists(kept));
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(written[0].contains(QLatin1String("are not written"))) << written[0].toStdString();
+}
+
+// Keeping values for the next start replaces the kept file whole: a kill,
+// or a failed system call, at any step of a keep leaves what the file held
+// or all of it with the value added, never a part; the next start writes
+// what it finds, and nothing of the keep is left behind.
+TEST_F(SettingsTest, AKillOrAFailureAtAnyStepOfAKeepLeavesTheKeptFileWhole)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty()) GTEST_SKIP() << "strace is not installed";
+    if (QProcess::execute(QStringLiteral("strace"),
+                          {QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "strace may not trace here";
+    const QByteArray before = "DatabasePassword=k\nLastPrinter=Old\n";
+    const QByteArray byHand = "LastPaper=Letter";
+    const QByteArray added = byHand + "\nLastPrinter=New\n";
+    const QString ini = writeFile(QStringLiteral("larkvane.ini"), before);
+    const QString kept = ini + QStringLiteral(".waiting");
+    // Only calls the keep alone makes while the writer's thread waits for the lock.
+    const QString traced = QStringLiteral("write,fsync,fdatasync,rename,renameat,renameat2");
+    const QStringList killed{QStringLiteral("killed")};
+    std::vector<WriteStep> steps;
+    {
+        HeldLock lock(ini);
+        writeFile(QStringLiteral("larkvane.ini.waiting"), byHand);
+        steps = WriteSteps(
+            folder(), QStringLiteral("New"), traced,
+            [](const QString& line) { return line.contains(QLatin1String(".waiting.being-written-")); }, killed);
+        ASSERT_EQ(ReadBytes(kept), added) << "remember_printer did not keep under strace";
+    }
+    ASSERT_GE(steps.size(), 3u);  // write, sync, rename, ...
+
+    for (const bool kill : {true, false}) {
+        for (const WriteStep& step : steps) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2")
+                             .arg(kill ? QStringLiteral("killed") : QStringLiteral("EIO"), step.shown)
+                             .toStdString());
+            writeFile(QStringLiteral("larkvane.ini"), before);
+            {
+                HeldLock lock(ini);
+                writeFile(QStringLiteral("larkvane.ini.waiting"), byHand);
+                const QString inject = QStringLiteral("inject=%1:error=EIO%2:when=%3")
+                                           .arg(step.call, kill ? QStringLiteral(":signal=SIGKILL") : QString())
+                                           .arg(step.nth);
+                QProcess p;
+                ASSERT_TRUE(RunUnderStrace({QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                                            QStringLiteral("trace=") + step.call, QStringLiteral("-e"), inject},
+                                           folder(), QStringLiteral("New"), p, killed));
+            }
+            const QByteArray left = ReadBytes(kept);
+            EXPECT_TRUE(left == byHand || left == added) << left.toStdString();
+            QProcess next;
+            next.start(Helper("settings_start"), {folder(), QStringLiteral("10000")});
+            ASSERT_TRUE(next.waitForFinished(30000));
+            EXPECT_EQ(ReadBytes(ini),
+                      before.chopped(4) + (left == added ? "New\nLastPaper=Letter\n" : "Old\nLastPaper=Letter\n"));
+            EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("larkvane.ini*")}, QDir::Files | QDir::Hidden),
+                      kSettingsAndLock);
+        }
+    }
+}
 
 // A program killed once it wrote the kept values and its own into the
 // settings file, before it removed the kept file: the next start writes the

@@ -239,8 +239,10 @@ TEST(CardPages, PreprintedPaperPrintsAtTheLayoutsOwnPositions)
 {
     for (const PaperType& type : PaperTypes()) {
         for (const bool range : {false, true}) {
-            const Layout l =
-                printing::PrepareCards(type.name, range, QStringLiteral("MTN"), QStringLiteral("A, B")).layout;
+            // The build's program folder holds the shipped logos.
+            const Layout l = printing::PrepareCards(type.name, range, QStringLiteral("MTN"), QStringLiteral("A, B"),
+                                                    printing::CardTexts::Printing, BuildProgramFolder())
+                                 .layout;
             EXPECT_EQ(l.preprinted, type.customized) << type.name.toStdString();
             for (const QSizeF& paper : {kA4, kLetter}) {
                 const QRectF narrow = QRectF(QPointF(), paper).adjusted(720, 720, -720, -720);
@@ -276,9 +278,9 @@ class PreprintedReach : public ::testing::TestWithParam<ReachCase> {};
 TEST_P(PreprintedReach, FitsOnlyWhereThePrinterReachesEveryText)
 {
     const ReachCase& c = GetParam();
-    const Layout l =
-        printing::PrepareCards(QString::fromLatin1(c.paperType), false, QStringLiteral("MTN"), QStringLiteral("A, B"))
-            .layout;
+    const Layout l = printing::PrepareCards(QString::fromLatin1(c.paperType), false, QStringLiteral("MTN"),
+                                            QStringLiteral("A, B"), printing::CardTexts::Printing, BuildProgramFolder())
+                         .layout;
     const QRectF reach = PageRenderer::ReachableTwips(c.paper, c.told);
     EXPECT_EQ(report::FitsOwnPositions(l, l.rowsPerPage, reach), c.fits);
     // A run of one row needs only the top of the sheet; no row needs nothing.

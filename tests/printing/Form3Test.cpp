@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
@@ -26,6 +27,8 @@
 #include <QStyle>
 #include <QTest>
 #include <cups/cups.h>
+#include <utility>
+#include <vector>
 
 namespace lv::test {
 namespace {
@@ -85,56 +88,92 @@ protected:
     }
 };
 
-TEST_F(Form3Test, FreshBatchShowsItsCountersAndTheDesignRange)
+// The window's figures and its proposal are what the batch holds (its first
+// and last running numbers, how many are printed and left), whatever order it
+// was loaded in (a range starts its numbers at the range's first) or printed in.
+struct FiguresCase {
+    const char* name;
+    qint64 first, last;                              // the batch's running numbers
+    std::vector<std::pair<qint64, qint64>> printed;  // stretches printed, in this order
+    const char* lastQuantity;                        // Text1: how many printed
+    const char* allLoaded;                           // Text2: how many the batch holds
+    const char* left;                                // Text3
+    bool printAllOpen;                               // PRINT ALL enabled
+    const char* from;
+    const char* to;
+    const char* count;  // Label10
+};
+
+void PrintTo(const FiguresCase& c, std::ostream* os) { *os << c.name; }
+
+class Figures : public Form3Test, public ::testing::WithParamInterface<FiguresCase> {};
+
+TEST_P(Figures, AreWhatTheBatchHolds)
 {
-    LoadBatch(db(), "MTN", "B1", 1, 120);
+    const FiguresCase& c = GetParam();
+    LoadBatch(db(), "MTN", "B1", c.first, c.last);
+    for (const auto& [from, to] : c.printed) markPrinted("MTN", "B1", from, to);
     auto f = open("MTN");
-    EXPECT_EQ(f->Label8->text(), " Voucher To Print: MTN");
-    EXPECT_EQ(f->Text2->text(), "120");
-    EXPECT_EQ(f->Text1->text(), "0");
-    EXPECT_EQ(f->Text3->text(), "120");
-    EXPECT_EQ(f->TextF->text(), "1");
-    EXPECT_EQ(f->TextT->text(), "10");
+    EXPECT_EQ(f->Text1->text(), c.lastQuantity);
+    EXPECT_EQ(f->Text2->text(), c.allLoaded);
+    EXPECT_EQ(f->Text3->text(), c.left);
+    EXPECT_EQ(f->Check1->isEnabled(), c.printAllOpen);
+    EXPECT_EQ(f->TextF->text(), c.from);
+    EXPECT_EQ(f->TextT->text(), c.to);
+    EXPECT_EQ(f->Label10->text(), c.count);
     EXPECT_FALSE(f->Check1->isChecked());
-    EXPECT_FALSE(f->Check2->isChecked());
-    EXPECT_TRUE(f->Check1->isEnabled());
-    EXPECT_TRUE(f->Label10->text().isEmpty());
-    EXPECT_TRUE(ui.shown.empty());
+    // A proposal other than the design's 1 TO 10 is a range, ticked.
+    EXPECT_EQ(f->Check2->isChecked(), QString::fromLatin1(c.count) != QString());
+    EXPECT_TRUE(ui.shown.empty()) << ui.last().text.toStdString();
 }
 
-TEST_F(Form3Test, AfterAPartialPrintTheRangeMovesOn)
+INSTANTIATE_TEST_SUITE_P(
+    Batches, Figures,
+    ::testing::Values(
+        FiguresCase{"Fresh", 1, 120, {}, "0", "120", "120", true, "1", "10", ""},
+        FiguresCase{"FewerThanTen", 1, 5, {}, "0", "5", "5", true, "1", "5", "5 vouchers"},
+        FiguresCase{"LoadedAsRangeTwoToFive", 2, 5, {}, "0", "4", "4", true, "2", "5", "4 vouchers"},
+        FiguresCase{"LoadedAsRangeThreeToEight", 3, 8, {}, "0", "6", "6", true, "3", "8", "6 vouchers"},
+        FiguresCase{"LoadedAsRangeFromAHundred", 100, 200, {}, "0", "101", "101", true, "100", "109", "10 vouchers"},
+        FiguresCase{"PrintedFromTheStart", 1, 120, {{1, 40}}, "40", "120", "80", false, "41", "42", "2 vouchers"},
+        FiguresCase{"RangeBatchPrintedFromItsStart", 3, 8, {{3, 4}}, "2", "6", "4", false, "5", "6", "2 vouchers"},
+        FiguresCase{"TheEndPrintedFirst", 1, 40, {{11, 40}}, "30", "40", "10", false, "1", "2", "2 vouchers"},
+        FiguresCase{"AMiddlePrintedFirst", 1, 120, {{41, 60}}, "20", "120", "100", false, "1", "2", "2 vouchers"},
+        FiguresCase{
+            "OneLeftBetweenPrinted", 1, 40, {{12, 40}, {1, 10}}, "39", "40", "1", false, "11", "11", "1 vouchers"}),
+    [](const ::testing::TestParamInfo<FiguresCase>& info) { return std::string(info.param.name); });
+
+// As a shop meets it: 11..40 of a batch of 40 printed first from the window,
+// which then proposes the ten left from their start, two at a time.
+TEST_F(Form3Test, AfterTheEndIsPrintedFirstTheStartIsProposed)
 {
-    LoadBatch(db(), "MTN", "B1", 1, 120);
-    markPrinted("MTN", "B1", 1, 40);
+    LoadBatch(db(), "MTN", "B1", 1, 40);
     auto f = open("MTN");
-    EXPECT_EQ(f->Text1->text(), "40");
-    EXPECT_EQ(f->Text3->text(), "80");
-    EXPECT_EQ(f->TextF->text(), "41");
-    EXPECT_EQ(f->TextT->text(), "42");
-    EXPECT_TRUE(f->Check2->isChecked());
-    EXPECT_FALSE(f->Check1->isChecked());
-    EXPECT_FALSE(f->Check1->isEnabled());
+    choosePaper(*f, "Plain Paper (10/page)");
+    setRange(*f, "11", "40");
+    printAndProceed(*f, PreviewOutcome::Printed);
+    EXPECT_EQ(PrintedNumbers(db(), "LoadedPin", "B1").size(), 30);
+    EXPECT_EQ(f->Text1->text(), "30");
+    EXPECT_EQ(f->Text2->text(), "40");
+    EXPECT_EQ(f->Text3->text(), "10");
+    EXPECT_EQ(f->TextF->text(), "1");
+    EXPECT_EQ(f->TextT->text(), "2");
     EXPECT_EQ(f->Label10->text(), "2 vouchers");
-}
-
-TEST_F(Form3Test, ARangePrintedOutOfOrderLeavesTheGapOffered)
-{
-    LoadBatch(db(), "MTN", "B1", 1, 120);
-    markPrinted("MTN", "B1", 41, 60);
-    auto f = open("MTN");
-    EXPECT_EQ(f->Text1->text(), "0");
-    EXPECT_EQ(f->Text3->text(), "100");
-    EXPECT_EQ(f->TextF->text(), "1");
-}
-
-TEST_F(Form3Test, BatchLoadedFromARange)
-{
-    LoadBatch(db(), "GLO", "R", 100, 200);
-    auto f = open("GLO");
-    EXPECT_EQ(f->Text1->text(), "99");
     EXPECT_FALSE(f->Check1->isEnabled());
-    EXPECT_EQ(f->TextF->text(), "100");
-    EXPECT_EQ(f->TextT->text(), "101");
+}
+
+// PRINT ALL counts what it prints: the vouchers left.
+TEST_F(Form3Test, PrintAllCountsWhatIsLeft)
+{
+    LoadBatch(db(), "MTN", "B1", 3, 8);
+    auto f = open("MTN");
+    f->Check1->click();
+    EXPECT_EQ(f->Label10->text(), "6 vouchers");
+    markPrinted("MTN", "B1", 3, 4);
+    f->Activate();
+    choosePaper(*f, kPaper52);  // ticks PRINT ALL though it is locked
+    EXPECT_TRUE(f->Check1->isChecked());
+    EXPECT_EQ(f->Label10->text(), "4 vouchers");
 }
 
 TEST_F(Form3Test, BannerNamesTheNetworkTheOperatorKnows)
@@ -253,7 +292,7 @@ TEST_F(Form3Test, PaperListAndModes)
     EXPECT_TRUE(f->Check1->isChecked());
     EXPECT_FALSE(f->Check2->isChecked());
     EXPECT_FALSE(f->TextF->isEnabled());
-    EXPECT_EQ(f->Label10->text(), "120 vouchers");
+    EXPECT_EQ(f->Label10->text(), "118 vouchers");  // what it prints: those left
     focus(f->Combo2);  // entering the list again clears paper and modes
     EXPECT_EQ(f->Combo2->currentIndex(), -1);
     EXPECT_EQ(f->Combo2->count(), 8);
@@ -538,6 +577,47 @@ INSTANTIATE_TEST_SUITE_P(
                       NextRangeCase{"ThreeARow", "Plain Paper (33/page)", "1", "12", "15"},
                       NextRangeCase{"FourARow", "Plain Paper (52/page)", "1", "12", "16"}),
     [](const ::testing::TestParamInfo<NextRangeCase>& info) { return std::string(info.param.name); });
+
+// Every card prints whole or not at all: with the network's logo gone from
+// the tools folder (deleted, or the program folder uninstalled while the
+// program runs) Print refuses the run, naming the file, and nothing is shown,
+// written down or marked. A logo taken away once the run was prepared changes
+// no card: the run holds its picture.
+TEST_F(Form3Test, AMissingLogoRefusesTheRunNamingTheFile)
+{
+    LoadBatch(db(), "MTN", "B1", 1, 20);
+    const QString logo = file(QStringLiteral("tools/mtnS.jpg"));
+    ASSERT_TRUE(QFile::rename(logo, logo + QStringLiteral(".away")));
+    auto f = open("MTN");
+    choosePaper(*f, "Plain Paper (10/page)");
+    setRange(*f, "1", "10");
+    f->kvbutton1->click();
+    EXPECT_EQ(f->outputWindow(), nullptr);
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_TRUE(ui.last().text.contains(logo)) << ui.last().text.toStdString();
+    EXPECT_TRUE(ui.last().text.contains(QStringLiteral("the file is missing"))) << ui.last().text.toStdString();
+    EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
+    EXPECT_TRUE(ui.previewed.empty());
+    EXPECT_TRUE(PrintedNumbers(db(), "LoadedPin", "B1").isEmpty());
+    EXPECT_EQ(db().query("SELECT count(*) AS n FROM PendingRun").integer(0, "n"), 0);
+
+    ASSERT_TRUE(QFile::rename(logo + QStringLiteral(".away"), logo));
+    ui.PreviewThen(PreviewOutcome::Printed);
+    f->kvbutton1->click();
+    ASSERT_NE(f->outputWindow(), nullptr);
+    QDir(file(QStringLiteral("tools"))).removeRecursively();
+    f->outputWindow()->kvbutton1->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui.previewed.size(), 1u);
+    int logos = 0;
+    for (const auto& c : ui.previewed.front().layout.detail.controls)
+        if (c.kind == report::ControlKind::Image && c.visible) {
+            EXPECT_FALSE(c.picture.isNull()) << c.name.toStdString();
+            ++logos;
+        }
+    EXPECT_GT(logos, 0);
+    EXPECT_EQ(PrintedNumbers(db(), "LoadedPin", "B1").size(), 10);
+}
 
 TEST_F(Form3Test, NoPaperChosen)
 {

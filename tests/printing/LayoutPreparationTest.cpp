@@ -1,10 +1,13 @@
 #include "CardFixtures.h"
 #include "support/ProgramFixture.h"
 
+#include "platform/report/Fonts.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PaperTypes.h"
 #include "vouchers/Networks.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
 
 #include <cstdlib>
@@ -161,16 +164,84 @@ TEST_F(LayoutPreparation, UnknownNetworkLeavesTheDesignTextsAndNoLogo)
     }
 }
 
-TEST_F(LayoutPreparation, MissingLogoPrintsWithoutOneAndNoMessage)
+// Every card prints whole or not at all: a logo the cards show that is
+// missing or unreadable refuses the run, naming the file and why; on
+// pre-printed stock, whose logos stay hidden, it is not needed.
+enum class LogoFault { Missing, NotAPicture, AFolder, NoToolsFolder };
+
+struct LogoCase {
+    const char* name;
+    LogoFault fault;
+    const char* paper;
+    bool range;
+    const char* why;  // in the refusal; null: the cards are prepared, without a logo
+};
+
+void PrintTo(const LogoCase& c, std::ostream* os) { *os << c.name; }
+
+class UnreadableLogo : public LayoutPreparation, public ::testing::WithParamInterface<LogoCase> {};
+
+TEST_P(UnreadableLogo, RefusesTheCardsThatShowIt)
 {
-    const CardPreparation glo = prepare(QStringLiteral("Plain Paper (20/page)"), false, QStringLiteral("GLO"));
-    EXPECT_EQ(glo.layout.name, QStringLiteral("DUserRpt"));
-    EXPECT_TRUE(names(glo.layout, [](const auto& c) { return !c.picture.isNull(); }).isEmpty());
-    EXPECT_EQ(caption(glo, "Label5Ser"), QStringLiteral("Serial No.:"));
-    writeFile(QStringLiteral("tools/gloS.jpg"), QByteArray("not a picture"));
-    const CardPreparation broken = prepare(QStringLiteral("Plain Paper (20/page)"), false, QStringLiteral("GLO"));
-    EXPECT_TRUE(names(broken.layout, [](const auto& c) { return !c.picture.isNull(); }).isEmpty());
+    const LogoCase& c = GetParam();
+    const QString path = file(QStringLiteral("tools/gloS.jpg"));
+    QFile::remove(path);
+    switch (c.fault) {
+    case LogoFault::Missing:
+        break;
+    case LogoFault::NotAPicture:
+        writeFile(QStringLiteral("tools/gloS.jpg"), QByteArray("not a picture"));
+        break;
+    case LogoFault::AFolder:
+        QDir().mkpath(path);
+        break;
+    case LogoFault::NoToolsFolder:
+        QDir(file(QStringLiteral("tools"))).removeRecursively();
+        break;
+    }
+    try {
+        const CardPreparation prep = prepare(QString::fromLatin1(c.paper), c.range, QStringLiteral("GLO"));
+        EXPECT_EQ(c.why, nullptr) << "prepared, though the cards show the logo";
+        EXPECT_TRUE(names(prep.layout, [](const auto& k) {
+                        return k.visible && k.kind == report::ControlKind::Image;
+                    }).isEmpty());
+    } catch (const CardFileUnreadable& e) {
+        ASSERT_NE(c.why, nullptr) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QString::fromLatin1(c.why))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Nothing was printed, exported or marked")));
+    }
     EXPECT_TRUE(ui.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UnreadableLogo,
+    ::testing::Values(
+        LogoCase{"MissingOnPlainPaper", LogoFault::Missing, "Plain Paper (20/page)", false, "the file is missing"},
+        LogoCase{"MissingOnPlainPaperByRange", LogoFault::Missing, "Plain Paper (52/page)", true,
+                 "the file is missing"},
+        LogoCase{"NotAPicture", LogoFault::NotAPicture, "Plain Paper (10/page)", false,
+                 "not a picture the program can read"},
+        LogoCase{"AFolderInItsPlace", LogoFault::AFolder, "Plain Paper (40/page)", true, "it is not a file"},
+        LogoCase{"ToolsFolderGone", LogoFault::NoToolsFolder, "Plain Paper (33/page)", false, "the file is missing"},
+        LogoCase{"NotNeededOnCustomizedPaper", LogoFault::Missing, "Customized Paper (10/page)", false, nullptr},
+        LogoCase{"NotNeededOnCustomizedPaperByRange", LogoFault::NotAPicture, "Customized Paper (40/page)", true,
+                 nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the cards are drawn in is loaded before a run: the shipped layouts'
+// faces load on this system, and a face neither installed nor stood in for
+// is named with what was tried.
+TEST_F(LayoutPreparation, EveryFaceTheCardsUseLoads)
+{
+    for (const PaperType& type : PaperTypes())
+        for (bool range : {false, true})
+            EXPECT_NO_THROW(RequireCardFonts(prepare(type.name, range).layout)) << type.name.toStdString();
+    const report::FontMap none([](const QString&) { return false; });
+    EXPECT_EQ(none.missing(QStringLiteral("Rockwell")),
+              QStringLiteral("none of Rockwell, Roboto Slab, DejaVu Serif, Liberation Sans, DejaVu Sans is installed"));
+    const report::FontMap liberation([](const QString& f) { return f == QLatin1String("Liberation Sans"); });
+    EXPECT_EQ(liberation.missing(QStringLiteral("Tahoma")), QString());
 }
 
 TEST_F(LayoutPreparation, LogoIsReadOnceForTheWholeRun)

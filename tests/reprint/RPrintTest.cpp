@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
@@ -330,6 +331,78 @@ TEST_F(RPrintTest, BatchOfOneVoucherDoesNotLoop)
     w->UpDownF_UpClick();
     w->UpDownF_DownClick();
     SUCCEED();
+}
+
+// The window's figures are what the batch holds (how many it holds, how many
+// are printed and left), whatever order it was loaded or printed in; its
+// range starts at the batch's first number and ends at its last printed one.
+struct FiguresCase {
+    const char* name;
+    int first, last;  // the batch's running numbers
+    int printedFrom, printedTo;
+    const char* lastQuantity;  // Text1: how many printed
+    const char* available;     // Text2: how many the batch holds
+    const char* left;          // Text3
+    const char* from;          // the range proposed
+    const char* endUp;         // TextT after typing one below the last printed and two up clicks
+};
+
+void PrintTo(const FiguresCase& c, std::ostream* os) { *os << c.name; }
+
+class Figures : public RPrintTest, public ::testing::WithParamInterface<FiguresCase> {};
+
+TEST_P(Figures, AreWhatTheBatchHolds)
+{
+    const FiguresCase& c = GetParam();
+    LoadVoucherBatch(db(), "MTN", "B1", c.first, c.last);
+    MarkVouchersPrinted(db(), "MTN", "B1", Span(c.printedFrom, c.printedTo));
+    auto w = open("MTN");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(w->Text1->text(), c.lastQuantity);
+    EXPECT_EQ(w->Text2->text(), c.available);
+    EXPECT_EQ(w->Text3->text(), c.left);
+    EXPECT_EQ(w->TextF->text(), c.from);
+    w->Check1->setChecked(true);
+    EXPECT_EQ(w->Label10->text(), QString::fromLatin1(c.lastQuantity) + " vouchers");
+    w->Check2->setChecked(true);
+    w->TextT->setText(QString::number(c.printedTo - 1));
+    w->UpDownT_UpClick();
+    w->UpDownT_UpClick();
+    EXPECT_EQ(w->TextT->text(), c.endUp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, Figures,
+    ::testing::Values(FiguresCase{"FromTheStart", 1, 40, 1, 40, "40", "40", "0", "1", "40"},
+                      FiguresCase{"LoadedAsRangeTwoToFive", 2, 5, 2, 5, "4", "4", "0", "2", "5"},
+                      FiguresCase{"TheEndPrintedFirst", 1, 40, 11, 40, "30", "40", "10", "1", "40"},
+                      FiguresCase{"LoadedAsRangeFromAHundred", 100, 200, 100, 150, "51", "101", "50", "100", "150"}),
+    [](const ::testing::TestParamInfo<FiguresCase>& info) { return std::string(info.param.name); });
+
+// A re-print is refused whole, naming the file, when the logo its cards show
+// cannot be read; nothing is shown or stamped.
+TEST_F(RPrintTest, AnUnreadableLogoRefusesTheReprint)
+{
+    LoadVoucherBatch(db(), "AIRTEL", "A1", 1, 20);
+    MarkVouchersPrinted(db(), "AIRTEL", "A1", Span(1, 20));
+    const QString logo = file(QStringLiteral("tools/airtelS.jpg"));
+    QFile bytes(logo);
+    ASSERT_TRUE(bytes.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bytes.write("\x89PNG but cut short");
+    bytes.close();
+    auto w = open("AIRTEL");
+    ASSERT_TRUE(opened);
+    w->Combo2_GotFocus();
+    w->Combo2->setCurrentIndex(w->Combo2->findText("Plain Paper (10/page)"));
+    w->Check1->setChecked(true);
+    w->kvbutton1_Click();
+    EXPECT_EQ(w->outputWindow(), nullptr);
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_TRUE(ui.last().text.contains(logo)) << ui.last().text.toStdString();
+    EXPECT_TRUE(ui.last().text.contains(QStringLiteral("not a picture"))) << ui.last().text.toStdString();
+    EXPECT_TRUE(ui.previewed.empty());
+    EXPECT_EQ(db().query("SELECT count(*) AS n FROM LoadedPin WHERE rprintedby <> 'Nil'").integer(0, "n"), 0);
+    EXPECT_EQ(db().query("SELECT count(*) AS n FROM PendingRun").integer(0, "n"), 0);
 }
 
 // Both print windows show the same printer beside their headings.

@@ -101,8 +101,9 @@ TEST_F(ReprintRunTest, EveryPaperShowsAndStampsExactlyThePrintedVouchersAskedFor
             ASSERT_FALSE(ui.previewed.empty());
             const report::ReportRun& run = ui.previewed.back();
             EXPECT_EQ(Numbers(run.rows), expected);
+            // Whole, the batch's printed vouchers: 5, though the last is numbered 9.
             EXPECT_EQ(run.layout.caption,
-                      whole ? "MTN Vouchers @ N100.00 - 9 units." : "MTN Vouchers @ N100.00 - 12 units.");
+                      whole ? "MTN Vouchers @ N100.00 - 5 units." : "MTN Vouchers @ N100.00 - 12 units.");
             QStringList stamps;
             for (qint64 n : expected) stamps << QString::number(n) + "=Ko-Vren";
             EXPECT_EQ(Stamps(db(), "B1"), stamps);

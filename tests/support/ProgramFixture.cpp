@@ -75,6 +75,7 @@ void ProgramFixture::SetUp()
     ASSERT_TRUE(QFile::copy(TemplateDatabase(), file(QStringLiteral("Velmar.accdb"))));
     QFile::setPermissions(file(QStringLiteral("Velmar.accdb")), QFile::ReadOwner | QFile::WriteOwner);
     SetProgramFolder(folder());
+    installLogos();
     SetInteraction(&ui);
     useOwnSessions();
 }
@@ -169,8 +170,13 @@ QString ProgramFixture::writeFile(const QString& name, const QByteArray& bytes) 
 
 void ProgramFixture::installSupportFiles() const
 {
+    QFile::copy(BuildProgramFolder() + QStringLiteral("/fc.avi"), file(QStringLiteral("fc.avi")));
+    installLogos();
+}
+
+void ProgramFixture::installLogos() const
+{
     const QString from = BuildProgramFolder();
-    QFile::copy(from + QStringLiteral("/fc.avi"), file(QStringLiteral("fc.avi")));
     QDir().mkpath(file(QStringLiteral("tools")));
     QDirIterator it(from + QStringLiteral("/tools"), QDir::Files);
     while (it.hasNext()) {

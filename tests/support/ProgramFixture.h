@@ -65,6 +65,10 @@ protected:
     Database& otherCopy();
     // Copies the shipped support files (logos, fc.avi) of the build into the folder.
     void installSupportFiles() const;
+    // Copies the shipped network logos into the folder's tools/: every test
+    // starts with them, as an install does, since the cards refuse to print
+    // without the logo they show.
+    void installLogos() const;
 
     ScriptedInteraction ui;
     std::shared_ptr<Database> other;

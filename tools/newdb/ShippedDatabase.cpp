@@ -1,6 +1,7 @@
 #include "ShippedDatabase.h"
 
 #include "platform/Database.h"
+#include "loading/PinLoad.h"
 #include "platform/Passwords.h"
 #include "printing/PendingRuns.h"
 #include "vouchers/PinRegister.h"
@@ -108,6 +109,8 @@ QString ShippedSchema()
     sql += printing::PendingRunSchema();
     // The PINs and serials stored or printed, so none is stored twice.
     sql += PinRegisterSchema();
+    // Every batch index a load took, so none is taken twice.
+    sql += UsedIndexSchema();
     return sql;
 }
 

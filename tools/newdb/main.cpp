@@ -65,7 +65,9 @@ int main(int argc, char** argv)
         "beside it. Passwords not given as options are asked for."));
     cli.addHelpOption();
     QCommandLineOption folderOpt(QStringLiteral("folder"),
-                                 QStringLiteral("The program folder (default: this command's folder)."),
+                                 QStringLiteral("The folder of the shop's files, where the database is made "
+                                                "(default: this command's folder, or the shop's folder its "
+                                                "install named)."),
                                  QStringLiteral("dir"));
     QCommandLineOption zavOpt(QStringLiteral("zav-password"),
                               QStringLiteral("Password of the ZAV administrator account."), QStringLiteral("password"));
@@ -78,18 +80,18 @@ int main(int argc, char** argv)
     cli.addOptions({folderOpt, zavOpt, koOpt, nameOpt, placeOpt});
     cli.process(app);
 
-    if (cli.isSet(folderOpt)) lv::SetProgramFolder(QDir(cli.value(folderOpt)).absolutePath());
-    const QString folder = QDir::toNativeSeparators(lv::ProgramFolder());
-    if (!QFileInfo(lv::ProgramFolder()).isDir()) {
+    if (cli.isSet(folderOpt)) lv::SetShopFolder(QDir(cli.value(folderOpt)).absolutePath());
+    const QString folder = QDir::toNativeSeparators(lv::ShopFolder());
+    if (!QFileInfo(lv::ShopFolder()).isDir()) {
         std::fprintf(stderr, "The folder %s does not exist; nothing was made.\n", qPrintable(folder));
         return 1;
     }
-    if (::access(QFile::encodeName(lv::ProgramFolder()).constData(), W_OK | X_OK) != 0) {
+    if (::access(QFile::encodeName(lv::ShopFolder()).constData(), W_OK | X_OK) != 0) {
         std::fprintf(stderr, "The folder %s cannot be written (%s); nothing was made.\n", qPrintable(folder),
                      qPrintable(lv::SystemText(errno)));
         return 1;
     }
-    const QString path = lv::BesideProgram(QStringLiteral("Velmar.accdb"));
+    const QString path = lv::InShopFolder(QStringLiteral("Velmar.accdb"));
     if (QFileInfo::exists(path)) {
         std::fprintf(stderr, "%s already exists; it is left as it is.\n", qPrintable(path));
         return 1;

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QMutex>
+#include <QRawFont>
 #include <cmath>
 #include <utility>
 
@@ -78,6 +79,16 @@ QList<QPair<QString, QString>> FontMap::substitutions() const
     return out;
 }
 
+QString FontMap::missing(const QString& family) const
+{
+    const QString face = this->family(family);
+    if (installed_(face)) return {};
+    QStringList tried{family};
+    for (const QString& candidate : standIns(family) + QStringList{kLastResort, QStringLiteral("DejaVu Sans")})
+        if (!tried.contains(candidate, Qt::CaseInsensitive)) tried << candidate;
+    return QStringLiteral("none of %1 is installed").arg(tried.join(QStringLiteral(", ")));
+}
+
 const FontMap& SystemFontMap()
 {
     static const FontMap map(&FontconfigHas);
@@ -90,6 +101,19 @@ void InstallFontSubstitutes()
 }
 
 QString InstalledFamily(const QString& family) { return SystemFontMap().family(family); }
+
+QString UnloadableFace(const QString& family)
+{
+    const QString missing = SystemFontMap().missing(family);
+    if (!missing.isEmpty()) return missing;
+    // The face is known; its glyphs must come from its own file, which an
+    // uninstall may have taken away since it was listed.
+    const QString face = InstalledFamily(family);
+    const QRawFont raw = QRawFont::fromFont(QFont(face));
+    if (!raw.isValid() || !raw.supportsCharacter(QLatin1Char('0')))
+        return QStringLiteral("the font file of %1 cannot be read").arg(face);
+    return {};
+}
 
 QFont TwipsFont(const FontSpec& face)
 {

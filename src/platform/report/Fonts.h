@@ -28,6 +28,9 @@ public:
     static QStringList standIns(const QString& family);
     // Every mapped face that is not installed, with the face that draws it.
     QList<QPair<QString, QString>> substitutions() const;
+    // Why `family` cannot be drawn as family() says: neither it nor any of
+    // its stand-ins nor the last resorts is installed. Empty when it can.
+    QString missing(const QString& family) const;
 
 private:
     Installed installed_;
@@ -43,6 +46,11 @@ void InstallFontSubstitutes();
 
 // SystemFontMap().family(family).
 QString InstalledFamily(const QString& family);
+
+// Why the face that draws `family` on the cards cannot be loaded: none is
+// installed for it (SystemFontMap().missing), or the one installed has no
+// font file that can be read. Empty when it loads.
+QString UnloadableFace(const QString& family);
 
 // The font of a control for drawing in twips: its pixel size is its point
 // size in twips (20 to the point), so it scales with the painter.
