@@ -5,6 +5,7 @@
 #include "platform/ProgramFolder.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -571,11 +572,39 @@ void FinishRelease(Database& db, const OpenNote& note)
 
 namespace {
 
+// A file run another copy releases: its writer, stopped between noting its
+// file whole and giving it the chosen name, may yet go on and rename it.
+// The private file goes first (a rename of it then fails), or, when it is
+// gone already, the file under the chosen name must not be the run's; inside
+// the release's transaction, so its note stays open otherwise. A file in a
+// folder this computer cannot see is left to the operator's word.
+bool TakeFileBack(const ResultSet& note, QString& staging)
+{
+    if (staging.isEmpty() || !QFileInfo(staging).absoluteDir().exists()) return true;
+    if (QFile::exists(staging)) {
+        if (!QFile::remove(staging)) {
+            qWarning().noquote() << "The unfinished export" << staging << "could not be removed: its run stays held";
+            return false;
+        }
+        staging.clear();
+        return true;
+    }
+    if (!note.hasColumn(QStringLiteral("filesize")) || note.isNull(0, QStringLiteral("filesize"))) return true;
+    const qint64 size = note.integer(0, QStringLiteral("filesize"));
+    const QByteArray digest = QByteArray::fromHex(note.text(0, QStringLiteral("filedigest")).toLatin1());
+    return size < 0 || !IsTheFile(note.text(0, QStringLiteral("target")), size, digest);
+}
+
 // Releases note `id` while it is open and `stillAsSeen` answers Released of
 // it, inside a transaction of its own, then removes a file run's private
 // file. `jobsMayWait`: a print run sent held and claimed may have a held job
 // to cancel, so its note stays marked as releasing until that is done.
-Release ReleaseIf(Database& db, qint64 id, const std::function<Release()>& stillAsSeen, bool jobsMayWait)
+// `byItsWriter`: the copy that wrote it releases it, so its private file
+// will not take the chosen name any more; released by another copy, a file
+// run's private file goes before the release is committed, since its writer
+// may yet give it the chosen name (TakeFileBack).
+Release ReleaseIf(Database& db, qint64 id, const std::function<Release()>& stillAsSeen, bool jobsMayWait,
+                  bool byItsWriter)
 {
     QString staging;
     {
@@ -584,11 +613,11 @@ Release ReleaseIf(Database& db, qint64 id, const std::function<Release()>& still
         UpgradeNoteTables(db);
         if (!NoteIsOpen(db, id)) return Release::SettledElsewhere;
         if (const Release still = stillAsSeen(); still != Release::Released) return still;
-        const ResultSet note =
-            db.query(QStringLiteral("SELECT outlet, staging, heldjob, claimed FROM PendingRun WHERE id = ?"), {id});
-        NoteDecision(db, id, kDecidedReleased);
+        const ResultSet note = db.query(QStringLiteral("SELECT * FROM PendingRun WHERE id = ?"), {id});
         const bool toFile = note.text(0, QStringLiteral("outlet")) == kOutletFile;
         if (toFile) staging = note.text(0, QStringLiteral("staging"));
+        if (toFile && !byItsWriter && !TakeFileBack(note, staging)) return Release::ClaimedMeanwhile;
+        NoteDecision(db, id, kDecidedReleased);
         const bool heldJobs = !toFile && jobsMayWait && note.integer(0, QStringLiteral("heldjob")) != 0 &&
                               !note.isNull(0, QStringLiteral("claimed"));
         if (staging.isEmpty() && !heldJobs) {
@@ -612,10 +641,18 @@ Release ReleaseIf(Database& db, qint64 id, const std::function<Release()>& still
 
 }  // namespace
 
+bool IsTheFile(const QString& path, qint64 size, const QByteArray& sha256)
+{
+    QFile file(path);
+    if (file.size() != size || !file.open(QIODevice::ReadOnly)) return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return hash.addData(&file) && hash.result() == sha256;
+}
+
 bool ReleaseRun(Database& db, qint64 id)
 {
     return ReleaseIf(
-               db, id, [] { return Release::Released; }, false) == Release::Released;
+               db, id, [] { return Release::Released; }, false, true) == Release::Released;
 }
 
 Release ReleaseSeenRun(Database& db, const OpenNote& seen, bool byItsWriter)
@@ -632,7 +669,7 @@ Release ReleaseSeenRun(Database& db, const OpenNote& seen, bool byItsWriter)
                 return Release::WriterBack;
             return Release::Released;
         },
-        true);
+        true, byItsWriter);
 }
 
 std::optional<Decision> HowSettled(Database& db, qint64 id)

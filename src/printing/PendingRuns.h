@@ -154,6 +154,9 @@ struct Recorded {
 // the note then stays to be settled.
 Recorded CloseRun(Database& db, const WrittenRun& run);
 
+// Whether the file at `path` is `size` bytes with the SHA-256 digest `sha256`.
+bool IsTheFile(const QString& path, qint64 size, const QByteArray& sha256);
+
 // The run did not leave, as the copy that wrote it knows: its note goes and
 // its vouchers are offered again. A file run's private file goes with it:
 // the note says it is going until the file is gone, so a kill in between

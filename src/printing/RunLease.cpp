@@ -149,6 +149,10 @@ std::shared_ptr<Database> Keeper::connection(const QString& path, const QString&
         db = Database::Open(path, key);
         failed = 0;
     } catch (const DbError& e) {
+        // Held by another connection, it is opened again at the next pass:
+        // waiting longer would let the leases stand still once it is free,
+        // long enough for another copy to take this one for stopped.
+        if (e.busy()) return db;
         failed = std::max<qint64>(Now(), 1);
         qWarning().noquote() << "The leases of print runs cannot be kept on" << path << "now:" << e.description();
     }

@@ -36,15 +36,6 @@ Verdict VerdictOn(const Finding& f)
     }
 }
 
-// Whether the file at `path` is `size` bytes with the SHA-256 digest `sha256`.
-bool IsTheFile(const QString& path, qint64 size, const QByteArray& sha256)
-{
-    QFile file(path);
-    if (file.size() != size || !file.open(QIODevice::ReadOnly)) return false;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    return hash.addData(&file) && hash.result() == sha256;
-}
-
 Finding LookAtFile(const OpenNote& note)
 {
     const QFileInfo place(note.staging.isEmpty() ? note.target : note.staging);

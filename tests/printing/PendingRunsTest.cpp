@@ -71,6 +71,25 @@ protected:
         EndLeases(db(), {run.id});
         return run;
     }
+    // An export of the run's cards: its private file in out/, written
+    // whole, to take the name out/cards.pdf.
+    static QByteArray ExportedCards() { return "%PDF- the run's cards"; }
+    RunExit exportExit()
+    {
+        QDir().mkpath(file(QStringLiteral("out")));
+        RunExit exit;
+        exit.how = PreviewOutcome::Exported;
+        exit.target = file(QStringLiteral("out/cards.pdf"));
+        exit.staging = file(QStringLiteral("out/.larkvane-AbCdEf.part"));
+        writeFile(QStringLiteral("out/.larkvane-AbCdEf.part"), ExportedCards());
+        return exit;
+    }
+    // The export's file is noted whole (its size and digest), as just before its rename.
+    void noteFileWhole(qint64 id)
+    {
+        NoteRunFile(db(), id, ExportedCards().size(),
+                    QCryptographicHash::hash(ExportedCards(), QCryptographicHash::Sha256));
+    }
     std::set<qint64> offered(bool all = true, double from = 0, double to = 0)
     {
         SelectionRequest request;
@@ -182,16 +201,9 @@ class FileRunSettling : public PendingRunsTest, public ::testing::WithParamInter
 TEST_P(FileRunSettling, RecordsOnlyTheRunsOwnFile)
 {
     const FileCase& c = GetParam();
-    QDir().mkpath(file(QStringLiteral("out")));
-    RunExit exit;
-    exit.how = PreviewOutcome::Exported;
-    exit.target = file(QStringLiteral("out/cards.pdf"));
-    exit.staging = file(QStringLiteral("out/.larkvane-AbCdEf.part"));
-    const QByteArray pdf = "%PDF- the run's cards";
-    writeFile(QStringLiteral("out/.larkvane-AbCdEf.part"), pdf);
+    const RunExit exit = exportExit();
     const WrittenRun run = note(1, 10, exit);
-    if (c.after != FileAfter::NotWhole)
-        NoteRunFile(db(), run.id, pdf.size(), QCryptographicHash::hash(pdf, QCryptographicHash::Sha256));
+    if (c.after != FileAfter::NotWhole) noteFileWhole(run.id);
     if (c.after != FileAfter::PrivateLeft) {
         if (c.after == FileAfter::NotWhole || c.after == FileAfter::Gone)
             QFile::remove(exit.staging);
@@ -232,6 +244,55 @@ INSTANTIATE_TEST_SUITE_P(Files, FileRunSettling,
                                            FileCase{"PublishedThenReplaced", FileAfter::Replaced, false, true},
                                            FileCase{"FolderNotThere", FileAfter::FolderAway, false, true}),
                          [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+
+struct ReleasedFileCase {
+    const char* name;
+    bool renamedSinceTheLook;  // the writer went on and gave its file the chosen name after it was seen
+};
+
+void PrintTo(const ReleasedFileCase& c, std::ostream* os) { *os << c.name; }
+
+class ReleasedExport : public PendingRunsTest, public ::testing::WithParamInterface<ReleasedFileCase> {};
+
+// Another copy releases an export whose writer stopped between noting its
+// file whole and giving it the chosen name. Its private file goes before the
+// release counts, so a writer that goes on afterwards cannot publish the
+// vouchers offered again; one that went on since the look has published
+// them, and the run is kept, to be recorded.
+TEST_P(ReleasedExport, NeverPublishesVouchersOfferedAgain)
+{
+    const ReleasedFileCase& c = GetParam();
+    const RunExit exit = exportExit();
+    noteFileWhole(note(1, 10, exit).id);
+    const OpenNote seen = OpenNotes(db()).front();
+    if (c.renamedSinceTheLook) {
+        ASSERT_TRUE(QFile::rename(exit.staging, exit.target));
+    }
+
+    const Release released = ReleaseSeenRun(db(), seen);
+    // The writer goes on now: its private file takes the chosen name, if it is still there.
+    const bool published = c.renamedSinceTheLook || QFile::rename(exit.staging, exit.target);
+    if (c.renamedSinceTheLook) {
+        EXPECT_EQ(released, Release::ClaimedMeanwhile);
+        EXPECT_EQ(notes(), 1);
+        EXPECT_EQ(offered(), Numbers(11, 30));
+        EXPECT_EQ(SettleOpenRuns(db()).recorded, 1);
+        EXPECT_EQ(printed(), Numbers(1, 10));
+    } else {
+        EXPECT_EQ(released, Release::Released);
+        EXPECT_FALSE(published);
+        EXPECT_FALSE(QFile::exists(exit.target));
+        EXPECT_EQ(notes(), 0);
+        EXPECT_EQ(offered(), Numbers(1, 30));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReleasedExport,
+                         ::testing::Values(ReleasedFileCase{"WriterStillStopped", false},
+                                           ReleasedFileCase{"WriterRenamedSinceTheLook", true}),
+                         [](const ::testing::TestParamInfo<ReleasedFileCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A database made before the notes existed: nothing to settle or hold back,
 // and the first run written down makes their tables.

@@ -113,6 +113,24 @@ TEST_F(RunLeaseTest, ThisCopysRunIsItsOwnAndItsLeaseMoves)
     EXPECT_FALSE(OwnRunOf(db().path(), run.id));
 }
 
+// A copy whose keeper could not open the database (another connection held
+// it whole) renews its lease as soon as the database is free again: before
+// another copy, watching from then on, could take it for stopped.
+TEST_F(RunLeaseTest, ALeaseMovesAgainAsSoonAsTheDatabaseIsFree)
+{
+    const WrittenRun run = note(1, 10);
+    otherCopy().execScript(QStringLiteral("BEGIN EXCLUSIVE"));
+    HoldRun(db(), run);
+    // The keeper's first open waits the engine's busy time out, and fails.
+    QTest::qWait(kBusyTimeoutMs + kLeaseRenewMs);
+    otherCopy().execScript(QStringLiteral("COMMIT"));
+    QElapsedTimer free;
+    free.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OpenNotes(db()).front().lease >= 1; }, kLeaseStillMs));
+    EXPECT_LT(free.elapsed(), kLeaseStillMs);
+    LetGoRun(db(), run.id);
+}
+
 // A run that left but whose record the database refused is recorded by
 // this copy as soon as the database lets it, and said once.
 TEST_F(RunLeaseTest, ARecordTheDatabaseRefusedIsMadeOnceItLetsIt)
