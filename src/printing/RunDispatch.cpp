@@ -180,10 +180,9 @@ RunDispatch::Sent RunDispatch::print(const PrintChoice& choice)
         progress.reset();
         return unknown(
             QStringLiteral("The printer %1 did not answer: %2. Whether it took the cards is not known, so they are "
-                           "not counted as printed. The program asks the print system again when the printing "
-                           "window or the program next opens; until then these vouchers are not offered for "
-                           "printing.")
-                .arg(name, job.reason));
+                           "not counted as %3. The program asks the print system again when the %4 window or the "
+                           "program next opens; until then these vouchers are not offered for %4.")
+                .arg(name, job.reason, printedWord(), printingWord()));
     }
     if (!job.accepted()) {
         progress.reset();
@@ -229,14 +228,23 @@ RunDispatch::Sent RunDispatch::print(const PrintChoice& choice)
     if (!let.done)
         return unknown(
             QStringLiteral("The printer %1 has these cards as job %2 but did not let them print yet: %3. They are "
-                           "not counted as printed yet: the program lets the job print and records it when the "
-                           "printing window or the program next opens; until then these vouchers are not offered "
-                           "for printing.")
+                           "not counted as %4 yet: the program lets the job print and records it when the %5 "
+                           "window or the program next opens; until then these vouchers are not offered for %5.")
                 .arg(name)
                 .arg(job.jobId)
-                .arg(let.why));
+                .arg(let.why, printedWord(), printingWord()));
     jobId_ = job.jobId;
     return left(PreviewOutcome::Printed);
+}
+
+QString RunDispatch::printedWord() const
+{
+    return handoff_.reprint ? QStringLiteral("re-printed") : QStringLiteral("printed");
+}
+
+QString RunDispatch::printingWord() const
+{
+    return handoff_.reprint ? QStringLiteral("re-printing") : QStringLiteral("printing");
 }
 
 RunDispatch::Sent RunDispatch::unknown(const QString& told)

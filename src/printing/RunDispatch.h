@@ -76,6 +76,10 @@ private:
     // Whether the run left is not known: it stays written down, and the
     // operator reads `told`.
     Sent unknown(const QString& told);
+    // What the run does to its vouchers, as the operator reads it: printed
+    // or re-printed, printing or re-printing.
+    QString printedWord() const;
+    QString printingWord() const;
 
     const report::ReportRun& run_;
     report::PageRenderer renderer_;

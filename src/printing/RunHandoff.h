@@ -93,6 +93,9 @@ struct RunHandoff {
     // A print run's held job was cancelled, after its claim with it (`sent`)
     // failed: nothing of it printed.
     std::function<void()> jobCancelled = {};
+    // The run re-prints its vouchers: what the operator is told of them
+    // names re-printing and its window.
+    bool reprint = false;
 };
 
 // Shows runs in the preview: the preview window (RunPreview), or a test's

@@ -45,6 +45,7 @@ RunHandoff RunRecording::handoff()
     handoff.stayed = [this] { stayed(); };
     handoff.unknown = [this] { unknown(); };
     handoff.jobCancelled = [this] { jobCancelled(); };
+    handoff.reprint = kind_ == RunKind::Reprint;
     return handoff;
 }
 
@@ -121,7 +122,8 @@ void RunRecording::left()
         recorded_ = 0;
         tell(QStringLiteral("The run left the program but could not be recorded yet:\r\n") + e.description() +
              QStringLiteral("\r\n\r\nThe program records it as soon as the database lets it, trying again every "
-                            "few seconds while it runs; until then its vouchers are not offered for printing."));
+                            "few seconds while it runs; until then its vouchers are not offered for %1.")
+                 .arg(kind_ == RunKind::Reprint ? QStringLiteral("re-printing") : QStringLiteral("printing")));
     }
     written_.reset();
 }

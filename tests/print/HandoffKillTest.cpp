@@ -322,9 +322,10 @@ TEST_P(ExportKill, LeavesEveryVoucherRecordedExactlyWhenItIsInThePublishedFile)
 }
 
 // A copy of the program settling an export that never took its name, killed
-// after the release was committed and before its private file went: its
-// vouchers are offered again, and the next settling removes the file, so no
-// PINs stay on disk.
+// as its private file goes: the file goes before the release counts (its
+// writer could still give it its name otherwise), so its vouchers stay held,
+// and the next settling releases them and removes the file: no PINs stay on
+// disk.
 TEST_F(DriverFixture, AReleaseKilledBeforeItsFileWentLeavesNoPinsOnDisk)
 {
     QDir().mkpath(file(QStringLiteral("out")));
@@ -344,11 +345,11 @@ TEST_F(DriverFixture, AReleaseKilledBeforeItsFileWentLeavesNoPinsOnDisk)
     ASSERT_TRUE(ended()) << driverSaid();
     EXPECT_FALSE(driver_.readAllStandardOutput().contains("done")) << "it was not killed where meant";
     EXPECT_TRUE(QFile::exists(exit.staging));
-    EXPECT_EQ(offered(), AllThirty());
+    EXPECT_TRUE(offered().empty());
 
     const printing::Settled settled = printing::SettleOpenRuns(db());
     EXPECT_EQ(settled.open, 0);
-    EXPECT_TRUE(settled.told.isEmpty());
+    EXPECT_EQ(settled.released, 1);
     EXPECT_FALSE(QFile::exists(exit.staging));
     EXPECT_TRUE(db().query(QStringLiteral("SELECT 1 FROM PendingRun")).empty());
     EXPECT_EQ(offered(), AllThirty());

@@ -521,6 +521,48 @@ INSTANTIATE_TEST_SUITE_P(
                                 0, 0, 10, "10 are no longer in the database as these cards show them"}),
     [](const ::testing::TestParamInfo<TakenCase>& info) { return std::string(info.param.name); });
 
+struct RefusedRecordCase {
+    const char* name;
+    RunKind kind;
+    const char* offeredFor;
+};
+
+void PrintTo(const RefusedRecordCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedRecord : public PendingRunsTest, public ::testing::WithParamInterface<RefusedRecordCase> {};
+
+// A run that left but whose record the database refused says its vouchers
+// are held from the window of its own kind, and is recorded once it can be.
+TEST_P(RefusedRecord, SaysWhatItsVouchersAreHeldFrom)
+{
+    const RefusedRecordCase& c = GetParam();
+    if (c.kind == RunKind::Reprint) MarkVouchersPrinted(db(), Vouchers(1, 10), QStringLiteral("ZAV"));
+    RunRecording recording(db(), c.kind, AsShown(db(), Vouchers(1, 10)), QStringLiteral("Ko-Vren"),
+                           QStringLiteral("MTN Vouchers"), nullptr);
+    const RunHandoff handoff = recording.handoff();
+    ASSERT_TRUE(handoff.writeDown(
+        RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, QStringLiteral("MTN"), {}, false}));
+    db().execScript(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON LoadedPin "
+                       "BEGIN SELECT RAISE(ABORT, 'database is locked'); END;"));
+    handoff.left(PreviewOutcome::Printed, 7);
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_TRUE(ui.last().text.endsWith(QStringLiteral("until then its vouchers are not offered for %1.")
+                                            .arg(QString::fromLatin1(c.offeredFor))))
+        << ui.last().text.toStdString();
+    EXPECT_EQ(notes(), 1);
+    db().execScript(QStringLiteral("DROP TRIGGER refuse"));
+    EXPECT_EQ(FinishOwnRuns(LeasePlaceOf(db())).size(), 1u);
+    EXPECT_EQ(notes(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RefusedRecord,
+                         ::testing::Values(RefusedRecordCase{"Print", RunKind::Print, "printing"},
+                                           RefusedRecordCase{"Reprint", RunKind::Reprint, "re-printing"}),
+                         [](const ::testing::TestParamInfo<RefusedRecordCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A run some of whose vouchers another program recorded while it left is
 // not reported as recorded in full.
 TEST_F(PendingRunsTest, ARunRecordingFewerThanItShowedSaysSo)

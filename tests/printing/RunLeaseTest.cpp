@@ -75,7 +75,14 @@ TEST_F(RunLeaseTest, ALeaseThatMovesIsAtWorkAndOneThatStandsStillIsGone)
     const Renewer alive(db().path(), notes[0].id);
     QElapsedTimer watched;
     watched.start();
-    const std::vector<Writer> writers = WatchWriters(LeasePlaceOf(db()), notes);
+    // A watch lasts kLeaseWatchMs at most, and a look that finds the database
+    // being written (here by the other copy's renewals) starts the watch of
+    // standing still again: on a busy machine it may take more than one.
+    std::vector<Writer> writers;
+    do {
+        writers = WatchWriters(LeasePlaceOf(db()), notes);
+        EXPECT_NE(writers[0], Writer::Gone);
+    } while (writers[1] == Writer::NotKnown && !watched.hasExpired(6 * kLeaseWatchMs));
     EXPECT_EQ(writers, (std::vector<Writer>{Writer::AtWork, Writer::Gone}));
     EXPECT_GE(watched.elapsed(), kLeaseStillMs);
 }
