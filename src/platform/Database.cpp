@@ -367,12 +367,19 @@ ResultSet Database::query(const QString& sql, const Params& params)
     sqlite3_stmt* stmt = prepared(sql);
     StmtReset guard{stmt};
     bindAll(stmt, params);
-    const int n = sqlite3_column_count(stmt);
+    // The columns are read once the statement has run: a statement kept from
+    // before the schema changed (a column added) is prepared again by its
+    // first step, and only then names the columns it gives now.
+    int n = -1;
     QStringList cols;
-    for (int i = 0; i < n; ++i) cols << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    const auto readColumns = [&] {
+        n = sqlite3_column_count(stmt);
+        for (int i = 0; i < n; ++i) cols << QString::fromUtf8(sqlite3_column_name(stmt, i));
+    };
     std::vector<std::vector<QVariant>> rows;
     for (;;) {
         const int rc = sqlite3_step(stmt);
+        if (n < 0 && (rc == SQLITE_ROW || rc == SQLITE_DONE)) readColumns();
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) fail(rc);
         std::vector<QVariant> row;

@@ -1,6 +1,9 @@
 #include "platform/ProcessIdentity.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QSysInfo>
 #include <unistd.h>
@@ -42,37 +45,45 @@ QString StartTime(const QStringList& fields)
     return fields.size() > 19 ? fields[19] : QString();  // field 22 of the whole line
 }
 
-// A process that has ended but is not reaped yet (a zombie) runs no more.
-bool HasEnded(const QStringList& fields)
+// The hardware addresses the computer's network cards were made with, in
+// order: a card of its own (one the kernel found on a bus) whose address is
+// its maker's, not one chosen at random or set by hand.
+QStringList HardwareAddresses()
 {
-    return !fields.isEmpty() && (fields[0] == QLatin1String("Z") || fields[0] == QLatin1String("X"));
+    const QString net = QStringLiteral("/sys/class/net");
+    QStringList addresses;
+    for (const QString& card : QDir(net).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System)) {
+        const QString place = net + QLatin1Char('/') + card;
+        if (!QFileInfo::exists(place + QStringLiteral("/device"))) continue;
+        const QString assigned = FirstLine(place + QStringLiteral("/addr_assign_type"));
+        if (!assigned.isEmpty() && assigned != QLatin1String("0")) continue;
+        const QString address = FirstLine(place + QStringLiteral("/address"));
+        if (QString(address).remove(QLatin1Char(':')).remove(QLatin1Char('0')).isEmpty()) continue;
+        addresses << address;
+    }
+    addresses.sort();
+    return addresses;
 }
-
-QString Separator() { return QStringLiteral("/"); }
 
 }  // namespace
 
 QString ThisProcessIdentity()
 {
     const qint64 pid = ::getpid();
-    return QStringList{Machine(), Boot(), QString::number(pid), StartTime(StatFields(pid))}.join(Separator());
+    return QStringList{Machine(), Boot(), QString::number(pid), StartTime(StatFields(pid))}.join(QLatin1Char('/'));
 }
 
-QString ThisMachine() { return Machine(); }
-
-ProcessState StateOfProcess(const QString& identity)
+QString ThisComputer()
 {
-    const QStringList parts = identity.split(Separator());
-    if (parts.size() != 4) return ProcessState::Ended;
-    if (identity == ThisProcessIdentity()) return ProcessState::ThisProcess;
-    if (parts[0] != Machine()) return ProcessState::Elsewhere;
-    if (parts[1] != Boot()) return ProcessState::Ended;
-    bool ok = false;
-    const qint64 pid = parts[2].toLongLong(&ok);
-    if (!ok || pid <= 0) return ProcessState::Ended;
-    const QStringList fields = StatFields(pid);
-    const QString started = StartTime(fields);
-    return !started.isEmpty() && started == parts[3] && !HasEnded(fields) ? ProcessState::Running : ProcessState::Ended;
+    static const QString computer = [] {
+        const QStringList cards = HardwareAddresses();
+        const QString own = cards.isEmpty() ? QStringLiteral("boot ") + Boot() : cards.join(QLatin1Char(' '));
+        const QByteArray digest = QCryptographicHash::hash(own.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+        return Machine() + QLatin1Char('/') + QString::fromLatin1(digest);
+    }();
+    return computer;
 }
+
+QString ComputerName() { return QSysInfo::machineHostName(); }
 
 }  // namespace lv

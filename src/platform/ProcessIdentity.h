@@ -1,24 +1,23 @@
 #pragma once
-// Which running copy of the program wrote something down, and whether that
-// copy still runs: a note another copy is in the middle of must not be
-// settled under it.
+// Which copy of the program, on which computer, wrote something down: names
+// for the operator and for telling whether a print system on "this
+// computer" is the one a run was sent to. Whether that copy still runs is
+// never told from these names (machine ids are copied with disk images, and
+// process ids mean nothing on another computer): that is the run's lease.
 #include <QString>
 
 namespace lv {
 
 // This process, as one text: machine, boot, process id and start time.
 QString ThisProcessIdentity();
-// The machine part of it: the same for every copy of the program on this computer.
-QString ThisMachine();
 
-enum class ProcessState {
-    ThisProcess,  // the caller itself
-    Running,      // another process on this machine that still runs
-    Ended,        // ended (a zombie too), or the machine was started again since
-    Elsewhere,    // a process on another machine: nothing can be told about it
-};
-// What has become of the process an identity names. An empty or unreadable
-// identity reads as Ended.
-ProcessState StateOfProcess(const QString& identity);
+// This computer, told apart from another made from the same disk image: its
+// machine id with a digest of the hardware addresses of its network cards,
+// or, when it has none that are its own for good, of its boot (another boot
+// then counts as another computer). The machine id comes first, then "/".
+QString ThisComputer();
+
+// Its name as the operator knows it (the host name).
+QString ComputerName();
 
 }  // namespace lv

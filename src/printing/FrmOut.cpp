@@ -3,17 +3,15 @@
 #include "ui/WindowSupport.h"
 #include "platform/Interaction.h"
 #include "platform/Twips.h"
-#include "printing/PendingRuns.h"
 #include "printing/PrintHandover.h"
 #include "printing/RunPreview.h"
+#include "printing/RunRecording.h"
 #include "printing/VoucherMarking.h"
 
-#include <QDebug>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
-#include <optional>
 
 namespace lv {
 
@@ -77,94 +75,9 @@ void FrmOut::Proceed()
     // again, never both (what is left open is settled by RunSettling).
     const printing::RunKind kind =
         ReprintMark() == kReprintMark ? printing::RunKind::Reprint : printing::RunKind::Print;
-    const auto vouchers = printing::ShownVouchers(ActiveReport.rows);
-    std::optional<printing::WrittenRun> written;
-    bool toFile = false;
-    const auto notRecordedBefore = [&](const DbError& e) {
-        const QString what = toFile ? QStringLiteral("before exporting, so nothing was exported")
-                                    : QStringLiteral("before printing, so nothing was printed");
-        Msg(QStringLiteral("The run could not be recorded %1:\r\n").arg(what) + e.description(), MsgIcon::Critical,
-            kCaption, MsgButtons::Ok, this);
-    };
-    RunHandoff handoff;
-    handoff.writeDown = [&](const RunExit& exit) -> WrittenDown {
-        toFile = exit.how == PreviewOutcome::Exported;
-        const QString jobName = printing::UniqueJobName(exit.caption);
-        try {
-            written = printing::WriteDownRun(db_, kind, vouchers, user_, jobName, exit);
-            return {jobName};
-        } catch (const printing::VouchersTaken& taken) {
-            Msg(taken.message(), MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
-            return {std::nullopt, true};
-        } catch (const DbError& e) {
-            notRecordedBefore(e);
-            return {};
-        }
-    };
-    // Just before it leaves, the run is claimed: another copy may have settled
-    // it while it waited (on the operator's word that nothing came out).
-    const auto claimed = [&](const std::function<void()>& claim) -> Claimed {
-        if (!written) return {true};
-        try {
-            claim();
-            return {true};
-        } catch (const printing::RunSettledMeanwhile& meanwhile) {
-            written.reset();
-            Msg(meanwhile.message(kind, toFile), MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
-            return {false, true};
-        } catch (const DbError& e) {
-            notRecordedBefore(e);
-            handoff.stayed();
-            return {};
-        }
-    };
-    handoff.claim = [&] { return claimed([&] { printing::ClaimRun(db_, written->id); }); };
-    handoff.fileWritten = [&](qint64 size, const QByteArray& sha256) {
-        return claimed([&] { printing::NoteRunFile(db_, written->id, size, sha256); });
-    };
-    handoff.left = [&](PreviewOutcome, int) {
-        if (!written) return;
-        try {
-            const printing::Recorded recorded = printing::CloseRun(db_, *written);
-            recorded_ = recorded.slots;
-            outcome_ = recorded.whole() && !recorded.settledMeanwhile ? Outcome::Recorded : Outcome::RecordedInPart;
-            if (recorded.settledMeanwhile)
-                Msg(QStringLiteral("Another copy of the program (on this computer or another) released this run while "
-                                   "it was on its way, on its operator's word that nothing had come out; it left all "
-                                   "the same, so %1 of its %2 vouchers are recorded now. Vouchers printed from that "
-                                   "copy meanwhile may have come out twice.")
-                        .arg(recorded.vouchers)
-                        .arg(recorded.of),
-                    MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
-            else if (!recorded.whole())
-                Msg(QStringLiteral("The run left the program, but only %1 of its %2 vouchers were recorded now: the "
-                                   "other %3 were recorded meanwhile by another copy of the program, or are no longer "
-                                   "in the database.")
-                        .arg(recorded.vouchers)
-                        .arg(recorded.of)
-                        .arg(recorded.of - recorded.vouchers),
-                    MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
-        } catch (const DbError& e) {
-            outcome_ = Outcome::RecordFailed;
-            recorded_ = 0;
-            Msg(QStringLiteral("The run left the program but could not be recorded yet:\r\n") + e.description() +
-                    QStringLiteral("\r\n\r\nIt is recorded when the printing window or the program next opens; "
-                                   "until then its vouchers are not offered for printing."),
-                MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
-        }
-        written.reset();
-    };
-    handoff.stayed = [&] {
-        if (!written) return;
-        try {
-            printing::ReleaseRun(db_, written->id);
-        } catch (const DbError& e) {
-            // Still open: settled as never sent the next time it is looked at.
-            qWarning().noquote() << "A run that did not leave stays noted until it is settled:" << e.description();
-        }
-        written.reset();
-    };
-    const PreviewOutcome shown = printing::PreviewRun(ActiveReport, handoff, this);
+    printing::RunRecording recording(db_, kind, printing::ShownVouchers(ActiveReport.rows), user_, kCaption, this);
+    const PreviewOutcome shown = printing::PreviewRun(ActiveReport, recording.handoff(), this);
+    recorded_ = recording.recorded();
     if (shown == PreviewOutcome::Closed) {
         // Nothing left the program: the vouchers stay as they were and are
         // offered again.
@@ -172,6 +85,7 @@ void FrmOut::Proceed()
         done(QDialog::Rejected);
         return;
     }
+    outcome_ = recording.outcome();
     done(QDialog::Accepted);
 }
 

@@ -4,6 +4,7 @@
 // exactly the vouchers it showed (PendingRuns).
 #include "controls/kvbutton/KvButton.h"
 #include "platform/report/ReportModel.h"
+#include "printing/RunRecording.h"
 
 #include <QDialog>
 
@@ -41,19 +42,7 @@ public:
     QString ReprintMark() const;
     void setReprintMark(const QString& mark);
 
-    enum class Outcome {
-        Abandoned,       // Close, or not proceeded yet
-        NotPrinted,      // the preview closed without printing or exporting, or the
-                         // run could not be written down or claimed first, or its
-                         // vouchers were no longer free or another copy settled
-                         // it before it left (told)
-        Recorded,        // printed or exported, and recorded
-        RecordedInPart,  // printed or exported, but some of its vouchers were
-                         // recorded already or are gone, or another copy had
-                         // released the run meanwhile (told)
-        RecordFailed,    // printed or exported, but the marks were refused (told):
-                         // the run stays noted and is recorded when it is settled
-    };
+    using Outcome = printing::RunOutcome;
     Outcome outcome() const { return outcome_; }
     // Voucher slots marked (print run) or stamped (re-print run).
     int recorded() const { return recorded_; }

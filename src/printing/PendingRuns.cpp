@@ -5,6 +5,7 @@
 #include "platform/ProgramFolder.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +41,13 @@ constexpr AddedColumn kAddedColumns[] = {
     {"PendingRunVouchers", "digest", "TEXT"},
     {"PendingRun", "claimed", "TEXT"},
     {"SettledRun", "machine", "TEXT"},
+    {"PendingRun", "lease", "INTEGER NOT NULL DEFAULT 0"},
+    {"PendingRun", "printsystem", "TEXT"},
+    {"PendingRun", "computer", "TEXT"},
+    {"PendingRun", "computername", "TEXT"},
+    {"PendingRun", "heldjob", "INTEGER NOT NULL DEFAULT 0"},
+    {"PendingRun", "sentjob", "INTEGER"},
+    {"SettledRun", "afterwards", "TEXT"},
 };
 
 bool HasNotes(Database& db)
@@ -57,21 +65,33 @@ const QString kDecidedReleased = QStringLiteral("released");
 QString UtcNow() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
 
 // What became of note `id`, for a second copy answering about it later;
-// inside the caller's transaction. A decision is forgotten only once no run
-// still open is older than its own, and once the computer that wrote it has
-// since dated another decision 30 days later: its age is read from dates the
-// database holds, each computer's against its own, so a copy whose clock runs
-// ahead never ages the decisions of the others.
+// inside the caller's transaction. A decision, once noted, is never
+// rewritten: a copy that decides later about a note already settled adds
+// what happened afterwards (NoteAfterwards). A decision is forgotten only
+// once no run still open is older than its own, and once the computer that
+// wrote it has since dated another decision 30 days later: its age is read
+// from dates the database holds, each computer's against its own, so a copy
+// whose clock runs ahead never ages the decisions of the others. Computers
+// are told apart as ThisComputer does (a decision of an older program names
+// the machine id alone, and ages by any computer of that machine id).
 void NoteDecision(Database& db, qint64 id, const QString& decision)
 {
-    db.exec(QStringLiteral(
-                "DELETE FROM SettledRun WHERE run < (SELECT coalesce(min(id), run + 1) FROM PendingRun) "
-                "AND EXISTS (SELECT 1 FROM SettledRun AS later WHERE "
-                "(later.machine = SettledRun.machine OR SettledRun.machine IS NULL) "
-                "AND later.settled >= strftime('%Y-%m-%dT%H:%M:%SZ', SettledRun.settled, ?))"),
+    db.exec(QStringLiteral("DELETE FROM SettledRun WHERE run < (SELECT coalesce(min(id), run + 1) FROM PendingRun) "
+                           "AND EXISTS (SELECT 1 FROM SettledRun AS later WHERE "
+                           "(later.machine = SettledRun.machine OR SettledRun.machine IS NULL "
+                           "OR substr(later.machine, 1, length(SettledRun.machine) + 1) = SettledRun.machine || '/') "
+                           "AND later.settled >= strftime('%Y-%m-%dT%H:%M:%SZ', SettledRun.settled, ?))"),
             {QStringLiteral("+%1 days").arg(kDecisionsKeptDays)});
-    db.exec(QStringLiteral("INSERT OR REPLACE INTO SettledRun (run, decision, settled, machine) VALUES (?, ?, ?, ?)"),
-            {id, decision, UtcNow(), ThisMachine()});
+    db.exec(QStringLiteral("INSERT OR IGNORE INTO SettledRun (run, decision, settled, machine) VALUES (?, ?, ?, ?)"),
+            {id, decision, UtcNow(), ThisComputer()});
+}
+
+// What happened to note `id` after another copy decided about it, added to
+// that decision; inside the caller's transaction.
+void NoteAfterwards(Database& db, qint64 id, const QString& afterwards)
+{
+    db.exec(QStringLiteral("UPDATE SettledRun SET afterwards = ? WHERE run = ? AND afterwards IS NULL"),
+            {afterwards, id});
 }
 
 void DeleteNote(Database& db, qint64 id)
@@ -180,6 +200,13 @@ std::vector<ShownRange> RangesOf(const std::vector<ShownVoucher>& vouchers)
 
 QString KindWord(RunKind kind) { return kind == RunKind::Reprint ? kKindReprint : kKindPrint; }
 
+// Where the operator looks next, as the window the run came from shows it.
+QString WhatIsLeft(RunKind kind)
+{
+    return kind == RunKind::Reprint ? QStringLiteral("the re-printing window shows what can be re-printed")
+                                    : QStringLiteral("the printing window shows what is left to print");
+}
+
 // How many of the numbers from..to of a batch other open runs of `kind` hold.
 qint64 HeldByOthers(Database& db, RunKind kind, const QString& network, const QString& batch, qint64 from, qint64 to)
 {
@@ -215,7 +242,13 @@ QString NoteTables()
         "  releasing INTEGER NOT NULL DEFAULT 0,\n"
         "  filesize INTEGER,\n"
         "  filedigest TEXT,\n"
-        "  claimed TEXT\n"
+        "  claimed TEXT,\n"
+        "  lease INTEGER NOT NULL DEFAULT 0,\n"
+        "  printsystem TEXT,\n"
+        "  computer TEXT,\n"
+        "  computername TEXT,\n"
+        "  heldjob INTEGER NOT NULL DEFAULT 0,\n"
+        "  sentjob INTEGER\n"
         ");\n"
         "CREATE TABLE IF NOT EXISTS PendingRunVouchers (\n"
         "  run INTEGER NOT NULL,\n"
@@ -230,7 +263,8 @@ QString NoteTables()
         "  run INTEGER PRIMARY KEY,\n"
         "  decision TEXT NOT NULL,\n"
         "  settled TEXT NOT NULL,\n"
-        "  machine TEXT\n"
+        "  machine TEXT,\n"
+        "  afterwards TEXT\n"
         ");\n");
 }
 
@@ -296,9 +330,9 @@ QString VouchersTaken::message() const
     return QStringLiteral(
                "Another copy of the program printed or holds some of these vouchers, or they changed: of "
                "the %1 vouchers of this run, %2. Nothing was printed or exported.\r\n\r\n"
-               "The preview closes; the printing window shows what is left to print.")
+               "The preview closes; %3.")
         .arg(of)
-        .arg(why.join(QStringLiteral("; ")));
+        .arg(why.join(QStringLiteral("; ")), WhatIsLeft(kind));
 }
 
 WrittenRun WriteDownRun(Database& db, RunKind kind, const std::vector<ShownVoucher>& vouchers, const QString& user,
@@ -331,15 +365,21 @@ WrittenRun WriteDownRun(Database& db, RunKind kind, const std::vector<ShownVouch
     }
     if (printed || held || changed) throw VouchersTaken(kind, of, printed, held, changed);
 
+    const QDateTime written = QDateTime::currentDateTimeUtc();
     db.exec(QStringLiteral("INSERT INTO PendingRun (jobname, runkind, username, outlet, target, staging, owner, "
-                           "written, filesize) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           "written, filesize, lease, printsystem, computer, computername, heldjob) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?)"),
             {jobName, KindWord(kind), user, toFile ? kOutletFile : kOutletPrinter, exit.target, exit.staging,
-             ThisProcessIdentity(), UtcNow(),
-             toFile ? QVariant(kFileNotWhole) : QVariant()});
+             ThisProcessIdentity(), written.toString(Qt::ISODate), toFile ? QVariant(kFileNotWhole) : QVariant(),
+             toFile ? QString() : exit.printSystem, ThisComputer(), ComputerName(), !toFile && exit.jobHeld ? 1 : 0});
     WrittenRun run;
     run.id = db.lastInsertRowId();
     run.kind = kind;
     run.user = user;
+    run.jobName = jobName;
+    run.toFile = toFile;
+    run.target = exit.target;
+    run.written = written;
     const QString insert = QStringLiteral(
         "INSERT INTO PendingRunVouchers (run, tnetwork, indexrt, fromno, tono, digest) VALUES (?, ?, ?, ?, ?, ?)");
     for (const ShownRange& range : ranges) {
@@ -360,28 +400,33 @@ void RemoveJobFileLeftovers()
         qWarning().noquote() << "Print jobs' documents left in" << JobFileFolder() << "could not be removed:" << why;
 }
 
-RunSettledMeanwhile::RunSettledMeanwhile(std::optional<SettledAs> how)
+RunSettledMeanwhile::RunSettledMeanwhile(std::optional<Decision> how)
     : std::runtime_error("run settled meanwhile"), how(how)
 {
 }
 
-QString DecisionText(RunKind kind, const std::optional<SettledAs>& how)
+QString DecisionText(RunKind kind, const std::optional<Decision>& how)
 {
     if (!how) return QStringLiteral("what it decided is not known here");
     const bool reprint = kind == RunKind::Reprint;
-    if (*how == SettledAs::Recorded)
+    if (how->how == SettledAs::Recorded)
         return reprint ? QStringLiteral("it recorded them as re-printed") : QStringLiteral("it recorded them as printed");
-    return reprint ? QStringLiteral("it recorded nothing (not re-printed)")
-                   : QStringLiteral("it offered them for printing again");
+    const QString decided = reprint ? QStringLiteral("it recorded nothing (not re-printed)")
+                                    : QStringLiteral("it offered them for printing again");
+    if (!how->recordedAfterwards) return decided;
+    return decided + (reprint ? QStringLiteral(", but the copy that wrote the run handed it over all the same and "
+                                               "recorded them as re-printed afterwards")
+                              : QStringLiteral(", but the copy that wrote the run handed it over all the same and "
+                                               "recorded them as printed afterwards"));
 }
 
 QString RunSettledMeanwhile::message(RunKind kind, bool toFile) const
 {
     return QStringLiteral(
                "Another copy of the program (on this computer or another) settled this run before it was %1: "
-               "%2. So %3.\r\n\r\nThe preview closes; the window shows what is left to print.")
+               "%2. So %3.\r\n\r\nThe preview closes; %4.")
         .arg(toFile ? QStringLiteral("exported") : QStringLiteral("sent to the printer"), DecisionText(kind, how),
-             toFile ? QStringLiteral("nothing was exported") : QStringLiteral("nothing was printed"));
+             toFile ? QStringLiteral("nothing was exported") : QStringLiteral("nothing was printed"), WhatIsLeft(kind));
 }
 
 namespace {
@@ -394,7 +439,8 @@ void ClaimWithin(Database& db, qint64 id, const QString& more = {}, const Params
     Params values{UtcNow()};
     values.insert(values.end(), moreValues.begin(), moreValues.end());
     values.push_back(id);
-    if (db.exec(QStringLiteral("UPDATE PendingRun SET claimed = ?%1 WHERE id = ? AND releasing = 0").arg(more),
+    if (db.exec(QStringLiteral("UPDATE PendingRun SET claimed = ?, lease = lease + 1%1 WHERE id = ? AND releasing = 0")
+                    .arg(more),
                 values) == 1)
         return;
     throw RunSettledMeanwhile(HowSettled(db, id));
@@ -406,6 +452,16 @@ void ClaimRun(Database& db, qint64 id)
 {
     Transaction tx(db);
     ClaimWithin(db, id);
+    tx.commit();
+}
+
+void ConfirmRun(Database& db, qint64 id, int jobId)
+{
+    Transaction tx(db);
+    UpgradeNoteTables(db);
+    if (db.exec(QStringLiteral("UPDATE PendingRun SET sentjob = ?, lease = lease + 1 WHERE id = ? AND releasing = 0"),
+                {jobId, id}) != 1)
+        throw RunSettledMeanwhile(HowSettled(db, id));
     tx.commit();
 }
 
@@ -450,9 +506,14 @@ Recorded CloseRun(Database& db, const WrittenRun& run)
     Recorded recorded = RecordWithin(db, run.kind, run.vouchers, run.user);
     if (HasNotes(db)) {
         UpgradeNoteTables(db);
+        const bool open = NoteIsOpen(db, run.id);
+        const std::optional<Decision> how = open ? std::nullopt : HowSettled(db, run.id);
         // Recorded meanwhile by another copy, the cards are counted once and nothing is amiss.
-        recorded.settledMeanwhile = !NoteIsOpen(db, run.id) && HowSettled(db, run.id) != SettledAs::Recorded;
-        NoteDecision(db, run.id, kDecidedRecorded);
+        recorded.settledMeanwhile = !open && (!how || how->how != SettledAs::Recorded);
+        if (how && how->how == SettledAs::Released)
+            NoteAfterwards(db, run.id, kDecidedRecorded);
+        else
+            NoteDecision(db, run.id, kDecidedRecorded);
         DeleteNote(db, run.id);
     }
     tx.commit();
@@ -485,6 +546,19 @@ std::optional<Recorded> CloseSettledRun(Database& db, const OpenNote& note)
     return recorded;
 }
 
+void EndReleasedRun(Database& db, qint64 id)
+{
+    Transaction tx(db);
+    if (!HasNotes(db)) return;
+    UpgradeNoteTables(db);
+    if (db.query(QStringLiteral("SELECT 1 FROM PendingRun WHERE id = ? AND releasing = 1 AND outlet = ?"),
+                 {id, kOutletPrinter})
+            .empty())
+        return;
+    DeleteNote(db, id);
+    tx.commit();
+}
+
 void FinishRelease(Database& db, const OpenNote& note)
 {
     if (!note.staging.isEmpty() && QFile::exists(note.staging) && !QFile::remove(note.staging)) {
@@ -498,9 +572,39 @@ void FinishRelease(Database& db, const OpenNote& note)
 
 namespace {
 
-// Releases note `id` while it is open and `stillAsSeen` holds of it, inside a
-// transaction of its own, then removes a file run's private file.
-Release ReleaseIf(Database& db, qint64 id, const std::function<bool()>& stillAsSeen)
+// A file run another copy releases: its writer, stopped between noting its
+// file whole and giving it the chosen name, may yet go on and rename it.
+// The private file goes first (a rename of it then fails), or, when it is
+// gone already, the file under the chosen name must not be the run's; inside
+// the release's transaction, so its note stays open otherwise. A file in a
+// folder this computer cannot see is left to the operator's word.
+bool TakeFileBack(const ResultSet& note, QString& staging)
+{
+    if (staging.isEmpty() || !QFileInfo(staging).absoluteDir().exists()) return true;
+    if (QFile::exists(staging)) {
+        if (!QFile::remove(staging)) {
+            qWarning().noquote() << "The unfinished export" << staging << "could not be removed: its run stays held";
+            return false;
+        }
+        staging.clear();
+        return true;
+    }
+    if (!note.hasColumn(QStringLiteral("filesize")) || note.isNull(0, QStringLiteral("filesize"))) return true;
+    const qint64 size = note.integer(0, QStringLiteral("filesize"));
+    const QByteArray digest = QByteArray::fromHex(note.text(0, QStringLiteral("filedigest")).toLatin1());
+    return size < 0 || !IsTheFile(note.text(0, QStringLiteral("target")), size, digest);
+}
+
+// Releases note `id` while it is open and `stillAsSeen` answers Released of
+// it, inside a transaction of its own, then removes a file run's private
+// file. `jobsMayWait`: a print run sent held and claimed may have a held job
+// to cancel, so its note stays marked as releasing until that is done.
+// `byItsWriter`: the copy that wrote it releases it, so its private file
+// will not take the chosen name any more; released by another copy, a file
+// run's private file goes before the release is committed, since its writer
+// may yet give it the chosen name (TakeFileBack).
+Release ReleaseIf(Database& db, qint64 id, const std::function<Release()>& stillAsSeen, bool jobsMayWait,
+                  bool byItsWriter)
 {
     QString staging;
     {
@@ -508,15 +612,20 @@ Release ReleaseIf(Database& db, qint64 id, const std::function<bool()>& stillAsS
         if (!HasNotes(db)) return Release::SettledElsewhere;
         UpgradeNoteTables(db);
         if (!NoteIsOpen(db, id)) return Release::SettledElsewhere;
-        if (!stillAsSeen()) return Release::ClaimedMeanwhile;
-        const ResultSet note = db.query(QStringLiteral("SELECT outlet, staging FROM PendingRun WHERE id = ?"), {id});
+        if (const Release still = stillAsSeen(); still != Release::Released) return still;
+        const ResultSet note = db.query(QStringLiteral("SELECT * FROM PendingRun WHERE id = ?"), {id});
+        const bool toFile = note.text(0, QStringLiteral("outlet")) == kOutletFile;
+        if (toFile) staging = note.text(0, QStringLiteral("staging"));
+        if (toFile && !byItsWriter && !TakeFileBack(note, staging)) return Release::ClaimedMeanwhile;
         NoteDecision(db, id, kDecidedReleased);
-        if (note.text(0, QStringLiteral("outlet")) == kOutletFile) staging = note.text(0, QStringLiteral("staging"));
-        if (staging.isEmpty()) {
+        const bool heldJobs = !toFile && jobsMayWait && note.integer(0, QStringLiteral("heldjob")) != 0 &&
+                              !note.isNull(0, QStringLiteral("claimed"));
+        if (staging.isEmpty() && !heldJobs) {
             DeleteNote(db, id);
         } else {
-            // Its vouchers are offered again now; the note stays, saying its
-            // private file is going, until the file is gone.
+            // Its vouchers are offered again now; the note stays, saying it
+            // is going, until its private file is gone or its held jobs are
+            // cancelled.
             db.exec(QStringLiteral("DELETE FROM PendingRunVouchers WHERE run = ?"), {id});
             db.exec(QStringLiteral("UPDATE PendingRun SET releasing = 1 WHERE id = ?"), {id});
         }
@@ -532,27 +641,80 @@ Release ReleaseIf(Database& db, qint64 id, const std::function<bool()>& stillAsS
 
 }  // namespace
 
+bool IsTheFile(const QString& path, qint64 size, const QByteArray& sha256)
+{
+    QFile file(path);
+    if (file.size() != size || !file.open(QIODevice::ReadOnly)) return false;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return hash.addData(&file) && hash.result() == sha256;
+}
+
 bool ReleaseRun(Database& db, qint64 id)
 {
-    return ReleaseIf(db, id, [] { return true; }) == Release::Released;
+    return ReleaseIf(
+               db, id, [] { return Release::Released; }, false, true) == Release::Released;
 }
 
-Release ReleaseSeenRun(Database& db, const OpenNote& seen)
+Release ReleaseSeenRun(Database& db, const OpenNote& seen, bool byItsWriter)
 {
-    return ReleaseIf(db, seen.id, [&] {
-        return seen.claimed.isValid() ||
-               !db.query(QStringLiteral("SELECT 1 FROM PendingRun WHERE id = ? AND claimed IS NULL"), {seen.id})
-                    .empty();
-    });
+    return ReleaseIf(
+        db, seen.id,
+        [&] {
+            const ResultSet now = db.query(QStringLiteral("SELECT * FROM PendingRun WHERE id = ?"), {seen.id});
+            const bool claimed = now.hasColumn(QStringLiteral("claimed")) && !now.isNull(0, QStringLiteral("claimed"));
+            const bool sent = now.hasColumn(QStringLiteral("sentjob")) && !now.isNull(0, QStringLiteral("sentjob"));
+            if ((claimed && !seen.claimed.isValid()) || (sent && seen.sentJob == 0)) return Release::ClaimedMeanwhile;
+            if (!byItsWriter && now.hasColumn(QStringLiteral("lease")) &&
+                now.integer(0, QStringLiteral("lease")) != seen.lease)
+                return Release::WriterBack;
+            return Release::Released;
+        },
+        true, byItsWriter);
 }
 
-std::optional<SettledAs> HowSettled(Database& db, qint64 id)
+std::optional<Decision> HowSettled(Database& db, qint64 id)
 {
     if (!HasNotes(db)) return std::nullopt;
     UpgradeNoteTables(db);
-    const ResultSet row = db.query(QStringLiteral("SELECT decision FROM SettledRun WHERE run = ?"), {id});
+    const ResultSet row = db.query(QStringLiteral("SELECT decision, afterwards FROM SettledRun WHERE run = ?"), {id});
     if (row.empty()) return std::nullopt;
-    return row.text(0, QStringLiteral("decision")) == kDecidedRecorded ? SettledAs::Recorded : SettledAs::Released;
+    if (row.text(0, QStringLiteral("decision")) == kDecidedRecorded) return Decision(SettledAs::Recorded);
+    return Decision(SettledAs::Released, row.text(0, QStringLiteral("afterwards")) == kDecidedRecorded);
+}
+
+void RenewLeases(Database& db, const std::vector<qint64>& ids)
+{
+    if (ids.empty()) return;
+    QStringList marks;
+    Params values;
+    for (const qint64 id : ids) {
+        marks << QStringLiteral("?");
+        values.push_back(id);
+    }
+    db.exec(QStringLiteral("UPDATE PendingRun SET lease = lease + 1 WHERE lease >= 0 AND id IN (%1)")
+                .arg(marks.join(QLatin1Char(','))),
+            values);
+}
+
+void EndLeases(Database& db, const std::vector<qint64>& ids)
+{
+    if (ids.empty()) return;
+    Transaction tx(db);
+    for (const qint64 id : ids)
+        db.exec(QStringLiteral("UPDATE PendingRun SET lease = ? WHERE id = ?"), {kLeaseEnded, id});
+    tx.commit();
+}
+
+std::map<qint64, qint64> Leases(Database& db)
+{
+    std::map<qint64, qint64> leases;
+    if (!HasNotes(db)) return leases;
+    // Every column there is: a database of an older program has no leases (all stand still).
+    const ResultSet rows = db.query(QStringLiteral("SELECT * FROM PendingRun"));
+    const bool has = rows.hasColumn(QStringLiteral("lease"));
+    for (int r = 0; r < rows.size(); ++r)
+        leases[rows.integer(r, QStringLiteral("id"))] = has ? rows.integer(r, QStringLiteral("lease")) : 0;
+    return leases;
 }
 
 std::vector<HeldRange> HeldBackVouchers(Database& db, const QString& network, RunKind kind)
@@ -624,6 +786,14 @@ std::vector<OpenNote> OpenNotes(Database& db, const NoteScope& scope)
             note.fileSize = rows.integer(r, QStringLiteral("filesize"));
         if (rows.hasColumn(QStringLiteral("filedigest")))
             note.fileDigest = QByteArray::fromHex(rows.text(r, QStringLiteral("filedigest")).toLatin1());
+        if (rows.hasColumn(QStringLiteral("lease"))) note.lease = rows.integer(r, QStringLiteral("lease"));
+        if (rows.hasColumn(QStringLiteral("printsystem")))
+            note.printSystem = rows.text(r, QStringLiteral("printsystem"));
+        if (rows.hasColumn(QStringLiteral("computer"))) note.computer = rows.text(r, QStringLiteral("computer"));
+        if (rows.hasColumn(QStringLiteral("computername")))
+            note.computerName = rows.text(r, QStringLiteral("computername"));
+        if (rows.hasColumn(QStringLiteral("heldjob"))) note.jobHeld = rows.integer(r, QStringLiteral("heldjob")) != 0;
+        if (rows.hasColumn(QStringLiteral("sentjob"))) note.sentJob = int(rows.integer(r, QStringLiteral("sentjob")));
         note.ranges = std::move(byRun[note.id]);
         const bool inScope =
             note.releasing || std::any_of(note.ranges.begin(), note.ranges.end(), [&](const NoteRange& range) {

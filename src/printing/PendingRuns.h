@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -36,7 +37,14 @@ struct WrittenRun {
     RunKind kind = RunKind::Print;
     QString user;                      // who printed or re-printed it
     std::vector<VoucherKey> vouchers;  // what it shows
+    QString jobName;
+    bool toFile = false;  // exported to `target`; else sent to the queue `target`
+    QString target;
+    QDateTime written;  // UTC
 };
+
+// The lease of a note whose copy gave it up as it ended: settled at once.
+inline constexpr qint64 kLeaseEnded = -1;
 
 // The run cannot be written down: some of its vouchers are no longer as it
 // shows them. Nothing was written.
@@ -53,8 +61,9 @@ public:
 };
 
 // Writes the run down in one committed transaction: its vouchers with a
-// digest of the PINs and serials on their cards, `jobName` and where it
-// goes. In the same transaction every voucher is checked to be as shown:
+// digest of the PINs and serials on their cards, `jobName`, where it goes
+// (the queue and the print system, or the file), this computer, and a lease
+// its copy renews from now on (RunLease). In the same transaction every voucher is checked to be as shown:
 // there under its number with the PIN and serial on its card, unprinted and
 // held by no other open print run (a print run) or printed and held by no
 // other open re-print run (a re-print run);
@@ -76,18 +85,30 @@ void RemoveJobFileLeftovers();
 // What became of a note that is no longer open, as the copy that settled it
 // wrote down (kept for some days).
 enum class SettledAs { Recorded, Released };
+struct Decision {
+    Decision(SettledAs how = SettledAs::Recorded, bool recordedAfterwards = false)
+        : how(how), recordedAfterwards(recordedAfterwards)
+    {
+    }
+    SettledAs how;
+    // Released, but the copy that wrote it handed it over all the same and
+    // recorded it afterwards: its cards left. Added to the decision, which
+    // no copy ever rewrites.
+    bool recordedAfterwards;
+    bool operator==(const Decision&) const = default;
+};
 
 // What another copy decided about a run, as a copy that comes later is told
 // it: "it offered them for printing again", or "...not known here".
-QString DecisionText(RunKind kind, const std::optional<SettledAs>& how);
+QString DecisionText(RunKind kind, const std::optional<Decision>& how);
 
 // Another copy of the program settled a written-down run (offered its
 // vouchers again, or recorded them) before the copy that wrote it handed it
 // over: it must not leave.
 class RunSettledMeanwhile : public std::runtime_error {
 public:
-    explicit RunSettledMeanwhile(std::optional<SettledAs> how);
-    std::optional<SettledAs> how;  // nothing when that is no longer known
+    explicit RunSettledMeanwhile(std::optional<Decision> how);
+    std::optional<Decision> how;  // nothing when that is no longer known
     // What the operator reads: nothing was printed (or exported), and why.
     QString message(RunKind kind, bool toFile) const;
 };
@@ -99,6 +120,13 @@ public:
 // meanwhile): then nothing may leave. Throws DbError when the database
 // refuses; the note is unchanged and nothing may leave either.
 void ClaimRun(Database& db, qint64 id);
+
+// The job of a print run sent held (RunExit::jobHeld) is in the print
+// system as `jobId`: the run is claimed once more, with its job, in one
+// transaction, and only then may the job be let print. Throws
+// RunSettledMeanwhile when another copy released the run meanwhile (then the
+// job must be cancelled, never let print), or DbError (the note unchanged).
+void ConfirmRun(Database& db, qint64 id, int jobId);
 
 // A file run's file is whole under its private name: `size` bytes with the
 // SHA-256 digest `sha256`. Noted, and the run claimed as ClaimRun does, in
@@ -121,30 +149,49 @@ struct Recorded {
 // note is removed. A voucher printed by someone else meanwhile, or flushed,
 // is not recorded: the count says so; a note another copy released meanwhile
 // is recorded all the same, for the cards are out, and `settledMeanwhile`
-// says so (not for one it recorded: the count says that). Throws DbError, and the note then stays to be settled.
+// says so (not for one it recorded: the count says that); that copy's
+// decision stays as it was, with the record added to it. Throws DbError, and
+// the note then stays to be settled.
 Recorded CloseRun(Database& db, const WrittenRun& run);
 
-// The run did not leave: its note goes and its vouchers are offered again. A
-// file run's private file goes with it: the note says it is going until the
-// file is gone, so a kill in between leaves the removal to the settling.
-// False when there was no such note (another copy settled it). Throws
-// DbError; an open note is settled later either way.
+// Whether the file at `path` is `size` bytes with the SHA-256 digest `sha256`.
+bool IsTheFile(const QString& path, qint64 size, const QByteArray& sha256);
+
+// The run did not leave, as the copy that wrote it knows: its note goes and
+// its vouchers are offered again. A file run's private file goes with it:
+// the note says it is going until the file is gone, so a kill in between
+// leaves the removal to the settling. False when there was no such note
+// (another copy settled it). Throws DbError; an open note is settled later
+// either way.
 bool ReleaseRun(Database& db, qint64 id);
 
 struct OpenNote;
 enum class Release {
     Released,          // its vouchers are offered again
     SettledElsewhere,  // the note was no longer open: another copy settled it
-    ClaimedMeanwhile,  // the copy that wrote it began to hand it over since it was seen: kept
+    ClaimedMeanwhile,  // the copy that wrote it began to hand it over, or let its job print, since it was seen: kept
+    WriterBack,        // its lease moved since it was seen standing still: the copy that wrote it is at work: kept
 };
 // Settling releases a note as it was seen, as ReleaseRun does, but only while
-// it is still open and, when it was seen unclaimed, still unclaimed: a run
-// whose writer began to hand it over since may be on paper. Throws DbError.
-Release ReleaseSeenRun(Database& db, const OpenNote& seen);
+// it is still open, claimed and let print no further than when it was seen,
+// and (unless `byItsWriter`, this copy wrote it) its lease where it stood: a
+// run whose writer went on with it since may be on paper. A print run sent
+// held, once claimed, stays marked as releasing until its held jobs are
+// cancelled (FinishRelease); its vouchers are offered again at once, for
+// such a job never prints once the run is released. Throws DbError.
+Release ReleaseSeenRun(Database& db, const OpenNote& seen, bool byItsWriter = false);
 
 // What became of a note that is no longer open; nothing when that is not
 // known. Throws DbError.
-std::optional<SettledAs> HowSettled(Database& db, qint64 id);
+std::optional<Decision> HowSettled(Database& db, qint64 id);
+
+// The leases of `ids` move on (this copy still holds them); a lease given up
+// stays so. Throws DbError.
+void RenewLeases(Database& db, const std::vector<qint64>& ids);
+// This copy ends: it gives the leases of `ids` up. Throws DbError.
+void EndLeases(Database& db, const std::vector<qint64>& ids);
+// Every open note's lease, by its id. Throws DbError.
+std::map<qint64, qint64> Leases(Database& db);
 
 // Vouchers of the open runs of `kind` of `network`: not to be offered for
 // printing (or re-printing) while their run may be on its way to paper.
@@ -177,6 +224,16 @@ struct OpenNote {
     QString staging;  // a file run's private file
     QString owner;    // the copy of the program that wrote it (ProcessIdentity)
     QString jobName;
+    // The print system its job was sent to, as that copy's libcups named it
+    // (a socket, or a host); empty in a note of an older program.
+    QString printSystem;
+    QString computer;      // the computer that wrote it (ThisComputer); empty in a note of an older program
+    QString computerName;  // its name, for the operator
+    qint64 lease = 0;      // its copy's lease (RunLease); kLeaseEnded once given up
+    // Its job is sent held, and let print only once the run is confirmed
+    // with it (ConfirmRun): a job of the run that is still held never printed.
+    bool jobHeld = false;
+    int sentJob = 0;    // the job the run was confirmed with; 0: not confirmed
     QDateTime written;  // UTC
     // When the copy that wrote it began to hand it over (UTC, by that copy's
     // clock); invalid while it has not.
@@ -206,8 +263,13 @@ std::vector<OpenNote> OpenNotes(Database& db, const NoteScope& scope = {});
 // serials under the same numbers), and only while the note is open. Nothing
 // when another copy settled it first. Throws DbError.
 std::optional<Recorded> CloseSettledRun(Database& db, const OpenNote& note);
+// The copy that wrote print run `id`, released by another copy while its
+// held job was on its way, has cancelled that job: the note goes, if it is
+// still marked releasing. Throws DbError.
+void EndReleasedRun(Database& db, qint64 id);
 // Ends the release of a note marked releasing: its private file goes, then
-// the note. Throws DbError.
+// the note (a print run's held jobs are the caller's to cancel first).
+// Throws DbError.
 void FinishRelease(Database& db, const OpenNote& note);
 
 // The digest a note keeps of vouchers numbered from..to: of their numbers,

@@ -33,6 +33,11 @@ struct RunExit {
     QString target;                                // the queue, or the file's full path
     QString staging;                               // a file: where it is written before it takes its name
     QString caption;                               // the run's own name (the preview's title)
+    // A print run: the print system the queue belongs to (as libcups names
+    // it here), and whether its job is sent held, to print only once the
+    // run is confirmed with it (`sent`).
+    QString printSystem;
+    bool jobHeld = false;
 };
 
 // What the hand-off answers before a run leaves.
@@ -51,6 +56,9 @@ struct Claimed {
     bool go = false;  // it may leave now
     // Nor can it ever: another copy settled it meanwhile, so its preview closes.
     bool runGone = false;
+    // The database refused the claim of a held job (`sent`): its words, not
+    // yet told, for the job is still to be taken back.
+    QString why;
     explicit operator bool() const { return go; }
 };
 
@@ -65,6 +73,10 @@ struct RunHandoff {
     // Just before a print run's job is sent: claims the run written down for
     // its hand-over. False means it must not leave; the operator has been told why.
     std::function<Claimed()> claim = {};
+    // A print run's job, sent held, is in the print system as `jobId`: the
+    // run is claimed once more with it. Only then may the job be let print;
+    // when not, it must be cancelled (the operator has been told why).
+    std::function<Claimed(int jobId)> sent = {};
     // A file run's whole file is written under its private name: its size and
     // SHA-256 digest are noted, and the run claimed, before it takes the
     // chosen name. False means it must not take it; the operator has been
@@ -75,6 +87,15 @@ struct RunHandoff {
     std::function<void(PreviewOutcome how, int jobId)> left = {};
     // It did not leave after all, though it was written down.
     std::function<void()> stayed = {};
+    // Whether it left is not known (the print system did not answer): it
+    // stays written down, to be settled.
+    std::function<void()> unknown = {};
+    // A print run's held job was cancelled, after its claim with it (`sent`)
+    // failed: nothing of it printed.
+    std::function<void()> jobCancelled = {};
+    // The run re-prints its vouchers: what the operator is told of them
+    // names re-printing and its window.
+    bool reprint = false;
 };
 
 // Shows runs in the preview: the preview window (RunPreview), or a test's

@@ -1,16 +1,12 @@
 #include "printing/RunPreview.h"
 
-#include "platform/DurableFile.h"
 #include "platform/Settings.h"
 #include "platform/print/PrintSystem.h"
-#include "printing/PendingRuns.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileDialog>
-#include <QFile>
 #include <QFileInfo>
 #include <QEventLoop>
 #include <QFutureWatcher>
@@ -38,36 +34,6 @@ using report::PageRenderer;
 using report::ReportRun;
 
 namespace {
-
-// The private names an export is written under before it takes its own.
-const TempName kStagingName{kStagingPrefix, kStagingSuffix};
-// The private names a print job's document is written under.
-const TempName kJobFileName{kJobFilePrefix, kJobFileSuffix};
-
-// Writes a file whole under a private name beside `path` and only then gives
-// it that name (replacing a file of that name): `begin` learns the private
-// name before anything is written, `write` fills the file, `whole` sees it
-// written and synced just before it takes the name. When one of them answers
-// false, or the file cannot be written (`why` then holds the system's
-// reason), the private file goes and `path` stays as it was.
-bool WriteWhole(const QString& path, const std::function<bool(const QString& staging)>& begin,
-                const std::function<bool(QIODevice& device)>& write,
-                const std::function<bool(DurableFile& file)>& whole, QString& why)
-{
-    // Beside the file it becomes, so the rename that publishes it is one
-    // step; the owner's alone from the start, for it holds PINs in clear.
-    // Its lock tells another copy of the program, or another install
-    // exporting into this folder, to leave it alone.
-    const QFileInfo target(path);
-    DurableFile staging(target.absolutePath(), kStagingName);
-    const auto failed = [&] {
-        why = staging.error();
-        return false;
-    };
-    if (!staging.isOpen()) return failed();
-    if (!begin(staging.tempPath()) || !write(staging.device()) || !staging.finish()) return failed();
-    return (whole(staging) && staging.replace(target.absoluteFilePath())) || failed();
-}
 
 // A printer of our own, for desktops without an icon theme: a sheet coming
 // out of a grey body.
@@ -104,7 +70,7 @@ RunPreview::RunPreview(const ReportRun& run, QWidget* parent, RunHandoff handoff
     : QDialog(parent),
       run_(run),
       renderer_(run),
-      handoff_(std::move(handoff)),
+      dispatch_(run, std::move(handoff), run.layout.caption.isEmpty() ? run.layout.name : run.layout.caption, this),
       paper_(Settings::LastPaper()),
       sheet_(QPrinter::ScreenResolution)
 {
@@ -227,6 +193,7 @@ RunPreview::RunPreview(const ReportRun& run, QWidget* parent, RunHandoff handoff
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
                                                                                        : QString();
     };
+    dispatch_.leaving = [this](PreviewOutcome how, int jobId) { runLeft(how, jobId); };
     updateControls();
 }
 
@@ -301,9 +268,14 @@ void RunPreview::setPaper(const QPageSize& paper)
 
 void RunPreview::tell(const QString& text, MsgIcon icon) { Msg(text, icon, windowTitle(), MsgButtons::Ok, this); }
 
-void RunPreview::runLeft(PreviewOutcome how)
+void RunPreview::runLeft(PreviewOutcome how, int jobId)
 {
     (how == PreviewOutcome::Printed ? printed_ : exported_) = true;
+    if (how == PreviewOutcome::Printed)
+        sent_->setText(tr("  Sent to %1 as job %2.").arg(lastPrinter_).arg(jobId));
+    else
+        sent_->setText(tr("  Saved as %1").arg(QDir::toNativeSeparators(lastExport_)));
+    sent_->show();
     // The run is recorded now: printing or exporting it again from here
     // would put the same PINs out twice. Re-printing is its own window.
     const QString done = tr("These cards have left the program; the re-printing window prints them again.");
@@ -311,29 +283,6 @@ void RunPreview::runLeft(PreviewOutcome how)
         a->setEnabled(false);
         a->setToolTip(done);
     }
-    if (handoff_.left) handoff_.left(how, jobId_);
-}
-
-std::optional<QString> RunPreview::writeDown(const RunExit& exit)
-{
-    if (!handoff_.writeDown) return exit.caption;
-    const WrittenDown answer = handoff_.writeDown(exit);
-    // Printing or exporting it again from here could only be refused again.
-    if (answer.runGone) done(QDialog::Rejected);
-    return answer.jobName;
-}
-
-bool RunPreview::claim()
-{
-    if (!handoff_.claim) return true;
-    const Claimed claimed = handoff_.claim();
-    if (claimed.runGone) done(QDialog::Rejected);
-    return claimed.go;
-}
-
-void RunPreview::stayed()
-{
-    if (handoff_.stayed) handoff_.stayed();
 }
 
 void RunPreview::unknown()
@@ -353,172 +302,37 @@ bool RunPreview::printOn(const PrintChoice& choice)
 {
     if (printed_ || exported_ || unsettled_ || busy_) return false;
     const QScopedValueRollback<bool> busy(busy_, true);
-    const QString& name = choice.printer;
-    // Open from here until the print system has answered: every question to
-    // it is asked on a worker, and writing the run down is long work too for
-    // a large run.
-    std::unique_ptr<Progress> progress = showProgress();
-    const QByteArray server = print::PrintSystemInUse();
-    print::QueueState state;
-    std::optional<QMarginsF> margins;
-    progress->waitFor(tr("Asking the printer %1...").arg(name), [&] {
-        print::UsePrintSystem(server);
-        state = print::StateOf(name);
-        if (state.found && state.error.isEmpty()) margins = print::PrinterMargins(name, choice.paper, &state.error);
-    });
-    const QMarginsF told = margins.value_or(QMarginsF());
-    const QString because = state.message.isEmpty() ? QString() : QStringLiteral(": ") + state.message;
-    const auto refuse = [&](const QString& text, MsgIcon icon = MsgIcon::Critical) {
-        progress.reset();
-        tell(text, icon);
-        return false;
-    };
-    if (!state.error.isEmpty())
-        return refuse(tr("The printer %1 cannot be reached: %2. Nothing was printed.").arg(name, state.error));
-    if (!state.found)
-        return refuse(tr("The printer %1 is not set up on this computer any more. Nothing was printed.").arg(name));
-    if (!state.accepting)
-        return refuse(tr("The printer %1 does not accept jobs%2. Nothing was printed.").arg(name, because));
-    if (state.stopped &&
-        Msg(tr("The printer %1 is stopped%2. Print anyway? The cards will come out when it is started again.")
-                .arg(name, because),
-            MsgIcon::Question, windowTitle(), MsgButtons::YesNo, this) != MsgResult::Yes)
-        return false;
-
-    if (!fitsOwnPositions(PageRenderer::ReachableTwips(choice.paper.size(QPageSize::Point) * 20.0, told)))
-        return refuse(
-            tr("These cards are for pre-printed paper and must print exactly where the paper expects them, "
-               "but the printer %1 cannot print that close to the edges of the paper (%2). Nothing was printed.\n\n"
-               "Choose another printer or paper, or print the cards on plain paper.")
-                .arg(name, choice.paper.name()),
-            MsgIcon::Exclamation);
-    // The job's document holds PINs in clear: owner-only, in the program's
-    // own folder (never the shared temporary one), locked while it is in use
-    // and gone as soon as the print system has its own copy; one a killed
-    // copy left is removed at the next start.
-    RemoveJobFileLeftovers();
-    DurableFile pdf(JobFileFolder(), kJobFileName);
-    bool cancelled = false;
-    const bool ready = pdf.isOpen() &&
-                       report::WritePdf(run_, pdf.device(), choice.paper, told,
-                                        [&](int done) {
-                                            cancelled = !progress->advance(done);
-                                            return !cancelled;
-                                        }) &&
-                       pdf.finish();
-    if (cancelled) return false;  // nothing was written down, nothing sent
-    if (!ready)
-        return refuse(tr("The cards could not be made ready for the printer %1: %2. Nothing was printed.")
-                          .arg(name, pdf.error().isEmpty() ? tr("the file could not be written") : pdf.error()));
-    RunExit exit;
-    exit.how = PreviewOutcome::Printed;
-    exit.target = name;
-    exit.caption = windowTitle();
-    const std::optional<QString> jobName = writeDown(exit);
-    if (!jobName || !claim()) return false;
-    print::JobOutcome job;
-    std::optional<print::JobSearch> found;
-    // The print system is asked on a worker: the windows keep painting while
-    // it takes a large document, and the question is bounded.
-    const QString document = pdf.tempPath();
-    progress->waitFor(tr("Handing the cards to the printer %1...").arg(name), [&] {
-        print::UsePrintSystem(server);
-        job = print::SubmitPdf(name, document, *jobName, choice.paper);
-        // Unanswered, the job may still have been made: only the print
-        // system can say, and it is asked once more.
-        if (job.unanswered) found = print::FindJobs(*jobName);
-    });
-    progress.reset();
-    if (job.unanswered && found && found->asked && found->jobIds.size() == 1) job.jobId = found->jobIds.front();
-    if (!job.accepted() && job.unanswered) {
+    lastPrinter_ = choice.printer;
+    switch (dispatch_.print(choice)) {
+    case RunDispatch::Sent::Left:
+        return true;
+    case RunDispatch::Sent::Unknown:
         unknown();
-        tell(tr("The printer %1 did not answer: %2. Whether it took the cards is not known, so they are not counted "
-                "as printed. The program asks the print system again when the printing window or the program next "
-                "opens; until then these vouchers are not offered for printing.")
-                 .arg(name, job.reason));
+        return false;
+    case RunDispatch::Sent::Gone:
+        // Printing or exporting it again from here could only be refused again.
+        done(QDialog::Rejected);
+        return false;
+    default:
         return false;
     }
-    if (!job.accepted()) {
-        stayed();
-        tell(tr("The printer %1 did not take the cards: %2. Nothing was printed.").arg(name, job.reason));
-        return false;
-    }
-    jobId_ = job.jobId;
-    sent_->setText(tr("  Sent to %1 as job %2.").arg(name).arg(jobId_));
-    sent_->show();
-    runLeft(PreviewOutcome::Printed);
-    return true;
-}
-
-bool RunPreview::fitsOwnPositions(const QRectF& reachable) const
-{
-    const int rows = std::min(run_.rows.size(), renderer_.rowsPerPage());
-    return !run_.layout.preprinted || report::FitsOwnPositions(run_.layout, rows, reachable);
 }
 
 bool RunPreview::fitsSheet() const
 {
-    return fitsOwnPositions(QRectF(QPointF(0, 0), paper_.size(QPageSize::Point) * 20.0));
+    return dispatch_.fitsOwnPositions(QRectF(QPointF(0, 0), paper_.size(QPageSize::Point) * 20.0));
 }
 
-bool RunPreview::exportPdf(const QString& path) { return exportTo(path) == Export::Done; }
+bool RunPreview::exportPdf(const QString& path) { return exportTo(path) == RunDispatch::Sent::Left; }
 
-RunPreview::Export RunPreview::exportTo(const QString& path)
+RunDispatch::Sent RunPreview::exportTo(const QString& path)
 {
-    exportError_.clear();
-    if (printed_ || exported_ || unsettled_ || busy_ || !fitsSheet()) return Export::Failed;
+    if (printed_ || exported_ || unsettled_ || busy_ || !fitsSheet()) return RunDispatch::Sent::Failed;
     const QScopedValueRollback<bool> busy(busy_, true);
-    RunExit exit;
-    exit.how = PreviewOutcome::Exported;
-    exit.target = QFileInfo(path).absoluteFilePath();
-    exit.caption = windowTitle();
-    bool writtenDown = false;
-    bool gone = false;  // settled by another copy meanwhile: nothing of it is ours to send
-    Export failed = Export::Failed;
-    // Open from before the run is written down, which is long work too for a
-    // large run, until the file has its name.
-    const std::unique_ptr<Progress> progress = showProgress();
-    const auto begin = [&](const QString& staging) {
-        exit.staging = staging;
-        writtenDown = writeDown(exit).has_value();
-        if (!writtenDown) failed = Export::Refused;
-        return writtenDown;
-    };
-    const auto write = [&](QIODevice& device) {
-        return report::WritePdf(run_, device, paper_, QMarginsF(), [&](int done) {
-            if (progress->advance(done)) return true;
-            failed = Export::Cancelled;
-            return false;
-        });
-    };
-    // Noted before the file takes its name, so the file under that name can
-    // later be told to be this run's, or not.
-    const auto whole = [&](DurableFile& file) {
-        if (!handoff_.fileWritten) return true;
-        QCryptographicHash digest(QCryptographicHash::Sha256);
-        if (!file.readBack([&](QByteArrayView piece) { digest.addData(piece); })) return false;
-        const Claimed claimed = handoff_.fileWritten(file.size(), digest.result());
-        if (claimed) return true;
-        failed = Export::Refused;
-        gone = claimed.runGone;
-        return false;
-    };
-    if (!WriteWhole(path, begin, write, whole, exportError_)) {
-        if (gone)
-            done(QDialog::Rejected);
-        else if (writtenDown)
-            stayed();
-        return failed;
-    }
-    sent_->setText(tr("  Saved as %1").arg(QDir::toNativeSeparators(exit.target)));
-    sent_->show();
-    runLeft(PreviewOutcome::Exported);
-    return Export::Done;
-}
-
-std::unique_ptr<Progress> RunPreview::showProgress()
-{
-    return Ui().ShowProgress(windowTitle(), tr("Page %1 of %2"), pageCount(), this);
+    lastExport_ = QFileInfo(path).absoluteFilePath();
+    const RunDispatch::Sent sent = dispatch_.exportTo(path, paper_);
+    if (sent == RunDispatch::Sent::Gone) done(QDialog::Rejected);
+    return sent;
 }
 
 void RunPreview::print()
@@ -595,14 +409,14 @@ void RunPreview::exportToFile()
                 MsgIcon::Exclamation, windowTitle(), MsgButtons::YesNo, MsgResult::No, this) != MsgResult::Yes)
             return;
     }
-    const Export done = exportTo(path);
-    if (done == Export::Refused || done == Export::Cancelled) return;  // the hand-off said why, or the operator chose
-    if (done == Export::Failed) {
-        tell(exportError_.isEmpty()
-                 ? tr("The file \"%1\" could not be written. Nothing was exported.").arg(path)
-                 : tr("The file \"%1\" could not be written: %2. Nothing was exported.").arg(path, exportError_));
+    const RunDispatch::Sent sent = exportTo(path);
+    if (sent == RunDispatch::Sent::Failed) {
+        const QString why = dispatch_.exportError();
+        tell(why.isEmpty() ? tr("The file \"%1\" could not be written. Nothing was exported.").arg(path)
+                           : tr("The file \"%1\" could not be written: %2. Nothing was exported.").arg(path, why));
         return;
     }
+    if (sent != RunDispatch::Sent::Left) return;  // the hand-off said why, or the operator chose
     Settings::SetLastExportFolder(QFileInfo(path).absolutePath());
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Interaction.h"
 #include "platform/print/PrintSystem.h"
 #include "platform/report/PageRenderer.h"
+#include "printing/RunDispatch.h"
 #include "printing/RunHandoff.h"
 
 #include <QDialog>
@@ -53,7 +54,7 @@ public:
     // name and the run as it was before.
     bool exportPdf(const QString& path);
     // The print system's id of the job that carried the run; 0 when none.
-    int jobId() const { return jobId_; }
+    int jobId() const { return dispatch_.jobId(); }
     QPageSize paper() const { return paper_; }
 
     PreviewOutcome outcome() const;
@@ -71,32 +72,20 @@ private:
     void print();
     void exportToFile();
     void setPaper(const QPageSize& paper);
-    enum class Export { Done, Failed, Refused, Cancelled };
-    Export exportTo(const QString& path);
-    // Asks the hand-off to write the run down; the name to send it under, or
-    // nothing when it must not leave.
-    std::optional<QString> writeDown(const RunExit& exit);
-    // Asks the hand-off to claim the run written down just before its job is
-    // sent; false when it must not leave.
-    bool claim();
-    void stayed();
+    RunDispatch::Sent exportTo(const QString& path);
     // The print system gave no answer: the run stays written down, to be
     // settled later, and leaves no more from here.
     void unknown();
-    // Long work's window over the pages of the run.
-    std::unique_ptr<Progress> showProgress();
-    void runLeft(PreviewOutcome how);
+    void runLeft(PreviewOutcome how, int jobId);
     void tell(const QString& text, MsgIcon icon = MsgIcon::Critical);
     void paintCurrent(QPrinter* printer);
-    // A plain-paper run always fits (it is fitted); a pre-printed one only
-    // when its fullest page lies inside `reachable` at its own positions.
-    bool fitsOwnPositions(const QRectF& reachable) const;
     bool fitsSheet() const;
     void updateControls();
 
     const report::ReportRun& run_;
     report::PageRenderer renderer_;
-    RunHandoff handoff_;
+    // The run's way out of the program: to the print system or into a file.
+    RunDispatch dispatch_;
     QPageSize paper_;  // the paper last chosen (A4, the usual paper here, at first)
     print::PrintSystemHidden sheetQuiet_;  // while the sheet is made (ends in the constructor)
     QPrinter sheet_;   // the preview's page
@@ -119,8 +108,8 @@ private:
     // Writing a run lets events through: a second Print or Export meanwhile
     // is ignored.
     bool busy_ = false;
-    int jobId_ = 0;
-    QString exportError_;  // the system's reason the last export failed; empty when none was given
+    QString lastPrinter_;  // where the last Print went
+    QString lastExport_;   // the file the last export went into
 };
 
 // The preview window, as the program shows it.

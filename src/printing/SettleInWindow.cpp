@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <optional>
+#include <set>
+#include <utility>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace lv::printing {
@@ -21,6 +23,9 @@ namespace {
 bool settling = false;
 // A look again under way, on a worker.
 bool lookingAgain = false;
+// Runs the operator was told another copy is at work on: asked about again
+// once that copy has ended.
+std::set<std::pair<QString, qint64>> promised;
 
 // Nothing over the window: no run of its own is leaving, no question is open.
 bool Undisturbed(QWidget* window)
@@ -57,6 +62,13 @@ std::optional<Result> WhileWaiting(QWidget* window, std::function<Result()> look
 
 QString NoAnswerWithin() { return QStringLiteral("no answer within %1 seconds").arg(kSettleWaitMs / 1000); }
 
+// What a look on a worker brings back.
+struct Look {
+    QStringList own;  // what this copy's keeper did about its runs
+    std::vector<OpenNote> notes;
+    std::vector<Finding> findings;
+};
+
 }  // namespace
 
 Settled SettleOpenRunsIn(QWidget* window, Database& db, const QString& title, const NoteScope& scope)
@@ -64,12 +76,19 @@ Settled SettleOpenRunsIn(QWidget* window, Database& db, const QString& title, co
     if (settling) return {};
     settling = true;
     Settled settled;
+    const LeasePlace place = LeasePlaceOf(db);
     try {
+        // This copy's own runs first: a record the database refused is made now, if it can be.
+        const QStringList own =
+            HoldsRuns(place.path)
+                ? OwnRunsText(WhileWaiting<std::vector<OwnRunDone>>(window, [place] { return FinishOwnRuns(place); })
+                                  .value_or(std::vector<OwnRunDone>{}))
+                : QStringList();
         const std::vector<OpenNote> notes = OpenNotes(db, scope);
         if (!notes.empty()) {
-            const std::vector<Finding> findings =
-                WhileWaiting<std::vector<Finding>>(window, [notes] { return LookOutside(notes); })
-                    .value_or(NotLookedAt(notes, NoAnswerWithin()));
+            const std::vector<Finding> findings = WhileWaiting<std::vector<Finding>>(window, [notes, place] {
+                                                      return LookOutside(notes, place);
+                                                  }).value_or(NotLookedAt(notes, place, NoAnswerWithin()));
             // A stray Enter decides nothing: every question defaults to the answer that changes nothing.
             const AskOperator ask = [&](const OpenNote& note, const Finding& found) {
                 switch (Ask(QuestionText(note, found), MsgIcon::Question, title, MsgButtons::YesNoCancel,
@@ -78,8 +97,8 @@ Settled SettleOpenRunsIn(QWidget* window, Database& db, const QString& title, co
                     return Answer::CameOut;
                 case MsgResult::No:
                     if (!MayStillPrint(found)) return Answer::DidNotComeOut;
-                    return Ask(ReleaseAnywayText(note, found), MsgIcon::Exclamation, title, MsgButtons::YesNo, MsgResult::No,
-                               window) == MsgResult::Yes
+                    return Ask(ReleaseAnywayText(note, found), MsgIcon::Exclamation, title, MsgButtons::YesNo,
+                               MsgResult::No, window) == MsgResult::Yes
                                ? Answer::ReleaseAnyway
                                : Answer::Later;
                 default:
@@ -92,12 +111,22 @@ Settled SettleOpenRunsIn(QWidget* window, Database& db, const QString& title, co
                     .value_or(Finding{note.toFile ? Found::FolderGone : Found::PrintSystemAway, {}, NoAnswerWithin()});
             };
             settled = ApplyFindings(db, notes, findings, ask, lookAgain);
+            for (const qint64 id : settled.leftIds) promised.insert({place.path, id});
+            // What the runs released now left in their print systems (held jobs) goes at once.
+            if (settled.released) {
+                const std::vector<OpenNote> released = ReleasedPrintRuns(db);
+                if (!released.empty())
+                    if (const auto tidied = WhileWaiting<std::vector<Finding>>(
+                            window, [released, place] { return LookOutside(released, place); }))
+                        ApplyFindings(db, released, *tidied);
+            }
         }
+        settled.told = own + settled.told;
     } catch (const DbError& e) {
         qWarning().noquote() << "Print runs left open could not be settled now:" << e.description();
     }
     settling = false;
-    const QString told = ToldText(settled);
+    const QString told = ToldText(settled, true);
     if (!told.isEmpty()) Msg(told, MsgIcon::Information, title, MsgButtons::Ok, window);
     return settled;
 }
@@ -113,39 +142,54 @@ void KeepSettling(QWidget* window, std::function<Database*()> db, const QString&
         Database* database = db();
         if (!database) return;
         std::vector<OpenNote> notes;
+        const LeasePlace place = LeasePlaceOf(*database);
         try {
             notes = OpenNotes(*database, scope());
         } catch (const DbError& e) {
             qWarning().noquote() << "Print runs left open could not be looked at now:" << e.description();
             return;
         }
-        if (notes.empty()) return;
+        if (notes.empty() && !HoldsRuns(place.path)) return;
         lookingAgain = true;
         const QByteArray server = print::PrintSystemInUse();
-        auto* watcher = new QFutureWatcher<std::vector<Finding>>(window);
+        auto* watcher = new QFutureWatcher<Look>(window);
         // Also when the window goes first: its worker is left to finish on its own.
         QObject::connect(watcher, &QObject::destroyed, [] { lookingAgain = false; });
-        QObject::connect(watcher, &QFutureWatcher<std::vector<Finding>>::finished, window, [=] {
+        QObject::connect(watcher, &QFutureWatcher<Look>::finished, window, [=] {
             watcher->deleteLater();
             Database* database = db();
             // Something began meanwhile that what was found could overtake.
             if (!database || !Undisturbed(window)) return;
+            const Look look = watcher->result();
             Settled settled;
             settling = true;
             try {
-                settled = ApplyFindings(*database, notes, watcher->result(), {}, {});
+                settled = ApplyFindings(*database, look.notes, look.findings, {}, {});
             } catch (const DbError& e) {
                 qWarning().noquote() << "Print runs left open could not be settled now:" << e.description();
             }
             settling = false;
+            settled.told = look.own + settled.told;
+            // A run the operator was told another copy is at work on, whose copy has ended since.
+            bool askNow = false;
+            for (size_t i = 0; i < look.notes.size() && i < look.findings.size(); ++i) {
+                const Found what = look.findings[i].what;
+                const bool leftToOther =
+                    what == Found::WriterAtWork || what == Found::WriterNotKnown || what == Found::ThisCopyAtWork;
+                if (!leftToOther && promised.erase({place.path, look.notes[i].id})) askNow = true;
+            }
             const QString told = ToldText(settled);
-            if (told.isEmpty()) return;
-            Msg(told, MsgIcon::Information, title, MsgButtons::Ok, window);
-            if (settledSome) settledSome();
+            if (!told.isEmpty()) Msg(told, MsgIcon::Information, title, MsgButtons::Ok, window);
+            if (askNow) SettleOpenRunsIn(window, *database, title, scope());
+            if ((!told.isEmpty() || askNow) && settledSome) settledSome();
         });
-        watcher->setFuture(QtConcurrent::run([notes, server] {
+        watcher->setFuture(QtConcurrent::run([notes, place, server] {
             print::UsePrintSystem(server);
-            return LookOutside(notes);
+            Look look;
+            look.own = OwnRunsText(FinishOwnRuns(place));
+            look.notes = notes;
+            look.findings = LookOutside(notes, place);
+            return look;
         }));
     });
     timer->start();

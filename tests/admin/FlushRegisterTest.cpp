@@ -193,7 +193,7 @@ TEST_F(FlushRegisterFixture, AFlushTakingUnusedCopiesWaitsForAPrintRunNotYetSett
     db().exec(QStringLiteral("UPDATE LoadedPin_Suppl SET pstatus2 = 'Printed' WHERE counta2 = 3"));
     printing::WriteDownRun(db(), printing::RunKind::Print, AsShown(db(), {{kAirtel, QStringLiteral("A1"), 3}}),
                            QStringLiteral("ZAV"), QStringLiteral("AIRTEL run #1"),
-                           RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, {}});
+                           RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, {}, {}, false});
     const auto before = copies();
     const FlushResult r = FlushVouchers(db(), {FlushMode::Printed, false, kAirtel, QStringLiteral("A1")});
     EXPECT_EQ(r.openRuns.size(), 1);

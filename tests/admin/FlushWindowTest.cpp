@@ -164,8 +164,8 @@ TEST_F(FlushWindowTest, AFlushWaitsForARunNotYetSettledThatHoldsItsStock)
     for (qint64 n = 5; n <= 8; ++n) held.push_back({QStringLiteral("MTN"), QStringLiteral("M"), n});
     printing::WriteDownRun(db(), printing::RunKind::Print, AsShown(db(), held), QStringLiteral("Ko-Vren"),
                            QStringLiteral("MTN run #1"),
-                           RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, {}});
-    db().exec(QStringLiteral("UPDATE PendingRun SET owner = ''"));  // the copy that printed it has gone
+                           RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, {}, {}, false});
+    db().exec(QStringLiteral("UPDATE PendingRun SET lease = -1"));  // the copy that printed it has ended
     const QByteArray noPrintSystem = QFile::encodeName(file(QStringLiteral("no-cups.sock")));
     print::UsePrintSystem(noPrintSystem);
     const QStringList before = everything();

@@ -345,8 +345,8 @@ TEST_F(frmcreateTest, AnIndexOfARunNotYetSettledWaitsForIt)
     data().execScript(printing::PendingRunSchema());
     data().exec(
         QStringLiteral("INSERT INTO PendingRun (jobname, runkind, username, outlet, target, staging, owner, "
-                       "written) VALUES ('GLO run', 'print', 'ZAV', 'printer', 'Shop', '', '', "
-                       "'2026-01-05T10:00:00Z')"));
+                       "written, lease) VALUES ('GLO run', 'print', 'ZAV', 'printer', 'Shop', '', '', "
+                       "'2026-01-05T10:00:00Z', -1)"));
     data().exec(
         QStringLiteral("INSERT INTO PendingRunVouchers VALUES (last_insert_rowid(), 'GLO', 'Lot 9', 1, 4, '')"));
     const QByteArray noPrintSystem = QFile::encodeName(file(QStringLiteral("no-cups.sock")));

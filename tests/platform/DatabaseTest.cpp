@@ -79,6 +79,24 @@ TEST_F(DatabaseTest, RoundTripsWithBoundParametersAndCaseFreeFieldNames)
     EXPECT_THROW(rs.value(0, QStringLiteral("missing")), DbError);
 }
 
+// A query kept from before a column was added (as an older database gains
+// one at its first write) gives the new column with its value, with rows or without.
+TEST_F(DatabaseTest, AQueryKeptFromBeforeAColumnWasAddedGivesIt)
+{
+    auto db = fresh();
+    const QString all = QStringLiteral("SELECT * FROM t");
+    EXPECT_EQ(db->query(all).columns(), (QStringList{QStringLiteral("Name"), QStringLiteral("n")}));
+    db->exec(QStringLiteral("ALTER TABLE t ADD COLUMN lease INTEGER NOT NULL DEFAULT 0"));
+    EXPECT_EQ(db->query(all).columns().size(), 3);
+    db->exec(QStringLiteral("INSERT INTO t (Name, n, lease) VALUES ('a', 1, -1)"));
+    db->exec(QStringLiteral("ALTER TABLE t ADD COLUMN computer TEXT"));
+    db->exec(QStringLiteral("UPDATE t SET computer = 'till-1'"));
+    const ResultSet rs = db->query(all);
+    ASSERT_EQ(rs.size(), 1);
+    EXPECT_EQ(rs.integer(0, QStringLiteral("lease")), -1);
+    EXPECT_EQ(rs.text(0, QStringLiteral("computer")), QStringLiteral("till-1"));
+}
+
 // A value is stored as the same type whether it is a query's parameter or
 // bound to a prepared statement.
 TEST_F(DatabaseTest, BothWaysOfBindingStoreAValueAsTheSameType)

@@ -1,50 +1,25 @@
-// Whether the copy of the program that wrote a note still runs: a process
-// that ended counts as gone even before its parent reaps it (a zombie).
+// The names a copy of the program writes down: this computer is told apart
+// from another made from the same disk image, and stays the same while it runs.
 #include "platform/ProcessIdentity.h"
 
-#include <QFile>
 #include <QStringList>
-#include <QTest>
-#include <csignal>
+#include <QSysInfo>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace lv {
 namespace {
 
-// The fields of /proc/<pid>/stat after the command name.
-QStringList Stat(pid_t pid)
+TEST(ProcessIdentityTest, ThisComputerStartsWithItsMachineIdAndIsTheSameEachTime)
 {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QString stat = QString::fromLatin1(f.readLine());
-    return stat.mid(stat.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
-}
-
-TEST(ProcessIdentityTest, AProcessThatEndedCountsAsGoneBeforeItIsReaped)
-{
-    EXPECT_EQ(StateOfProcess(ThisProcessIdentity()), ProcessState::ThisProcess);
-    pid_t child = 0;
-    char sleep[] = "sleep";
-    char seconds[] = "60";
-    char* argv[] = {sleep, seconds, nullptr};
-    ASSERT_EQ(posix_spawnp(&child, "sleep", nullptr, nullptr, argv, environ), 0);
-    // Its identity as it would have written it: this machine and boot, its id and start.
-    QStringList parts = ThisProcessIdentity().split(QLatin1Char('/'));
-    ASSERT_EQ(parts.size(), 4);
-    parts[2] = QString::number(child);
-    parts[3] = Stat(child).value(19);
-    const QString identity = parts.join(QLatin1Char('/'));
-    EXPECT_EQ(StateOfProcess(identity), ProcessState::Running);
-
-    ::kill(child, SIGKILL);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Stat(child).value(0) == QLatin1String("Z"); }, 10000));
-    EXPECT_EQ(StateOfProcess(identity), ProcessState::Ended);
-    ::waitpid(child, nullptr, 0);
-    EXPECT_EQ(StateOfProcess(identity), ProcessState::Ended);
+    const QString computer = ThisComputer();
+    const QString machine = QString::fromLatin1(QSysInfo::machineUniqueId());
+    ASSERT_FALSE(machine.isEmpty());
+    EXPECT_TRUE(computer.startsWith(machine + QLatin1Char('/'))) << computer.toStdString();
+    // More than the machine id: a disk image carries that to every computer made from it.
+    EXPECT_EQ(computer.size(), machine.size() + 1 + 32) << computer.toStdString();
+    EXPECT_EQ(ThisComputer(), computer);
+    EXPECT_EQ(ThisProcessIdentity().split(QLatin1Char('/')).size(), 4);
+    EXPECT_FALSE(ComputerName().isEmpty());
 }
 
 }  // namespace

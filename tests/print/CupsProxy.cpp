@@ -16,6 +16,7 @@ void CupsProxy::accept()
     while (QLocalSocket* program = server_.nextPendingConnection()) {
         auto pair = std::make_shared<Pair>();
         pair->program = program;
+        pair->number = ++connections_;
         pair->server = new QLocalSocket(this);
         pair->server->connectToServer(serverPath_);
         pair->server->waitForConnected(5000);
@@ -41,7 +42,8 @@ void CupsProxy::pass(Pair& p)
 {
     p.requests += p.program->readAll();
     p.answers += p.server->readAll();
-    if (!holdRequests_ && !p.requests.isEmpty() && p.server->state() == QLocalSocket::ConnectedState) {
+    const bool held = holdRequests_ || (holdFrom_ > 0 && p.number >= holdFrom_);
+    if (!held && !p.requests.isEmpty() && p.server->state() == QLocalSocket::ConnectedState) {
         p.server->write(p.requests);
         p.requests.clear();
     }
@@ -51,9 +53,12 @@ void CupsProxy::pass(Pair& p)
     }
 }
 
+void CupsProxy::holdRequestsOfConnection(int n) { holdFrom_ = connections_ + n; }
+
 void CupsProxy::holdRequests(bool hold)
 {
     holdRequests_ = hold;
+    if (!hold) holdFrom_ = 0;
     for (const auto& p : pairs_) pass(*p);
 }
 

@@ -26,6 +26,9 @@ public:
 
     void holdRequests(bool hold);
     void holdAnswers(bool hold);
+    // Holds the requests of the `n`-th connection made from now on (1: the
+    // next), and of every later one, until holdRequests(false).
+    void holdRequestsOfConnection(int n);
     // Bytes held back so far in each direction.
     qint64 heldRequestBytes() const;
     qint64 heldAnswerBytes() const;
@@ -38,6 +41,7 @@ private:
         QLocalSocket* server = nullptr;
         QByteArray requests;  // held from the program
         QByteArray answers;   // held from the server
+        int number = 0;       // in the order the program connected
     };
     void accept();
     void pass(Pair& p);
@@ -48,6 +52,8 @@ private:
     QList<std::shared_ptr<Pair>> pairs_;
     bool holdRequests_ = false;
     bool holdAnswers_ = false;
+    int connections_ = 0;
+    int holdFrom_ = 0;  // 0: none held by its number
 };
 
 }  // namespace lv::test

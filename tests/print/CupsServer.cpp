@@ -31,9 +31,23 @@ QString SystemGroup()
 
 QByteArray PrinterUri(const QString& printer) { return "ipp://localhost/printers/" + printer.toUtf8(); }
 
+// A connection of its own to the server at `socket`.
+struct Http {
+    explicit Http(const QString& socket)
+        : http(httpConnect2(QFile::encodeName(socket).constData(), ippPort(), nullptr, AF_UNSPEC,
+                            HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr))
+    {
+    }
+    ~Http()
+    {
+        if (http) httpClose(http);
+    }
+    http_t* http;
+};
+
 }  // namespace
 
-CupsServer::CupsServer() : dir_(std::make_unique<QTemporaryDir>())
+CupsServer::CupsServer(bool thisComputers) : dir_(std::make_unique<QTemporaryDir>())
 {
     const QString cupsd =
         QStandardPaths::findExecutable(QStringLiteral("cupsd"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
@@ -44,6 +58,7 @@ CupsServer::CupsServer() : dir_(std::make_unique<QTemporaryDir>())
     const QString root = dir_->path();
     for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log"}) QDir(root).mkpath(QString::fromLatin1(sub));
     const QString socket = root + QStringLiteral("/cups.sock");
+    socket_ = socket;
     WriteText(root + QStringLiteral("/cups-files.conf"),
               QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nTempDir %1/spool/tmp\nCacheDir %1/cache\n"
                              "StateDir %1/state\nErrorLog %1/log/error_log\nAccessLog %1/log/access_log\n"
@@ -64,13 +79,16 @@ CupsServer::CupsServer() : dir_(std::make_unique<QTemporaryDir>())
         error_ = QStringLiteral("cupsd did not start: ") + cupsd_.errorString();
         return;
     }
-    qputenv("CUPS_SERVER", socket.toLocal8Bit());
-    cupsSetServer(socket.toLocal8Bit().constData());
+    if (thisComputers) {
+        qputenv("CUPS_SERVER", socket.toLocal8Bit());
+        cupsSetServer(socket.toLocal8Bit().constData());
+    }
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
         if (QFile::exists(socket)) {
+            const Http http(socket_);
             ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
-            ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+            ippDelete(cupsDoRequest(http.http, request, "/"));
             if (cupsLastError() <= IPP_STATUS_OK_CONFLICTING || cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return;
         }
         if (cupsd_.state() == QProcess::NotRunning) break;
@@ -104,9 +122,10 @@ bool CupsServer::adminRequest(int operation, const QString& printer, const QStri
         ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
         ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
     }
+    const Http http(socket_);
     ippDelete(ppdPath.isEmpty()
-                  ? cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/")
-                  : cupsDoFileRequest(CUPS_HTTP_DEFAULT, request, "/admin/", QFile::encodeName(ppdPath).constData()));
+                  ? cupsDoRequest(http.http, request, "/admin/")
+                  : cupsDoFileRequest(http.http, request, "/admin/", QFile::encodeName(ppdPath).constData()));
     return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
 }
 
@@ -142,7 +161,8 @@ QMap<QString, QString> CupsServer::jobAttributes(int jobId) const
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
                  QByteArray("ipp://localhost/jobs/" + QByteArray::number(jobId)).constData());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    const Http http(socket_);
+    ipp_t* response = cupsDoRequest(http.http, request, "/");
     for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
         if (!ippGetName(a)) continue;
         char value[2048];
@@ -157,7 +177,8 @@ QList<int> CupsServer::jobs() const
 {
     QList<int> ids;
     cups_job_t* list = nullptr;
-    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &list, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    const Http http(socket_);
+    const int n = cupsGetJobs2(http.http, &list, nullptr, 0, CUPS_WHICHJOBS_ALL);
     for (int i = 0; i < n; ++i) ids << list[i].id;
     cupsFreeJobs(n, list);
     return ids;
@@ -166,13 +187,18 @@ QList<int> CupsServer::jobs() const
 namespace {
 
 std::unique_ptr<CupsServer> server;
+std::unique_ptr<CupsServer> otherComputers;
 
 // Started before the first test and stopped after the last, while the
 // application still runs.
 class PrintServerEnvironment : public ::testing::Environment {
 public:
     void SetUp() override { server = std::make_unique<CupsServer>(); }
-    void TearDown() override { server.reset(); }
+    void TearDown() override
+    {
+        otherComputers.reset();
+        server.reset();
+    }
 };
 
 [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new PrintServerEnvironment);
@@ -189,6 +215,12 @@ CupsServer& TestPrintServer()
     return *server;
 }
 
+CupsServer& OtherComputersPrintServer()
+{
+    if (!otherComputers) otherComputers = std::make_unique<CupsServer>(false);
+    return *otherComputers;
+}
+
 QString QueueOfThisTest()
 {
     const QString queue = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
@@ -203,6 +235,22 @@ QList<int> CupsServer::jobsOn(const QString& queue) const
     for (const int id : jobs())
         if (jobAttributes(id).value(QStringLiteral("job-printer-uri")).endsWith(QLatin1Char('/') + queue)) mine << id;
     return mine;
+}
+
+}  // namespace lv::test
+
+namespace lv::test {
+
+QStringList CupsServer::printedDocuments(const QString& queue) const
+{
+    QStringList documents;
+    for (const int id : jobsOn(queue)) {
+        const QString state = jobAttributes(id).value(QStringLiteral("job-state"));
+        if (state == QLatin1String("pending") || state == QLatin1String("processing") ||
+            state == QLatin1String("processing-stopped") || state == QLatin1String("completed"))
+            documents << jobDocument(id);
+    }
+    return documents;
 }
 
 }  // namespace lv::test

@@ -15,14 +15,17 @@ namespace lv::test {
 
 class CupsServer {
 public:
-    // Starts cupsd and points libcups (CUPS_SERVER) at it; `error()` says why not.
-    CupsServer();
+    // Starts cupsd and, unless it stands for another computer's, points
+    // libcups (CUPS_SERVER) at it; `error()` says why not.
+    explicit CupsServer(bool thisComputers = true);
     ~CupsServer();
     CupsServer(const CupsServer&) = delete;
     CupsServer& operator=(const CupsServer&) = delete;
 
     bool running() const { return error_.isEmpty(); }
     QString error() const { return error_; }
+    // Where it listens: the name libcups takes for it.
+    QString socket() const { return socket_; }
 
     // Queue administration as lpadmin, cupsdisable and cupsreject would do it.
     bool addQueue(const QString& name);
@@ -47,6 +50,10 @@ public:
     QList<int> jobs() const;
     // The jobs of one queue.
     QList<int> jobsOn(const QString& queue) const;
+    // The documents of the jobs of `queue` whose cards came out or are coming
+    // out (printing, printed, or waiting to print): not those held, never let
+    // print, nor those cancelled or given up.
+    QStringList printedDocuments(const QString& queue) const;
 
 private:
     bool adminRequest(int operation, const QString& printer, const QString& reason = QString(),
@@ -55,6 +62,7 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     QProcess cupsd_;
     QString error_;
+    QString socket_;
 };
 
 // The one server of the test program, started when first asked for.
@@ -62,5 +70,8 @@ CupsServer& TestPrintServer();
 // A queue named after the running test, set up on that server (each test its
 // own: the server lives as long as the program); empty when it cannot be.
 QString QueueOfThisTest();
+// The print server of another computer, started when first asked for: this
+// program's libcups is not pointed at it.
+CupsServer& OtherComputersPrintServer();
 
 }  // namespace lv::test

@@ -1,10 +1,14 @@
 // A copy of the program killed with SIGKILL at each step of a run's way to
 // the print system, then the next start's settling: every voucher is either
-// recorded and on paper (in a job the print system holds), or unrecorded and
-// in no job, never both and never neither.
+// recorded and on paper (in a job the print system let print), or
+// unrecorded and in no such job, never both and never neither. A job is
+// sent held and let print only once the run is confirmed with it, so a run
+// whose copy stopped before that comes out nowhere and is offered again
+// without a question.
 #include "CardFixtures.h"
 #include "CupsProxy.h"
 #include "CupsServer.h"
+#include "DriverFixture.h"
 #include "VoucherFixture.h"
 #include "support/ProgramFixture.h"
 #include "support/VoucherRows.h"
@@ -32,21 +36,22 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtConcurrent/QtConcurrentRun>
 #include <functional>
 #include <set>
 
 namespace lv::test {
 namespace {
 
-using printing::RunKind;
-
 // Where the copy of the program is when it is killed.
 enum class Step {
-    WritingTheNote,       // its note written but not committed (the commit waits for a reader)
-    BeforeTheJob,         // the note committed, the job on its way but held back from the print system
-    JobWithoutItsNumber,  // the print system took the job, its answer held back
-    BeforeTheMarks,       // the job number came, the marks written but not committed
-    AfterTheMarks,        // the run recorded
+    WritingTheNote,         // its note written but not committed (the commit waits for a reader)
+    BeforeTheJob,           // the note committed, the job on its way but held back from the print system
+    WhileRenewingItsLease,  // the same, its lease's renewal written but not committed (a reader holds it)
+    JobWithoutItsNumber,    // the print system took the job, held, its answer held back
+    ConfirmedStillHeld,     // the run confirmed with its job, the job not let print yet (that request held back)
+    BeforeTheMarks,         // the job let print, the marks written but not committed
+    AfterTheMarks,          // the run recorded
 };
 
 struct KillCase {
@@ -57,194 +62,6 @@ struct KillCase {
 };
 
 void PrintTo(const KillCase& c, std::ostream* os) { *os << c.name; }
-
-constexpr int kWait = 30000;
-
-// A program folder with 30 MTN vouchers (printed already for a re-print run),
-// a queue, and a socket between the copy of the program and the print server.
-class DriverFixture : public ProgramFixture {
-protected:
-    void SetUp() override { SetUpFor(RunKind::Print); }
-    void SetUpFor(RunKind kind)
-    {
-        kind_ = kind;
-        ProgramFixture::SetUp();
-        ASSERT_TRUE(TestPrintServer().running()) << TestPrintServer().error().toStdString();
-        queue_ = QueueOfThisTest();
-        ASSERT_FALSE(queue_.isEmpty());
-        LoadBatch(db(), QStringLiteral("MTN"), QStringLiteral("B1"), 1, 30);
-        if (kind_ == RunKind::Reprint) {
-            std::vector<printing::VoucherKey> all;
-            for (qint64 n = 1; n <= 30; ++n) all.push_back({QStringLiteral("MTN"), QStringLiteral("B1"), n});
-            printing::MarkVouchersPrinted(db(), all, QStringLiteral("ZAV"));
-        }
-        proxy_ = std::make_unique<CupsProxy>(file(QStringLiteral("cups.sock")),
-                                             QString::fromLocal8Bit(qgetenv("CUPS_SERVER")));
-        ASSERT_TRUE(proxy_->listening());
-        probe_ = Database::Open(file(QStringLiteral("Velmar.accdb")), Settings::DatabasePassword());
-        probe_->setBusyTimeout(0);
-    }
-    void TearDown() override
-    {
-        if (driver_.state() != QProcess::NotRunning) {
-            driver_.kill();
-            driver_.waitForFinished();
-        }
-        proxy_.reset();
-        probe_.reset();
-        ProgramFixture::TearDown();
-    }
-
-    void startDriver()
-    {
-        start({}, {queue_, kind_ == RunKind::Reprint ? QStringLiteral("reprint") : QStringLiteral("print")});
-    }
-    // The copy of the program, under `wrapper` when one is given, with
-    // <folder> <where> <mode> Ko-Vren <busy ms>.
-    void start(const QStringList& wrapper, const QStringList& whereAndMode)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("CUPS_SERVER"), proxy_->path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        driver_.setProcessEnvironment(env);
-        QStringList args = wrapper;
-        args << QStringLiteral(HANDOFF_DRIVER) << folder() << whereAndMode << QStringLiteral("Ko-Vren")
-             << QString::number(kWait * 2);
-        driver_.start(args.takeFirst(), args);
-        ASSERT_TRUE(driver_.waitForStarted());
-    }
-    // Waits while the copy of the program runs; false when it ended or time ran out.
-    bool waitFor(const std::function<bool()>& condition)
-    {
-        return QTest::qWaitFor([&] { return condition() || driver_.state() == QProcess::NotRunning; }, kWait) &&
-               driver_.state() != QProcess::NotRunning;
-    }
-    // Waits for the copy of the program to end by itself (the print
-    // system's socket is served meanwhile).
-    bool ended()
-    {
-        return QTest::qWaitFor([&] { return driver_.state() == QProcess::NotRunning; }, kWait);
-    }
-    std::string driverSaid()
-    {
-        return (driver_.readAllStandardOutput() + driver_.readAllStandardError()).toStdString();
-    }
-    void kill()
-    {
-        driver_.kill();
-        driver_.waitForFinished();  // reaped: the note's owner no longer runs
-        proxy_->dropAll();
-    }
-
-    // strace around the copy of the program, killing it at the n-th call of
-    // `calls` (on `path` only, when one is given), before the call takes effect.
-    static QStringList KilledAt(const QString& calls, const QString& path, int n)
-    {
-        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-        EXPECT_FALSE(strace.isEmpty()) << "strace is not installed (scripts/deps installs it)";
-        QStringList args{strace, QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"),
-                         QStringLiteral("/dev/null")};
-        if (!path.isEmpty()) args << QStringLiteral("-P") << path;
-        return args << QStringLiteral("-e") << QStringLiteral("trace=") + calls << QStringLiteral("-e")
-                    << QStringLiteral("inject=%1:error=EIO:signal=SIGKILL:when=%2").arg(calls).arg(n);
-    }
-
-    // Another copy of the program reading: a writer's commit waits for it.
-    void holdReading()
-    {
-        otherCopy().execScript(QStringLiteral("BEGIN"));
-        otherCopy().query(QStringLiteral("SELECT count(*) FROM LoadedPin"));
-    }
-    void stopReading() { otherCopy().execScript(QStringLiteral("COMMIT")); }
-    // Whether someone is inside a write transaction.
-    bool writerInside()
-    {
-        try {
-            probe_->execScript(QStringLiteral("BEGIN IMMEDIATE"));
-            probe_->execScript(QStringLiteral("ROLLBACK"));
-            return false;
-        } catch (const DbError& e) {
-            return e.busy();
-        }
-    }
-    QString committedJobName()
-    {
-        const ResultSet note = db().query(QStringLiteral("SELECT jobname FROM PendingRun"));
-        return note.empty() ? QString() : note.text(0, QStringLiteral("jobname"));
-    }
-
-    // The running numbers the run recorded: marked printed by Ko-Vren, or
-    // stamped with Ko-Vren as re-printer.
-    std::set<qint64> recorded()
-    {
-        std::set<qint64> numbers;
-        const bool reprint = kind_ == RunKind::Reprint;
-        const ResultSet rows = db().query(
-            reprint ? QStringLiteral("SELECT counta, counta1, rprintedby AS a, RPrintedby1 AS b FROM LoadedPin")
-                    : QStringLiteral("SELECT counta, counta1, printedby AS a, printedby1 AS b FROM LoadedPin"));
-        for (int r = 0; r < rows.size(); ++r) {
-            if (rows.text(r, QStringLiteral("a")) == QLatin1String("Ko-Vren"))
-                numbers.insert(rows.integer(r, QStringLiteral("counta")));
-            if (rows.text(r, QStringLiteral("b")) == QLatin1String("Ko-Vren") &&
-                rows.integer(r, QStringLiteral("counta1")) > 0)
-                numbers.insert(rows.integer(r, QStringLiteral("counta1")));
-        }
-        if (!reprint) {
-            // Every table agrees.
-            for (const char* table : {"LoadedPin_Suppl", "LoadedPin_Suppl_2"}) {
-                const QList<qint64> printed = PrintedNumbers(db(), QString::fromLatin1(table), QStringLiteral("B1"));
-                EXPECT_EQ(std::set<qint64>(printed.begin(), printed.end()), numbers) << table;
-            }
-        }
-        return numbers;
-    }
-    // The running numbers on paper: each PIN found in the documents of the
-    // jobs on this test's queue, which must hold it once at most.
-    std::set<qint64> onPaper(int& jobs)
-    {
-        jobs = 0;
-        QString text;
-        for (const int id : TestPrintServer().jobs()) {
-            if (!TestPrintServer()
-                     .jobAttributes(id)
-                     .value(QStringLiteral("job-printer-uri"))
-                     .endsWith(QLatin1Char('/') + queue_))
-                continue;
-            ++jobs;
-            text += PdfText(TestPrintServer().jobDocument(id));
-        }
-        std::set<qint64> numbers;
-        for (qint64 n = 1; n <= 30; ++n) {
-            const qsizetype times = text.count(PinOf(QStringLiteral("B1"), n));
-            EXPECT_LE(times, 1) << "voucher " << n << " went out twice";
-            if (times) numbers.insert(n);
-        }
-        return numbers;
-    }
-
-    // What the printing window would offer now.
-    std::set<qint64> offered()
-    {
-        printing::SelectionRequest request;
-        request.table = MainVoucherTable();
-        request.network = QStringLiteral("MTN");
-        std::set<qint64> numbers;
-        for (const auto& v : printing::RunVouchers(printing::SelectRunRows(db(), request))) numbers.insert(v.number);
-        return numbers;
-    }
-    static std::set<qint64> AllThirty()
-    {
-        std::set<qint64> all;
-        for (qint64 n = 1; n <= 30; ++n) all.insert(n);
-        return all;
-    }
-
-    RunKind kind_ = RunKind::Print;
-    QString queue_;
-    QProcess driver_;
-    std::unique_ptr<CupsProxy> proxy_;
-    std::shared_ptr<Database> probe_;
-};
 
 class HandoffKill : public DriverFixture, public ::testing::WithParamInterface<KillCase> {
 protected:
@@ -262,27 +79,36 @@ TEST_P(HandoffKill, LeavesEveryVoucherRecordedExactlyWhenItIsOnPaper)
         kill();
         stopReading();
     } else {
-        // Only the run's own request is still to come.
-        if (c.step == Step::BeforeTheJob) proxy_->holdRequests(true);
-        if (c.step == Step::JobWithoutItsNumber || c.step == Step::BeforeTheMarks) proxy_->holdAnswers(true);
+        // Only the run's own requests are still to come.
+        if (c.step == Step::BeforeTheJob || c.step == Step::WhileRenewingItsLease) proxy_->holdRequests(true);
+        if (c.step == Step::JobWithoutItsNumber || c.step == Step::ConfirmedStillHeld || c.step == Step::BeforeTheMarks)
+            proxy_->holdAnswers(true);
         stopReading();
         QString jobName;
         ASSERT_TRUE(waitFor([&] { return !(jobName = committedJobName()).isEmpty(); })) << driverSaid();
         switch (c.step) {
         case Step::BeforeTheJob:
             ASSERT_TRUE(waitFor([&] { return proxy_->heldRequestBytes() > 0; })) << driverSaid();
+            // Its lease moves while it waits: renewed at least once beyond its claim.
+            ASSERT_TRUE(waitFor([&] { return noteValue("lease") >= 2; })) << driverSaid();
+            break;
+        case Step::WhileRenewingItsLease:
+            ASSERT_TRUE(waitFor([&] { return proxy_->heldRequestBytes() > 0; })) << driverSaid();
+            holdReading();
+            // Nothing else of it writes while its job waits: the writer inside renews the lease.
+            ASSERT_TRUE(waitFor([&] { return writerInside(); })) << driverSaid();
             break;
         case Step::JobWithoutItsNumber:
-            ASSERT_TRUE(waitFor([&] { return !print::FindJobs(jobName).jobIds.isEmpty(); })) << driverSaid();
+            ASSERT_TRUE(waitFor([&] { return jobState(jobName) == QLatin1String("pending-held"); })) << driverSaid();
+            break;
+        case Step::ConfirmedStillHeld:
+            holdAfterTheConfirm(jobName, false);
+            EXPECT_EQ(jobState(jobName), QStringLiteral("pending-held"));
             break;
         case Step::BeforeTheMarks:
-            // The job is made (its answer held back) once the run was claimed;
-            // only the marks are still to come.
-            ASSERT_TRUE(waitFor([&] { return !print::FindJobs(jobName).jobIds.isEmpty(); })) << driverSaid();
-            holdReading();
-            proxy_->holdAnswers(false);
-            ASSERT_TRUE(waitFor([&] { return writerInside(); })) << driverSaid();
-            EXPECT_EQ(print::FindJobs(jobName).jobIds.size(), 1);
+            // The job is made, held, and the run confirmed with it; only the
+            // marks are still to come once the job is let print.
+            holdAfterTheConfirm(jobName, true);
             break;
         case Step::AfterTheMarks:
             ASSERT_TRUE(waitFor([&] { return driver_.canReadLine(); })) << driverSaid();
@@ -292,7 +118,7 @@ TEST_P(HandoffKill, LeavesEveryVoucherRecordedExactlyWhenItIsOnPaper)
             break;
         }
         kill();
-        if (c.step == Step::BeforeTheMarks) stopReading();
+        if (c.step == Step::BeforeTheMarks || c.step == Step::WhileRenewingItsLease) stopReading();
     }
 
     // Until it is settled, a run that may be on its way is not offered again.
@@ -300,21 +126,28 @@ TEST_P(HandoffKill, LeavesEveryVoucherRecordedExactlyWhenItIsOnPaper)
         EXPECT_TRUE(offered().empty());
         EXPECT_EQ(printing::CountPrintStock(db(), QStringLiteral("MTN")).unprinted, 0);
     }
+    const QString jobName = committedJobName();
 
-    // The next start. A run whose job the print system does not know may
-    // have been cleared from its list: the operator, who saw nothing come
-    // out, is asked.
+    // The next start, once the killed copy's lease has stood still. Its job
+    // never let print (none made, or one held) came out nowhere: released
+    // without a question, and a held job cancelled.
     int asked = 0;
-    const printing::Settled settled = printing::SettleOpenRuns(db(), [&](const auto&, const printing::Finding& f) {
+    const printing::Settled settled = settle([&](const auto&, const printing::Finding& f) {
         ++asked;
-        EXPECT_EQ(f.what, printing::Found::NoJob);
-        return printing::Answer::DidNotComeOut;
+        ADD_FAILURE() << "asked: " << int(f.what);
+        return printing::Answer::Later;
     });
-    EXPECT_EQ(asked, c.step == Step::BeforeTheJob ? 1 : 0);
+    const bool letPrint = c.onPaper && c.step != Step::AfterTheMarks;
+    const bool neverLetPrint =
+        c.step == Step::BeforeTheJob || c.step == Step::WhileRenewingItsLease || c.step == Step::JobWithoutItsNumber;
+    EXPECT_EQ(asked, 0);
     EXPECT_EQ(settled.open, 0);
     EXPECT_TRUE(committedJobName().isEmpty());
-    EXPECT_EQ(settled.recorded, c.onPaper && c.step != Step::AfterTheMarks ? 1 : 0);
-    EXPECT_EQ(settled.released, c.step == Step::BeforeTheJob ? 1 : 0);
+    EXPECT_EQ(settled.recorded, letPrint ? 1 : 0);
+    EXPECT_EQ(settled.released, neverLetPrint ? 1 : 0);
+    if (c.step == Step::JobWithoutItsNumber) {
+        EXPECT_EQ(jobState(jobName), QStringLiteral("canceled"));
+    }
 
     int jobs = 0;
     const std::set<qint64> paper = onPaper(jobs);
@@ -339,8 +172,14 @@ TEST_F(DriverFixture, ARunAnotherRunningCopyIsInTheMiddleOfIsLeftToIt)
     stopReading();
     ASSERT_TRUE(waitFor([&] { return proxy_->heldRequestBytes() > 0; })) << driverSaid();
 
+    // Its lease moves: it is left to it, whatever its note names.
     const printing::Settled settled = printing::SettleOpenRuns(db());
     EXPECT_EQ(settled.open, 1);
+    ASSERT_EQ(settled.leftToOthers.size(), 1);
+    EXPECT_TRUE(settled.leftToOthers.front().startsWith(
+        QStringLiteral("Being printed by another copy of the program (on this computer or another): MTN batch B1")))
+        << settled.leftToOthers.front().toStdString();
+    EXPECT_TRUE(settled.leftToOthers.front().endsWith(QStringLiteral("; asked again when it ends.")));
     EXPECT_FALSE(committedJobName().isEmpty());
     Form3 window(session());
     window.Label9->setText(QStringLiteral("MTN"));
@@ -348,7 +187,9 @@ TEST_F(DriverFixture, ARunAnotherRunningCopyIsInTheMiddleOfIsLeftToIt)
     QCoreApplication::processEvents();  // its first activation settles and counts
     EXPECT_EQ(window.Text3->text(), QStringLiteral("0"));
     // Held, not printed: nothing is said to be printed that is not.
-    EXPECT_EQ(ui.texts(), QStringList{printing::AllPrintedOrHeldText(30)});
+    ASSERT_EQ(ui.texts().size(), 2) << ui.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(ui.texts().front().contains(QStringLiteral("Being printed by another copy of the program")));
+    EXPECT_EQ(ui.texts().back(), printing::AllPrintedOrHeldText(30));
     EXPECT_TRUE(offered().empty());
     EXPECT_TRUE(recorded().empty());
     // A run this copy showed before the other wrote its own down sends nothing.
@@ -445,7 +286,7 @@ TEST_P(ExportKill, LeavesEveryVoucherRecordedExactlyWhenItIsInThePublishedFile)
     }
     EXPECT_FALSE(driver_.readAllStandardOutput().contains("done")) << "it was not killed where meant";
 
-    const printing::Settled settled = printing::SettleOpenRuns(db());
+    const printing::Settled settled = settle();
     EXPECT_EQ(settled.open, 0);
     EXPECT_TRUE(committedJobName().isEmpty());
     EXPECT_EQ(QFile::exists(target), c.published);
@@ -481,9 +322,10 @@ TEST_P(ExportKill, LeavesEveryVoucherRecordedExactlyWhenItIsInThePublishedFile)
 }
 
 // A copy of the program settling an export that never took its name, killed
-// after the release was committed and before its private file went: its
-// vouchers are offered again, and the next settling removes the file, so no
-// PINs stay on disk.
+// as its private file goes: the file goes before the release counts (its
+// writer could still give it its name otherwise), so its vouchers stay held,
+// and the next settling releases them and removes the file: no PINs stay on
+// disk.
 TEST_F(DriverFixture, AReleaseKilledBeforeItsFileWentLeavesNoPinsOnDisk)
 {
     QDir().mkpath(file(QStringLiteral("out")));
@@ -496,18 +338,18 @@ TEST_F(DriverFixture, AReleaseKilledBeforeItsFileWentLeavesNoPinsOnDisk)
     for (qint64 n = 1; n <= 30; ++n) thirty.push_back({QStringLiteral("MTN"), QStringLiteral("B1"), n});
     printing::WriteDownRun(db(), RunKind::Print, AsShown(db(), thirty), QStringLiteral("Ko-Vren"),
                            QStringLiteral("MTN run #1"), exit);
-    db().exec(QStringLiteral("UPDATE PendingRun SET owner = ''"));  // the copy that exported has gone
+    db().exec(QStringLiteral("UPDATE PendingRun SET lease = -1"));  // the copy that exported has ended
 
     start(KilledAt(QStringLiteral("unlink,unlinkat"), exit.staging, 1),
           {QStringLiteral("-"), QStringLiteral("settle")});
     ASSERT_TRUE(ended()) << driverSaid();
     EXPECT_FALSE(driver_.readAllStandardOutput().contains("done")) << "it was not killed where meant";
     EXPECT_TRUE(QFile::exists(exit.staging));
-    EXPECT_EQ(offered(), AllThirty());
+    EXPECT_TRUE(offered().empty());
 
     const printing::Settled settled = printing::SettleOpenRuns(db());
     EXPECT_EQ(settled.open, 0);
-    EXPECT_TRUE(settled.told.isEmpty());
+    EXPECT_EQ(settled.released, 1);
     EXPECT_FALSE(QFile::exists(exit.staging));
     EXPECT_TRUE(db().query(QStringLiteral("SELECT 1 FROM PendingRun")).empty());
     EXPECT_EQ(offered(), AllThirty());
@@ -561,12 +403,15 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, HandoffKill,
     ::testing::Values(KillCase{"PrintWritingTheNote", RunKind::Print, Step::WritingTheNote, false},
                       KillCase{"PrintBeforeTheJob", RunKind::Print, Step::BeforeTheJob, false},
-                      KillCase{"PrintJobWithoutItsNumber", RunKind::Print, Step::JobWithoutItsNumber, true},
+                      KillCase{"PrintWhileRenewingItsLease", RunKind::Print, Step::WhileRenewingItsLease, false},
+                      KillCase{"PrintJobWithoutItsNumber", RunKind::Print, Step::JobWithoutItsNumber, false},
+                      KillCase{"PrintConfirmedStillHeld", RunKind::Print, Step::ConfirmedStillHeld, true},
                       KillCase{"PrintBeforeTheMarks", RunKind::Print, Step::BeforeTheMarks, true},
                       KillCase{"PrintAfterTheMarks", RunKind::Print, Step::AfterTheMarks, true},
                       KillCase{"ReprintWritingTheNote", RunKind::Reprint, Step::WritingTheNote, false},
                       KillCase{"ReprintBeforeTheJob", RunKind::Reprint, Step::BeforeTheJob, false},
-                      KillCase{"ReprintJobWithoutItsNumber", RunKind::Reprint, Step::JobWithoutItsNumber, true},
+                      KillCase{"ReprintJobWithoutItsNumber", RunKind::Reprint, Step::JobWithoutItsNumber, false},
+                      KillCase{"ReprintConfirmedStillHeld", RunKind::Reprint, Step::ConfirmedStillHeld, true},
                       KillCase{"ReprintBeforeTheMarks", RunKind::Reprint, Step::BeforeTheMarks, true},
                       KillCase{"ReprintAfterTheMarks", RunKind::Reprint, Step::AfterTheMarks, true}),
     [](const ::testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });

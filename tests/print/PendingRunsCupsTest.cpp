@@ -381,7 +381,7 @@ TEST_F(RunsThroughCups, ARunWhoseMarksFailedIsRecordedWhenThePrintingWindowOpens
         EXPECT_EQ(PrintedNumbers(db(), t.name, QStringLiteral("B1")).size(), 30) << t.name.toStdString();
     EXPECT_EQ(window.Text3->text(), QStringLiteral("0"));
     // Said, then counted.
-    ASSERT_EQ(ui.shown.size(), 3u);
+    ASSERT_EQ(ui.shown.size(), 3u) << ui.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(ui.shown[1].text.contains(
         QStringLiteral("Recorded as printed: MTN batch B1, vouchers 1 to 30 (30 cards), printed by Ko-Vren")))
         << ui.shown[1].text.toStdString();

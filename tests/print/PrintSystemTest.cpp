@@ -264,7 +264,8 @@ TEST_F(PrintThroughCups, CancellingWhileThePagesAreWrittenSendsNothing)
     EXPECT_EQ(ui.progress[1].steps, (std::vector<qint64>{1, 2, 3}));
     EXPECT_EQ(ui.progress[1].waits,
               (QStringList{QStringLiteral("Asking the printer %1...").arg(queue_),
-                           QStringLiteral("Handing the cards to the printer %1...").arg(queue_)}));
+                           QStringLiteral("Handing the cards to the printer %1...").arg(queue_),
+                           QStringLiteral("Letting the printer %1 print the cards...").arg(queue_)}));
     ASSERT_GT(job, 0) << ui.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(server().jobs().size(), before.size() + 1);
     EXPECT_EQ(out->outcome(), FrmOut::Outcome::Recorded);
@@ -364,14 +365,16 @@ private:
 };
 
 // The printing window prints vouchers 1 to 10 on 10 a page from the real
-// preview; `proxy` holds back the print system's answers once the pages are on
-// their way, so the run stays open, and the window, opening again at once,
-// asks about it with the answers the test queued.
-void PrintWithTheAnswerHeld(OpenPreview& shop, Form3& window, ProxyThread& proxy, const QString& queue)
+// preview; `proxy` holds back the print system's answers from the wait that
+// starts with `from` on (the pages on their way, or the job let print), so
+// the run stays open, and the window, opening again at once, settles it with
+// the answers the test queued.
+void PrintWithTheAnswerHeld(OpenPreview& shop, Form3& window, ProxyThread& proxy, const QString& queue,
+                            const QString& from)
 {
     shop.PrintOn({queue, QPageSize(QPageSize::A4)});
-    shop.beforeWait = [ui = &shop, held = &proxy] {
-        if (ui->progress.back().waits.last().startsWith(QStringLiteral("Handing"))) held->holdAnswers(true);
+    shop.beforeWait = [ui = &shop, held = &proxy, from] {
+        if (ui->progress.back().waits.last().startsWith(from)) held->holdAnswers(true);
     };
     shop.whileOpen = [&](printing::RunPreview& p) { p.findChild<QAction*>(QStringLiteral("printAction"))->trigger(); };
     window.Label9->setText(QStringLiteral("MTN"));
@@ -389,13 +392,13 @@ void PrintWithTheAnswerHeld(OpenPreview& shop, Form3& window, ProxyThread& proxy
     QCoreApplication::processEvents();  // the window activates again, and asks
 }
 
-// The print system takes the job but its answer is held back, and the
-// printing window opens again at once, its answers still held: whatever the
-// operator answers (No, then No to releasing it anyway; Enter is Cancel),
-// the run stays held. Once the print system answers again, the window, still
-// open, finds the job and records the run: one job, each of its vouchers
-// marked once, none offered again.
-TEST_F(PrintThroughCups, ARunThePrintSystemDidNotAnswerForStaysHeldUntilItAnswers)
+// The print system takes the job, held, but its answer is held back, and
+// the printing window opens again at once, its answers still held. The job
+// was never let print, so nothing of it can come out: the run is released
+// without a question and its vouchers offered again. Once the print system
+// answers again, the window, still open, cancels the held job: no job
+// printed, nothing marked.
+TEST_F(PrintThroughCups, ARunWhoseJobWasNeverLetPrintIsOfferedAgainAndItsJobCancelled)
 {
     const QList<int> before = server().jobs();
     const QByteArray direct = qgetenv("CUPS_SERVER");
@@ -404,25 +407,22 @@ TEST_F(PrintThroughCups, ARunThePrintSystemDidNotAnswerForStaysHeldUntilItAnswer
     cupsSetServer(QFile::encodeName(proxy.path()).constData());
     OpenPreview& shop = preview_;
     Form3 window(session(QStringLiteral("Ko-Vren")));
-    shop.AnswerNext(MsgResult::No);  // did these cards come out? Nothing yet
-    shop.AnswerNext(MsgResult::No);  // release them anyway? No
-    PrintWithTheAnswerHeld(shop, window, proxy, queue_);
+    PrintWithTheAnswerHeld(shop, window, proxy, queue_, QStringLiteral("Handing"));
 
     const QStringList told = shop.texts();
-    ASSERT_GE(told.size(), 3) << told.join(QStringLiteral(" | ")).toStdString();
+    ASSERT_GE(told.size(), 2) << told.join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(told[0].startsWith(QStringLiteral("The printer %1 did not answer").arg(queue_)))
         << told[0].toStdString();
-    EXPECT_TRUE(told[1].contains(QStringLiteral("The print system could not be asked about it")))
+    EXPECT_TRUE(told[1].contains(QStringLiteral("Offered for printing again: MTN batch B1, vouchers 1 to 10")))
         << told[1].toStdString();
-    EXPECT_EQ(shop.shown[1].byDefault, MsgResult::Cancel);
-    EXPECT_TRUE(told[2].contains(QStringLiteral("Look for the job named \"MTN Vouchers"))) << told[2].toStdString();
-    EXPECT_EQ(shop.shown[2].byDefault, MsgResult::No);
+    EXPECT_TRUE(told[1].contains(QStringLiteral("never let its job print, so none of its cards came out")))
+        << told[1].toStdString();
+    for (const ShownMessage& m : shop.shown) EXPECT_EQ(m.buttons, MsgButtons::Ok) << m.text.toStdString();
     EXPECT_TRUE(printed().isEmpty());
-    EXPECT_EQ(printing::CountPrintStock(db(), QStringLiteral("MTN")).held, 10);
-    EXPECT_EQ(window.Text3->text(), QStringLiteral("20"));
-    EXPECT_EQ(db().query(QStringLiteral("SELECT count(*) AS n FROM PendingRun")).integer(0, "n"), 1);
+    EXPECT_EQ(printing::CountPrintStock(db(), QStringLiteral("MTN")).held, 0);
+    EXPECT_EQ(window.Text3->text(), QStringLiteral("30"));
 
-    // The print system answers again; the window, still open, asks it again.
+    // The print system answers again; the window, still open, cancels the held job.
     proxy.holdAnswers(false);
     auto* again = window.findChild<QTimer*>(QStringLiteral("settleAgain"));
     ASSERT_NE(again, nullptr);
@@ -433,26 +433,25 @@ TEST_F(PrintThroughCups, ARunThePrintSystemDidNotAnswerForStaysHeldUntilItAnswer
            !waited.hasExpired(20000))
         QTest::qWait(50);
     cupsSetServer(direct.constData());
-    for (const char* table : {"LoadedPin", "LoadedPin_Suppl", "LoadedPin_Suppl_2"})
-        EXPECT_EQ(printed(QString::fromLatin1(table)), Numbers(1, 10)) << table;
-    EXPECT_TRUE(shop.last().text.contains(QStringLiteral("Recorded as printed: MTN batch B1, vouchers 1 to 10")))
-        << shop.last().text.toStdString();
-    EXPECT_EQ(window.Text3->text(), QStringLiteral("20"));
+    EXPECT_EQ(db().query(QStringLiteral("SELECT count(*) AS n FROM PendingRun")).integer(0, "n"), 0);
     QList<int> made;
     for (const int id : server().jobs())
         if (!before.contains(id)) made << id;
     ASSERT_EQ(made.size(), 1);
-    const QString text = PdfText(server().jobDocument(made.front()));
-    for (qint64 n = 1; n <= 30; ++n) EXPECT_EQ(count(text, PinOf(QStringLiteral("B1"), n)), n <= 10 ? 1 : 0) << n;
+    EXPECT_EQ(server().jobAttributes(made.front()).value(QStringLiteral("job-state")), QStringLiteral("canceled"));
+    EXPECT_TRUE(server().printedDocuments(queue_).isEmpty());
+    for (const char* table : {"LoadedPin", "LoadedPin_Suppl", "LoadedPin_Suppl_2"})
+        EXPECT_TRUE(printed(QString::fromLatin1(table)).isEmpty()) << table;
     window.close();
 }
 
-// The print system takes the job but its answer is held back; when the
-// window opens again the operator, seeing nothing come out of a printer that
-// does not answer, answers No, and while the release step is on screen the
-// print system answers again. The release the operator then agrees to asks
-// it once more: it names the job, so the run is recorded instead, and said.
-// One job, each of its vouchers marked once, none offered again.
+// The run is confirmed with its job, but the print system's answer to
+// letting the job print is held back; when the window opens again the
+// operator, seeing nothing come out of a printer that does not answer,
+// answers No, and while the release step is on screen the print system
+// answers again. The release the operator then agrees to asks it once more:
+// it names the job, so the run is recorded instead, and said. One job, each
+// of its vouchers marked once, none offered again.
 TEST_F(PrintThroughCups, TheReleaseStepAsksThePrintSystemOnceMore)
 {
     const QList<int> before = server().jobs();
@@ -467,7 +466,7 @@ TEST_F(PrintThroughCups, TheReleaseStepAsksThePrintSystemOnceMore)
     Form3 window(session(QStringLiteral("Ko-Vren")));
     shop.AnswerNext(MsgResult::No);   // did these cards come out? Nothing yet
     shop.AnswerNext(MsgResult::Yes);  // release them anyway? Yes
-    PrintWithTheAnswerHeld(shop, window, proxy, queue_);
+    PrintWithTheAnswerHeld(shop, window, proxy, queue_, QStringLiteral("Letting"));
     cupsSetServer(direct.constData());
 
     const QStringList told = shop.texts();

@@ -164,85 +164,48 @@ INSTANTIATE_TEST_SUITE_P(Outlets, TwoCopiesOfOneRun,
                          ::testing::Values(OutletCase{"Printed", false}, OutletCase{"Exported", true}),
                          [](const ::testing::TestParamInfo<OutletCase>& info) { return std::string(info.param.name); });
 
-// One database, two computers: copy A writes its run of the batch down and,
-// before it hands it over, copy B on the other computer is asked about it.
-// Nothing has come out yet, so B's operator answers No: the run stays held.
-// Releasing it is a step of its own; once B released it and printed the
-// batch itself, A claims its run to send it, finds it settled, sends nothing
-// and says so. Each PIN goes out once, whatever B answers.
-struct ComputersCase {
-    const char* name;
-    MsgResult releaseAnyway;  // B's answer to the release step
-};
-
-void PrintTo(const ComputersCase& c, std::ostream* os) { *os << c.name; }
-
-class TwoComputers : public TwoCopies, public ::testing::WithParamInterface<ComputersCase> {};
-
-TEST_P(TwoComputers, NeverBothSendTheRun)
+// One database, two copies: copy A writes its run of the batch down and,
+// before it hands it over, copy B settles and prints. A holds the run (its
+// lease moves), so B's operator is asked nothing about it, whatever he would
+// answer, and B's own run of the batch is refused as held; then A prints
+// it. Each PIN goes out once. (Copies on two computers, each with its own
+// print system: TwoComputersTest.)
+TEST_F(TwoCopies, ARunItsWriterIsHandingOverIsNeitherAskedAboutNorSentTwice)
 {
-    const bool released = GetParam().releaseAnyway == MsgResult::Yes;
     const PreparedRun first = prepare(db());
     ASSERT_FALSE(first.refusal);
-    ui.AnswerNext(MsgResult::No);  // did these cards come out? Nothing yet
-    ui.AnswerNext(GetParam().releaseAnyway);
+    ui.AnswerNext(MsgResult::No);   // did these cards come out? Nothing yet
+    ui.AnswerNext(MsgResult::Yes);  // release it anyway
     std::optional<FrmOut::Outcome> second;
     preview_.beforeHandOver = [&] {
-        // A's note, as the program on another computer wrote it.
-        otherCopy().exec(QStringLiteral("UPDATE PendingRun SET owner = 'shop-counter-2/boot/4242/99'"));
         const Settled settled = SettleOpenRunsIn(nullptr, otherCopy(), QStringLiteral("Recharge Cards Printing Window"));
-        EXPECT_EQ(settled.released, released ? 1 : 0);
-        EXPECT_EQ(settled.open, released ? 0 : 1);
-        if (!released) return;
+        EXPECT_EQ(settled.released, 0);
+        EXPECT_EQ(settled.open, 1);
         const PreparedRun batch = prepare(otherCopy());
-        ASSERT_FALSE(batch.refusal);
-        ASSERT_EQ(batch.vouchers, 40);
-        FrmOut two(batch.run, batch.printMode, otherCopy(), QStringLiteral("Ko-Vren"));
-        two.Proceed();
-        second = two.outcome();
+        if (!batch.refusal) {
+            FrmOut two(batch.run, batch.printMode, otherCopy(), QStringLiteral("Ko-Vren"));
+            two.Proceed();
+            second = two.outcome();
+        }
     };
     FrmOut one(first.run, first.printMode, db(), QStringLiteral("ZAV"));
     one.Proceed();
 
-    const QStringList told = ui.texts();
-    ASSERT_GE(told.size(), 2) << told.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(told[0].contains(QStringLiteral("The program on another computer wrote it down"))) << told[0].toStdString();
-    EXPECT_TRUE(told[0].contains(QStringLiteral("No: they stay held all the same"))) << told[0].toStdString();
-    EXPECT_TRUE(told[1].contains(QStringLiteral("once the run is released here, it sends nothing of it")))
-        << told[1].toStdString();
-    EXPECT_EQ(ui.shown[1].byDefault, MsgResult::No);
+    EXPECT_EQ(one.outcome(), FrmOut::Outcome::Recorded);
+    EXPECT_NE(second, FrmOut::Outcome::Recorded);
+    for (const ShownMessage& shown : ui.shown)
+        EXPECT_NE(shown.buttons, MsgButtons::YesNoCancel) << "asked: " << shown.text.toStdString();
     const QList<int> jobs = queueJobs();
     ASSERT_EQ(jobs.size(), 1);
     QStringList out;
-    for (const int job : jobs) out << PdfText(TestPrintServer().jobDocument(job));
+    for (const QString& document : TestPrintServer().printedDocuments(queue_)) out << PdfText(document);
     for (const auto& [n, times] : timesOut(out)) EXPECT_EQ(times, 1) << n;
     const ResultSet by = db().query(
-        QStringLiteral("SELECT count(*) AS n FROM LoadedPin WHERE printedby = ? AND printedby1 = ? AND pstatus1 = ?"),
-        {released ? QStringLiteral("Ko-Vren") : QStringLiteral("ZAV"),
-         released ? QStringLiteral("Ko-Vren") : QStringLiteral("ZAV"), QStringLiteral("Printed")});
+        QStringLiteral("SELECT count(*) AS n FROM LoadedPin WHERE printedby = 'ZAV' AND printedby1 = 'ZAV' AND "
+                       "pstatus1 = 'Printed'"));
     EXPECT_EQ(by.integer(0, QStringLiteral("n")), 20);
     EXPECT_TRUE(db().query(QStringLiteral("SELECT 1 FROM PendingRun")).empty());
-    if (released) {
-        EXPECT_EQ(second, FrmOut::Outcome::Recorded);
-        EXPECT_EQ(one.outcome(), FrmOut::Outcome::NotPrinted);
-        EXPECT_TRUE(preview_.closedItself);
-        EXPECT_EQ(ui.last().text, RunSettledMeanwhile(SettledAs::Released).message(RunKind::Print, false));
-        EXPECT_TRUE(ui.last().text.contains(QStringLiteral("it offered them for printing again. So nothing was printed")))
-            << ui.last().text.toStdString();
-        EXPECT_EQ(ui.last().icon, MsgIcon::Critical);
-        EXPECT_TRUE(told[2].contains(QStringLiteral("Offered for printing again: AIRTEL batch AT1, vouchers 1 to 40")))
-            << told[2].toStdString();
-        EXPECT_TRUE(told[2].contains(QStringLiteral("that program sends nothing of it now"))) << told[2].toStdString();
-    } else {
-        EXPECT_EQ(one.outcome(), FrmOut::Outcome::Recorded);
-        EXPECT_EQ(told.size(), 2) << told.join(QStringLiteral(" | ")).toStdString();
-    }
 }
-
-INSTANTIATE_TEST_SUITE_P(ReleaseStep, TwoComputers,
-                         ::testing::Values(ComputersCase{"KeptHeld", MsgResult::No},
-                                           ComputersCase{"Released", MsgResult::Yes}),
-                         [](const ::testing::TestParamInfo<ComputersCase>& info) { return std::string(info.param.name); });
 
 // Stops the test's print server for as long as it lives.
 class PrintSystemHangs {
@@ -279,8 +242,8 @@ TEST_F(TwoCopies, APrintingWindowDoesNotWaitOnAHungPrintSystem)
         return v;
     }();
     WriteDownRun(db(), RunKind::Print, AsShown(db(), ten), QStringLiteral("ZAV"),
-                 UniqueJobName(QStringLiteral("AIRTEL")), {PreviewOutcome::Printed, queue_, {}, {}});
-    db().exec(QStringLiteral("UPDATE PendingRun SET owner = ''"));  // the copy that wrote it has gone
+                 UniqueJobName(QStringLiteral("AIRTEL")), {PreviewOutcome::Printed, queue_, {}, {}, {}, false});
+    db().exec(QStringLiteral("UPDATE PendingRun SET lease = -1"));  // the copy that wrote it has ended
     const PrintSystemHangs hangs;
     int ticks = 0;
     QTimer tick;

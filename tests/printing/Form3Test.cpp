@@ -663,17 +663,26 @@ TEST_F(Form3Test, ARecordingFailureIsToldAndHoldsTheRunBack)
     setRange(*f, "1", "4");
     db().execScript(
         "CREATE TRIGGER fail_mark BEFORE UPDATE ON LoadedPin_Suppl BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;");
-    // The window, opening again, cannot ask the print system about the run:
-    // the operator is asked, and answers later.
-    ui.AnswerNext(MsgResult::Cancel);
+    // The window, opening again, leaves the run to this copy, which knows it
+    // left and keeps trying to record it: nothing is asked.
     printAndProceed(*f, PreviewOutcome::Printed);
-    cupsSetServer(nullptr);
     EXPECT_TRUE(ui.texts().join("\n").contains("could not be recorded yet:\r\ndisk I/O error"))
         << ui.texts().join("\n").toStdString();
-    EXPECT_TRUE(ui.texts().join("\n").contains("The print system could not be asked about it"));
+    for (const ShownMessage& shown : ui.shown)
+        EXPECT_NE(shown.buttons, MsgButtons::YesNoCancel) << shown.text.toStdString();
     for (const VoucherTable& t : VoucherTables()) EXPECT_TRUE(PrintedNumbers(db(), t.name, "B1").isEmpty());
     EXPECT_EQ(f->Text3->text(), "6");
     EXPECT_EQ(f->TextF->text(), "5");
+
+    // Once the database lets it, the run is recorded, and said when the window next opens.
+    db().execScript("DROP TRIGGER fail_mark");
+    ui.shown.clear();
+    f->Activate();
+    cupsSetServer(nullptr);
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_TRUE(ui.shown.front().text.contains("Recorded as printed: MTN batch B1, vouchers 1 to 4 (4 cards)"))
+        << ui.shown.front().text.toStdString();
+    for (const VoucherTable& t : VoucherTables()) EXPECT_EQ(PrintedNumbers(db(), t.name, "B1").size(), 4);
 }
 
 struct PictureSize {

@@ -13,6 +13,7 @@
 #include "printing/PrintHandover.h"
 #include "printing/PrintSelection.h"
 #include "printing/RunSettling.h"
+#include "platform/ProcessIdentity.h"
 #include "printing/VoucherMarking.h"
 #include "support/VoucherRows.h"
 
@@ -58,12 +59,36 @@ protected:
         cupsSetServer(nullptr);
         ProgramFixture::TearDown();
     }
+    // A run written down by a copy of the program that has ended since (it
+    // gave its lease up as it ended).
     WrittenRun note(qint64 from, qint64 to, const RunExit& exit = {})
     {
         RunExit e = exit;
         if (e.target.isEmpty()) e.target = QStringLiteral("Shop");
-        return WriteDownRun(db(), RunKind::Print, AsShown(db(), Vouchers(from, to)), QStringLiteral("Ko-Vren"),
-                            UniqueJobName(QStringLiteral("MTN Vouchers")), e);
+        const WrittenRun run =
+            WriteDownRun(db(), RunKind::Print, AsShown(db(), Vouchers(from, to)), QStringLiteral("Ko-Vren"),
+                         UniqueJobName(QStringLiteral("MTN Vouchers")), e);
+        EndLeases(db(), {run.id});
+        return run;
+    }
+    // An export of the run's cards: its private file in out/, written
+    // whole, to take the name out/cards.pdf.
+    static QByteArray ExportedCards() { return "%PDF- the run's cards"; }
+    RunExit exportExit()
+    {
+        QDir().mkpath(file(QStringLiteral("out")));
+        RunExit exit;
+        exit.how = PreviewOutcome::Exported;
+        exit.target = file(QStringLiteral("out/cards.pdf"));
+        exit.staging = file(QStringLiteral("out/.larkvane-AbCdEf.part"));
+        writeFile(QStringLiteral("out/.larkvane-AbCdEf.part"), ExportedCards());
+        return exit;
+    }
+    // The export's file is noted whole (its size and digest), as just before its rename.
+    void noteFileWhole(qint64 id)
+    {
+        NoteRunFile(db(), id, ExportedCards().size(),
+                    QCryptographicHash::hash(ExportedCards(), QCryptographicHash::Sha256));
     }
     std::set<qint64> offered(bool all = true, double from = 0, double to = 0)
     {
@@ -176,16 +201,9 @@ class FileRunSettling : public PendingRunsTest, public ::testing::WithParamInter
 TEST_P(FileRunSettling, RecordsOnlyTheRunsOwnFile)
 {
     const FileCase& c = GetParam();
-    QDir().mkpath(file(QStringLiteral("out")));
-    RunExit exit;
-    exit.how = PreviewOutcome::Exported;
-    exit.target = file(QStringLiteral("out/cards.pdf"));
-    exit.staging = file(QStringLiteral("out/.larkvane-AbCdEf.part"));
-    const QByteArray pdf = "%PDF- the run's cards";
-    writeFile(QStringLiteral("out/.larkvane-AbCdEf.part"), pdf);
+    const RunExit exit = exportExit();
     const WrittenRun run = note(1, 10, exit);
-    if (c.after != FileAfter::NotWhole)
-        NoteRunFile(db(), run.id, pdf.size(), QCryptographicHash::hash(pdf, QCryptographicHash::Sha256));
+    if (c.after != FileAfter::NotWhole) noteFileWhole(run.id);
     if (c.after != FileAfter::PrivateLeft) {
         if (c.after == FileAfter::NotWhole || c.after == FileAfter::Gone)
             QFile::remove(exit.staging);
@@ -227,6 +245,55 @@ INSTANTIATE_TEST_SUITE_P(Files, FileRunSettling,
                                            FileCase{"FolderNotThere", FileAfter::FolderAway, false, true}),
                          [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
+struct ReleasedFileCase {
+    const char* name;
+    bool renamedSinceTheLook;  // the writer went on and gave its file the chosen name after it was seen
+};
+
+void PrintTo(const ReleasedFileCase& c, std::ostream* os) { *os << c.name; }
+
+class ReleasedExport : public PendingRunsTest, public ::testing::WithParamInterface<ReleasedFileCase> {};
+
+// Another copy releases an export whose writer stopped between noting its
+// file whole and giving it the chosen name. Its private file goes before the
+// release counts, so a writer that goes on afterwards cannot publish the
+// vouchers offered again; one that went on since the look has published
+// them, and the run is kept, to be recorded.
+TEST_P(ReleasedExport, NeverPublishesVouchersOfferedAgain)
+{
+    const ReleasedFileCase& c = GetParam();
+    const RunExit exit = exportExit();
+    noteFileWhole(note(1, 10, exit).id);
+    const OpenNote seen = OpenNotes(db()).front();
+    if (c.renamedSinceTheLook) {
+        ASSERT_TRUE(QFile::rename(exit.staging, exit.target));
+    }
+
+    const Release released = ReleaseSeenRun(db(), seen);
+    // The writer goes on now: its private file takes the chosen name, if it is still there.
+    const bool published = c.renamedSinceTheLook || QFile::rename(exit.staging, exit.target);
+    if (c.renamedSinceTheLook) {
+        EXPECT_EQ(released, Release::ClaimedMeanwhile);
+        EXPECT_EQ(notes(), 1);
+        EXPECT_EQ(offered(), Numbers(11, 30));
+        EXPECT_EQ(SettleOpenRuns(db()).recorded, 1);
+        EXPECT_EQ(printed(), Numbers(1, 10));
+    } else {
+        EXPECT_EQ(released, Release::Released);
+        EXPECT_FALSE(published);
+        EXPECT_FALSE(QFile::exists(exit.target));
+        EXPECT_EQ(notes(), 0);
+        EXPECT_EQ(offered(), Numbers(1, 30));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReleasedExport,
+                         ::testing::Values(ReleasedFileCase{"WriterStillStopped", false},
+                                           ReleasedFileCase{"WriterRenamedSinceTheLook", true}),
+                         [](const ::testing::TestParamInfo<ReleasedFileCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A database made before the notes existed: nothing to settle or hold back,
 // and the first run written down makes their tables.
 TEST_F(PendingRunsTest, ADatabaseWithoutTheNotesGetsThemWithItsFirstRun)
@@ -249,7 +316,8 @@ TEST_F(PendingRunsTest, ADatabaseWithoutTheNotesGetsThemWithItsFirstRun)
 
 // The note tables as the first program that kept them made them.
 const char* const kFirstNoteTables =
-    "DROP TABLE PendingRunVouchers; DROP TABLE PendingRun;"
+    "DROP TABLE PendingRunVouchers; DROP TABLE PendingRun; DROP TABLE SettledRun;"
+    "CREATE TABLE SettledRun (run INTEGER PRIMARY KEY, decision TEXT NOT NULL, settled TEXT NOT NULL);"
     "CREATE TABLE PendingRun (id INTEGER PRIMARY KEY AUTOINCREMENT, jobname TEXT NOT NULL UNIQUE, runkind TEXT NOT "
     "NULL, username TEXT NOT NULL, outlet TEXT NOT NULL, target TEXT NOT NULL, staging TEXT NOT NULL, owner TEXT NOT "
     "NULL, written TEXT NOT NULL);"
@@ -297,8 +365,17 @@ TEST_F(PendingRunsTest, OlderNoteTablesGetTheirNewColumnsWithTheFirstRun)
     EXPECT_EQ(ColumnsOf(db(), QStringLiteral("PendingRun")), before);
     db().execScript(QStringLiteral("DROP TRIGGER refuse"));
     const WrittenRun run = note(5, 10);
-    EXPECT_TRUE(ColumnsOf(db(), QStringLiteral("PendingRun")).contains(QStringLiteral("filedigest")));
+    for (const char* column : {"filedigest", "claimed", "lease", "printsystem", "computer", "computername", "heldjob",
+                               "sentjob"})
+        EXPECT_TRUE(ColumnsOf(db(), QStringLiteral("PendingRun")).contains(QString::fromLatin1(column))) << column;
     EXPECT_TRUE(ColumnsOf(db(), QStringLiteral("PendingRunVouchers")).contains(QStringLiteral("digest")));
+    for (const char* column : {"machine", "afterwards"})
+        EXPECT_TRUE(ColumnsOf(db(), QStringLiteral("SettledRun")).contains(QString::fromLatin1(column))) << column;
+    // A note written now carries this computer and a lease.
+    const std::vector<OpenNote> open = OpenNotes(db());
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open.front().computer, ThisComputer());
+    EXPECT_EQ(open.front().lease, kLeaseEnded);
     EXPECT_TRUE(CloseRun(db(), run).whole());
     EXPECT_EQ(printed(), Numbers(1, 10));
 }
@@ -406,7 +483,7 @@ TEST_P(TakenVouchers, AreNotWrittenDown)
     const int before = notes();
     try {
         WriteDownRun(db(), RunKind::Print, shown, QStringLiteral("Ko-Vren"), UniqueJobName(QStringLiteral("MTN")),
-                     RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, {}});
+                     RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, {}, {}, false});
         ADD_FAILURE() << "written down";
     } catch (const VouchersTaken& taken) {
         EXPECT_EQ(taken.of, 10);
@@ -414,6 +491,9 @@ TEST_P(TakenVouchers, AreNotWrittenDown)
         EXPECT_EQ(taken.held, c.held);
         EXPECT_EQ(taken.changed, c.changed);
         EXPECT_TRUE(taken.message().contains(QString::fromUtf8(c.says))) << taken.message().toStdString();
+        EXPECT_TRUE(taken.message().endsWith(
+            QStringLiteral("The preview closes; the printing window shows what is left to print.")))
+            << taken.message().toStdString();
     }
     EXPECT_EQ(notes(), before);
 }
@@ -441,6 +521,48 @@ INSTANTIATE_TEST_SUITE_P(
                                 0, 0, 10, "10 are no longer in the database as these cards show them"}),
     [](const ::testing::TestParamInfo<TakenCase>& info) { return std::string(info.param.name); });
 
+struct RefusedRecordCase {
+    const char* name;
+    RunKind kind;
+    const char* offeredFor;
+};
+
+void PrintTo(const RefusedRecordCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedRecord : public PendingRunsTest, public ::testing::WithParamInterface<RefusedRecordCase> {};
+
+// A run that left but whose record the database refused says its vouchers
+// are held from the window of its own kind, and is recorded once it can be.
+TEST_P(RefusedRecord, SaysWhatItsVouchersAreHeldFrom)
+{
+    const RefusedRecordCase& c = GetParam();
+    if (c.kind == RunKind::Reprint) MarkVouchersPrinted(db(), Vouchers(1, 10), QStringLiteral("ZAV"));
+    RunRecording recording(db(), c.kind, AsShown(db(), Vouchers(1, 10)), QStringLiteral("Ko-Vren"),
+                           QStringLiteral("MTN Vouchers"), nullptr);
+    const RunHandoff handoff = recording.handoff();
+    ASSERT_TRUE(handoff.writeDown(
+        RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, QStringLiteral("MTN"), {}, false}));
+    db().execScript(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON LoadedPin "
+                       "BEGIN SELECT RAISE(ABORT, 'database is locked'); END;"));
+    handoff.left(PreviewOutcome::Printed, 7);
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_TRUE(ui.last().text.endsWith(QStringLiteral("until then its vouchers are not offered for %1.")
+                                            .arg(QString::fromLatin1(c.offeredFor))))
+        << ui.last().text.toStdString();
+    EXPECT_EQ(notes(), 1);
+    db().execScript(QStringLiteral("DROP TRIGGER refuse"));
+    EXPECT_EQ(FinishOwnRuns(LeasePlaceOf(db())).size(), 1u);
+    EXPECT_EQ(notes(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RefusedRecord,
+                         ::testing::Values(RefusedRecordCase{"Print", RunKind::Print, "printing"},
+                                           RefusedRecordCase{"Reprint", RunKind::Reprint, "re-printing"}),
+                         [](const ::testing::TestParamInfo<RefusedRecordCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 // A run some of whose vouchers another program recorded while it left is
 // not reported as recorded in full.
 TEST_F(PendingRunsTest, ARunRecordingFewerThanItShowedSaysSo)
@@ -450,7 +572,8 @@ TEST_F(PendingRunsTest, ARunRecordingFewerThanItShowedSaysSo)
         std::function<void()> meanwhile;
         PreviewOutcome PreviewReport(const report::ReportRun&, const RunHandoff& h, QWidget*) override
         {
-            if (!h.writeDown(RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, QStringLiteral("MTN")}))
+            if (!h.writeDown(
+                    RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, QStringLiteral("MTN"), {}, false}))
                 return PreviewOutcome::Closed;
             meanwhile();
             h.left(PreviewOutcome::Printed, 7);
@@ -505,16 +628,25 @@ TEST_F(PendingRunsTest, AFlushedAndReloadedBatchNeverMatchesAnOpenRun)
     EXPECT_EQ(FindLoadConflict(db(), QStringLiteral("B2"), QStringLiteral("AIRTEL")), LoadConflict::None);
 }
 
-// Another computer's identity, as a note it wrote names it.
-const QString kAnotherComputer = QStringLiteral("another-computer/boot/4242/99");
+// A note as a computer made from the same disk image wrote it: this
+// machine id, another computer, and the print system of that computer.
+void FromAnotherComputer(Database& db)
+{
+    const QString machine = ThisComputer().section(QLatin1Char('/'), 0, 0);
+    db.exec(QStringLiteral("UPDATE PendingRun SET computer = ?, computername = 'till-2', printsystem = "
+                           "'/run/cups/cups.sock', owner = ?"),
+            {machine + QStringLiteral("/0123456789abcdef0123456789abcdef"),
+             machine + QStringLiteral("/another-boot/4242/99")});
+}
 
-// A run written down on another computer (this database moved, or shared)
-// may still be handed over there: "did not come out" keeps it held, as while
-// the print system cannot be asked, and only the step of its own releases it.
+// A run sent to the print system of another computer (one made from the
+// same disk image, sharing this machine id) cannot be looked up from here:
+// it is never taken for this computer's own, "did not come out" keeps it
+// held, and only the step of its own releases it, naming the computer and
+// the printer to look at.
 struct ElsewhereCase {
     const char* name;
     Answer answer;
-    bool claimed;  // the other computer had begun to hand it over
     bool recorded;
     bool released;
 };
@@ -526,22 +658,25 @@ class ARunOfAnotherComputer : public PendingRunsTest, public ::testing::WithPara
 TEST_P(ARunOfAnotherComputer, IsHeldUntilTheOperatorReleasesItInAStepOfItsOwn)
 {
     const ElsewhereCase& c = GetParam();
-    const WrittenRun run = note(1, 10);
-    if (c.claimed) ClaimRun(db(), run.id);
-    db().exec(QStringLiteral("UPDATE PendingRun SET owner = ?"), {kAnotherComputer});
+    note(1, 10);
+    FromAnotherComputer(db());
     QList<Found> asked;
     QString question;
+    QString release;
     const Settled settled = SettleOpenRuns(db(), [&](const OpenNote& n, const Finding& f) {
         asked << f.what;
         question = QuestionText(n, f);
+        release = ReleaseAnywayText(n, f);
         return c.answer;
     });
-    EXPECT_EQ(asked, QList<Found>{Found::OtherMachine});
-    EXPECT_TRUE(question.contains(QStringLiteral("The program on another computer wrote it down"))) << question.toStdString();
-    EXPECT_TRUE(question.contains(c.claimed ? QStringLiteral("began to hand it to the printer on")
-                                            : QStringLiteral("had not begun to hand it to the printer")))
+    EXPECT_EQ(asked, QList<Found>{Found::PrintSystemElsewhere});
+    EXPECT_TRUE(question.contains(
+        QStringLiteral("sent to the printer Shop of the computer till-2, whose print system cannot be asked from "
+                       "this computer")))
         << question.toStdString();
     EXPECT_TRUE(question.contains(QStringLiteral("No: they stay held all the same"))) << question.toStdString();
+    EXPECT_TRUE(release.contains(QStringLiteral("Look for the job named \"MTN Vouchers #"))) << release.toStdString();
+    EXPECT_TRUE(release.contains(QStringLiteral("Yes: release it, on your word alone"))) << release.toStdString();
     EXPECT_EQ(settled.recorded, c.recorded ? 1 : 0);
     EXPECT_EQ(settled.released, c.released ? 1 : 0);
     EXPECT_EQ(printed(), c.recorded ? Numbers(1, 10) : std::set<qint64>());
@@ -550,32 +685,40 @@ TEST_P(ARunOfAnotherComputer, IsHeldUntilTheOperatorReleasesItInAStepOfItsOwn)
     if (c.released) {
         ASSERT_EQ(settled.told.size(), 1);
         EXPECT_TRUE(settled.told.front().contains(
-            c.claimed ? QStringLiteral("had begun to hand it over; its job \"MTN Vouchers #")
-                      : QStringLiteral("that program sends nothing of it now")))
+            QStringLiteral("as you chose, released though the print system of the computer till-2 could not be "
+                           "asked from here")))
             << settled.told.front().toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, ARunOfAnotherComputer,
-    ::testing::Values(ElsewhereCase{"CameOut", Answer::CameOut, false, true, false},
-                      ElsewhereCase{"DidNotComeOut", Answer::DidNotComeOut, false, false, false},
-                      ElsewhereCase{"DidNotComeOutOnceHandedOver", Answer::DidNotComeOut, true, false, false},
-                      ElsewhereCase{"Later", Answer::Later, false, false, false},
-                      ElsewhereCase{"ReleaseAnyway", Answer::ReleaseAnyway, false, false, true},
-                      ElsewhereCase{"ReleaseAnywayOnceHandedOver", Answer::ReleaseAnyway, true, false, true}),
-    [](const ::testing::TestParamInfo<ElsewhereCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, ARunOfAnotherComputer,
+                         ::testing::Values(ElsewhereCase{"CameOut", Answer::CameOut, true, false},
+                                           ElsewhereCase{"DidNotComeOut", Answer::DidNotComeOut, false, false},
+                                           ElsewhereCase{"Later", Answer::Later, false, false},
+                                           ElsewhereCase{"ReleaseAnyway", Answer::ReleaseAnyway, false, true}),
+                         [](const ::testing::TestParamInfo<ElsewhereCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
-// The other computer begins to hand the run over while the operator here is
-// asked: the release the operator chose would take a run that may be on
-// paper, so it is kept held, and said.
-TEST_F(PendingRunsTest, ARunClaimedWhileTheOperatorWasAskedIsNotReleased)
+// The copy that wrote a run goes on with it while the operator here is
+// asked (claims it, or its lease moves again): the release the operator
+// chose would take a run that may be on paper, so it is kept held, and said.
+struct MeanwhileCase {
+    const char* name;
+    std::function<void(Database&, const WrittenRun&)> meanwhile;
+};
+
+void PrintTo(const MeanwhileCase& c, std::ostream* os) { *os << c.name; }
+
+class WriterGoesOn : public PendingRunsTest, public ::testing::WithParamInterface<MeanwhileCase> {};
+
+TEST_P(WriterGoesOn, WhileTheOperatorIsAskedAndTheRunIsNotReleased)
 {
     const WrittenRun run = note(1, 10);
-    db().exec(QStringLiteral("UPDATE PendingRun SET owner = ?"), {kAnotherComputer});
+    FromAnotherComputer(db());
     Database& elsewhere = otherCopy();
     const Settled settled = SettleOpenRuns(db(), [&](const OpenNote&, const Finding&) {
-        ClaimRun(elsewhere, run.id);
+        GetParam().meanwhile(elsewhere, run);
         return Answer::ReleaseAnyway;
     });
     EXPECT_EQ(settled.released, 0);
@@ -586,6 +729,17 @@ TEST_F(PendingRunsTest, ARunClaimedWhileTheOperatorWasAskedIsNotReleased)
     EXPECT_EQ(offered(), Numbers(11, 30));
     EXPECT_EQ(notes(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Meanwhile, WriterGoesOn,
+    ::testing::Values(MeanwhileCase{"ClaimsIt", [](Database& d, const WrittenRun& r) { ClaimRun(d, r.id); }},
+                      MeanwhileCase{"RenewsItsLease",
+                                    [](Database& d, const WrittenRun& r) {
+                                        d.exec(QStringLiteral("UPDATE PendingRun SET lease = 7 WHERE id = ?"), {r.id});
+                                    }},
+                      MeanwhileCase{"LetsItsJobPrint",
+                                    [](Database& d, const WrittenRun& r) { ConfirmRun(d, r.id, 12); }}),
+    [](const ::testing::TestParamInfo<MeanwhileCase>& info) { return std::string(info.param.name); });
 
 // The copy that wrote a run claims it just before its job leaves; a run
 // another copy settled meanwhile cannot be claimed, and the writer is told
@@ -654,7 +808,11 @@ TEST_F(PendingRunsTest, ARunReleasedWhileItsJobWasOnItsWayIsRecordedAndSaysSo)
     EXPECT_TRUE(recorded.settledMeanwhile);
     EXPECT_EQ(recorded.vouchers, 10);
     EXPECT_EQ(printed(), Numbers(1, 10));
-    EXPECT_EQ(HowSettled(db(), run.id), SettledAs::Recorded);
+    // The other copy's decision stays as it made it; what happened afterwards is added, and told.
+    EXPECT_EQ(HowSettled(db(), run.id), Decision(SettledAs::Released, true));
+    EXPECT_EQ(DecisionText(RunKind::Print, HowSettled(otherCopy(), run.id)),
+              QStringLiteral("it offered them for printing again, but the copy that wrote the run handed it over "
+                             "all the same and recorded them as printed afterwards"));
 }
 
 // Another copy that recorded the run meanwhile counted its cards once: the
@@ -820,17 +978,35 @@ TEST_P(DecisionsKept, UntilTheirOwnComputerDatesThemOld)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, DecisionsKept,
-    ::testing::Values(
-        PruneCase{"AClockAheadAgesNothingOfOthers", false,
-                  {{"shop-a", "2001-01-01T09:00:00Z"}, {"shop-b", "2001-03-05T09:00:00Z"}}, {true, true}},
-        PruneCase{"OwnLaterDecisionAgesIt", false,
-                  {{"shop-a", "2001-01-01T09:00:00Z"}, {"shop-a", "2001-01-31T09:00:00Z"}}, {false, true}},
-        PruneCase{"NotYetThirtyDays", false,
-                  {{"shop-a", "2001-01-01T09:00:00Z"}, {"shop-a", "2001-01-31T08:59:59Z"}}, {true, true}},
-        PruneCase{"AnOlderOpenRunKeepsThem", true,
-                  {{"shop-a", "2001-01-01T09:00:00Z"}, {"shop-a", "2001-03-01T09:00:00Z"}}, {true, true}},
-        PruneCase{"AnOlderProgramsRowAgesByAnyLaterDate", false,
-                  {{nullptr, "2001-01-01T09:00:00Z"}, {"shop-b", "2001-03-01T09:00:00Z"}}, {false, true}}),
+    ::testing::Values(PruneCase{"AClockAheadAgesNothingOfOthers",
+                                false,
+                                {{"shop-a", "2001-01-01T09:00:00Z"}, {"shop-b", "2001-03-05T09:00:00Z"}},
+                                {true, true}},
+                      PruneCase{"OwnLaterDecisionAgesIt",
+                                false,
+                                {{"shop-a", "2001-01-01T09:00:00Z"}, {"shop-a", "2001-01-31T09:00:00Z"}},
+                                {false, true}},
+                      PruneCase{"NotYetThirtyDays",
+                                false,
+                                {{"shop-a", "2001-01-01T09:00:00Z"}, {"shop-a", "2001-01-31T08:59:59Z"}},
+                                {true, true}},
+                      PruneCase{"AnOlderOpenRunKeepsThem",
+                                true,
+                                {{"shop-a", "2001-01-01T09:00:00Z"}, {"shop-a", "2001-03-01T09:00:00Z"}},
+                                {true, true}},
+                      PruneCase{"AnOlderProgramsRowAgesByAnyLaterDate",
+                                false,
+                                {{nullptr, "2001-01-01T09:00:00Z"}, {"shop-b", "2001-03-01T09:00:00Z"}},
+                                {false, true}},
+                      // Two computers made from one disk image share the machine id, not their clocks.
+                      PruneCase{"AComputerOfTheSameImageAgesNothingOfAnother",
+                                false,
+                                {{"m1/aaaa", "2001-01-01T09:00:00Z"}, {"m1/bbbb", "2001-03-05T09:00:00Z"}},
+                                {true, true}},
+                      PruneCase{"AMachineIdAloneAgesByAComputerOfThatId",
+                                false,
+                                {{"m1", "2001-01-01T09:00:00Z"}, {"m1/bbbb", "2001-03-05T09:00:00Z"}},
+                                {false, true}}),
     [](const ::testing::TestParamInfo<PruneCase>& info) { return std::string(info.param.name); });
 
 // Two copies asked about one run: the second answer is told what the first
@@ -907,7 +1083,7 @@ TEST_F(PendingRunsTest, AnOpenReprintRunHoldsItsVouchersFromReprinting)
     const auto reprint = [&](qint64 from, qint64 to) {
         return WriteDownRun(db(), RunKind::Reprint, AsShown(db(), Vouchers(from, to)), QStringLiteral("Ko-Vren"),
                             UniqueJobName(QStringLiteral("MTN Vouchers")),
-                            {PreviewOutcome::Printed, QStringLiteral("Shop"), {}, {}});
+                            {PreviewOutcome::Printed, QStringLiteral("Shop"), {}, {}, {}, false});
     };
     const WrittenRun open = reprint(1, 10);
     try {
@@ -916,6 +1092,10 @@ TEST_F(PendingRunsTest, AnOpenReprintRunHoldsItsVouchersFromReprinting)
     } catch (const VouchersTaken& taken) {
         EXPECT_EQ(taken.held, 6);
         EXPECT_TRUE(taken.message().contains(QStringLiteral("6 are held by a re-print run not yet settled")))
+            << taken.message().toStdString();
+        // Said in the re-printing window, of what it shows.
+        EXPECT_TRUE(taken.message().endsWith(
+            QStringLiteral("The preview closes; the re-printing window shows what can be re-printed.")))
             << taken.message().toStdString();
     }
     EXPECT_NO_THROW(reprint(11, 20));

@@ -142,6 +142,8 @@ std::optional<QString> JobName(const Asking& asking, int job)
 JobState StateOfJob(int state)
 {
     switch (state) {
+    case IPP_JSTATE_HELD:
+        return JobState::Held;
     case IPP_JSTATE_PROCESSING:
     case IPP_JSTATE_STOPPED:
         return JobState::Printing;
@@ -311,7 +313,8 @@ JobOptions RunJobOptions(const QPageSize& paper)
     };
 }
 
-JobOutcome SubmitPdf(const QString& printer, const QString& pdfPath, const QString& title, const QPageSize& paper)
+JobOutcome SubmitPdf(const QString& printer, const QString& pdfPath, const QString& title, const QPageSize& paper,
+                     JobStart start)
 {
     JobOutcome outcome;
     if (!QFile::exists(pdfPath)) {
@@ -322,6 +325,7 @@ JobOutcome SubmitPdf(const QString& printer, const QString& pdfPath, const QStri
     int count = 0;
     for (const auto& [name, value] : RunJobOptions(paper))
         count = cupsAddOption(name.constData(), value.constData(), count, &options);
+    if (start == JobStart::WhenLet) count = cupsAddOption("job-hold-until", "indefinite", count, &options);
     // Print-Job, not Create-Job and Send-Document: a job made by the first
     // half alone would carry the run's name without its pages.
     ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
@@ -359,6 +363,63 @@ JobOutcome SubmitPdf(const QString& printer, const QString& pdfPath, const QStri
         if (outcome.reason.isEmpty()) outcome.reason = QStringLiteral("the print system gave no job number");
     }
     return outcome;
+}
+
+namespace {
+
+QByteArray JobUri(int jobId) { return "ipp://localhost/jobs/" + QByteArray::number(jobId); }
+
+// One request about one job (`operation` of the job's uri), bounded.
+JobAnswer AskAboutJob(ipp_op_t operation, int jobId)
+{
+    JobAnswer answer;
+    ipp_t* request = ippNewRequest(operation);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, JobUri(jobId).constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    const Asking asking;
+    const Ipp response(asking.ask(request, "/jobs/"));
+    const ipp_status_t status = cupsLastError();
+    if (response && status <= IPP_STATUS_OK_CONFLICTING) {
+        answer.done = true;
+        return answer;
+    }
+    answer.why = response ? LastError() : asking.failure();
+    return answer;
+}
+
+}  // namespace
+
+JobAnswer ReleaseJob(int jobId) { return AskAboutJob(IPP_OP_RELEASE_JOB, jobId); }
+
+JobAnswer CancelHeldJob(int jobId)
+{
+    // Asked first: a job let print meanwhile must not be cut off half way.
+    JobAnswer answer;
+    {
+        ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, JobUri(jobId).constData());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        static const char* const wanted[] = {"job-state"};
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 1, nullptr, wanted);
+        const Asking asking;
+        const Ipp response(asking.ask(request, "/jobs/"));
+        const ipp_status_t status = cupsLastError();
+        if (response && status == IPP_STATUS_ERROR_NOT_FOUND) {
+            answer.why = QStringLiteral("it knows no job %1").arg(jobId);
+            return answer;
+        }
+        if (!response || status > IPP_STATUS_OK_CONFLICTING) {
+            answer.why = response ? LastError() : asking.failure();
+            return answer;
+        }
+        ipp_attribute_t* state = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
+        const int now = state ? ippGetInteger(state, 0) : 0;
+        if (now != IPP_JSTATE_HELD) {
+            answer.why = QStringLiteral("job %1 is no longer held").arg(jobId);
+            return answer;
+        }
+    }
+    return AskAboutJob(IPP_OP_CANCEL_JOB, jobId);
 }
 
 JobSearch FindJobs(const QString& title) { return FindJobs(QStringList{title}).front(); }

@@ -62,16 +62,36 @@ struct JobOutcome {
     bool accepted() const { return jobId > 0; }
 };
 
+// How a job starts once the print system holds it.
+enum class JobStart {
+    AtOnce,   // it prints as soon as the printer is free
+    WhenLet,  // it waits, held, until ReleaseJob lets it print (or CancelJob ends it)
+};
+
 // Submits the PDF file as one job with RunJobOptions, named `title`, in one
 // Print-Job request: the print system makes the job only once it holds the
 // whole document, so a job of that name exists exactly when the document
 // reached it, whether or not the answer (the job id) came back. Given up on
 // once the print system has been silent for kSubmitSeconds.
-JobOutcome SubmitPdf(const QString& printer, const QString& pdfPath, const QString& title, const QPageSize& paper);
+JobOutcome SubmitPdf(const QString& printer, const QString& pdfPath, const QString& title, const QPageSize& paper,
+                     JobStart start = JobStart::AtOnce);
+
+// What the print system said to a request about one job.
+struct JobAnswer {
+    bool done = false;  // it did what was asked
+    QString why;        // when not done: the print system's words, or why it could not be asked
+};
+// Lets a held job print. Bounded as every question.
+JobAnswer ReleaseJob(int jobId);
+// Ends a job that is still held, so nothing of it ever prints; a job that
+// is no longer held (let print, or ended) is left as it is (done false,
+// `why` says so).
+JobAnswer CancelHeldJob(int jobId);
 
 // What became of a job, as the print system tells it.
 enum class JobState {
-    Waiting,    // pending, or held until released
+    Waiting,    // pending
+    Held,       // held until released
     Printing,   // processing, or stopped at the printer
     Done,       // completed
     Cancelled,  // cancelled by someone
