@@ -29,8 +29,8 @@ function(fresh_tree dir readme_order)
   file(WRITE "${s}/printing/Run.h" "#pragma once\n#include \"vouchers/Networks.h\"\n#include \"platform/Db.h\"\n")
   file(WRITE "${s}/printing/Run.cpp" "#include \"Run.h\"\n")
   file(WRITE "${s}/reprint/Again.h" "#pragma once\n#include \"printing/Run.h\"\n")
-  file(WRITE "${s}/app/Form2.h" "#pragma once\n#include \"reprint/Again.h\"\n#include \"toolbar/ToolbarTypes.h\"\n")
-  file(WRITE "${s}/main.cpp" "#include \"app/Form2.h\"\n#include \"platform/Db.h\"\n")
+  file(WRITE "${s}/app/MainWindow.h" "#pragma once\n#include \"reprint/Again.h\"\n#include \"toolbar/ToolbarTypes.h\"\n")
+  file(WRITE "${s}/main.cpp" "#include \"app/MainWindow.h\"\n#include \"platform/Db.h\"\n")
   file(WRITE "${dir}/tests/support/VoucherRows.h" "#pragma once\n")
 endfunction()
 
@@ -75,9 +75,9 @@ endfunction()
 
 # A moc unit the build generates in `build_dir`, reaching headers of every folder.
 function(generated_moc_unit build_dir)
-  file(WRITE "${build_dir}/generated/moc_Form2.cpp" "#include \"app/Form2.h\"\n")
+  file(WRITE "${build_dir}/generated/moc_MainWindow.cpp" "#include \"app/MainWindow.h\"\n")
   file(WRITE "${build_dir}/generated/moc_Run.cpp" "#include \"printing/Run.h\"\n")
-  file(WRITE "${build_dir}/generated/mocs_compilation.cpp" "#include \"moc_Run.cpp\"\n#include \"moc_Form2.cpp\"\n")
+  file(WRITE "${build_dir}/generated/mocs_compilation.cpp" "#include \"moc_Run.cpp\"\n#include \"moc_MainWindow.cpp\"\n")
 endfunction()
 
 # check(<case> <text the guard must give, empty: it must pass> [<build folder>])
@@ -122,11 +122,11 @@ fresh_tree("${WORK}/AsOrdered" "${order}")
 build(AsOrdered)
 check(AsOrdered "")
 
-plant(CommentedOut vouchers/Networks.h "// #include \"app/Form2.h\"\n/* app/Form2.h */\n")
+plant(CommentedOut vouchers/Networks.h "// #include \"app/MainWindow.h\"\n/* app/MainWindow.h */\n")
 check(CommentedOut "")
 
-plant(AngleBracketsUpwards vouchers/Networks.h "#include <app/Form2.h>\n")
-check(AngleBracketsUpwards "vouchers/Networks.h includes app/ (<app/Form2.h>)")
+plant(AngleBracketsUpwards vouchers/Networks.h "#include <app/MainWindow.h>\n")
+check(AngleBracketsUpwards "vouchers/Networks.h includes app/ (<app/MainWindow.h>)")
 
 plant(SpacedDirective vouchers/Networks.h "  #  include   \"printing/Run.h\"\n")
 check(SpacedDirective "vouchers/Networks.h includes printing/")
@@ -140,14 +140,14 @@ check(UnorderedSiblings "toolbar/ToolbarTypes.h includes vouchers/")
 plant(FeaturesInACircle printing/Run.cpp "#include \"reprint/Again.h\"\n")
 check(FeaturesInACircle "a circle: printing -> reprint -> printing")
 
-plant(RelativePathUpwards vouchers/Networks.h "#include \"../app/Form2.h\"\n")
+plant(RelativePathUpwards vouchers/Networks.h "#include \"../app/MainWindow.h\"\n")
 check(RelativePathUpwards "vouchers/Networks.h includes app/")
 
 fresh_tree("${WORK}/MainFromBelow" "${order}")
 file(WRITE "${WORK}/MainFromBelow/src/Version.h" "#pragma once\n")
-file(APPEND "${WORK}/MainFromBelow/src/app/Form2.h" "#include \"Version.h\"\n")
+file(APPEND "${WORK}/MainFromBelow/src/app/MainWindow.h" "#include \"Version.h\"\n")
 build(MainFromBelow)
-check(MainFromBelow "app/Form2.h includes main/")
+check(MainFromBelow "app/MainWindow.h includes main/")
 
 plant(FolderWithoutPlace extras/Extra.h "#pragma once\n")
 check(FolderWithoutPlace "folder extras/ has no place in the order")
@@ -166,27 +166,27 @@ file(WRITE "${WORK}/NoOrder/src/README.md" "# Layout\n")
 check(NoOrder "layers block")
 
 # Includes only the compiler sees: a plain reading of the lines finds none.
-plant(MacroInclude vouchers/Networks.cpp "#define LV_UPWARDS \"app/Form2.h\"\n#include LV_UPWARDS\n")
-check(MacroInclude "vouchers/Networks.cpp includes app/ (app/Form2.h, by a directive the compiler follows")
+plant(MacroInclude vouchers/Networks.cpp "#define LV_UPWARDS \"app/MainWindow.h\"\n#include LV_UPWARDS\n")
+check(MacroInclude "vouchers/Networks.cpp includes app/ (app/MainWindow.h, by a directive the compiler follows")
 
-plant(QtStringify vouchers/Networks.cpp "#include <QtGlobal>\n#include QT_STRINGIFY(app/Form2.h)\n")
-check(QtStringify "vouchers/Networks.cpp includes app/ (app/Form2.h, by a directive the compiler follows")
+plant(QtStringify vouchers/Networks.cpp "#include <QtGlobal>\n#include QT_STRINGIFY(app/MainWindow.h)\n")
+check(QtStringify "vouchers/Networks.cpp includes app/ (app/MainWindow.h, by a directive the compiler follows")
 
-plant(CommentBeforeTheDirective vouchers/Networks.cpp "/* upwards */ #include \"app/Form2.h\"\n")
-check(CommentBeforeTheDirective "vouchers/Networks.cpp includes app/ (app/Form2.h, by a directive the compiler follows")
+plant(CommentBeforeTheDirective vouchers/Networks.cpp "/* upwards */ #include \"app/MainWindow.h\"\n")
+check(CommentBeforeTheDirective "vouchers/Networks.cpp includes app/ (app/MainWindow.h, by a directive the compiler follows")
 
-plant(DirectiveSplitWithABackslash vouchers/Networks.cpp "#inc\\\nlude \"app/Form2.h\"\n")
-check(DirectiveSplitWithABackslash "vouchers/Networks.cpp includes app/ (app/Form2.h, by a directive the compiler follows")
+plant(DirectiveSplitWithABackslash vouchers/Networks.cpp "#inc\\\nlude \"app/MainWindow.h\"\n")
+check(DirectiveSplitWithABackslash "vouchers/Networks.cpp includes app/ (app/MainWindow.h, by a directive the compiler follows")
 
 # In a header, the step is named by the source that reaches it.
 plant(MacroIncludeInAHeader vouchers/Networks.h "#define LV_UPWARDS <printing/Run.h>\n#include LV_UPWARDS\n")
 check(MacroIncludeInAHeader "vouchers/Networks.cpp includes printing/ (printing/Run.h, by a directive the compiler follows")
 
 fresh_tree("${WORK}/IncludedInlFile" "${order}")
-file(WRITE "${WORK}/IncludedInlFile/src/vouchers/Networks.inl" "#include \"app/Form2.h\"\n")
+file(WRITE "${WORK}/IncludedInlFile/src/vouchers/Networks.inl" "#include \"app/MainWindow.h\"\n")
 file(APPEND "${WORK}/IncludedInlFile/src/vouchers/Networks.cpp" "#include \"Networks.inl\"\n")
 build(IncludedInlFile)
-check(IncludedInlFile "vouchers/Networks.inl includes app/ (\"app/Form2.h\")")
+check(IncludedInlFile "vouchers/Networks.inl includes app/ (\"app/MainWindow.h\")")
 
 # Out of src/ into the project: a cycle through the tests.
 plant(TestsSupportFromVouchers vouchers/Networks.cpp "#include \"../../tests/support/VoucherRows.h\"\n")
@@ -208,7 +208,7 @@ check(GeneratedByTheBuild "")
 # A source the build never compiled has never been read by the compiler.
 fresh_tree("${WORK}/SourceNotBuilt" "${order}")
 build(SourceNotBuilt)
-file(WRITE "${WORK}/SourceNotBuilt/src/vouchers/Codes.cpp" "#include \"app/Form2.h\"\n")
+file(WRITE "${WORK}/SourceNotBuilt/src/vouchers/Codes.cpp" "#include \"app/MainWindow.h\"\n")
 check(SourceNotBuilt "vouchers/Codes.cpp: the build holds no dependency record of it")
 
 fresh_tree("${WORK}/NothingBuilt" "${order}")
@@ -243,7 +243,7 @@ foreach(where IN ITEMS InTheProject OutsideTheProject)
     endif()
     check(${name} "" "${build_dir}")
     # The same folder, once a source steps against the order.
-    file(APPEND "${WORK}/${name}/src/vouchers/Networks.cpp" "#define LV_UPWARDS \"app/Form2.h\"\n#include LV_UPWARDS\n")
+    file(APPEND "${WORK}/${name}/src/vouchers/Networks.cpp" "#define LV_UPWARDS \"app/MainWindow.h\"\n#include LV_UPWARDS\n")
     if(how STREQUAL "Ninja")
       build_ninja(${name} "${build_dir}")
     else()
@@ -251,7 +251,7 @@ foreach(where IN ITEMS InTheProject OutsideTheProject)
       execute_process(COMMAND ${CXX} -std=c++20 -fPIC -E -o /dev/null -MD -MF "${build_dir}/${object}.o.d"
                               -MT "${object}.o" -I "${WORK}/${name}/src" "${WORK}/${name}/src/vouchers/Networks.cpp")
     endif()
-    check(${name} "vouchers/Networks.cpp includes app/ (app/Form2.h, by a directive the compiler follows" "${build_dir}")
+    check(${name} "vouchers/Networks.cpp includes app/ (app/MainWindow.h, by a directive the compiler follows" "${build_dir}")
   endforeach()
 endforeach()
 file(REMOVE_RECURSE "${WORK}/elsewhere")
@@ -288,7 +288,7 @@ check(LinkOutOfSrc "vouchers/Networks.cpp includes tests/support/VoucherRows.h, 
 # A link to what the order allows passes, and a linked header is not read as
 # a file of the folder the link stands in (app's SupportFiles.h may include reprint/).
 linked_tree(LinkWithinTheOrder app/Below.h ../platform/Db.h)
-file(APPEND "${WORK}/LinkWithinTheOrder/src/app/Form2.h" "#include \"app/Below.h\"\n#include \"app/SupportFiles.h\"\n")
+file(APPEND "${WORK}/LinkWithinTheOrder/src/app/MainWindow.h" "#include \"app/Below.h\"\n#include \"app/SupportFiles.h\"\n")
 file(CREATE_LINK ../app/SupportFiles.h "${WORK}/LinkWithinTheOrder/src/printing/Support.h" SYMBOLIC)
 build(LinkWithinTheOrder)
 check(LinkWithinTheOrder "")

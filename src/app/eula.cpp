@@ -2,7 +2,7 @@
 
 #include "app/Agreement.h"
 #include "app/Form1.h"
-#include "app/Form2.h"
+#include "app/MainWindow.h"
 #include "session/Shared.h"
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"

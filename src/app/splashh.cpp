@@ -1,7 +1,7 @@
 #include "app/splashh.h"
 
 #include "app/Agreement.h"
-#include "app/Form2.h"
+#include "app/MainWindow.h"
 #include "session/Shared.h"
 #include "app/Startup.h"
 #include "app/SupportFiles.h"

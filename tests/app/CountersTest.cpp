@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 #include "support/Pixels.h"
 
-#include "app/Form2.h"
+#include "app/MainWindow.h"
 #include "app/StockCounters.h"
 #include "platform/Twips.h"
 
@@ -82,7 +82,7 @@ TEST_F(CountersTest, CountsEveryVoucherOfEveryBatch)
 
 TEST_F(CountersTest, TheMainWindowShowsTheCountsInItsTwelveLabels)
 {
-    Form2 main;
+    MainWindow main;
     main.Form_Activate();
     for (const Expected& e : kHandCounted) {
         EXPECT_EQ(main.findChild<QLabel*>(QString::fromLatin1(e.unprintedLabel))->text(), QStringLiteral("0"));
@@ -109,7 +109,7 @@ TEST_F(CountersTest, TheMainWindowShowsTheCountsInItsTwelveLabels)
 TEST_F(CountersTest, ADatabaseThatCannotOpenShowsZerosAfterOneMessage)
 {
     fillStock();
-    Form2 main;
+    MainWindow main;
     main.Form_Activate();
     ASSERT_EQ(main.Label2->text(), QStringLiteral("5"));
     ForgetDatabaseEngines();
@@ -138,7 +138,7 @@ class CounterColumnTest : public CountersTest, public ::testing::WithParamInterf
 TEST_P(CounterColumnTest, CaptionAndHueAreTheNetworks)
 {
     const ColumnCase& c = GetParam();
-    Form2 main;
+    MainWindow main;
     for (const char* name : {c.unprintedCaption, c.printedCaption}) {
         SCOPED_TRACE(name);
         auto* label = main.findChild<QLabel*>(QString::fromLatin1(name));
@@ -171,7 +171,7 @@ class CounterFitTest : public CountersTest, public ::testing::WithParamInterface
 
 TEST_P(CounterFitTest, EveryCounterShowsItsNumberWholeInsideItsBox)
 {
-    Form2 main;
+    MainWindow main;
     const QSize before = main.Label2->size();
     StockCounts counts;
     for (const QString& net : CountedNetworks()) counts[net] = NetworkStock{GetParam().count, GetParam().count};
@@ -191,7 +191,7 @@ TEST_P(CounterFitTest, EveryCounterShowsItsNumberWholeInsideItsBox)
 
 TEST_F(CountersTest, ACounterReturnsToFullSizeWhenItsNumberShrinks)
 {
-    Form2 main;
+    MainWindow main;
     const QFont full = main.Label2->font();
     StockCounts counts;
     counts[QStringLiteral("MTN")] = NetworkStock{9999999, 0};
@@ -220,7 +220,7 @@ class FramePlacement : public CountersTest, public ::testing::WithParamInterface
 // each other, from a 1920 screen down to 1366 at 150 % and 800 wide.
 TEST_P(FramePlacement, BothCounterFramesStayWholeInTheWindow)
 {
-    Form2 main;
+    MainWindow main;
     main.resize(GetParam().width, GetParam().height);
     main.show();
     QApplication::processEvents();
@@ -265,7 +265,7 @@ class CounterFrameTest : public CountersTest, public ::testing::WithParamInterfa
 // below the line, at full size and shrunk, and the captions above the bottom.
 TEST_P(CounterFrameTest, NumbersAndCaptionsKeepClearOfTheFrameLines)
 {
-    Form2 main;
+    MainWindow main;
     main.resize(1366, 728);
     main.show();
     QApplication::processEvents();

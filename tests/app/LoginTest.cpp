@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
 #include "app/Form1.h"
-#include "app/Form2.h"
+#include "app/MainWindow.h"
 #include "app/StaffLogin.h"
 #include "session/Shared.h"
 #include "ui/WindowSupport.h"

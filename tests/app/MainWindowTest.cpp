@@ -2,7 +2,7 @@
 #include "support/Pixels.h"
 
 #include "app/Form1.h"
-#include "app/Form2.h"
+#include "app/MainWindow.h"
 #include "app/MainWindowOpeners.h"
 #include "session/Shared.h"
 #include "app/splash.h"
@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        main = new Form2();
+        main = new MainWindow();
         main->show();
         main->Form_Activate();
     }
@@ -62,7 +62,7 @@ protected:
         return w;
     }
 
-    Form2* main = nullptr;
+    MainWindow* main = nullptr;
 };
 
 struct MenuItem {

@@ -1,7 +1,7 @@
 #include "ProgramWindows.h"
 
 #include "app/Form1.h"
-#include "app/Form2.h"
+#include "app/MainWindow.h"
 #include "app/MainWindowOpeners.h"
 #include "app/eula.h"
 #include "app/frminit.h"
@@ -91,16 +91,16 @@ const std::vector<ProgramWindow>& ProgramWindows()
                            return s;
                        }),
         shown<Form1>("Login", [] { return new Form1(); }),
-        shown<Form2>(
-            "MainWindow", [] { return new Form2(); },
-            [](Form2* w) {
+        shown<MainWindow>(
+            "MainWindow", [] { return new MainWindow(); },
+            [](MainWindow* w) {
                 w->showMaximized();
                 w->Form_Activate();
             }),
         // As a desktop that does not maximise (or none at all) leaves it.
-        shown<Form2>(
-            "MainWindowRestored", [] { return new Form2(); },
-            [](Form2* w) {
+        shown<MainWindow>(
+            "MainWindowRestored", [] { return new MainWindow(); },
+            [](MainWindow* w) {
                 w->show();
                 w->Form_Activate();
             }),

@@ -2,7 +2,7 @@
 // free area, never past an edge, at 100 % and at 150 %.
 #include "ProgramWindows.h"
 
-#include "app/Form2.h"
+#include "app/MainWindow.h"
 #include "app/splashh.h"
 #include "ui/WindowSupport.h"
 

@@ -2,7 +2,7 @@
 #include "support/Pixels.h"
 
 #include "app/Form1.h"
-#include "app/Form2.h"
+#include "app/MainWindow.h"
 #include "session/Shared.h"
 #include "app/Startup.h"
 #include "app/eula.h"

@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
 #include "app/Form1.h"
-#include "app/Form2.h"
+#include "app/MainWindow.h"
 #include "app/MainToolbarSettings.h"
 #include "platform/ClassRegistry.h"
 #include "toolbar/ToolbarTypes.h"
@@ -55,7 +55,7 @@ protected:
         QTest::mouseMove(s, middleOf(index));
         QTest::mouseClick(s, Qt::LeftButton, {}, middleOf(index));
     }
-    QMenu* openPopup(Form2& main) const
+    QMenu* openPopup(MainWindow& main) const
     {
         for (QMenu* m : {main.fl, main.prnt, main.adm, main.hlp, main.mor})
             if (m->isVisible()) return m;
@@ -66,7 +66,7 @@ protected:
 TEST_F(ToolbarTest, WithoutTheLibraryTheWindowHasItsMenusAlone)
 {
     EXPECT_EQ(CreateObjectByClassId(kOvToolBarClassId), nullptr);
-    Form2 main;
+    MainWindow main;
     EXPECT_EQ(main.OvToolBar1, nullptr);
     EXPECT_EQ(main.findChild<QWidget*>(QStringLiteral("OvToolBar1")), nullptr);
 }
@@ -74,7 +74,7 @@ TEST_F(ToolbarTest, WithoutTheLibraryTheWindowHasItsMenusAlone)
 TEST_F(ToolbarTest, AFileThatIsNoPluginIsNoToolbar)
 {
     writeFile(kQuennToolbarFile, "not a library");
-    Form2 main;
+    MainWindow main;
     EXPECT_EQ(main.OvToolBar1, nullptr);
 }
 
@@ -85,14 +85,14 @@ TEST_F(ToolbarTest, TheLibraryIsFoundByTheClassItDeclaresWhateverItsFileName)
     EXPECT_EQ(ClassPluginFile(kOvToolBarClassId.toLower()), QStringLiteral("libSomeOtherName.so"));
     EXPECT_TRUE(ClassPluginFile(QStringLiteral("{00000000-0000-0000-0000-000000000000}")).isEmpty());
     EXPECT_EQ(CreateObjectByClassId(QStringLiteral("{00000000-0000-0000-0000-000000000000}")), nullptr);
-    Form2 main;
+    MainWindow main;
     EXPECT_NE(main.OvToolBar1, nullptr);
 }
 
 TEST_F(ToolbarTest, TheToolbarTakesTheStoredPropertiesAsTheyAre)
 {
     installToolbarLibrary();
-    Form2 main;
+    MainWindow main;
     main.show();
     ASSERT_NE(main.OvToolBar1, nullptr);
     QWidget* tb = main.OvToolBar1;
@@ -126,7 +126,7 @@ TEST_P(ToolbarClickTest, AClickOnTheButtonActsThroughButtonIndex)
 {
     const ClickCase& c = GetParam();
     installToolbarLibrary();
-    Form2 main;
+    MainWindow main;
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     ASSERT_NE(main.OvToolBar1, nullptr);
@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(EveryItem, ToolbarClickTest,
 TEST_F(ToolbarTest, TheEmptyStripBeyondTheButtonsDoesNothing)
 {
     installToolbarLibrary();
-    Form2 main;
+    MainWindow main;
     main.resize(1800, 600);
     main.show();
     ASSERT_NE(main.OvToolBar1, nullptr);

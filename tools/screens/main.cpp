@@ -10,7 +10,7 @@
 #include "admin/AdminWindows.h"
 #include "app/Agreement.h"
 #include "app/Form1.h"
-#include "app/Form2.h"
+#include "app/MainWindow.h"
 #include "app/MainWindowOpeners.h"
 #include "app/eula.h"
 #include "app/frminit.h"
@@ -229,7 +229,7 @@ QString fileName(const QString& words)
 }
 
 // A menu of the main window drawn open over the window's picture.
-void captureMenu(Form2* main, QMenu* menu, const QString& name)
+void captureMenu(MainWindow* main, QMenu* menu, const QString& name)
 {
     QMenuBar* bar = main->menuBar();
     const QRect item = bar->actionGeometry(menu->menuAction());
@@ -312,7 +312,7 @@ int captureOnScreen(Database& db)
         db, printAll(db, QStringLiteral("Plain Paper (10/page)"), QStringLiteral("AIRTEL")), QStringLiteral("AIRTEL"));
     printing::MarkVouchersPrinted(db, printing::RunVouchers(printed.run.rows), QStringLiteral("ZAV"));
 
-    auto* main = new Form2();
+    auto* main = new MainWindow();
     main->showMaximized();
     main->Form_Activate();
     settle(500);
@@ -420,7 +420,7 @@ int run()
         printing::MarkVouchersPrinted(db, printing::RunVouchers(printed.run.rows), QStringLiteral("ZAV"));
     }
 
-    auto* main = new Form2();
+    auto* main = new MainWindow();
     main->resize(1366, 705);  // maximised on a 1366 x 768 screen
     main->show();
     main->Form_Activate();

@@ -16,11 +16,11 @@ class Form1;
 
 // The main window: menus, the toolbar (when its library is there), the stock
 // counters. It lives for the whole run.
-class Form2 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Form2(QWidget* parent = nullptr);
-    ~Form2() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Recounts the counters and sets the administrator gate and the items
     // whose windows exist. Runs on first show and after each modal child
@@ -109,6 +109,6 @@ QString CouldNotOpenManualText(const QString& manual);
 QString CouldNotOpenAddressText(const QString& address);
 
 // The main window when it exists.
-Form2* MainWindow();
+MainWindow* TheMainWindow();
 
 }  // namespace lv

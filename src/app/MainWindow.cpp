@@ -1,4 +1,4 @@
-#include "app/Form2.h"
+#include "app/MainWindow.h"
 
 #include "app/Form1.h"
 #include "app/MainToolbarSettings.h"
@@ -33,9 +33,9 @@ namespace lv {
 
 namespace {
 
-QPointer<Form2>& mainWindow()
+QPointer<MainWindow>& mainWindow()
 {
-    static QPointer<Form2> w;
+    static QPointer<MainWindow> w;
     return w;
 }
 
@@ -72,25 +72,25 @@ struct CounterColumn {
     const char* code;
     int left, numberWidth, captionWidth;
     double captionPoints;
-    QLabel* Form2::*unprinted;
-    QLabel* Form2::*unprintedCaption;
-    QLabel* Form2::*printed;
-    QLabel* Form2::*printedCaption;
+    QLabel* MainWindow::*unprinted;
+    QLabel* MainWindow::*unprintedCaption;
+    QLabel* MainWindow::*printed;
+    QLabel* MainWindow::*printedCaption;
     const char *unprintedName, *unprintedCaptionName, *printedName, *printedCaptionName;
 };
 const CounterColumn kCounterColumns[] = {
-    {"STARCOMMS", 120, 1335, 1335, 11.25, &Form2::Label4, &Form2::Label5, &Form2::Label23, &Form2::Label22, "Label4",
-     "Label5", "Label23", "Label22"},
-    {"MTNN", 1560, 1095, 1095, 12, &Form2::Label6, &Form2::Label7, &Form2::Label21, &Form2::Label20, "Label6", "Label7",
-     "Label21", "Label20"},
-    {"ETISALAT", 2760, 855, 975, 12, &Form2::Label8, &Form2::Label9, &Form2::Label19, &Form2::Label18, "Label8",
-     "Label9", "Label19", "Label18"},
-    {"AIRTEL", 3840, 855, 855, 12, &Form2::Label10, &Form2::Label11, &Form2::Label17, &Form2::Label16, "Label10",
-     "Label11", "Label17", "Label16"},
-    {"GLO", 4800, 855, 855, 12, &Form2::Label12, &Form2::Label13, &Form2::Label15, &Form2::Label14, "Label12",
-     "Label13", "Label15", "Label14"},
-    {"MTN", 5760, 855, 855, 12, &Form2::Label2, &Form2::Label3, &Form2::Label25, &Form2::Label24, "Label2", "Label3",
-     "Label25", "Label24"},
+    {"STARCOMMS", 120, 1335, 1335, 11.25, &MainWindow::Label4, &MainWindow::Label5, &MainWindow::Label23,
+     &MainWindow::Label22, "Label4", "Label5", "Label23", "Label22"},
+    {"MTNN", 1560, 1095, 1095, 12, &MainWindow::Label6, &MainWindow::Label7, &MainWindow::Label21, &MainWindow::Label20,
+     "Label6", "Label7", "Label21", "Label20"},
+    {"ETISALAT", 2760, 855, 975, 12, &MainWindow::Label8, &MainWindow::Label9, &MainWindow::Label19,
+     &MainWindow::Label18, "Label8", "Label9", "Label19", "Label18"},
+    {"AIRTEL", 3840, 855, 855, 12, &MainWindow::Label10, &MainWindow::Label11, &MainWindow::Label17,
+     &MainWindow::Label16, "Label10", "Label11", "Label17", "Label16"},
+    {"GLO", 4800, 855, 855, 12, &MainWindow::Label12, &MainWindow::Label13, &MainWindow::Label15, &MainWindow::Label14,
+     "Label12", "Label13", "Label15", "Label14"},
+    {"MTN", 5760, 855, 855, 12, &MainWindow::Label2, &MainWindow::Label3, &MainWindow::Label25, &MainWindow::Label24,
+     "Label2", "Label3", "Label25", "Label24"},
 };
 
 // The colour the style fills an (empty) frame with.
@@ -106,7 +106,7 @@ QFont counterFont() { return Face("Trebuchet MS", 18, true); }
 
 }  // namespace
 
-Form2::Form2(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Hallvorn - Larkvane 2.0"));
@@ -126,9 +126,9 @@ Form2::Form2(QWidget* parent) : QMainWindow(parent)
 }
 
 // Children closing while the window goes away must not reach a half-destroyed window.
-Form2::~Form2() { destroying_ = true; }
+MainWindow::~MainWindow() { destroying_ = true; }
 
-void Form2::buildMenus()
+void MainWindow::buildMenus()
 {
     QMenuBar* bar = menuBar();
     const auto top = [&](const char* caption, const char* name) {
@@ -262,7 +262,7 @@ void Form2::buildMenus()
     connect(cust, &QAction::triggered, this, [this] { customizedSoftware(); });
 }
 
-void Form2::buildCounters()
+void MainWindow::buildCounters()
 {
     QWidget* client = centralWidget();
     Picture1 = new QWidget(client);
@@ -335,7 +335,7 @@ void Form2::buildCounters()
     AlignToFrameLine(frmunprinted);
 }
 
-void Form2::createToolbar()
+void MainWindow::createToolbar()
 {
     auto* factory = qobject_cast<OvToolBarFactory*>(CreateObjectByClassId(QString::fromLatin1(toolbar::kClassId)));
     if (!factory) return;  // without the library the window has its menus alone
@@ -347,7 +347,7 @@ void Form2::createToolbar()
     OvToolBar1->show();
 }
 
-void Form2::placeFrames()
+void MainWindow::placeFrames()
 {
     // Both frames stay whole inside the client area, right-aligned with 200
     // twips to spare and 50 between them, as far as the logo allows; on a
@@ -377,20 +377,20 @@ void Form2::placeFrames()
     resizeToolbar();
 }
 
-void Form2::resizeToolbar()
+void MainWindow::resizeToolbar()
 {
     const int width = centralWidget()->width();
     if (OvToolBar1) OvToolBar1->resize(width, OvToolBar1->height());
 }
 
-void Form2::resizeEvent(QResizeEvent* e)
+void MainWindow::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
     placeFrames();
     centreLogin();
 }
 
-void Form2::centreLogin()
+void MainWindow::centreLogin()
 {
     if (!login_ || !login_->isVisible()) return;
     const QRect over = frameGeometry();
@@ -398,7 +398,7 @@ void Form2::centreLogin()
     login_->move(over.left() + (over.width() - size.width()) / 2, over.top() + (over.height() - size.height()) / 2);
 }
 
-void Form2::Form_Activate()
+void MainWindow::Form_Activate()
 {
     if (destroying_) return;
     ++activations_;
@@ -407,7 +407,7 @@ void Form2::Form_Activate()
     updateAvailability();
 }
 
-void Form2::refreshCounters()
+void MainWindow::refreshCounters()
 {
     try {
         counts_ = CountStock(Connected(OpenDatabase()));
@@ -417,7 +417,7 @@ void Form2::refreshCounters()
     ShowCounts(counts_);
 }
 
-void Form2::ShowCounts(const StockCounts& counts)
+void MainWindow::ShowCounts(const StockCounts& counts)
 {
     counts_ = counts;
     for (const CounterColumn& c : kCounterColumns) {
@@ -450,21 +450,21 @@ void Form2::ShowCounts(const StockCounts& counts)
     placeFrames();
 }
 
-qint64 Form2::GetUnVouchers(const QString& network, const QString& status) const
+qint64 MainWindow::GetUnVouchers(const QString& network, const QString& status) const
 {
     if (status != stored::kUnused) return 0;
     const auto it = counts_.find(network.toUpper());
     return it == counts_.end() ? 0 : it->second.unused;
 }
 
-qint64 Form2::GetVouchers(const QString& network, const QString& status) const
+qint64 MainWindow::GetVouchers(const QString& network, const QString& status) const
 {
     if (status != stored::kPrinted) return 0;
     const auto it = counts_.find(network.toUpper());
     return it == counts_.end() ? 0 : it->second.printed;
 }
 
-void Form2::updateAvailability()
+void MainWindow::updateAvailability()
 {
     const MainWindowOpeners& o = Openers();
     imp->setEnabled(bool(o.loading));
@@ -481,7 +481,7 @@ void Form2::updateAvailability()
     delU->setEnabled(bool(o.users));
 }
 
-void Form2::childEvent(QChildEvent* e)
+void MainWindow::childEvent(QChildEvent* e)
 {
     QMainWindow::childEvent(e);
     // Any window opened over this one recounts when it closes, also one that a
@@ -492,7 +492,7 @@ void Form2::childEvent(QChildEvent* e)
     }
 }
 
-void Form2::afterChild(QWidget* child)
+void MainWindow::afterChild(QWidget* child)
 {
     // Once per window: a second recount for one close would repeat its messages.
     static const char* const kWatched = "lvRecountsOnClose";
@@ -501,7 +501,7 @@ void Form2::afterChild(QWidget* child)
     WhenClosed(child, this, [this] { Form_Activate(); });
 }
 
-void Form2::openChild(const std::function<QWidget*()>& open)
+void MainWindow::openChild(const std::function<QWidget*()>& open)
 {
     const quint64 before = activations_;
     if (QWidget* child = open()) {
@@ -512,7 +512,7 @@ void Form2::openChild(const std::function<QWidget*()>& open)
     }
 }
 
-void Form2::OvToolBar1_Click(int)
+void MainWindow::OvToolBar1_Click(int)
 {
     // The control says which button through Button_Index; a control that
     // cannot tell ends the handling silently.
@@ -525,12 +525,12 @@ void Form2::OvToolBar1_Click(int)
     ToolbarClick(i);
 }
 
-void Form2::popupMenu(QMenu* menu, int xTwips)
+void MainWindow::popupMenu(QMenu* menu, int xTwips)
 {
     menu->popup(centralWidget()->mapToGlobal(QPoint(TwipsToPixels(xTwips), TwipsToPixels(500))));
 }
 
-void Form2::ToolbarClick(int index)
+void MainWindow::ToolbarClick(int index)
 {
     switch (index) {
     case 1:
@@ -559,7 +559,7 @@ void Form2::ToolbarClick(int index)
     }
 }
 
-void Form2::ChangePassword()
+void MainWindow::ChangePassword()
 {
     if (IsAdminDesig(LoggedInDesig)) {
         Msg(QStringLiteral("Operation Denied! Administrator's password cannot be changed."), MsgIcon::Critical,
@@ -570,7 +570,7 @@ void Form2::ChangePassword()
     openChild([&] { return OpenStaffWindow(this, LoggedInUser); });
 }
 
-Form1* Form2::ShowLogin()
+Form1* MainWindow::ShowLogin()
 {
     auto* login = new Form1(this);
     login_ = login;
@@ -591,7 +591,7 @@ Form1* Form2::ShowLogin()
     return login;
 }
 
-void Form2::LockApplication()
+void MainWindow::LockApplication()
 {
     LoggedInUser.clear();
     LoggedInDesig.clear();
@@ -599,14 +599,14 @@ void Form2::LockApplication()
     ShowLogin();
 }
 
-void Form2::ShutdownApplication()
+void MainWindow::ShutdownApplication()
 {
     if (Msg(QStringLiteral("Are you sure you want to exit the system?"), MsgIcon::Question, QStringLiteral("Exit"),
             MsgButtons::YesNo, this) == MsgResult::Yes)
         Ui().EndProgram(0);
 }
 
-void Form2::closeEvent(QCloseEvent* e)
+void MainWindow::closeEvent(QCloseEvent* e)
 {
     // Closing never just hides the main window: the program ends or goes on.
     e->ignore();
@@ -630,12 +630,12 @@ QString CouldNotOpenAddressText(const QString& address)
            QStringLiteral("\r\n\r\nOpen it in a web browser.");
 }
 
-void Form2::couldNotOpen(const QString& text)
+void MainWindow::couldNotOpen(const QString& text)
 {
     Msg(text, MsgIcon::Critical, windowTitle(), MsgButtons::Ok, this);
 }
 
-void Form2::customizedSoftware()
+void MainWindow::customizedSoftware()
 {
     const QString host = QUrl(Settings::SupplierWebAddress()).host();
     const QString text =
@@ -648,13 +648,13 @@ void Form2::customizedSoftware()
 
 Form1* ShowMainWindowAndLogin()
 {
-    QPointer<Form2>& w = mainWindow();
-    if (!w) w = new Form2();
+    QPointer<MainWindow>& w = mainWindow();
+    if (!w) w = new MainWindow();
     w->showMaximized();
     w->Form_Activate();
     return w->ShowLogin();
 }
 
-Form2* MainWindow() { return mainWindow(); }
+MainWindow* TheMainWindow() { return mainWindow(); }
 
 }  // namespace lv
