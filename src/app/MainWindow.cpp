@@ -138,20 +138,20 @@ void MainWindow::buildMenus()
         return m;
     };
 
-    fl = top("&File    ", "fl");
-    impx = item(fl, "Import Pins", "impx", false);
-    imp = item(fl, "Import PIN File", "imp");
-    xcx = separator(fl, "xcx");
-    isdmt = item(fl, "Import PIN File (17 Digits MTN)", "isdmt", false);
-    vbv = separator(fl, "vbv", false);
-    cpw = item(fl, "Change Password", "cpw");
-    qwe = separator(fl, "qwe");
-    li = item(fl, "List of Index", "li");
-    jhh = separator(fl, "jhh");
-    xt = submenu(fl, "Exit Application", "xt");
-    lcapp = item(xt, "Lock Application", "lcapp");
-    der = separator(xt, "der");
-    sapp = item(xt, "Shutdown Application", "sapp");
+    fileMenu = top("&File    ", "fl");
+    importPinsItem = item(fileMenu, "Import Pins", "impx", false);
+    importPinFileItem = item(fileMenu, "Import PIN File", "imp");
+    fileSeparator1 = separator(fileMenu, "xcx");
+    importMtn17Item = item(fileMenu, "Import PIN File (17 Digits MTN)", "isdmt", false);
+    fileSeparator2 = separator(fileMenu, "vbv", false);
+    changePasswordItem = item(fileMenu, "Change Password", "cpw");
+    fileSeparator3 = separator(fileMenu, "qwe");
+    listOfIndexItem = item(fileMenu, "List of Index", "li");
+    fileSeparator4 = separator(fileMenu, "jhh");
+    exitMenu = submenu(fileMenu, "Exit Application", "xt");
+    lockItem = item(exitMenu, "Lock Application", "lcapp");
+    exitSeparator = separator(exitMenu, "der");
+    shutdownItem = item(exitMenu, "Shutdown Application", "sapp");
 
     // A network's print or re-print item, captioned and shown as the network
     // is in the menus, hands its code on.
@@ -163,82 +163,87 @@ void MainWindow::buildMenus()
         });
         return a;
     };
-    prnt = top("&Print Options    ", "prnt");
-    pvc = submenu(prnt, "Print Vouchers", "pvc");
-    airtel = network(pvc, "AIRTEL", "airtel", false);
-    ads = separator(pvc, "ads");
-    eti = network(pvc, "ETISALAT", "eti", false);
-    eds = separator(pvc, "eds");
-    glo = network(pvc, "GLO", "glo", false);
-    gds = separator(pvc, "gds");
-    mtn = network(pvc, "MTN", "mtn", false);
-    mds = separator(pvc, "mds");
-    mtnn = network(pvc, "MTNN", "mtnn", false);
-    star = network(pvc, "STARCOMMS", "star", false);
-    sds = separator(pvc, "sds", false);
-    visa = network(pvc, "VISAFONE", "visa", false);
-    rprnt = submenu(prnt, "Re-print Vouchers", "rprnt");
-    air1 = network(rprnt, "AIRTEL", "air1", true);
-    a1 = separator(rprnt, "a1");
-    eti1 = network(rprnt, "ETISALAT", "eti1", true);
-    e1 = separator(rprnt, "e1");
-    glo1 = network(rprnt, "GLO", "glo1", true);
-    g1 = separator(rprnt, "g1");
-    mtn1 = network(rprnt, "MTN", "mtn1", true);
-    s1 = separator(rprnt, "s1");
-    mtnn1 = network(rprnt, "MTNN", "mtnn1", true);
-    star1 = network(rprnt, "STARCOMMS", "star1", true);
-    m1 = separator(rprnt, "m1", false);
-    v1 = network(rprnt, "VISAFONE", "v1", true);
+    printMenu = top("&Print Options    ", "prnt");
+    printVouchersMenu = submenu(printMenu, "Print Vouchers", "pvc");
+    printAirtelItem = network(printVouchersMenu, "AIRTEL", "airtel", false);
+    printSeparator1 = separator(printVouchersMenu, "ads");
+    printEtisalatItem = network(printVouchersMenu, "ETISALAT", "eti", false);
+    printSeparator2 = separator(printVouchersMenu, "eds");
+    printGloItem = network(printVouchersMenu, "GLO", "glo", false);
+    printSeparator3 = separator(printVouchersMenu, "gds");
+    printMtnItem = network(printVouchersMenu, "MTN", "mtn", false);
+    printSeparator4 = separator(printVouchersMenu, "mds");
+    printMtnnItem = network(printVouchersMenu, "MTNN", "mtnn", false);
+    printStarcommsItem = network(printVouchersMenu, "STARCOMMS", "star", false);
+    printSeparator5 = separator(printVouchersMenu, "sds", false);
+    printVisafoneItem = network(printVouchersMenu, "VISAFONE", "visa", false);
+    reprintVouchersMenu = submenu(printMenu, "Re-print Vouchers", "rprnt");
+    reprintAirtelItem = network(reprintVouchersMenu, "AIRTEL", "air1", true);
+    reprintSeparator1 = separator(reprintVouchersMenu, "a1");
+    reprintEtisalatItem = network(reprintVouchersMenu, "ETISALAT", "eti1", true);
+    reprintSeparator2 = separator(reprintVouchersMenu, "e1");
+    reprintGloItem = network(reprintVouchersMenu, "GLO", "glo1", true);
+    reprintSeparator3 = separator(reprintVouchersMenu, "g1");
+    reprintMtnItem = network(reprintVouchersMenu, "MTN", "mtn1", true);
+    reprintSeparator4 = separator(reprintVouchersMenu, "s1");
+    reprintMtnnItem = network(reprintVouchersMenu, "MTNN", "mtnn1", true);
+    reprintStarcommsItem = network(reprintVouchersMenu, "STARCOMMS", "star1", true);
+    reprintSeparator5 = separator(reprintVouchersMenu, "m1", false);
+    reprintVisafoneItem = network(reprintVouchersMenu, "VISAFONE", "v1", true);
 
-    adm = top("&Admin Options    ", "adm");
-    sup = submenu(adm, "Setup", "sup");
-    cdet = item(sup, "Company Settings", "cdet");
-    cc = separator(sup, "cc");
-    nu = item(sup, "New Staff", "nu");
-    fpin = submenu(adm, "Flush PINs", "fpin");
-    ppin = item(fpin, "Printed PINs", "ppin");
-    pp = separator(fpin, "pp");
-    ldp = item(fpin, "Loaded PINs", "ldp");
-    delU = item(adm, "Delete Staff", "delU");
+    adminMenu = top("&Admin Options    ", "adm");
+    setupMenu = submenu(adminMenu, "Setup", "sup");
+    companySettingsItem = item(setupMenu, "Company Settings", "cdet");
+    setupSeparator = separator(setupMenu, "cc");
+    newStaffItem = item(setupMenu, "New Staff", "nu");
+    flushMenu = submenu(adminMenu, "Flush PINs", "fpin");
+    flushPrintedItem = item(flushMenu, "Printed PINs", "ppin");
+    flushSeparator = separator(flushMenu, "pp");
+    flushLoadedItem = item(flushMenu, "Loaded PINs", "ldp");
+    deleteStaffItem = item(adminMenu, "Delete Staff", "delU");
 
-    hlp = top("&Help", "hlp");
-    qvx = item(hlp, "About Larkvane", "qvx");
+    helpMenu = top("&Help", "hlp");
+    aboutItem = item(helpMenu, "About Larkvane", "qvx");
 
-    mor = top("More", "mor");
+    moreMenu = top("More", "mor");
     // Opening this submenu downloads nothing; its items do.
-    dpgp = submenu(mor, "Download PGP Software", "dpgp");
-    pgtt = item(dpgp, "32-bit PGP Software (38 MB)", "pgtt");
-    pgttsp = separator(dpgp, "pgttsp");
-    pgpsf = item(dpgp, "64-bit PGP Software (49 MB)", "pgpsf");
-    pgsfsp = separator(dpgp, "pgsfsp");
-    pgpcomb = item(dpgp, "32-bit/64-bit PGP Software (84 MB)", "pgpcomb");
-    pgsp = separator(mor, "pgsp");
-    pbp = item(mor, "Purchase Bulk Pins", "pbp");
-    bkpsp = separator(mor, "bkpsp");
-    uman = item(mor, "User Manual/Guide", "uman");
-    spspsp = separator(mor, "spspsp");
-    cust = item(mor, "Get a Customized Version", "cust");
+    pgpMenu = submenu(moreMenu, "Download PGP Software", "dpgp");
+    pgp32Item = item(pgpMenu, "32-bit PGP Software (38 MB)", "pgtt");
+    pgpSeparator1 = separator(pgpMenu, "pgttsp");
+    pgp64Item = item(pgpMenu, "64-bit PGP Software (49 MB)", "pgpsf");
+    pgpSeparator2 = separator(pgpMenu, "pgsfsp");
+    pgpBothItem = item(pgpMenu, "32-bit/64-bit PGP Software (84 MB)", "pgpcomb");
+    moreSeparator1 = separator(moreMenu, "pgsp");
+    purchaseBulkPinsItem = item(moreMenu, "Purchase Bulk Pins", "pbp");
+    moreSeparator2 = separator(moreMenu, "bkpsp");
+    userManualItem = item(moreMenu, "User Manual/Guide", "uman");
+    moreSeparator3 = separator(moreMenu, "spspsp");
+    customizedVersionItem = item(moreMenu, "Get a Customized Version", "cust");
 
-    connect(imp, &QAction::triggered, this, [this] { openChild([&] { return OpenLoadingWindow(this); }); });
-    connect(isdmt, &QAction::triggered, this, [this] { openChild([&] { return OpenLoading17Window(this); }); });
-    connect(cpw, &QAction::triggered, this, [this] { ChangePassword(); });
-    connect(li, &QAction::triggered, this, [this] { openChild([&] { return OpenBatchListWindow(this); }); });
-    connect(lcapp, &QAction::triggered, this, [this] { LockApplication(); });
-    connect(sapp, &QAction::triggered, this, [this] { ShutdownApplication(); });
+    connect(importPinFileItem, &QAction::triggered, this,
+            [this] { openChild([&] { return OpenLoadingWindow(this); }); });
+    connect(importMtn17Item, &QAction::triggered, this,
+            [this] { openChild([&] { return OpenLoading17Window(this); }); });
+    connect(changePasswordItem, &QAction::triggered, this, [this] { ChangePassword(); });
+    connect(listOfIndexItem, &QAction::triggered, this,
+            [this] { openChild([&] { return OpenBatchListWindow(this); }); });
+    connect(lockItem, &QAction::triggered, this, [this] { LockApplication(); });
+    connect(shutdownItem, &QAction::triggered, this, [this] { ShutdownApplication(); });
 
-    connect(cdet, &QAction::triggered, this, [this] { openChild([&] { return OpenCompanyWindow(this); }); });
-    connect(nu, &QAction::triggered, this, [this] { openChild([&] { return OpenStaffWindow(this, QString()); }); });
-    connect(ppin, &QAction::triggered, this, [this] {
+    connect(companySettingsItem, &QAction::triggered, this,
+            [this] { openChild([&] { return OpenCompanyWindow(this); }); });
+    connect(newStaffItem, &QAction::triggered, this,
+            [this] { openChild([&] { return OpenStaffWindow(this, QString()); }); });
+    connect(flushPrintedItem, &QAction::triggered, this, [this] {
         openChild(
             [&] { return OpenFlushWindow(this, QStringLiteral("Printed"), QStringLiteral("Flush Printed Vouchers")); });
     });
-    connect(ldp, &QAction::triggered, this, [this] {
+    connect(flushLoadedItem, &QAction::triggered, this, [this] {
         openChild(
             [&] { return OpenFlushWindow(this, QStringLiteral("Loaded"), QStringLiteral("Flush Loaded Vouchers")); });
     });
-    connect(delU, &QAction::triggered, this, [this] { openChild([&] { return OpenUsersWindow(this); }); });
-    connect(qvx, &QAction::triggered, this, [this] {
+    connect(deleteStaffItem, &QAction::triggered, this, [this] { openChild([&] { return OpenUsersWindow(this); }); });
+    connect(aboutItem, &QAction::triggered, this, [this] {
         auto* box = new splash(this);
         afterChild(box);
         ShowModal(box);
@@ -251,15 +256,15 @@ void MainWindow::buildMenus()
             OpenInShell(address, [this, address] { couldNotOpen(CouldNotOpenAddressText(address)); });
         });
     };
-    web(pgtt, "/PGP/PGP32.exe");
-    web(pgpsf, "/PGP/PGP64.exe");
-    web(pgpcomb, "/PGP/SecuredPGPInstaller.exe");
-    web(pbp, "/bulkpins");
-    connect(uman, &QAction::triggered, this, [this] {
+    web(pgp32Item, "/PGP/PGP32.exe");
+    web(pgp64Item, "/PGP/PGP64.exe");
+    web(pgpBothItem, "/PGP/SecuredPGPInstaller.exe");
+    web(purchaseBulkPinsItem, "/bulkpins");
+    connect(userManualItem, &QAction::triggered, this, [this] {
         const QString manual = BesideProgram(QStringLiteral("ZAVPellarineManual.pdf"));
         OpenInShell(manual, [this, manual] { couldNotOpen(CouldNotOpenManualText(manual)); });
     });
-    connect(cust, &QAction::triggered, this, [this] { customizedSoftware(); });
+    connect(customizedVersionItem, &QAction::triggered, this, [this] { customizedSoftware(); });
 }
 
 void MainWindow::buildCounters()
@@ -403,7 +408,7 @@ void MainWindow::Form_Activate()
     if (destroying_) return;
     ++activations_;
     refreshCounters();
-    adm->menuAction()->setEnabled(IsAdminDesig(LoggedInDesig));
+    adminMenu->menuAction()->setEnabled(IsAdminDesig(LoggedInDesig));
     updateAvailability();
 }
 
@@ -467,18 +472,22 @@ qint64 MainWindow::GetVouchers(const QString& network, const QString& status) co
 void MainWindow::updateAvailability()
 {
     const MainWindowOpeners& o = Openers();
-    imp->setEnabled(bool(o.loading));
-    isdmt->setEnabled(bool(o.loading17));
-    li->setEnabled(bool(o.batchList));
+    importPinFileItem->setEnabled(bool(o.loading));
+    importMtn17Item->setEnabled(bool(o.loading17));
+    listOfIndexItem->setEnabled(bool(o.batchList));
     // An administrator only gets the refusal, which needs no window.
-    cpw->setEnabled(bool(o.staff) || IsAdminDesig(LoggedInDesig));
-    for (QAction* a : {airtel, eti, glo, mtn, mtnn, star, visa}) a->setEnabled(bool(o.print));
-    for (QAction* a : {air1, eti1, glo1, mtn1, mtnn1, star1, v1}) a->setEnabled(bool(o.reprint));
-    cdet->setEnabled(bool(o.company));
-    nu->setEnabled(bool(o.staff));
-    ppin->setEnabled(bool(o.flush));
-    ldp->setEnabled(bool(o.flush));
-    delU->setEnabled(bool(o.users));
+    changePasswordItem->setEnabled(bool(o.staff) || IsAdminDesig(LoggedInDesig));
+    for (QAction* a : {printAirtelItem, printEtisalatItem, printGloItem, printMtnItem, printMtnnItem,
+                       printStarcommsItem, printVisafoneItem})
+        a->setEnabled(bool(o.print));
+    for (QAction* a : {reprintAirtelItem, reprintEtisalatItem, reprintGloItem, reprintMtnItem, reprintMtnnItem,
+                       reprintStarcommsItem, reprintVisafoneItem})
+        a->setEnabled(bool(o.reprint));
+    companySettingsItem->setEnabled(bool(o.company));
+    newStaffItem->setEnabled(bool(o.staff));
+    flushPrintedItem->setEnabled(bool(o.flush));
+    flushLoadedItem->setEnabled(bool(o.flush));
+    deleteStaffItem->setEnabled(bool(o.users));
 }
 
 void MainWindow::childEvent(QChildEvent* e)
@@ -534,19 +543,19 @@ void MainWindow::ToolbarClick(int index)
 {
     switch (index) {
     case 1:
-        popupMenu(fl, 0);
+        popupMenu(fileMenu, 0);
         break;
     case 3:
-        popupMenu(prnt, 1700);
+        popupMenu(printMenu, 1700);
         break;
     case 5:
-        if (IsAdminDesig(LoggedInDesig)) popupMenu(adm, 3400);
+        if (IsAdminDesig(LoggedInDesig)) popupMenu(adminMenu, 3400);
         break;
     case 7:
-        popupMenu(hlp, 5100);
+        popupMenu(helpMenu, 5100);
         break;
     case 9:
-        popupMenu(mor, 6900);
+        popupMenu(moreMenu, 6900);
         break;
     case 11:
         LockApplication();
@@ -595,7 +604,7 @@ void MainWindow::LockApplication()
 {
     LoggedInUser.clear();
     LoggedInDesig.clear();
-    adm->menuAction()->setEnabled(false);
+    adminMenu->menuAction()->setEnabled(false);
     ShowLogin();
 }
 

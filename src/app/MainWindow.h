@@ -45,12 +45,20 @@ public:
     Form1* ShowLogin();
 
     // The menu bar.
-    QMenu *fl, *xt, *prnt, *pvc, *rprnt, *adm, *sup, *fpin, *hlp, *mor, *dpgp;
-    QAction *impx, *imp, *xcx, *isdmt, *vbv, *cpw, *qwe, *li, *jhh, *lcapp, *der, *sapp;
-    QAction *airtel, *ads, *eti, *eds, *glo, *gds, *mtn, *mds, *mtnn, *star, *sds, *visa;
-    QAction *air1, *a1, *eti1, *e1, *glo1, *g1, *mtn1, *s1, *mtnn1, *star1, *m1, *v1;
-    QAction *cdet, *cc, *nu, *ppin, *pp, *ldp, *delU, *qvx;
-    QAction *pgtt, *pgttsp, *pgpsf, *pgsfsp, *pgpcomb, *pgsp, *pbp, *bkpsp, *uman, *spspsp, *cust;
+    QMenu *fileMenu, *exitMenu, *printMenu, *printVouchersMenu, *reprintVouchersMenu, *adminMenu, *setupMenu,
+        *flushMenu, *helpMenu, *moreMenu, *pgpMenu;
+    QAction *importPinsItem, *importPinFileItem, *fileSeparator1, *importMtn17Item, *fileSeparator2,
+        *changePasswordItem, *fileSeparator3, *listOfIndexItem, *fileSeparator4, *lockItem, *exitSeparator,
+        *shutdownItem;
+    QAction *printAirtelItem, *printSeparator1, *printEtisalatItem, *printSeparator2, *printGloItem, *printSeparator3,
+        *printMtnItem, *printSeparator4, *printMtnnItem, *printStarcommsItem, *printSeparator5, *printVisafoneItem;
+    QAction *reprintAirtelItem, *reprintSeparator1, *reprintEtisalatItem, *reprintSeparator2, *reprintGloItem,
+        *reprintSeparator3, *reprintMtnItem, *reprintSeparator4, *reprintMtnnItem, *reprintStarcommsItem,
+        *reprintSeparator5, *reprintVisafoneItem;
+    QAction *companySettingsItem, *setupSeparator, *newStaffItem, *flushPrintedItem, *flushSeparator, *flushLoadedItem,
+        *deleteStaffItem, *aboutItem;
+    QAction *pgp32Item, *pgpSeparator1, *pgp64Item, *pgpSeparator2, *pgpBothItem, *moreSeparator1,
+        *purchaseBulkPinsItem, *moreSeparator2, *userManualItem, *moreSeparator3, *customizedVersionItem;
 
     // Null when the toolbar library is not beside the program.
     QWidget* OvToolBar1 = nullptr;

@@ -42,16 +42,16 @@ protected:
         LoggedInDesig = desig;
         main->Form_Activate();
     }
-    bool adminTitleEnabled() const { return main->adm->menuAction()->isEnabled(); }
+    bool adminTitleEnabled() const { return main->adminMenu->menuAction()->isEnabled(); }
     QMenu* openPopup() const
     {
-        for (QMenu* m : {main->fl, main->prnt, main->adm, main->hlp, main->mor})
+        for (QMenu* m : {main->fileMenu, main->printMenu, main->adminMenu, main->helpMenu, main->moreMenu})
             if (m->isVisible()) return m;
         return nullptr;
     }
     void closePopups() const
     {
-        for (QMenu* m : {main->fl, main->prnt, main->adm, main->hlp, main->mor}) m->hide();
+        for (QMenu* m : {main->fileMenu, main->printMenu, main->adminMenu, main->helpMenu, main->moreMenu}) m->hide();
     }
     // A stand-in for a feature's window: records what it was handed.
     QWidget* fakeWindow(const QString& name)
@@ -149,7 +149,7 @@ TEST_F(MainWindowTest, AdministratorGateOnMenuAndToolbarFollowsEveryLogin)
         loginAs(QStringLiteral("someone"), QString::fromLatin1(desig));
         EXPECT_EQ(adminTitleEnabled(), admin) << desig;
         main->ToolbarClick(5);
-        EXPECT_EQ(main->adm->isVisible(), admin) << desig;
+        EXPECT_EQ(main->adminMenu->isVisible(), admin) << desig;
         closePopups();
     }
 }
@@ -158,7 +158,7 @@ TEST_F(MainWindowTest, LockClearsTheUserAndTheGateFollowsTheNextLogin)
 {
     loginAs(QStringLiteral("ZAV"), QStringLiteral("Admin"));
     ASSERT_TRUE(adminTitleEnabled());
-    main->lcapp->trigger();
+    main->lockItem->trigger();
     EXPECT_TRUE(LoggedInUser.isEmpty());
     EXPECT_TRUE(LoggedInDesig.isEmpty());
     EXPECT_FALSE(adminTitleEnabled());
@@ -244,7 +244,7 @@ TEST_F(MainWindowTest, ToolbarButtonsPopTheirMenusAndTheRestDoNothing)
 {
     loginAs(QStringLiteral("ZAV"), QStringLiteral("Admin"));
     const std::pair<int, QMenu*> pops[] = {
-        {1, main->fl}, {3, main->prnt}, {5, main->adm}, {7, main->hlp}, {9, main->mor}};
+        {1, main->fileMenu}, {3, main->printMenu}, {5, main->adminMenu}, {7, main->helpMenu}, {9, main->moreMenu}};
     for (const auto& [index, menu] : pops) {
         main->ToolbarClick(index);
         EXPECT_EQ(openPopup(), menu) << index;
@@ -268,7 +268,7 @@ TEST_F(MainWindowTest, ShutdownAsksAndOnlyYesEnds)
     EXPECT_EQ(ui.last().icon, MsgIcon::Question);
     EXPECT_FALSE(ui.ended);
     ui.AnswerNext(MsgResult::Yes);
-    main->sapp->trigger();
+    main->shutdownItem->trigger();
     EXPECT_TRUE(ui.ended);
 }
 
@@ -289,10 +289,12 @@ TEST_F(MainWindowTest, ClosingAsksAndNoKeepsTheWindow)
 TEST_F(MainWindowTest, ItemsOfWindowsNotThereAreDisabled)
 {
     loginAs(QStringLiteral("Ko-Vren"), QStringLiteral("User"));
-    for (QAction* a : {main->imp, main->li, main->cpw, main->airtel, main->mtnn, main->air1, main->mtnn1, main->cdet,
-                       main->nu, main->ppin, main->ldp, main->delU})
+    for (QAction* a : {main->importPinFileItem, main->listOfIndexItem, main->changePasswordItem, main->printAirtelItem,
+                       main->printMtnnItem, main->reprintAirtelItem, main->reprintMtnnItem, main->companySettingsItem,
+                       main->newStaffItem, main->flushPrintedItem, main->flushLoadedItem, main->deleteStaffItem})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    for (QAction* a : {main->lcapp, main->sapp, main->qvx, main->pgtt, main->pbp, main->uman, main->cust})
+    for (QAction* a : {main->lockItem, main->shutdownItem, main->aboutItem, main->pgp32Item, main->purchaseBulkPinsItem,
+                       main->userManualItem, main->customizedVersionItem})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 }
 
@@ -314,18 +316,18 @@ TEST_F(MainWindowTest, EachItemHandsItsValueAndTheCountersFollowTheClose)
     };
     main->Form_Activate();
     const std::pair<QAction*, const char*> items[] = {
-        {main->airtel, "print AIRTEL"},
-        {main->eti, "print ETISALAT"},
-        {main->glo, "print GLO"},
-        {main->mtn, "print MTN"},
-        {main->mtnn, "print MTNN"},
-        {main->air1, "reprint AIRTEL"},
-        {main->eti1, "reprint ETISALAT"},
-        {main->glo1, "reprint GLO"},
-        {main->mtn1, "reprint MTN"},
-        {main->mtnn1, "reprint MTNN"},
-        {main->ppin, "Printed / Flush Printed Vouchers"},
-        {main->ldp, "Loaded / Flush Loaded Vouchers"},
+        {main->printAirtelItem, "print AIRTEL"},
+        {main->printEtisalatItem, "print ETISALAT"},
+        {main->printGloItem, "print GLO"},
+        {main->printMtnItem, "print MTN"},
+        {main->printMtnnItem, "print MTNN"},
+        {main->reprintAirtelItem, "reprint AIRTEL"},
+        {main->reprintEtisalatItem, "reprint ETISALAT"},
+        {main->reprintGloItem, "reprint GLO"},
+        {main->reprintMtnItem, "reprint MTN"},
+        {main->reprintMtnnItem, "reprint MTNN"},
+        {main->flushPrintedItem, "Printed / Flush Printed Vouchers"},
+        {main->flushLoadedItem, "Loaded / Flush Loaded Vouchers"},
     };
     int vouchers = 0;
     for (const auto& [action, expected] : items) {
@@ -351,7 +353,7 @@ TEST_F(MainWindowTest, AChildThatRanToItsEndRecountsAtOnce)
         return nullptr;
     };
     main->Form_Activate();
-    main->imp->trigger();
+    main->importPinFileItem->trigger();
     EXPECT_EQ(main->Label2->text(), QStringLiteral("5"));
 }
 
@@ -370,7 +372,7 @@ TEST_F(MainWindowTest, AChildThatClosedRecountsOnce)
     };
     main->Form_Activate();
     ui.shown.clear();
-    main->imp->trigger();
+    main->importPinFileItem->trigger();
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("Startup exception!")));
 }
@@ -428,7 +430,7 @@ TEST_F(MainWindowTest, ChangePasswordRefusesAdministratorsAndPresetsTheUser)
         return nullptr;
     };
     loginAs(QStringLiteral("ZAV"), QStringLiteral("admin"));
-    main->cpw->trigger();
+    main->changePasswordItem->trigger();
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.last().text, QStringLiteral("Operation Denied! Administrator's password cannot be changed."));
     EXPECT_EQ(ui.last().title, QStringLiteral("Admin Password"));
@@ -436,8 +438,8 @@ TEST_F(MainWindowTest, ChangePasswordRefusesAdministratorsAndPresetsTheUser)
     EXPECT_TRUE(presets.isEmpty());
 
     loginAs(QStringLiteral("Ko-Vren"), QStringLiteral("User"));
-    main->cpw->trigger();
-    main->nu->trigger();
+    main->changePasswordItem->trigger();
+    main->newStaffItem->trigger();
     EXPECT_EQ(presets, (QStringList{QStringLiteral("Ko-Vren"), QString()}));
 }
 
@@ -447,20 +449,22 @@ TEST_F(MainWindowTest, WebLinksManualAndTheCustomizedVersion)
               "[General]\nSupplierWebAddress=https://shop.example.ng/\n"
               "SupplierPhone=0800 123\nSupplierEmail=ask@shop.example.ng\n");
     // Opening the PGP submenu downloads nothing.
-    main->mor->popup(QPoint(0, 0));
-    main->dpgp->popup(QPoint(0, 0));
-    Q_EMIT main->dpgp->aboutToShow();
+    main->moreMenu->popup(QPoint(0, 0));
+    main->pgpMenu->popup(QPoint(0, 0));
+    Q_EMIT main->pgpMenu->aboutToShow();
     EXPECT_TRUE(ui.opened.isEmpty());
     closePopups();
-    main->dpgp->hide();
+    main->pgpMenu->hide();
 
-    for (QAction* a : {main->pgtt, main->pgpsf, main->pgpcomb, main->pbp, main->uman}) a->trigger();
+    for (QAction* a :
+         {main->pgp32Item, main->pgp64Item, main->pgpBothItem, main->purchaseBulkPinsItem, main->userManualItem})
+        a->trigger();
     EXPECT_EQ(ui.opened, (QStringList{QStringLiteral("https://shop.example.ng/PGP/PGP32.exe"),
                                       QStringLiteral("https://shop.example.ng/PGP/PGP64.exe"),
                                       QStringLiteral("https://shop.example.ng/PGP/SecuredPGPInstaller.exe"),
                                       QStringLiteral("https://shop.example.ng/bulkpins"),
                                       file(QStringLiteral("ZAVPellarineManual.pdf"))}));
-    main->cust->trigger();
+    main->customizedVersionItem->trigger();
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.last().title, QStringLiteral("Customized Software"));
     EXPECT_EQ(ui.last().icon, MsgIcon::Information);
@@ -485,24 +489,24 @@ TEST_F(MainWindowTest, WhatTheDesktopCannotOpenIsShownWhereToFindIt)
         EXPECT_EQ(ui.last().title, main->windowTitle());
         return ui.last().text.split(QStringLiteral("\r\n"));
     };
-    QStringList lines = shownFor(main->uman);
+    QStringList lines = shownFor(main->userManualItem);
     EXPECT_TRUE(lines.contains(manual)) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(lines.join(QLatin1Char(' ')).contains(QStringLiteral("PDF reader")));
-    lines = shownFor(main->pbp);
+    lines = shownFor(main->purchaseBulkPinsItem);
     EXPECT_TRUE(lines.contains(QStringLiteral("https://shop.example.ng/bulkpins")))
         << lines.join(QLatin1Char('|')).toStdString();
-    lines = shownFor(main->pgtt);
+    lines = shownFor(main->pgp32Item);
     EXPECT_TRUE(lines.contains(QStringLiteral("https://shop.example.ng/PGP/PGP32.exe")));
 
     QFile::remove(manual);
-    lines = shownFor(main->uman);
+    lines = shownFor(main->userManualItem);
     EXPECT_TRUE(lines.contains(manual));
     EXPECT_TRUE(lines.first().contains(QStringLiteral("missing"))) << lines.first().toStdString();
 
     // Opened: nothing to say.
     ui.openingFails = false;
     ui.shown.clear();
-    main->pbp->trigger();
+    main->purchaseBulkPinsItem->trigger();
     EXPECT_TRUE(ui.shown.empty());
 }
 
@@ -523,7 +527,7 @@ TEST_F(MainWindowTest, BothCounterFramesAreWholeOnA1366By768Screen)
 
 TEST_F(MainWindowTest, AboutBoxHasNoSystemInformationToolAndClosesToARecount)
 {
-    main->qvx->trigger();
+    main->aboutItem->trigger();
     auto* box = main->findChild<splash*>(QStringLiteral("splash"));
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
@@ -541,7 +545,7 @@ TEST_F(MainWindowTest, AboutBoxHasNoSystemInformationToolAndClosesToARecount)
 
 TEST_F(MainWindowTest, AboutBoxShowsEveryLineWholeAndNoEmptyFrame)
 {
-    main->qvx->trigger();
+    main->aboutItem->trigger();
     auto* box = main->findChild<splash*>(QStringLiteral("splash"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->lblCopyright->text(), QStringLiteral("Copyright (c) Hallvorn. All rights reserved."));

@@ -57,7 +57,7 @@ protected:
     }
     QMenu* openPopup(MainWindow& main) const
     {
-        for (QMenu* m : {main.fl, main.prnt, main.adm, main.hlp, main.mor})
+        for (QMenu* m : {main.fileMenu, main.printMenu, main.adminMenu, main.helpMenu, main.moreMenu})
             if (m->isVisible()) return m;
         return nullptr;
     }
