@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 
-#include "app/Form1.h"
+#include "app/LoginWindow.h"
 #include "app/MainToolbarSettings.h"
 #include "app/MainWindowOpeners.h"
 #include "session/Shared.h"
@@ -579,9 +579,9 @@ void MainWindow::ChangePassword()
     openChild([&] { return OpenStaffWindow(this, LoggedInUser); });
 }
 
-Form1* MainWindow::ShowLogin()
+LoginWindow* MainWindow::ShowLogin()
 {
-    auto* login = new Form1(this);
+    auto* login = new LoginWindow(this);
     login_ = login;
     ShowModal(login, this, [this] {
         // Print runs a copy of the program left open are settled (told, and
@@ -655,7 +655,7 @@ void MainWindow::customizedSoftware()
     Msg(text, MsgIcon::Information, QStringLiteral("Customized Software"), MsgButtons::Ok, this);
 }
 
-Form1* ShowMainWindowAndLogin()
+LoginWindow* ShowMainWindowAndLogin()
 {
     QPointer<MainWindow>& w = mainWindow();
     if (!w) w = new MainWindow();

@@ -12,7 +12,7 @@ class QMenu;
 
 namespace lv {
 
-class Form1;
+class LoginWindow;
 
 // The main window: menus, the toolbar (when its library is there), the stock
 // counters. It lives for the whole run.
@@ -42,7 +42,7 @@ public:
     void ChangePassword();
 
     // Shows the login modally over this window; recounts when it closes.
-    Form1* ShowLogin();
+    LoginWindow* ShowLogin();
 
     // The menu bar.
     QMenu *fileMenu, *exitMenu, *printMenu, *printVouchersMenu, *reprintVouchersMenu, *adminMenu, *setupMenu,
@@ -110,7 +110,7 @@ private:
 
 // The main window of the run, made on first use; shown maximised and
 // activated, with the login over it. Returns the login window.
-Form1* ShowMainWindowAndLogin();
+LoginWindow* ShowMainWindowAndLogin();
 // What the operator is told when the manual (its full path) or a web address
 // could not be opened: where to find it.
 QString CouldNotOpenManualText(const QString& manual);

@@ -1,7 +1,7 @@
 #include "app/eula.h"
 
 #include "app/Agreement.h"
-#include "app/Form1.h"
+#include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "session/Shared.h"
 #include "ui/WindowSupport.h"
@@ -118,7 +118,7 @@ void eula::AgreeClicked()
 {
     try {
         RecordAgreement(*DbConnection);
-        Form1* login = ShowMainWindowAndLogin();
+        LoginWindow* login = ShowMainWindowAndLogin();
         WhenClosed(login, this, [this] {
             agreed_ = true;
             accept();

@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "app/Form1.h"
+#include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "session/Shared.h"
 #include "app/eula.h"
@@ -62,7 +62,7 @@ TEST_F(AgreementTest, AgreeRecordsOnceAndOpensTheMainWindowAndLogin)
     window->cmdAgree->Click();
     EXPECT_EQ(agreedRows(), 1);
     EXPECT_EQ(shownWindows(), (QStringList{QStringLiteral("Form1"), QStringLiteral("Form2"), QStringLiteral("eula")}));
-    auto* login = shown<Form1>("Form1");
+    auto* login = shown<LoginWindow>("Form1");
     ASSERT_NE(login, nullptr);
     login->TUser->setText(QStringLiteral("ZAV"));
     login->TPass->setText(kZavPassword);

@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "app/Form1.h"
+#include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "app/StaffLogin.h"
 #include "session/Shared.h"
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        login = new Form1();
+        login = new LoginWindow();
         login->show();
     }
     void attempt(const QString& user, const QString& pass)
@@ -30,7 +30,7 @@ protected:
         login->TPass->setText(pass);
         login->LoginAttempt();
     }
-    Form1* login = nullptr;
+    LoginWindow* login = nullptr;
 };
 
 struct LoginCase {

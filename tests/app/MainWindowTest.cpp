@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 #include "support/Pixels.h"
 
-#include "app/Form1.h"
+#include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowOpeners.h"
 #include "session/Shared.h"
@@ -162,7 +162,7 @@ TEST_F(MainWindowTest, LockClearsTheUserAndTheGateFollowsTheNextLogin)
     EXPECT_TRUE(LoggedInUser.isEmpty());
     EXPECT_TRUE(LoggedInDesig.isEmpty());
     EXPECT_FALSE(adminTitleEnabled());
-    auto* login = shown<Form1>("Form1");
+    auto* login = shown<LoginWindow>("Form1");
     ASSERT_NE(login, nullptr);
     EXPECT_TRUE(login->TUser->text().isEmpty());
     EXPECT_TRUE(login->TPass->text().isEmpty());
@@ -174,7 +174,7 @@ TEST_F(MainWindowTest, LockClearsTheUserAndTheGateFollowsTheNextLogin)
     EXPECT_FALSE(adminTitleEnabled());
 
     main->ToolbarClick(11);  // the toolbar's Lock
-    login = shown<Form1>("Form1");
+    login = shown<LoginWindow>("Form1");
     ASSERT_NE(login, nullptr);
     login->TUser->setText(QStringLiteral("zav"));
     login->TPass->setText(kZavPassword);
@@ -216,7 +216,7 @@ TEST_F(MainWindowTest, LoggingInSettlesRunsLeftOpenAndCountsWhatIsHeld)
 
     const QByteArray noPrintSystem = QFile::encodeName(file(QStringLiteral("no-cups.sock")));
     print::UsePrintSystem(noPrintSystem);
-    Form1* login = main->ShowLogin();
+    LoginWindow* login = main->ShowLogin();
     ui.AnswerNext(MsgResult::Cancel);
     login->TUser->setText(QStringLiteral("ZAV"));
     login->TPass->setText(kZavPassword);
@@ -254,7 +254,7 @@ TEST_F(MainWindowTest, ToolbarButtonsPopTheirMenusAndTheRestDoNothing)
         main->ToolbarClick(index);
         EXPECT_EQ(openPopup(), nullptr) << index;
         EXPECT_TRUE(ui.shown.empty()) << index;
-        EXPECT_EQ(shown<Form1>("Form1"), nullptr) << index;
+        EXPECT_EQ(shown<LoginWindow>("Form1"), nullptr) << index;
     }
 }
 

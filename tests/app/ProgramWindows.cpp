@@ -1,6 +1,6 @@
 #include "ProgramWindows.h"
 
-#include "app/Form1.h"
+#include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowOpeners.h"
 #include "app/eula.h"
@@ -90,7 +90,7 @@ const std::vector<ProgramWindow>& ProgramWindows()
                            s->Timer4->stop();
                            return s;
                        }),
-        shown<Form1>("Login", [] { return new Form1(); }),
+        shown<LoginWindow>("Login", [] { return new LoginWindow(); }),
         shown<MainWindow>(
             "MainWindow", [] { return new MainWindow(); },
             [](MainWindow* w) {

@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 #include "support/Pixels.h"
 
-#include "app/Form1.h"
+#include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "session/Shared.h"
 #include "app/Startup.h"

@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "app/Form1.h"
+#include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "app/MainToolbarSettings.h"
 #include "platform/ClassRegistry.h"
@@ -150,7 +150,7 @@ TEST_P(ToolbarClickTest, AClickOnTheButtonActsThroughButtonIndex)
     QMenu* popup = openPopup(main);
     EXPECT_EQ(popup ? popup->objectName() : QString(), QString::fromLatin1(c.menu ? c.menu : ""));
     EXPECT_EQ(LoggedInUser.isEmpty(), c.locks);
-    EXPECT_EQ(shown<Form1>("Form1") != nullptr, c.locks);
+    EXPECT_EQ(shown<LoginWindow>("Form1") != nullptr, c.locks);
     EXPECT_EQ(!ui.shown.empty() && ui.last().title == QStringLiteral("Exit"), c.asksToExit);
     EXPECT_FALSE(ui.ended);
     if (popup) popup->hide();

@@ -9,7 +9,7 @@
 
 #include "admin/AdminWindows.h"
 #include "app/Agreement.h"
-#include "app/Form1.h"
+#include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowOpeners.h"
 #include "app/eula.h"
@@ -304,7 +304,7 @@ int captureOnScreen(Database& db)
     start->Timer4->stop();
     start->Form_Load();
     captureShown(start, QStringLiteral("splash"));
-    captureShown(new Form1(), QStringLiteral("login"));
+    captureShown(new LoginWindow(), QStringLiteral("login"));
 
     LoggedInUser = QStringLiteral("ZAV");
     LoggedInDesig = QStringLiteral("Admin");
@@ -403,7 +403,7 @@ int run()
     start->Timer4->stop();
     start->P->setValue(40);
     captureShown(start, QStringLiteral("splash"));
-    captureShown(new Form1(), QStringLiteral("login"));
+    captureShown(new LoginWindow(), QStringLiteral("login"));
     // The first-run window, which the splash opens when fc.avi or tools/ is missing.
     auto* owner = new splashh();
     owner->Timer4->stop();

@@ -11,10 +11,10 @@ class ClickLabel;
 
 // The login. The only way past it is a successful attempt; closing it in any
 // other way ends the program.
-class Form1 : public QDialog {
+class LoginWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit Form1(QWidget* parent = nullptr);
+    explicit LoginWindow(QWidget* parent = nullptr);
 
     void LoginAttempt();
     void CloseClicked();

@@ -1,4 +1,4 @@
-#include "app/Form1.h"
+#include "app/LoginWindow.h"
 
 #include "session/Shared.h"
 #include "app/StaffLogin.h"
@@ -56,7 +56,7 @@ QColor darkestUnder(const QLabel* picture, const QRect& area)
 
 }  // namespace
 
-Form1::Form1(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+LoginWindow::LoginWindow(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kTitle);
@@ -121,15 +121,15 @@ Form1::Form1(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindow
     Label8->setFont(Face("Tahoma", 9));
     Label8->setStyleSheet(QStringLiteral("color: rgb(64, 64, 64);"));
 
-    connect(command1, &ClickLabel::Click, this, &Form1::LoginAttempt);
-    connect(Label2, &ClickLabel::Click, this, &Form1::LoginAttempt);
-    connect(TPass, &QLineEdit::returnPressed, this, &Form1::LoginAttempt);
-    connect(cmdclose, &ClickLabel::Click, this, &Form1::CloseClicked);
-    connect(Label8, &ClickLabel::Click, this, &Form1::CloseClicked);
+    connect(command1, &ClickLabel::Click, this, &LoginWindow::LoginAttempt);
+    connect(Label2, &ClickLabel::Click, this, &LoginWindow::LoginAttempt);
+    connect(TPass, &QLineEdit::returnPressed, this, &LoginWindow::LoginAttempt);
+    connect(cmdclose, &ClickLabel::Click, this, &LoginWindow::CloseClicked);
+    connect(Label8, &ClickLabel::Click, this, &LoginWindow::CloseClicked);
     TUser->setFocus();
 }
 
-void Form1::LoginAttempt()
+void LoginWindow::LoginAttempt()
 {
     if (TUser->text().isEmpty()) {
         Msg(QStringLiteral("Enter username."), MsgIcon::Exclamation, kTitle, MsgButtons::Ok, this);
@@ -160,14 +160,14 @@ void Form1::LoginAttempt()
     accept();
 }
 
-void Form1::CloseClicked() { Ui().EndProgram(0); }
+void LoginWindow::CloseClicked() { Ui().EndProgram(0); }
 
-void Form1::reject()
+void LoginWindow::reject()
 {
     if (!loggedIn_) Ui().EndProgram(0);
 }
 
-void Form1::closeEvent(QCloseEvent* e)
+void LoginWindow::closeEvent(QCloseEvent* e)
 {
     if (loggedIn_) {
         e->accept();
