@@ -1,6 +1,6 @@
 #include "app/FirstWindow.h"
 
-#include "app/splashh.h"
+#include "app/SplashScreen.h"
 
 namespace lv {
 

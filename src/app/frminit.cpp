@@ -3,7 +3,7 @@
 #include "app/Startup.h"
 #include "app/SupportFiles.h"
 #include "ui/WindowSupport.h"
-#include "app/splashh.h"
+#include "app/SplashScreen.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Interaction.h"
 #include "platform/ProgramFolder.h"
@@ -24,7 +24,7 @@ const QString kPackage = QStringLiteral("VornaSoft Package");
 
 }  // namespace
 
-frminit::frminit(splashh* splash)
+frminit::frminit(SplashScreen* splash)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       splash_(splash)
 {

@@ -8,14 +8,14 @@ class QLineEdit;
 namespace lv {
 
 class KvButton;
-class splashh;
+class SplashScreen;
 
 // First-run preparation: copies fc.avi and tools from a folder the operator
 // names, then lets the paused splash go on. Cancel ends the program.
 class frminit : public QDialog {
     Q_OBJECT
 public:
-    explicit frminit(splashh* splash);
+    explicit frminit(SplashScreen* splash);
 
     // Centred, in front of ordinary windows, shown.
     void Form_Load();
@@ -36,7 +36,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    QPointer<splashh> splash_;
+    QPointer<SplashScreen> splash_;
     bool copied_ = false;
 };
 

@@ -4,7 +4,7 @@
 #include "app/MainWindow.h"
 #include "session/Shared.h"
 #include "app/eula.h"
-#include "app/splashh.h"
+#include "app/SplashScreen.h"
 #include "controls/kvbutton/KvButton.h"
 
 #include <QLabel>

@@ -5,7 +5,7 @@
 
 #include "support/Pixels.h"
 
-#include "app/splashh.h"
+#include "app/SplashScreen.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -64,7 +64,7 @@ class SplashStatus : public ProgramWindowsFixture, public ::testing::WithParamIn
 TEST_P(SplashStatus, ReadsAtEveryStep)
 {
     WindowNamed("Splash").open([&](QWidget* window) {
-        auto* splash = qobject_cast<splashh*>(window);
+        auto* splash = qobject_cast<SplashScreen*>(window);
         ASSERT_NE(splash, nullptr);
         splash->P->setValue(GetParam() - 1);
         if (GetParam() > 0) splash->Timer4_Timer();

@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
 #include "app/frminit.h"
-#include "app/splashh.h"
+#include "app/SplashScreen.h"
 #include "controls/kvbutton/KvButton.h"
 
 #include <QDir>
@@ -69,7 +69,7 @@ protected:
     }
 
     QTemporaryDir src;
-    splashh* splash = nullptr;
+    SplashScreen* splash = nullptr;
     frminit* window = nullptr;
 };
 

@@ -6,7 +6,7 @@
 #include "app/eula.h"
 #include "app/frminit.h"
 #include "app/splash.h"
-#include "app/splashh.h"
+#include "app/SplashScreen.h"
 #include "extract/Extraction.h"
 #include "extract/FrmPins.h"
 #include "session/Shared.h"
@@ -84,12 +84,12 @@ const std::vector<ProgramWindow>& ProgramWindows()
                 w->Option4->setChecked(true);
                 w->show();
             }),
-        shown<splashh>("Splash",
-                       [] {
-                           auto* s = new splashh();
-                           s->Timer4->stop();
-                           return s;
-                       }),
+        shown<SplashScreen>("Splash",
+                            [] {
+                                auto* s = new SplashScreen();
+                                s->Timer4->stop();
+                                return s;
+                            }),
         shown<LoginWindow>("Login", [] { return new LoginWindow(); }),
         shown<MainWindow>(
             "MainWindow", [] { return new MainWindow(); },

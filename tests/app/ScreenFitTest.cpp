@@ -3,7 +3,7 @@
 #include "ProgramWindows.h"
 
 #include "app/MainWindow.h"
-#include "app/splashh.h"
+#include "app/SplashScreen.h"
 #include "ui/WindowSupport.h"
 
 #include <QGroupBox>
@@ -70,7 +70,7 @@ TEST_F(ScreenFit, TheSplashBorderIsItsOutermostPixels)
 {
     WindowNamed("Splash").open([&](QWidget* window) {
         const QImage img = window->grab().toImage();
-        const QRgb border = splashh::BorderColour().rgb();
+        const QRgb border = SplashScreen::BorderColour().rgb();
         const int w = img.width(), h = img.height();
         for (const QPoint p : {QPoint(w / 2, 0), QPoint(w / 2, h - 1), QPoint(0, h / 2), QPoint(w - 1, h / 2),
                                QPoint(w - 1, h - 1), QPoint(w - 1, 3 * h / 4), QPoint(3 * w / 4, h - 1)})

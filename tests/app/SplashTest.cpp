@@ -7,7 +7,7 @@
 #include "app/Startup.h"
 #include "app/eula.h"
 #include "app/frminit.h"
-#include "app/splashh.h"
+#include "app/SplashScreen.h"
 #include "platform/Twips.h"
 
 #include <QDir>
@@ -25,17 +25,17 @@ class SplashTest : public ShellFixture {
 protected:
     // A started splash on an accepted database with its support files, its
     // timer stopped so the test steps it.
-    splashh* startComplete()
+    SplashScreen* startComplete()
     {
         addAgreement();
         writeFile(QStringLiteral("fc.avi"), "RIFF");
         QDir().mkpath(file(QStringLiteral("tools")));
-        splashh* s = ShowSplash();
+        SplashScreen* s = ShowSplash();
         s->Timer4->stop();
         return s;
     }
     // Ticks until the progress reads `value` (or the splash is gone).
-    void tickTo(splashh* s, int value)
+    void tickTo(SplashScreen* s, int value)
     {
         while (s->P->value() < value && s->isVisible()) s->Timer4_Timer();
     }
@@ -63,7 +63,7 @@ TEST_P(StartupRoad, LeadsToTheRightWindow)
 
     ASSERT_TRUE(Main());
     EXPECT_EQ(shownWindows(), r.atStart);
-    auto* s = shown<splashh>("splashh");
+    auto* s = shown<SplashScreen>("splashh");
     if (!s) return;  // the agreement window took over; nothing else runs on this start
     s->Timer4->stop();
     tickTo(s, 65);
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SplashTest, TickTableSetsTheStatusTexts)
 {
-    splashh* s = startComplete();
+    SplashScreen* s = startComplete();
     const std::pair<int, const char*> steps[] = {
         {1, "Initializing..."},
         {29, "Initializing..."},
@@ -122,7 +122,7 @@ TEST_F(SplashTest, TickTableSetsTheStatusTexts)
 
 TEST_F(SplashTest, MissingDatabaseAloneChangesNothingAt65)
 {
-    splashh* s = startComplete();
+    SplashScreen* s = startComplete();
     tickTo(s, 64);
     QFile::remove(file(QStringLiteral("Velmar.accdb")));
     s->Timer4_Timer();
@@ -132,7 +132,7 @@ TEST_F(SplashTest, MissingDatabaseAloneChangesNothingAt65)
 
 TEST_F(SplashTest, AgreementRemovedWhileRunningLeadsToTheAgreementAt100)
 {
-    splashh* s = startComplete();
+    SplashScreen* s = startComplete();
     tickTo(s, 99);
     db().exec(QStringLiteral("DELETE FROM Vorna"));
     s->Timer4_Timer();
@@ -142,7 +142,7 @@ TEST_F(SplashTest, AgreementRemovedWhileRunningLeadsToTheAgreementAt100)
 
 TEST_F(SplashTest, AnUnreadableAgreementAtTheEndStillOpensTheMainWindow)
 {
-    splashh* s = startComplete();
+    SplashScreen* s = startComplete();
     tickTo(s, 99);
     db().exec(QStringLiteral("DROP TABLE Vorna"));
     s->Timer4_Timer();
@@ -154,7 +154,7 @@ TEST_F(SplashTest, AClosedConnectionIsOpenedAgainForTheCheck)
 {
     addAgreement();
     DbConnection->close();
-    splashh* s = ShowSplash();
+    SplashScreen* s = ShowSplash();
     EXPECT_TRUE(DbConnection->isOpen());
     EXPECT_TRUE(s->isVisible());
 }
@@ -164,9 +164,9 @@ TEST_F(SplashTest, AClosedConnectionIsOpenedAgainForTheCheck)
 // out from white closes it, outside the client area of the designed size.
 TEST_F(SplashTest, AFixedSingleLineBorderClosesTheClientArea)
 {
-    splashh* s = startComplete();
-    EXPECT_EQ(splashh::ClientSize(), QSize(TwipsToPixels(7440), TwipsToPixels(3885)));
-    EXPECT_EQ(s->size(), splashh::ClientSize() + QSize(2, 2));
+    SplashScreen* s = startComplete();
+    EXPECT_EQ(SplashScreen::ClientSize(), QSize(TwipsToPixels(7440), TwipsToPixels(3885)));
+    EXPECT_EQ(s->size(), SplashScreen::ClientSize() + QSize(2, 2));
     const QImage img = s->grab().toImage();
     const QRgb border = img.pixel(0, 0);
     EXPECT_GE(ContrastRatio(border, qRgb(255, 255, 255)), 3.0);

@@ -15,7 +15,7 @@
 #include "app/eula.h"
 #include "app/frminit.h"
 #include "app/splash.h"
-#include "app/splashh.h"
+#include "app/SplashScreen.h"
 #include "extract/Extraction.h"
 #include "extract/FrmPins.h"
 #include "platform/DateText.h"
@@ -300,7 +300,7 @@ int captureOnScreen(Database& db)
     WatchProgramWindows();
     captureShown(new eula(), QStringLiteral("agreement"));
     RecordAgreement(*DbConnection);
-    auto* start = new splashh();
+    auto* start = new SplashScreen();
     start->Timer4->stop();
     start->Form_Load();
     captureShown(start, QStringLiteral("splash"));
@@ -399,13 +399,13 @@ int run()
     captureShown(new eula(), QStringLiteral("agreement"));
     RecordAgreement(*DbConnection);
 
-    auto* start = new splashh();
+    auto* start = new SplashScreen();
     start->Timer4->stop();
     start->P->setValue(40);
     captureShown(start, QStringLiteral("splash"));
     captureShown(new LoginWindow(), QStringLiteral("login"));
     // The first-run window, which the splash opens when fc.avi or tools/ is missing.
-    auto* owner = new splashh();
+    auto* owner = new SplashScreen();
     owner->Timer4->stop();
     captureShown(new frminit(owner), QStringLiteral("first-run"));
     owner->deleteLater();

@@ -1,4 +1,4 @@
-#include "app/splashh.h"
+#include "app/SplashScreen.h"
 
 #include "app/Agreement.h"
 #include "app/MainWindow.h"
@@ -48,7 +48,7 @@ QRect clientRect(double left, double top, double width, double height)
 
 }  // namespace
 
-splashh::splashh() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+SplashScreen::SplashScreen() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("splashh"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -82,11 +82,11 @@ splashh::splashh() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     Timer4 = new QTimer(this);
     Timer4->setObjectName(QStringLiteral("Timer4"));
     Timer4->setInterval(100);
-    connect(Timer4, &QTimer::timeout, this, &splashh::Timer4_Timer);
+    connect(Timer4, &QTimer::timeout, this, &SplashScreen::Timer4_Timer);
     Timer4->start();
 }
 
-void splashh::paintEvent(QPaintEvent*)
+void SplashScreen::paintEvent(QPaintEvent*)
 {
     // The product's picture: a plain band with its name over white.
     QPainter p(this);
@@ -125,34 +125,34 @@ void splashh::paintEvent(QPaintEvent*)
     p.fillRect(QRect(device.right() + 1 - line, device.top(), line, device.height()), border);
 }
 
-QSize splashh::ClientSize() { return {TwipsToPixels(7440), TwipsToPixels(3885)}; }
+QSize SplashScreen::ClientSize() { return {TwipsToPixels(7440), TwipsToPixels(3885)}; }
 
-QColor splashh::BorderColour()
+QColor SplashScreen::BorderColour()
 {
     // The platform's window-frame colour, as a border of its kind is drawn in.
     return QColor::fromRgb(SystemColor(6).value_or(Colorref::Rgb(0, 0, 0)).toQRgb());
 }
 
-void splashh::Form_Load()
+void SplashScreen::Form_Load()
 {
     CentreOnScreen(this);
     ShowOnTop(this, true);
 }
 
-void splashh::closeEvent(QCloseEvent* e)
+void SplashScreen::closeEvent(QCloseEvent* e)
 {
     Timer4->stop();
     QWidget::closeEvent(e);
 }
 
-void splashh::closeAndShowAgreement()
+void SplashScreen::closeAndShowAgreement()
 {
     Timer4->stop();
     close();
     ShowAgreement();
 }
 
-void splashh::Form_Activate()
+void SplashScreen::Form_Activate()
 {
     ensureConnection();
     bool accepted = false;
@@ -165,7 +165,7 @@ void splashh::Form_Activate()
     if (!accepted) closeAndShowAgreement();
 }
 
-void splashh::Timer4_Timer()
+void SplashScreen::Timer4_Timer()
 {
     const int value = P->value() + 1;
     P->setValue(value);
@@ -194,7 +194,7 @@ void splashh::Timer4_Timer()
     }
 }
 
-void splashh::checkSupportFiles()
+void SplashScreen::checkSupportFiles()
 {
     const SupportFilesPresent files = CheckSupportFiles(ProgramFolder());
     if (files.needFirstRun()) {
@@ -209,7 +209,7 @@ void splashh::checkSupportFiles()
         Label1->setText(QStringLiteral("Authenticating System Objects for safe running of Application..."));
 }
 
-void splashh::finish()
+void SplashScreen::finish()
 {
     Timer4->stop();
     ensureConnection();
@@ -228,9 +228,9 @@ void splashh::finish()
     ShowMainWindowAndLogin();
 }
 
-splashh* ShowSplash()
+SplashScreen* ShowSplash()
 {
-    auto* s = new splashh();
+    auto* s = new SplashScreen();
     s->Form_Load();
     s->Form_Activate();
     return s;

@@ -11,10 +11,10 @@ namespace lv {
 
 // The start-up splash: checks the agreement, steps a hidden progress every
 // 100 ms, checks the support files at 65 and hands over at 100.
-class splashh : public QWidget {
+class SplashScreen : public QWidget {
     Q_OBJECT
 public:
-    splashh();
+    SplashScreen();
 
     // The client area inside the border, and the border's colour.
     static QSize ClientSize();
@@ -45,7 +45,7 @@ private:
 };
 
 // The first window after start-up: the splash, shown and activated.
-splashh* ShowSplash();
+SplashScreen* ShowSplash();
 // The agreement window, shown modally.
 void ShowAgreement();
 
