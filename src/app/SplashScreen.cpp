@@ -6,7 +6,7 @@
 #include "app/Startup.h"
 #include "app/SupportFiles.h"
 #include "ui/WindowSupport.h"
-#include "app/eula.h"
+#include "app/AgreementWindow.h"
 #include "app/frminit.h"
 #include "platform/Contrast.h"
 #include "platform/NoRows.h"
@@ -236,6 +236,6 @@ SplashScreen* ShowSplash()
     return s;
 }
 
-void ShowAgreement() { ShowModal(new eula()); }
+void ShowAgreement() { ShowModal(new AgreementWindow()); }
 
 }  // namespace lv

@@ -3,7 +3,7 @@
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "session/Shared.h"
-#include "app/eula.h"
+#include "app/AgreementWindow.h"
 #include "app/SplashScreen.h"
 #include "controls/kvbutton/KvButton.h"
 
@@ -24,7 +24,7 @@ protected:
         ShellFixture::SetUp();
         ShowSplash();  // no agreement yet: the splash hands over at once
         settle();
-        window = shown<eula>("eula");
+        window = shown<AgreementWindow>("eula");
         ASSERT_NE(window, nullptr);
     }
     qint64 agreedRows() const
@@ -33,7 +33,7 @@ protected:
             .query(QStringLiteral("SELECT count(*) AS n FROM Vorna WHERE stat_agree = 'Agreed'"))
             .integer(0, QStringLiteral("n"));
     }
-    eula* window = nullptr;
+    AgreementWindow* window = nullptr;
 };
 
 TEST_F(AgreementTest, OpensDisagreeingAndAgreeFollowsTheChoice)

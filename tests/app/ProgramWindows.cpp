@@ -3,7 +3,7 @@
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowOpeners.h"
-#include "app/eula.h"
+#include "app/AgreementWindow.h"
 #include "app/frminit.h"
 #include "app/splash.h"
 #include "app/SplashScreen.h"
@@ -76,11 +76,11 @@ ProgramWindow shown(const char* name, std::function<W*()> make, std::function<vo
 const std::vector<ProgramWindow>& ProgramWindows()
 {
     static const std::vector<ProgramWindow> all = {
-        shown<eula>("Agreement", [] { return new eula(); }),
+        shown<AgreementWindow>("Agreement", [] { return new AgreementWindow(); }),
         // With "I Agree" chosen, so Agree takes the focus too.
-        shown<eula>(
-            "AgreementChosen", [] { return new eula(); },
-            [](eula* w) {
+        shown<AgreementWindow>(
+            "AgreementChosen", [] { return new AgreementWindow(); },
+            [](AgreementWindow* w) {
                 w->Option4->setChecked(true);
                 w->show();
             }),

@@ -5,7 +5,7 @@
 #include "app/MainWindow.h"
 #include "session/Shared.h"
 #include "app/Startup.h"
-#include "app/eula.h"
+#include "app/AgreementWindow.h"
 #include "app/frminit.h"
 #include "app/SplashScreen.h"
 #include "platform/Twips.h"

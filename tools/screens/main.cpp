@@ -12,7 +12,7 @@
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowOpeners.h"
-#include "app/eula.h"
+#include "app/AgreementWindow.h"
 #include "app/frminit.h"
 #include "app/splash.h"
 #include "app/SplashScreen.h"
@@ -298,7 +298,7 @@ void copySupportFiles(const QString& from, const QString& to)
 int captureOnScreen(Database& db)
 {
     WatchProgramWindows();
-    captureShown(new eula(), QStringLiteral("agreement"));
+    captureShown(new AgreementWindow(), QStringLiteral("agreement"));
     RecordAgreement(*DbConnection);
     auto* start = new SplashScreen();
     start->Timer4->stop();
@@ -396,7 +396,7 @@ int run()
                      fileName(QStringLiteral("Plain Paper (10/page) ") + network));
 
     // The windows. Before the agreement is accepted: the agreement itself.
-    captureShown(new eula(), QStringLiteral("agreement"));
+    captureShown(new AgreementWindow(), QStringLiteral("agreement"));
     RecordAgreement(*DbConnection);
 
     auto* start = new SplashScreen();

@@ -11,10 +11,10 @@ class KvButton;
 
 // The end-user agreement. Agree records the acceptance and opens the main
 // window and the login; Decline, or closing the window, ends the program.
-class eula : public QDialog {
+class AgreementWindow : public QDialog {
     Q_OBJECT
 public:
-    eula();
+    AgreementWindow();
 
     void AgreeClicked();
     void DeclineClicked();

@@ -1,4 +1,4 @@
-#include "app/eula.h"
+#include "app/AgreementWindow.h"
 
 #include "app/Agreement.h"
 #include "app/LoginWindow.h"
@@ -32,7 +32,7 @@ const char* const kAgreementText =
 
 }  // namespace
 
-eula::eula()
+AgreementWindow::AgreementWindow()
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint)
 {
@@ -107,14 +107,14 @@ eula::eula()
 
     // Agree follows the choice however it was made (mouse, arrows, code).
     connect(Option4, &QRadioButton::toggled, cmdAgree, &KvButton::setEnabled);
-    connect(cmdAgree, &KvButton::Click, this, &eula::AgreeClicked);
-    connect(cmdDecline, &KvButton::Click, this, &eula::DeclineClicked);
+    connect(cmdAgree, &KvButton::Click, this, &AgreementWindow::AgreeClicked);
+    connect(cmdDecline, &KvButton::Click, this, &AgreementWindow::DeclineClicked);
     cmdAgree->setEnabled(false);
     Option2->setChecked(true);
     CentreOnScreen(this);
 }
 
-void eula::AgreeClicked()
+void AgreementWindow::AgreeClicked()
 {
     try {
         RecordAgreement(*DbConnection);
@@ -129,21 +129,21 @@ void eula::AgreeClicked()
     }
 }
 
-void eula::DeclineClicked() { Ui().EndProgram(0); }
+void AgreementWindow::DeclineClicked() { Ui().EndProgram(0); }
 
-void eula::reject()
+void AgreementWindow::reject()
 {
     if (!agreed_) DeclineClicked();
 }
 
-void eula::keyPressEvent(QKeyEvent* e)
+void AgreementWindow::keyPressEvent(QKeyEvent* e)
 {
     // The window has no cancel button: Esc does nothing.
     if (e->key() == Qt::Key_Escape) return;
     QDialog::keyPressEvent(e);
 }
 
-void eula::closeEvent(QCloseEvent* e)
+void AgreementWindow::closeEvent(QCloseEvent* e)
 {
     if (agreed_) {
         e->accept();
