@@ -7,7 +7,7 @@
 #include "app/SupportFiles.h"
 #include "ui/WindowSupport.h"
 #include "app/AgreementWindow.h"
-#include "app/frminit.h"
+#include "app/FirstRunWindow.h"
 #include "platform/Contrast.h"
 #include "platform/NoRows.h"
 #include "platform/PixelRules.h"
@@ -200,7 +200,7 @@ void SplashScreen::checkSupportFiles()
     if (files.needFirstRun()) {
         Label1->setText(QStringLiteral("Creating vital System Objects for first time use..."));
         Timer4->stop();
-        auto* w = new frminit(this);
+        auto* w = new FirstRunWindow(this);
         w->Form_Load();
         return;
     }

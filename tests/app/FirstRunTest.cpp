@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "app/frminit.h"
+#include "app/FirstRunWindow.h"
 #include "app/SplashScreen.h"
 #include "controls/kvbutton/KvButton.h"
 
@@ -33,7 +33,7 @@ protected:
         splash = ShowSplash();
         splash->Timer4->stop();
         while (splash->P->value() < 65) splash->Timer4_Timer();
-        window = shown<frminit>("frminit");
+        window = shown<FirstRunWindow>("frminit");
         ASSERT_NE(window, nullptr);
     }
 
@@ -70,7 +70,7 @@ protected:
 
     QTemporaryDir src;
     SplashScreen* splash = nullptr;
-    frminit* window = nullptr;
+    FirstRunWindow* window = nullptr;
 };
 
 TEST_F(FirstRunTest, CopiesBothItemsAndLetsTheSplashGoOn)

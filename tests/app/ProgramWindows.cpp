@@ -4,7 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowOpeners.h"
 #include "app/AgreementWindow.h"
-#include "app/frminit.h"
+#include "app/FirstRunWindow.h"
 #include "app/splash.h"
 #include "app/SplashScreen.h"
 #include "extract/Extraction.h"

@@ -6,7 +6,7 @@
 #include "session/Shared.h"
 #include "app/Startup.h"
 #include "app/AgreementWindow.h"
-#include "app/frminit.h"
+#include "app/FirstRunWindow.h"
 #include "app/SplashScreen.h"
 #include "platform/Twips.h"
 
@@ -127,7 +127,7 @@ TEST_F(SplashTest, MissingDatabaseAloneChangesNothingAt65)
     QFile::remove(file(QStringLiteral("Velmar.accdb")));
     s->Timer4_Timer();
     EXPECT_EQ(s->Label1->text(), QStringLiteral("Checking for vital files and folders..."));
-    EXPECT_EQ(shown<frminit>("frminit"), nullptr);
+    EXPECT_EQ(shown<FirstRunWindow>("frminit"), nullptr);
 }
 
 TEST_F(SplashTest, AgreementRemovedWhileRunningLeadsToTheAgreementAt100)

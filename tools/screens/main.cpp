@@ -13,7 +13,7 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowOpeners.h"
 #include "app/AgreementWindow.h"
-#include "app/frminit.h"
+#include "app/FirstRunWindow.h"
 #include "app/splash.h"
 #include "app/SplashScreen.h"
 #include "extract/Extraction.h"
@@ -407,7 +407,7 @@ int run()
     // The first-run window, which the splash opens when fc.avi or tools/ is missing.
     auto* owner = new SplashScreen();
     owner->Timer4->stop();
-    captureShown(new frminit(owner), QStringLiteral("first-run"));
+    captureShown(new FirstRunWindow(owner), QStringLiteral("first-run"));
     owner->deleteLater();
 
     LoggedInUser = QStringLiteral("ZAV");

@@ -12,10 +12,10 @@ class SplashScreen;
 
 // First-run preparation: copies fc.avi and tools from a folder the operator
 // names, then lets the paused splash go on. Cancel ends the program.
-class frminit : public QDialog {
+class FirstRunWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit frminit(SplashScreen* splash);
+    explicit FirstRunWindow(SplashScreen* splash);
 
     // Centred, in front of ordinary windows, shown.
     void Form_Load();

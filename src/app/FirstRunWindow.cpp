@@ -1,4 +1,4 @@
-#include "app/frminit.h"
+#include "app/FirstRunWindow.h"
 
 #include "app/Startup.h"
 #include "app/SupportFiles.h"
@@ -24,7 +24,7 @@ const QString kPackage = QStringLiteral("VornaSoft Package");
 
 }  // namespace
 
-frminit::frminit(SplashScreen* splash)
+FirstRunWindow::FirstRunWindow(SplashScreen* splash)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       splash_(splash)
 {
@@ -51,24 +51,24 @@ frminit::frminit(SplashScreen* splash)
     cmdOK = NamedButton(this, "cmdOK", "&OK", TwipsRect(3240, 960, 975, 375), Face("Tahoma", 9, false));
     cmdCancel = NamedButton(this, "cmdCancel", "&Cancel", TwipsRect(4320, 960, 975, 375), Face("Tahoma", 9, false));
     connect(cmdLoadPicture, &KvButton::Click, this, [this] { cmdLoadPicture_Click(0); });
-    connect(cmdOK, &KvButton::Click, this, &frminit::OkClicked);
-    connect(cmdCancel, &KvButton::Click, this, &frminit::CancelClicked);
+    connect(cmdOK, &KvButton::Click, this, &FirstRunWindow::OkClicked);
+    connect(cmdCancel, &KvButton::Click, this, &FirstRunWindow::CancelClicked);
 }
 
-void frminit::Form_Load()
+void FirstRunWindow::Form_Load()
 {
     CentreOnScreen(this);
     ShowOnTop(this, true);
 }
 
-void frminit::cmdLoadPicture_Click(int index)
+void FirstRunWindow::cmdLoadPicture_Click(int index)
 {
     if (index != 0) return;
     const QString folder = Ui().BrowseFolder(QStringLiteral("Look in:-"), this);
     if (!folder.isEmpty()) text1->setText(folder);
 }
 
-void frminit::OkClicked()
+void FirstRunWindow::OkClicked()
 {
     switch (CopySupportFiles(text1->text(), ProgramFolder())) {
     case CopyOutcome::EmptySource:
@@ -93,19 +93,19 @@ void frminit::OkClicked()
     if (splash_) splash_->Timer4->start();
 }
 
-void frminit::CancelClicked()
+void FirstRunWindow::CancelClicked()
 {
     if (Msg(QStringLiteral("This will terminate System Initialization Process. Proceed anyway?"), MsgIcon::Question,
             kCaption, MsgButtons::YesNo, this) == MsgResult::Yes)
         Ui().EndProgram(0);
 }
 
-void frminit::reject()
+void FirstRunWindow::reject()
 {
     // Esc is no way out of the first run; the close button asks as Cancel does.
 }
 
-void frminit::closeEvent(QCloseEvent* e)
+void FirstRunWindow::closeEvent(QCloseEvent* e)
 {
     if (copied_) {
         e->accept();
