@@ -2,7 +2,7 @@
 
 #include "app/FirstWindow.h"
 #include "session/Shared.h"
-#include "app/frmLd.h"
+#include "app/SkinHolder.h"
 #include "platform/ProgramFolder.h"
 #include "printing/PendingRuns.h"
 #include "ui/WindowSupport.h"
@@ -15,9 +15,9 @@
 namespace lv {
 
 namespace {
-QPointer<frmLd>& skin()
+QPointer<SkinHolder>& skin()
 {
-    static QPointer<frmLd> w;
+    static QPointer<SkinHolder> w;
     return w;
 }
 }  // namespace
@@ -58,7 +58,7 @@ bool Main()
     try {
         DbConnection = std::make_shared<Connection>();
         DbConnection->open();
-        if (!skin()) skin() = new frmLd();
+        if (!skin()) skin() = new SkinHolder();
         skin()->Form_Load();
         ShowFirstWindow();
     } catch (const DbError& e) {

@@ -5,10 +5,10 @@ namespace lv {
 
 // The skin holder: a hidden tool window made at start-up and kept for the
 // whole run. Windows keep the desktop's own look, so loading it only hides it.
-class frmLd : public QWidget {
+class SkinHolder : public QWidget {
     Q_OBJECT
 public:
-    explicit frmLd(QWidget* parent = nullptr);
+    explicit SkinHolder(QWidget* parent = nullptr);
     void Form_Load();
 };
 
