@@ -7,7 +7,7 @@
 #include "ui/WindowSupport.h"
 #include "vouchers/Networks.h"
 #include "vouchers/VoucherSchema.h"
-#include "app/splash.h"
+#include "app/AboutBox.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Contrast.h"
 #include "platform/Interaction.h"
@@ -244,7 +244,7 @@ void MainWindow::buildMenus()
     });
     connect(deleteStaffItem, &QAction::triggered, this, [this] { openChild([&] { return OpenUsersWindow(this); }); });
     connect(aboutItem, &QAction::triggered, this, [this] {
-        auto* box = new splash(this);
+        auto* box = new AboutBox(this);
         afterChild(box);
         ShowModal(box);
     });

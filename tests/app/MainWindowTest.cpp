@@ -5,7 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/MainWindowOpeners.h"
 #include "session/Shared.h"
-#include "app/splash.h"
+#include "app/AboutBox.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/Settings.h"
 #include "platform/Twips.h"
@@ -528,7 +528,7 @@ TEST_F(MainWindowTest, BothCounterFramesAreWholeOnA1366By768Screen)
 TEST_F(MainWindowTest, AboutBoxHasNoSystemInformationToolAndClosesToARecount)
 {
     main->aboutItem->trigger();
-    auto* box = main->findChild<splash*>(QStringLiteral("splash"));
+    auto* box = main->findChild<AboutBox*>(QStringLiteral("splash"));
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->lblVersion->text(), QStringLiteral("Version 2.0"));
@@ -546,7 +546,7 @@ TEST_F(MainWindowTest, AboutBoxHasNoSystemInformationToolAndClosesToARecount)
 TEST_F(MainWindowTest, AboutBoxShowsEveryLineWholeAndNoEmptyFrame)
 {
     main->aboutItem->trigger();
-    auto* box = main->findChild<splash*>(QStringLiteral("splash"));
+    auto* box = main->findChild<AboutBox*>(QStringLiteral("splash"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->lblCopyright->text(), QStringLiteral("Copyright (c) Hallvorn. All rights reserved."));
     for (QLabel* l : box->findChildren<QLabel*>()) {

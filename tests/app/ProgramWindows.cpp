@@ -5,7 +5,7 @@
 #include "app/MainWindowOpeners.h"
 #include "app/AgreementWindow.h"
 #include "app/FirstRunWindow.h"
-#include "app/splash.h"
+#include "app/AboutBox.h"
 #include "app/SplashScreen.h"
 #include "extract/Extraction.h"
 #include "extract/FrmPins.h"
@@ -124,7 +124,7 @@ const std::vector<ProgramWindow>& ProgramWindows()
               }),
         modal("StaffList", [] { OpenUsersWindow(nullptr); }),
         modal("BatchList", [] { OpenBatchListWindow(nullptr); }),
-        shown<splash>("About", [] { return new splash(nullptr); }),
+        shown<AboutBox>("About", [] { return new AboutBox(nullptr); }),
         shown<FrmPins>("Extractor", [] { return new FrmPins(extract::Stock::Default()); }),
     };
     return all;

@@ -14,7 +14,7 @@
 #include "app/MainWindowOpeners.h"
 #include "app/AgreementWindow.h"
 #include "app/FirstRunWindow.h"
-#include "app/splash.h"
+#include "app/AboutBox.h"
 #include "app/SplashScreen.h"
 #include "extract/Extraction.h"
 #include "extract/FrmPins.h"
@@ -431,7 +431,7 @@ int run()
         if (a->menu() && a->isVisible())
             captureMenu(main, a->menu(), QStringLiteral("main-window-menu-") + fileName(a->text().remove('&')));
 
-    captureShown(new splash(main), QStringLiteral("about"));
+    captureShown(new AboutBox(main), QStringLiteral("about"));
     captureModal(QStringLiteral("loading"), [&] { OpenLoadingWindow(main); });
     captureModal(QStringLiteral("loading-17-digits"), [&] { OpenLoading17Window(main); });
     // The printing windows with a paper type chosen, as the operator starts.

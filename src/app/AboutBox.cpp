@@ -1,4 +1,4 @@
-#include "app/splash.h"
+#include "app/AboutBox.h"
 
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
@@ -29,7 +29,7 @@ QPixmap picture(const QSize& size, const std::function<void(QPainter&, const QRe
 
 }  // namespace
 
-splash::splash(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("splash"));
     setWindowTitle(QStringLiteral("About Vorna Software"));
@@ -98,12 +98,12 @@ splash::splash(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
     cmdSysInfo =
         NamedButton(this, "cmdSysInfo", "&System Info", TwipsRect(2640, 3480, 1215, 375), Face("Tahoma", 8.25, true));
     cmdOK = NamedButton(this, "cmdOK", "&OK", TwipsRect(3960, 3480, 1215, 375), Face("Tahoma", 8.25, true));
-    connect(cmdSysInfo, &KvButton::Click, this, &splash::StartSysInfo);
+    connect(cmdSysInfo, &KvButton::Click, this, &AboutBox::StartSysInfo);
     connect(cmdOK, &KvButton::Click, this, &QDialog::accept);
     CentreOnScreen(this);
 }
 
-void splash::StartSysInfo()
+void AboutBox::StartSysInfo()
 {
     Msg(QStringLiteral("System Information Is Unavailable At This Time"), MsgIcon::None, QStringLiteral("Larkvane"),
         MsgButtons::Ok, this);

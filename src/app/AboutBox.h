@@ -9,10 +9,10 @@ namespace lv {
 class KvButton;
 
 // The about box.
-class splash : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit splash(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 
     // There is no system-information tool on this platform.
     void StartSysInfo();
