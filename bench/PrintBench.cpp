@@ -6,7 +6,7 @@
 #include "platform/HeapTuning.h"
 #include "platform/Interaction.h"
 #include "platform/report/ReportModel.h"
-#include "printing/Form3.h"
+#include "printing/PrintWindow.h"
 #include "printing/PendingRuns.h"
 #include "printing/PrintSelection.h"
 #include "printing/VoucherMarking.h"
@@ -138,7 +138,7 @@ void BM_PrintWindowOpens(benchmark::State& state)
 {
     Fixture f(state.range(0));
     for (auto _ : state) {
-        lv::Form3 form(lv::LoggedInSession());
+        lv::PrintWindow form(lv::LoggedInSession());
         form.Label9->setText("MTN");
         form.Activate();
         benchmark::DoNotOptimize(form.Text3->text());

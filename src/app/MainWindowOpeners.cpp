@@ -4,7 +4,7 @@
 #include "session/Shared.h"
 #include "loading/frmNewPin.h"
 #include "loading/frmcreate.h"
-#include "printing/Form3.h"
+#include "printing/PrintWindow.h"
 #include "reprint/RPrint.h"
 
 namespace lv {

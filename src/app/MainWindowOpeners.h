@@ -16,7 +16,7 @@ struct MainWindowOpeners {
     std::function<QWidget*(QWidget* parent)> loading;
     // frmNewPin ("Import PIN File (17 Digits MTN)", a hidden item).
     std::function<QWidget*(QWidget* parent)> loading17;
-    // Form3: the network code goes into its hidden label Label9 before it shows.
+    // PrintWindow: the network code goes into its hidden label Label9 before it shows.
     std::function<QWidget*(QWidget* parent, const QString& network)> print;
     // RPrint: likewise into its Label9.
     std::function<QWidget*(QWidget* parent, const QString& network)> reprint;

@@ -15,7 +15,7 @@
 
 #include "platform/Settings.h"
 #include "platform/print/PrintSystem.h"
-#include "printing/Form3.h"
+#include "printing/PrintWindow.h"
 #include "printing/FrmOut.h"
 #include "printing/PendingRuns.h"
 #include "printing/PrintRun.h"
@@ -181,7 +181,7 @@ TEST_F(DriverFixture, ARunAnotherRunningCopyIsInTheMiddleOfIsLeftToIt)
         << settled.leftToOthers.front().toStdString();
     EXPECT_TRUE(settled.leftToOthers.front().endsWith(QStringLiteral("; asked again when it ends.")));
     EXPECT_FALSE(committedJobName().isEmpty());
-    Form3 window(session());
+    PrintWindow window(session());
     window.Label9->setText(QStringLiteral("MTN"));
     window.show();
     QCoreApplication::processEvents();  // its first activation settles and counts

@@ -8,7 +8,7 @@
 
 #include "platform/print/PrintSystem.h"
 #include "printing/RunPreview.h"
-#include "printing/Form3.h"
+#include "printing/PrintWindow.h"
 #include "printing/FrmOut.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PendingRuns.h"
@@ -371,7 +371,7 @@ TEST_F(RunsThroughCups, ARunWhoseMarksFailedIsRecordedWhenThePrintingWindowOpens
     EXPECT_EQ(CountPrintStock(db(), QStringLiteral("MTN")).unprinted, 0);
 
     db().execScript(QStringLiteral("DROP TRIGGER fail_mark"));
-    Form3 window(session());
+    PrintWindow window(session());
     window.Label9->setText(QStringLiteral("MTN"));
     window.show();
     QCoreApplication::processEvents();  // its first activation

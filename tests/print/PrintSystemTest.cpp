@@ -12,7 +12,7 @@
 #include "printing/FrmOut.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PrintHandover.h"
-#include "printing/Form3.h"
+#include "printing/PrintWindow.h"
 #include "printing/PrintSelection.h"
 
 #include <QAction>
@@ -369,7 +369,7 @@ private:
 // starts with `from` on (the pages on their way, or the job let print), so
 // the run stays open, and the window, opening again at once, settles it with
 // the answers the test queued.
-void PrintWithTheAnswerHeld(OpenPreview& shop, Form3& window, ProxyThread& proxy, const QString& queue,
+void PrintWithTheAnswerHeld(OpenPreview& shop, PrintWindow& window, ProxyThread& proxy, const QString& queue,
                             const QString& from)
 {
     shop.PrintOn({queue, QPageSize(QPageSize::A4)});
@@ -406,7 +406,7 @@ TEST_F(PrintThroughCups, ARunWhoseJobWasNeverLetPrintIsOfferedAgainAndItsJobCanc
     ASSERT_TRUE(proxy.listening());
     cupsSetServer(QFile::encodeName(proxy.path()).constData());
     OpenPreview& shop = preview_;
-    Form3 window(session(QStringLiteral("Ko-Vren")));
+    PrintWindow window(session(QStringLiteral("Ko-Vren")));
     PrintWithTheAnswerHeld(shop, window, proxy, queue_, QStringLiteral("Handing"));
 
     const QStringList told = shop.texts();
@@ -463,7 +463,7 @@ TEST_F(PrintThroughCups, TheReleaseStepAsksThePrintSystemOnceMore)
     shop.whileShown = [&](const ShownMessage& m) {
         if (m.text.contains(QStringLiteral("Release it now?"))) proxy.holdAnswers(false);
     };
-    Form3 window(session(QStringLiteral("Ko-Vren")));
+    PrintWindow window(session(QStringLiteral("Ko-Vren")));
     shop.AnswerNext(MsgResult::No);   // did these cards come out? Nothing yet
     shop.AnswerNext(MsgResult::Yes);  // release them anyway? Yes
     PrintWithTheAnswerHeld(shop, window, proxy, queue_, QStringLiteral("Letting"));

@@ -11,7 +11,7 @@
 #include "DriverFixture.h"
 
 #include "platform/ProcessIdentity.h"
-#include "printing/Form3.h"
+#include "printing/PrintWindow.h"
 #include "printing/FrmOut.h"
 #include "printing/PrintRun.h"
 #include "printing/RunPreview.h"
@@ -69,9 +69,9 @@ protected:
     }
     // The printing window of B opens (its activation settles, asks, counts),
     // the print servers served meanwhile.
-    std::unique_ptr<Form3> openPrintingWindow()
+    std::unique_ptr<PrintWindow> openPrintingWindow()
     {
-        auto window = std::make_unique<Form3>(session(QStringLiteral("ZAV")));
+        auto window = std::make_unique<PrintWindow>(session(QStringLiteral("ZAV")));
         window->Label9->setText(QStringLiteral("MTN"));
         window->show();
         QCoreApplication::processEvents();

@@ -12,7 +12,7 @@
 #include "platform/Settings.h"
 #include "platform/print/PrintSystem.h"
 #include "printing/RunPreview.h"
-#include "printing/Form3.h"
+#include "printing/PrintWindow.h"
 #include "printing/FrmOut.h"
 #include "printing/PendingRuns.h"
 #include "printing/PrintChecks.h"
@@ -152,7 +152,7 @@ TEST_P(TwoCopiesOfOneRun, SendTheVouchersOnce)
     EXPECT_EQ(by.integer(0, QStringLiteral("n")), 20);
     EXPECT_TRUE(db().query(QStringLiteral("SELECT 1 FROM PendingRun")).empty());
     // The second copy's printing window, opening again, counts what is left.
-    Form3 window(session(QStringLiteral("Ko-Vren")));
+    PrintWindow window(session(QStringLiteral("Ko-Vren")));
     window.Label9->setText(QStringLiteral("AIRTEL"));
     window.show();
     QCoreApplication::processEvents();
@@ -250,7 +250,7 @@ TEST_F(TwoCopies, APrintingWindowDoesNotWaitOnAHungPrintSystem)
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
     tick.start(100);
     ui.AnswerNext(MsgResult::Cancel);
-    Form3 window(session());
+    PrintWindow window(session());
     window.Label9->setText(QStringLiteral("AIRTEL"));
     window.show();
     QCoreApplication::processEvents();  // its first activation

@@ -3,7 +3,7 @@
 #include "platform/TextValue.h"
 #include "printing/FrmOut.h"
 #include "printing/VoucherMarking.h"
-#include "printing/Form3.h"
+#include "printing/PrintWindow.h"
 #include "printing/PendingRuns.h"
 #include "support/VoucherRows.h"
 #include "controls/updown/UpDown.h"
@@ -409,7 +409,7 @@ TEST_F(RPrintTest, AnUnreadableLogoRefusesTheReprint)
 TEST_F(RPrintTest, ShowsThePrinterThePrintingWindowShows)
 {
     RPrint w(session());
-    Form3 print(session());
+    PrintWindow print(session());
     EXPECT_EQ(w.Image2->size(), print.Image2->size());
     EXPECT_FALSE(w.Image2->pixmap().isNull());
     EXPECT_EQ(w.Image2->pixmap().toImage(), print.Image2->pixmap().toImage());

@@ -9,7 +9,7 @@
 #include "admin/frmfieldutilities.h"
 #include "loading/frmNewPin.h"
 #include "loading/frmcreate.h"
-#include "printing/Form3.h"
+#include "printing/PrintWindow.h"
 #include "reprint/RPrint.h"
 #include "support/ProgramFixture.h"
 #include "controls/kvbutton/KvButton.h"
@@ -161,14 +161,14 @@ const Step kSteps[] = {
      {kStartup, QStringLiteral("Recharge Cards Re-Print Window|") + kClosed}},
     {"PrintActivation",
      [](const Session& s, auto&, const QString&) {
-         Form3 w(s);
+         PrintWindow w(s);
          w.Label9->setText(QStringLiteral("MTN"));
          w.Activate();
      },
      {kStartup}},
     {"Printing",
      [](const Session& s, auto&, const QString&) {
-         Form3 w(s);
+         PrintWindow w(s);
          w.Label9->setText(QStringLiteral("MTN"));
          w.Check1->setChecked(true);
          w.Print();

@@ -1,7 +1,7 @@
 #include "support/ProgramFixture.h"
 
 #include "VoucherFixture.h"
-#include "printing/Form3.h"
+#include "printing/PrintWindow.h"
 #include "session/Shared.h"
 #include "platform/Settings.h"
 #include "platform/TextValue.h"
@@ -37,11 +37,11 @@ using namespace printing;
 
 const QString kCaption = QStringLiteral("Recharge Cards Printing Window");
 
-class Form3Test : public ProgramFixture {
+class PrintWindowTest : public ProgramFixture {
 protected:
-    std::unique_ptr<Form3> open(const QString& network)
+    std::unique_ptr<PrintWindow> open(const QString& network)
     {
-        auto f = std::make_unique<Form3>(session(QStringLiteral("ZAV")));
+        auto f = std::make_unique<PrintWindow>(session(QStringLiteral("ZAV")));
         f->Label9->setText(network);
         f->show();
         QCoreApplication::processEvents();  // the first activation
@@ -52,19 +52,19 @@ protected:
         QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
         QCoreApplication::sendEvent(w, &e);
     }
-    static void choosePaper(Form3& f, const QString& paper)
+    static void choosePaper(PrintWindow& f, const QString& paper)
     {
         focus(f.Combo2);
         f.Combo2->setCurrentIndex(f.Combo2->findText(paper));
     }
-    static void setRange(Form3& f, const QString& from, const QString& to)
+    static void setRange(PrintWindow& f, const QString& from, const QString& to)
     {
         f.Check2->setChecked(true);
         f.TextF->setText(from);
         f.TextT->setText(to);
     }
     // Print, then Proceed in the output window; the preview answers `outcome`.
-    void printAndProceed(Form3& f, PreviewOutcome outcome)
+    void printAndProceed(PrintWindow& f, PreviewOutcome outcome)
     {
         ui.PreviewThen(outcome);
         f.kvbutton1->click();
@@ -106,7 +106,7 @@ struct FiguresCase {
 
 void PrintTo(const FiguresCase& c, std::ostream* os) { *os << c.name; }
 
-class Figures : public Form3Test, public ::testing::WithParamInterface<FiguresCase> {};
+class Figures : public PrintWindowTest, public ::testing::WithParamInterface<FiguresCase> {};
 
 TEST_P(Figures, AreWhatTheBatchHolds)
 {
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // As a shop meets it: 11..40 of a batch of 40 printed first from the window,
 // which then proposes the ten left from their start, two at a time.
-TEST_F(Form3Test, AfterTheEndIsPrintedFirstTheStartIsProposed)
+TEST_F(PrintWindowTest, AfterTheEndIsPrintedFirstTheStartIsProposed)
 {
     LoadBatch(db(), "MTN", "B1", 1, 40);
     auto f = open("MTN");
@@ -163,7 +163,7 @@ TEST_F(Form3Test, AfterTheEndIsPrintedFirstTheStartIsProposed)
 }
 
 // PRINT ALL counts what it prints: the vouchers left.
-TEST_F(Form3Test, PrintAllCountsWhatIsLeft)
+TEST_F(PrintWindowTest, PrintAllCountsWhatIsLeft)
 {
     LoadBatch(db(), "MTN", "B1", 3, 8);
     auto f = open("MTN");
@@ -176,7 +176,7 @@ TEST_F(Form3Test, PrintAllCountsWhatIsLeft)
     EXPECT_EQ(f->Label10->text(), "4 vouchers");
 }
 
-TEST_F(Form3Test, BannerNamesTheNetworkTheOperatorKnows)
+TEST_F(PrintWindowTest, BannerNamesTheNetworkTheOperatorKnows)
 {
     LoadBatch(db(), "ETISALAT", "E", 1, 4);
     LoadBatch(db(), "MTNN", "N", 1, 4);
@@ -184,13 +184,13 @@ TEST_F(Form3Test, BannerNamesTheNetworkTheOperatorKnows)
     EXPECT_EQ(open("MTNN")->Label8->text(), " Voucher To Print: MTN 10 Digits");
 }
 
-TEST_F(Form3Test, NoVouchersOffersTheLoadingWindow)
+TEST_F(PrintWindowTest, NoVouchersOffersTheLoadingWindow)
 {
     for (MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
         ui.shown.clear();
         QList<QWidget*> opened;
         QWidget owner;
-        Form3 f(session(), &owner, [&](QWidget* parent) { opened << parent; });
+        PrintWindow f(session(), &owner, [&](QWidget* parent) { opened << parent; });
         f.Label9->setText("AIRTEL");
         ui.AnswerNext(answer);
         f.show();
@@ -208,7 +208,7 @@ TEST_F(Form3Test, NoVouchersOffersTheLoadingWindow)
 // A database that cannot be read is said once, with the engine's text, and
 // never shown as an empty stock: locked by another program as the window
 // opens it, or failing the count itself.
-TEST_F(Form3Test, AnUnreadableDatabaseIsToldOnceAndNeverShownAsAnEmptyStock)
+TEST_F(PrintWindowTest, AnUnreadableDatabaseIsToldOnceAndNeverShownAsAnEmptyStock)
 {
     LoadBatch(db(), "MTN", "B1", 1, 6);
     {
@@ -236,7 +236,7 @@ TEST_F(Form3Test, AnUnreadableDatabaseIsToldOnceAndNeverShownAsAnEmptyStock)
     EXPECT_FALSE(f->isVisible());
 }
 
-TEST_F(Form3Test, EverythingPrintedIsSaidOncePerActivation)
+TEST_F(PrintWindowTest, EverythingPrintedIsSaidOncePerActivation)
 {
     LoadBatch(db(), "MTN", "B1", 1, 10);
     markPrinted("MTN", "B1", 1, 10);
@@ -250,7 +250,7 @@ TEST_F(Form3Test, EverythingPrintedIsSaidOncePerActivation)
     EXPECT_EQ(ui.shown.size(), 1u);
 }
 
-TEST_F(Form3Test, AllBatchesOlderCountsNothingLeft)
+TEST_F(PrintWindowTest, AllBatchesOlderCountsNothingLeft)
 {
     LoadBatch(db(), "GLO", "G", 1, 10);
     db().exec("UPDATE LoadedPin SET lstatus = 'Older'");
@@ -262,7 +262,7 @@ TEST_F(Form3Test, AllBatchesOlderCountsNothingLeft)
 
 // The list may hold the focus as the window opens, so no focus-in fills it:
 // the operator's first click must still open a full list.
-TEST_F(Form3Test, ThePaperListIsFullWhenTheWindowOpens)
+TEST_F(PrintWindowTest, ThePaperListIsFullWhenTheWindowOpens)
 {
     LoadBatch(db(), "MTN", "B1", 1, 20);
     auto f = open("MTN");
@@ -271,7 +271,7 @@ TEST_F(Form3Test, ThePaperListIsFullWhenTheWindowOpens)
     EXPECT_EQ(f->Combo2->itemText(0), "Plain Paper (10/page)");
 }
 
-TEST_F(Form3Test, ModeCaptionsAreShownWhole)
+TEST_F(PrintWindowTest, ModeCaptionsAreShownWhole)
 {
     LoadBatch(db(), "MTN", "B1", 1, 20);
     auto f = open("MTN");
@@ -282,7 +282,7 @@ TEST_F(Form3Test, ModeCaptionsAreShownWhole)
     }
 }
 
-TEST_F(Form3Test, PaperListAndModes)
+TEST_F(PrintWindowTest, PaperListAndModes)
 {
     LoadBatch(db(), "MTN", "B1", 1, 120);
     markPrinted("MTN", "B1", 1, 2);
@@ -312,7 +312,7 @@ TEST_F(Form3Test, PaperListAndModes)
 
 // One run per paper type: what the preview showed is what is marked, in all
 // three tables, and the layout is the paper's.
-TEST_F(Form3Test, ARunOnEveryPaperTypeMarksWhatItShowed)
+TEST_F(PrintWindowTest, ARunOnEveryPaperTypeMarksWhatItShowed)
 {
     int batchNo = 0;
     for (const PaperType& paper : PaperTypes()) {
@@ -348,7 +348,7 @@ TEST_F(Form3Test, ARunOnEveryPaperTypeMarksWhatItShowed)
     }
 }
 
-TEST_F(Form3Test, OnlyAPrintedOrExportedRunIsRecorded)
+TEST_F(PrintWindowTest, OnlyAPrintedOrExportedRunIsRecorded)
 {
     struct Case {
         const char* name;
@@ -388,7 +388,7 @@ TEST_F(Form3Test, OnlyAPrintedOrExportedRunIsRecorded)
 
 // A range on one paper and the rest on another: the PINs printed across
 // the runs are the PINs loaded, each once.
-TEST_F(Form3Test, RangeThenAnotherPaperPrintsEveryVoucherOnce)
+TEST_F(PrintWindowTest, RangeThenAnotherPaperPrintsEveryVoucherOnce)
 {
     LoadBatch(db(), "MTN", "B1", 1, 47);
     auto f = open("MTN");
@@ -410,7 +410,7 @@ TEST_F(Form3Test, RangeThenAnotherPaperPrintsEveryVoucherOnce)
     EXPECT_EQ(ui.texts().last(), kAllPrinted);
 }
 
-TEST_F(Form3Test, OneCommandIsOneRun)
+TEST_F(PrintWindowTest, OneCommandIsOneRun)
 {
     LoadBatch(db(), "MTN", "B1", 1, 20);
     auto f = open("MTN");
@@ -421,7 +421,7 @@ TEST_F(Form3Test, OneCommandIsOneRun)
     EXPECT_EQ(f->outputWindow(), nullptr);
 }
 
-TEST_F(Form3Test, SeventeenDigitVouchersAreNotOfferedOnThe33And52Papers)
+TEST_F(PrintWindowTest, SeventeenDigitVouchersAreNotOfferedOnThe33And52Papers)
 {
     LoadBatch(db(), "MTN", "S17", 1, 12, /*pairTableOnly=*/true);
     auto f = open("MTN");
@@ -437,7 +437,7 @@ TEST_F(Form3Test, SeventeenDigitVouchersAreNotOfferedOnThe33And52Papers)
     EXPECT_EQ(PrintedNumbers(db(), "LoadedPin", "S17").size(), 12);
 }
 
-TEST_F(Form3Test, BadRangesAreRefusedAndNothingRuns)
+TEST_F(PrintWindowTest, BadRangesAreRefusedAndNothingRuns)
 {
     LoadBatch(db(), "MTN", "B1", 1, 40);
     markPrinted("MTN", "B1", 1, 4);
@@ -484,7 +484,7 @@ struct TypingCase {
 
 void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
 
-class RangeTyping : public Form3Test, public ::testing::WithParamInterface<TypingCase> {};
+class RangeTyping : public PrintWindowTest, public ::testing::WithParamInterface<TypingCase> {};
 
 TEST_P(RangeTyping, AppliesTheRulesOnlyOnceTheBoxIsLeft)
 {
@@ -551,7 +551,7 @@ struct NextRangeCase {
 
 void PrintTo(const NextRangeCase& c, std::ostream* os) { *os << c.name; }
 
-class NextRange : public Form3Test, public ::testing::WithParamInterface<NextRangeCase> {};
+class NextRange : public PrintWindowTest, public ::testing::WithParamInterface<NextRangeCase> {};
 
 TEST_P(NextRange, IsOneThePaperTakes)
 {
@@ -583,7 +583,7 @@ INSTANTIATE_TEST_SUITE_P(
 // program runs) Print refuses the run, naming the file, and nothing is shown,
 // written down or marked. A logo taken away once the run was prepared changes
 // no card: the run holds its picture.
-TEST_F(Form3Test, AMissingLogoRefusesTheRunNamingTheFile)
+TEST_F(PrintWindowTest, AMissingLogoRefusesTheRunNamingTheFile)
 {
     LoadBatch(db(), "MTN", "B1", 1, 20);
     const QString logo = file(QStringLiteral("tools/mtnS.jpg"));
@@ -619,7 +619,7 @@ TEST_F(Form3Test, AMissingLogoRefusesTheRunNamingTheFile)
     EXPECT_EQ(PrintedNumbers(db(), "LoadedPin", "B1").size(), 10);
 }
 
-TEST_F(Form3Test, NoPaperChosen)
+TEST_F(PrintWindowTest, NoPaperChosen)
 {
     LoadBatch(db(), "MTN", "B1", 1, 40);
     auto f = open("MTN");
@@ -630,7 +630,7 @@ TEST_F(Form3Test, NoPaperChosen)
     EXPECT_EQ(f->Combo2->count(), 8);
 }
 
-TEST_F(Form3Test, PlainPaperWithoutCompanyDetailsEndsTheRun)
+TEST_F(PrintWindowTest, PlainPaperWithoutCompanyDetailsEndsTheRun)
 {
     LoadBatch(db(), "MTN", "B1", 1, 10);
     db().exec("DELETE FROM institution");
@@ -653,7 +653,7 @@ TEST_F(Form3Test, PlainPaperWithoutCompanyDetailsEndsTheRun)
 // The run left but its marks were refused: told, nothing marked, and its
 // vouchers are not offered again while the print system cannot be asked
 // whether it has the job.
-TEST_F(Form3Test, ARecordingFailureIsToldAndHoldsTheRunBack)
+TEST_F(PrintWindowTest, ARecordingFailureIsToldAndHoldsTheRunBack)
 {
     const QByteArray noPrintSystem = QFile::encodeName(file("no-cups.sock"));
     cupsSetServer(noPrintSystem.constData());
@@ -714,9 +714,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PrinterPictureTest,
                                            PictureSize{"Tall", QSize(40, 90)}, PictureSize{"Wide", QSize(200, 60)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Form3Test, ThePictureBoxShowsAPrinter)
+TEST_F(PrintWindowTest, ThePictureBoxShowsAPrinter)
 {
-    Form3 f(session());
+    PrintWindow f(session());
     const QImage img = f.grab().toImage();
     const QRect box = f.Image2->geometry();
     EXPECT_EQ(box, TwipsRect(0, 120, 1500, 1380));

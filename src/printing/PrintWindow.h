@@ -32,10 +32,10 @@ using OpenLoadingWindowFn = std::function<void(QWidget* parent)>;
 void ShowPrintWindow(QWidget* parent, const Session& session, const QString& networkCode,
                      OpenLoadingWindowFn openLoading = {});
 
-class Form3 : public QDialog {
+class PrintWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit Form3(Session session, QWidget* parent = nullptr, OpenLoadingWindowFn openLoading = {});
+    explicit PrintWindow(Session session, QWidget* parent = nullptr, OpenLoadingWindowFn openLoading = {});
 
     QLabel* Image2;
     QLabel* Label1;

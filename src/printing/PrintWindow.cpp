@@ -1,4 +1,4 @@
-#include "printing/Form3.h"
+#include "printing/PrintWindow.h"
 
 #include "ui/ShowRefusal.h"
 #include "ui/WindowSupport.h"
@@ -43,12 +43,12 @@ QString UnreadText(const QString& network, const DbError& e)
 void ShowPrintWindow(QWidget* parent, const Session& session, const QString& networkCode,
                      OpenLoadingWindowFn openLoading)
 {
-    Form3 form(session, parent, std::move(openLoading));
+    PrintWindow form(session, parent, std::move(openLoading));
     form.Label9->setText(networkCode);
     form.exec();
 }
 
-Form3::Form3(Session session, QWidget* parent, OpenLoadingWindowFn openLoading)
+PrintWindow::PrintWindow(Session session, QWidget* parent, OpenLoadingWindowFn openLoading)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       range_(rangeView_, printing::RangeRules::Printing),
       session_(std::move(session)),
@@ -171,13 +171,13 @@ Form3::Form3(Session session, QWidget* parent, OpenLoadingWindowFn openLoading)
 
     Combo2->installEventFilter(this);
     connect(Combo2, &QComboBox::currentIndexChanged, this, [this] { Combo2Click(); });
-    connect(Check1, &QCheckBox::toggled, this, &Form3::Check1Click);
-    connect(Check2, &QCheckBox::toggled, this, &Form3::Check2Click);
+    connect(Check1, &QCheckBox::toggled, this, &PrintWindow::Check1Click);
+    connect(Check2, &QCheckBox::toggled, this, &PrintWindow::Check2Click);
     connect(UpDownF, &UpDown::UpClick, this, [this] { range_.StartUp(); });
     connect(UpDownF, &UpDown::DownClick, this, [this] { range_.StartDown(); });
     connect(UpDownT, &UpDown::UpClick, this, [this] { range_.EndUp(); });
     connect(UpDownT, &UpDown::DownClick, this, [this] { range_.EndDown(); });
-    connect(kvbutton1, &KvButton::Click, this, &Form3::Print);
+    connect(kvbutton1, &KvButton::Click, this, &PrintWindow::Print);
     connect(kvbutton2, &KvButton::Click, this, [this] { done(QDialog::Rejected); });
     // A run held while the print system did not answer is recorded once it
     // answers, without waiting for the window to open again.
@@ -189,18 +189,18 @@ Form3::Form3(Session session, QWidget* parent, OpenLoadingWindowFn openLoading)
         [this] { CountStock(); });
 }
 
-void Form3::showEvent(QShowEvent* e)
+void PrintWindow::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     // The first activation runs once the window is up (and, when shown
     // modally, once its own loop runs, so closing it from there ends that loop).
     if (!shownOnce_) {
         shownOnce_ = true;
-        QMetaObject::invokeMethod(this, &Form3::Activate, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &PrintWindow::Activate, Qt::QueuedConnection);
     }
 }
 
-bool Form3::eventFilter(QObject* watched, QEvent* e)
+bool PrintWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (IsOwnFocusIn(e)) {
         if (watched == Combo2) Combo2GotFocus();
@@ -209,7 +209,7 @@ bool Form3::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
-void Form3::Activate()
+void PrintWindow::Activate()
 {
     const QString network = Label9->text();
     Label8->setText(QStringLiteral(" Voucher To Print: ") + NetworkDisplayName(network));
@@ -225,14 +225,14 @@ void Form3::Activate()
     CountStock();
 }
 
-void Form3::CloseUnread(const QString& why)
+void PrintWindow::CloseUnread(const QString& why)
 {
     if (!why.isEmpty()) Msg(why, MsgIcon::Critical, kCaption, MsgButtons::Ok, this);
     done(QDialog::Rejected);
     db_.reset();
 }
 
-void Form3::CountStock()
+void PrintWindow::CountStock()
 {
     if (!db_) return;
     const QString network = Label9->text();
@@ -283,7 +283,7 @@ void Form3::CountStock()
     }
 }
 
-void Form3::Print()
+void PrintWindow::Print()
 {
     rangeView_.commit();
     // Read once: one command is one run.
@@ -327,7 +327,7 @@ void Form3::Print()
     output_->open();
 }
 
-void Form3::Check1Click(bool ticked)
+void PrintWindow::Check1Click(bool ticked)
 {
     rangeView_.setEnabled(false);
     if (ticked) {
@@ -339,7 +339,7 @@ void Form3::Check1Click(bool ticked)
     }
 }
 
-void Form3::Check2Click(bool ticked)
+void PrintWindow::Check2Click(bool ticked)
 {
     if (ticked) {
         Check1->setChecked(false);
@@ -348,7 +348,7 @@ void Form3::Check2Click(bool ticked)
     rangeView_.setEnabled(true);
 }
 
-void Form3::Combo2GotFocus()
+void PrintWindow::Combo2GotFocus()
 {
     Check2->setChecked(false);
     Check1->setChecked(false);
@@ -358,7 +358,7 @@ void Form3::Combo2GotFocus()
     Combo2->setCurrentIndex(-1);
 }
 
-void Form3::Combo2Click()
+void PrintWindow::Combo2Click()
 {
     Check2->setChecked(false);
     Check1->setChecked(false);
