@@ -1,6 +1,6 @@
 #pragma once
 // The words a printing or re-printing window hands to the output window with
-// its run (FrmOut's PrintMode and ReprintMark).
+// its run (OutputWindow's PrintMode and ReprintMark).
 #include <QString>
 
 namespace lv {
@@ -9,7 +9,7 @@ namespace lv {
 inline const QString kPrintModeAll = QStringLiteral("Print");
 // PrintMode of a range run (PRINT RANGE in either window); not a re-print.
 inline const QString kPrintModeRange = QStringLiteral("RPrint");
-// ReprintMark: written into FrmOut's Label1 by the re-printing window only.
+// ReprintMark: written into OutputWindow's Label1 by the re-printing window only.
 inline const QString kReprintMark = QStringLiteral("reprint");
 
 }  // namespace lv

@@ -6,7 +6,7 @@
 #include "platform/OwnFocus.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
-#include "printing/FrmOut.h"
+#include "printing/OutputWindow.h"
 #include "printing/PaperTypes.h"
 #include "printing/PrintChecks.h"
 #include "printing/PrintRun.h"
@@ -318,7 +318,7 @@ void PrintWindow::Print()
         return;
     }
 
-    output_ = new FrmOut(prepared.run, prepared.printMode, *db_, session_.user, this);
+    output_ = new OutputWindow(prepared.run, prepared.printMode, *db_, session_.user, this);
     output_->setAttribute(Qt::WA_DeleteOnClose);
     connect(output_, &QDialog::finished, this, [this] {
         output_ = nullptr;

@@ -20,7 +20,7 @@ class QRadioButton;
 
 namespace lv {
 
-class FrmOut;
+class OutputWindow;
 
 // Opens the PIN loading window (frmcreate) modally over `parent`.
 using OpenLoadingWindowFn = std::function<void(QWidget* parent)>;
@@ -75,7 +75,7 @@ public:
     // The Print command (kvbutton1).
     void Print();
     // The output window of the run in progress; nullptr when none is open.
-    FrmOut* outputWindow() const { return output_; }
+    OutputWindow* outputWindow() const { return output_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -95,7 +95,7 @@ private:
     printing::RangeControls rangeView_{printing::RangeControls::SameText::Rewrite};
     printing::RangeInputs range_;
     bool shownOnce_ = false;
-    FrmOut* output_ = nullptr;
+    OutputWindow* output_ = nullptr;
     Session session_;
     // The connection the last activation renewed; Print works on it.
     std::shared_ptr<Database> db_;

@@ -10,7 +10,7 @@
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
 #include "reprint/ReprintCheck.h"
-#include "printing/FrmOut.h"
+#include "printing/OutputWindow.h"
 #include "printing/PaperTypes.h"
 #include "printing/SettleInWindow.h"
 #include "printing/PrintHandover.h"
@@ -357,7 +357,7 @@ void RPrint::kvbutton1_Click()
 
 void RPrint::ShowOutputWindow(reprint::ReprintRun run)
 {
-    output_ = new FrmOut(run.run, run.printMode, *db_, session_.user, this);
+    output_ = new OutputWindow(run.run, run.printMode, *db_, session_.user, this);
     output_->setReprintMark(kReprintMark);
     connect(output_, &QDialog::finished, this, [this] {
         output_->deleteLater();

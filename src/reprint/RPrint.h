@@ -21,7 +21,7 @@ enum class ReprintField;
 struct ReprintRun;
 }  // namespace reprint
 
-class FrmOut;
+class OutputWindow;
 class KvButton;
 class UpDown;
 
@@ -52,7 +52,7 @@ public:
 
     // The output window of the run in progress, shown window-modal over this
     // one; nullptr when none is open. Its closing re-runs the activation.
-    FrmOut* outputWindow() const { return output_; }
+    OutputWindow* outputWindow() const { return output_; }
 
     QLabel* Image2;
     QLabel* Label1;
@@ -103,7 +103,7 @@ private:
 
     printing::RangeControls rangeView_{printing::RangeControls::SameText::Skip};
     printing::RangeInputs range_;
-    FrmOut* output_ = nullptr;
+    OutputWindow* output_ = nullptr;
     bool closed_ = false;
     Session session_;
     // The connection renewed last (by the activation or a batch list event);

@@ -10,7 +10,7 @@
 #include "support/ProgramFixture.h"
 
 #include "platform/QtInteraction.h"
-#include "printing/FrmOut.h"
+#include "printing/OutputWindow.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PendingRuns.h"
 #include "printing/PrintHandover.h"
@@ -99,7 +99,7 @@ TEST_P(HandOverKeys, AreAnsweredByTheOperatorsKeys)
         left = c.toFile ? preview.exportPdf(target) : preview.printOn({queue_, QPageSize(QPageSize::A4)});
     };
     KeyAnswers keys({c.key});
-    FrmOut out(run, kPrintModeRange, db(), QStringLiteral("Ko-Vren"));
+    OutputWindow out(run, kPrintModeRange, db(), QStringLiteral("Ko-Vren"));
     out.Proceed();
     db().execScript(QStringLiteral("PRAGMA query_only = OFF"));
 

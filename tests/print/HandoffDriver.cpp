@@ -17,7 +17,7 @@
 #include "platform/Interaction.h"
 #include "platform/ProgramFolder.h"
 #include "printing/RunPreview.h"
-#include "printing/FrmOut.h"
+#include "printing/OutputWindow.h"
 #include "printing/PrintChecks.h"
 #include "printing/PrintHandover.h"
 #include "printing/PrintRun.h"
@@ -131,7 +131,7 @@ int main(int argc, char** argv)
             run = std::move(prepared.run);
             mode = prepared.printMode;
         }
-        lv::FrmOut out(run, mode, db, user);
+        lv::OutputWindow out(run, mode, db, user);
         if (reprint) out.setReprintMark(lv::kReprintMark);
         out.Proceed();
         std::printf("done %d %d\n", int(out.outcome()), out.recorded());

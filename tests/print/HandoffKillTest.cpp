@@ -16,7 +16,7 @@
 #include "platform/Settings.h"
 #include "platform/print/PrintSystem.h"
 #include "printing/PrintWindow.h"
-#include "printing/FrmOut.h"
+#include "printing/OutputWindow.h"
 #include "printing/PendingRuns.h"
 #include "printing/PrintRun.h"
 #include "printing/RunPreview.h"
@@ -195,10 +195,10 @@ TEST_F(DriverFixture, ARunAnotherRunningCopyIsInTheMiddleOfIsLeftToIt)
     // A run this copy showed before the other wrote its own down sends nothing.
     report::ReportRun same;
     same.rows = db().query(QStringLiteral("SELECT * FROM LoadedPin ORDER BY counta"));
-    FrmOut out(same, kPrintModeAll, db(), QStringLiteral("ZAV"));
+    OutputWindow out(same, kPrintModeAll, db(), QStringLiteral("ZAV"));
     ui.PreviewThen(PreviewOutcome::Printed);
     out.Proceed();
-    EXPECT_EQ(out.outcome(), FrmOut::Outcome::NotPrinted);
+    EXPECT_EQ(out.outcome(), OutputWindow::Outcome::NotPrinted);
     EXPECT_EQ(ui.last().text, printing::VouchersTaken(RunKind::Print, 30, 0, 30, 0).message());
 
     proxy_->holdRequests(false);
@@ -312,10 +312,10 @@ TEST_P(ExportKill, LeavesEveryVoucherRecordedExactlyWhenItIsInThePublishedFile)
     ASSERT_FALSE(next.refusal);
     ExportFromPreview exporter(file(QStringLiteral("out/next.pdf")));
     SetInteraction(&exporter);
-    FrmOut out(next.run, next.printMode, db(), QStringLiteral("Ko-Vren"));
+    OutputWindow out(next.run, next.printMode, db(), QStringLiteral("Ko-Vren"));
     out.Proceed();
     SetInteraction(&ui);
-    EXPECT_EQ(out.outcome(), FrmOut::Outcome::Recorded);
+    EXPECT_EQ(out.outcome(), OutputWindow::Outcome::Recorded);
     EXPECT_EQ(QDir(file(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("next.pdf")});
     EXPECT_EQ(recorded(), AllThirty());
@@ -377,10 +377,10 @@ TEST_F(DriverFixture, AnotherInstallExportingIntoTheFolderLeavesALiveRunsFileAlo
     ASSERT_FALSE(run.refusal);
     ExportFromPreview exporter(file(QStringLiteral("out/theirs.pdf")));
     SetInteraction(&exporter);
-    FrmOut out(run.run, run.printMode, *theirs, QStringLiteral("ZAV"));
+    OutputWindow out(run.run, run.printMode, *theirs, QStringLiteral("ZAV"));
     out.Proceed();
     SetInteraction(&ui);
-    EXPECT_EQ(out.outcome(), FrmOut::Outcome::Recorded);
+    EXPECT_EQ(out.outcome(), OutputWindow::Outcome::Recorded);
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("out/") + live.front())));
 
     stopReading();

@@ -9,7 +9,7 @@
 #include "platform/print/PrintSystem.h"
 #include "printing/RunPreview.h"
 #include "printing/PrintWindow.h"
-#include "printing/FrmOut.h"
+#include "printing/OutputWindow.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PendingRuns.h"
 #include "printing/PrintChecks.h"
@@ -314,7 +314,7 @@ TEST_P(PrintNotWrittenDown, SendsNothing)
     const LockCase& c = GetParam();
     if (c.kind == RunKind::Reprint) MarkVouchersPrinted(db(), Thirty(), QStringLiteral("ZAV"));
     const report::ReportRun run = handOver();
-    FrmOut out(run, kPrintModeAll, db(), QStringLiteral("Ko-Vren"));
+    OutputWindow out(run, kPrintModeAll, db(), QStringLiteral("Ko-Vren"));
     if (c.kind == RunKind::Reprint) out.setReprintMark(kReprintMark);
     if (*c.inject) {
         db().execScript(QString::fromUtf8(c.inject));
@@ -326,7 +326,7 @@ TEST_P(PrintNotWrittenDown, SendsNothing)
     if (other) other->execScript(QStringLiteral("ROLLBACK"));
     db().execScript(QStringLiteral("PRAGMA query_only = OFF"));
 
-    EXPECT_EQ(out.outcome(), FrmOut::Outcome::NotPrinted);
+    EXPECT_EQ(out.outcome(), OutputWindow::Outcome::NotPrinted);
     EXPECT_EQ(preview_.jobId, 0);
     EXPECT_TRUE(queueJobs().isEmpty());
     ASSERT_EQ(ui.shown.size(), 1u);
@@ -358,9 +358,9 @@ TEST_F(RunsThroughCups, ARunWhoseMarksFailedIsRecordedWhenThePrintingWindowOpens
     db().execScript(QStringLiteral(
         "CREATE TRIGGER fail_mark BEFORE UPDATE ON LoadedPin_Suppl BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;"));
     const report::ReportRun run = handOver();
-    FrmOut out(run, kPrintModeAll, db(), QStringLiteral("Ko-Vren"));
+    OutputWindow out(run, kPrintModeAll, db(), QStringLiteral("Ko-Vren"));
     out.Proceed();
-    EXPECT_EQ(out.outcome(), FrmOut::Outcome::RecordFailed);
+    EXPECT_EQ(out.outcome(), OutputWindow::Outcome::RecordFailed);
     ASSERT_GT(preview_.jobId, 0);
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_TRUE(ui.last().text.startsWith(

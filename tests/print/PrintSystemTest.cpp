@@ -9,7 +9,7 @@
 #include "platform/Settings.h"
 #include "platform/print/PrintSystem.h"
 #include "printing/RunPreview.h"
-#include "printing/FrmOut.h"
+#include "printing/OutputWindow.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PrintHandover.h"
 #include "printing/PrintWindow.h"
@@ -92,9 +92,9 @@ protected:
                            {from, to})};
     }
     // The output window of the handed-over run, recording as Ko-Vren.
-    std::unique_ptr<FrmOut> outputWindow()
+    std::unique_ptr<OutputWindow> outputWindow()
     {
-        return std::make_unique<FrmOut>(run_, kPrintModeRange, db(), QStringLiteral("Ko-Vren"));
+        return std::make_unique<OutputWindow>(run_, kPrintModeRange, db(), QStringLiteral("Ko-Vren"));
     }
     QList<qint64> printed(const QString& table = QStringLiteral("LoadedPin"))
     {
@@ -127,7 +127,7 @@ TEST_F(PrintThroughCups, AnAcceptedJobMarksExactlyItsVouchersWhileThePreviewIsOp
     ASSERT_GT(job, 0) << ui.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_TRUE(ui.shown.empty()) << ui.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(whileOpen, Numbers(5, 24));
-    EXPECT_EQ(out->outcome(), FrmOut::Outcome::Recorded);
+    EXPECT_EQ(out->outcome(), OutputWindow::Outcome::Recorded);
     for (const char* table : {"LoadedPin", "LoadedPin_Suppl", "LoadedPin_Suppl_2"})
         EXPECT_EQ(printed(QString::fromLatin1(table)), Numbers(5, 24)) << table;
     EXPECT_EQ(
@@ -228,7 +228,7 @@ TEST_F(PrintThroughCups, ARefusedJobMarksNothing)
     };
     const auto out = outputWindow();
     out->kvbutton1->click();
-    EXPECT_EQ(out->outcome(), FrmOut::Outcome::NotPrinted);
+    EXPECT_EQ(out->outcome(), OutputWindow::Outcome::NotPrinted);
     EXPECT_TRUE(printed().isEmpty());
     ASSERT_FALSE(ui.shown.empty());
     EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("The printer %1 does not accept jobs").arg(queue_)))
@@ -268,7 +268,7 @@ TEST_F(PrintThroughCups, CancellingWhileThePagesAreWrittenSendsNothing)
                            QStringLiteral("Letting the printer %1 print the cards...").arg(queue_)}));
     ASSERT_GT(job, 0) << ui.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(server().jobs().size(), before.size() + 1);
-    EXPECT_EQ(out->outcome(), FrmOut::Outcome::Recorded);
+    EXPECT_EQ(out->outcome(), OutputWindow::Outcome::Recorded);
     EXPECT_EQ(printed(), Numbers(1, 30));
 }
 
@@ -327,7 +327,7 @@ TEST_F(PrintThroughCups, ASilentPrintSystemIsGivenUpOnAndTheRunStaysWrittenDown)
         << ui.last().text.toStdString();
     EXPECT_TRUE(ui.last().text.contains(QStringLiteral("not counted as printed")));
     EXPECT_FALSE(printAgain);
-    EXPECT_NE(out->outcome(), FrmOut::Outcome::Recorded);
+    EXPECT_NE(out->outcome(), OutputWindow::Outcome::Recorded);
     EXPECT_TRUE(printed().isEmpty());
     EXPECT_EQ(db().query(QStringLiteral("SELECT count(*) AS n FROM PendingRun")).integer(0, "n"), 1);
 }
@@ -508,7 +508,7 @@ TEST_F(PrintThroughCups, AHungPrintSystemIsNotTakenForOneWithoutPrinters)
     ASSERT_FALSE(ui.shown.empty());
     EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("The print system did not say which printers there are")))
         << ui.last().text.toStdString();
-    EXPECT_NE(out->outcome(), FrmOut::Outcome::Recorded);
+    EXPECT_NE(out->outcome(), OutputWindow::Outcome::Recorded);
     EXPECT_TRUE(printed().isEmpty());
     EXPECT_EQ(db().query(QStringLiteral("SELECT count(*) AS n FROM PendingRun")).integer(0, "n"), 0);
 }
@@ -583,7 +583,7 @@ TEST_F(PrintThroughCups, PreprintedCardsPrintAtTheirOwnPositionsOrNotAtAll)
     };
     const auto out = outputWindow();
     out->kvbutton1->click();
-    EXPECT_EQ(out->outcome(), FrmOut::Outcome::NotPrinted);
+    EXPECT_EQ(out->outcome(), OutputWindow::Outcome::NotPrinted);
     EXPECT_EQ(server().jobs(), jobsBefore);
     EXPECT_TRUE(printed().isEmpty());
     ASSERT_EQ(ui.shown.size(), 1u);
@@ -600,7 +600,7 @@ TEST_F(PrintThroughCups, PreprintedCardsPrintAtTheirOwnPositionsOrNotAtAll)
     };
     const auto plain = outputWindow();
     plain->kvbutton1->click();
-    EXPECT_EQ(plain->outcome(), FrmOut::Outcome::Recorded);
+    EXPECT_EQ(plain->outcome(), OutputWindow::Outcome::Recorded);
     EXPECT_EQ(printed(), Numbers(11, 30));
 }
 

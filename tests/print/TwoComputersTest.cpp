@@ -12,7 +12,7 @@
 
 #include "platform/ProcessIdentity.h"
 #include "printing/PrintWindow.h"
-#include "printing/FrmOut.h"
+#include "printing/OutputWindow.h"
 #include "printing/PrintRun.h"
 #include "printing/RunPreview.h"
 #include "printing/SettleInWindow.h"
@@ -78,11 +78,11 @@ protected:
         return window;
     }
     // B prints the whole batch on its own queue.
-    FrmOut::Outcome printHere()
+    OutputWindow::Outcome printHere()
     {
         const PreparedRun run = PreparePrintRun(db(), PrintAllOnTen(30), QStringLiteral("MTN"));
-        if (run.refusal) return FrmOut::Outcome::NotPrinted;
-        FrmOut out(run.run, run.printMode, db(), QStringLiteral("ZAV"));
+        if (run.refusal) return OutputWindow::Outcome::NotPrinted;
+        OutputWindow out(run.run, run.printMode, db(), QStringLiteral("ZAV"));
         out.Proceed();
         return out.outcome();
     }
@@ -185,7 +185,7 @@ TEST_F(TwoComputers, ALiveCopysRunIsLeftToItWhateverItsNoteNames)
     EXPECT_TRUE(ui.shown.front().text.contains(QStringLiteral("of the computer till-1")))
         << ui.shown.front().text.toStdString();
     EXPECT_EQ(window->Text3->text(), QStringLiteral("0"));
-    EXPECT_NE(printHere(), FrmOut::Outcome::Recorded);
+    EXPECT_NE(printHere(), OutputWindow::Outcome::Recorded);
     EXPECT_FALSE(committedJobName().isEmpty());
 
     db().execScript(QStringLiteral("DROP TRIGGER refuse_marks"));
@@ -272,7 +272,7 @@ TEST_F(TwoComputers, AWriterFrozenBetweenClaimAndSendNeverPrintsWhatAnotherRelea
     const auto window = openPrintingWindow();
     EXPECT_FALSE(asked()) << ui.texts().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(window->Text3->text(), QStringLiteral("0"));
-    EXPECT_NE(printHere(), FrmOut::Outcome::Recorded);
+    EXPECT_NE(printHere(), OutputWindow::Outcome::Recorded);
     EXPECT_FALSE(committedJobName().isEmpty());
 
     // A freezes. B's window, still open, looks again (every 30 seconds; more
@@ -290,7 +290,7 @@ TEST_F(TwoComputers, AWriterFrozenBetweenClaimAndSendNeverPrintsWhatAnotherRelea
         ui.shown.front().text.contains(QStringLiteral("the copy of the program that wrote it never let its "
                                                       "job print")))
         << ui.shown.front().text.toStdString();
-    EXPECT_EQ(printHere(), FrmOut::Outcome::Recorded);
+    EXPECT_EQ(printHere(), OutputWindow::Outcome::Recorded);
 
     ::kill(pid_t(driver_.processId()), SIGCONT);
     proxy_->holdRequests(false);

@@ -13,7 +13,7 @@
 #include "platform/print/PrintSystem.h"
 #include "printing/RunPreview.h"
 #include "printing/PrintWindow.h"
-#include "printing/FrmOut.h"
+#include "printing/OutputWindow.h"
 #include "printing/PendingRuns.h"
 #include "printing/PrintChecks.h"
 #include "printing/PrintRun.h"
@@ -124,12 +124,12 @@ TEST_P(TwoCopiesOfOneRun, SendTheVouchersOnce)
     ASSERT_EQ(second.vouchers, 40);
 
     if (toFile) preview_.files = {file(QStringLiteral("out/one.pdf")), file(QStringLiteral("out/two.pdf"))};
-    FrmOut one(first.run, first.printMode, db(), QStringLiteral("ZAV"));
+    OutputWindow one(first.run, first.printMode, db(), QStringLiteral("ZAV"));
     one.Proceed();
-    EXPECT_EQ(one.outcome(), FrmOut::Outcome::Recorded);
-    FrmOut two(second.run, second.printMode, otherCopy(), QStringLiteral("Ko-Vren"));
+    EXPECT_EQ(one.outcome(), OutputWindow::Outcome::Recorded);
+    OutputWindow two(second.run, second.printMode, otherCopy(), QStringLiteral("Ko-Vren"));
     two.Proceed();
-    EXPECT_EQ(two.outcome(), FrmOut::Outcome::NotPrinted);
+    EXPECT_EQ(two.outcome(), OutputWindow::Outcome::NotPrinted);
     EXPECT_TRUE(preview_.closedItself);
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.last().text, VouchersTaken(RunKind::Print, 40, 40, 0, 0).message());
@@ -176,23 +176,23 @@ TEST_F(TwoCopies, ARunItsWriterIsHandingOverIsNeitherAskedAboutNorSentTwice)
     ASSERT_FALSE(first.refusal);
     ui.AnswerNext(MsgResult::No);   // did these cards come out? Nothing yet
     ui.AnswerNext(MsgResult::Yes);  // release it anyway
-    std::optional<FrmOut::Outcome> second;
+    std::optional<OutputWindow::Outcome> second;
     preview_.beforeHandOver = [&] {
         const Settled settled = SettleOpenRunsIn(nullptr, otherCopy(), QStringLiteral("Recharge Cards Printing Window"));
         EXPECT_EQ(settled.released, 0);
         EXPECT_EQ(settled.open, 1);
         const PreparedRun batch = prepare(otherCopy());
         if (!batch.refusal) {
-            FrmOut two(batch.run, batch.printMode, otherCopy(), QStringLiteral("Ko-Vren"));
+            OutputWindow two(batch.run, batch.printMode, otherCopy(), QStringLiteral("Ko-Vren"));
             two.Proceed();
             second = two.outcome();
         }
     };
-    FrmOut one(first.run, first.printMode, db(), QStringLiteral("ZAV"));
+    OutputWindow one(first.run, first.printMode, db(), QStringLiteral("ZAV"));
     one.Proceed();
 
-    EXPECT_EQ(one.outcome(), FrmOut::Outcome::Recorded);
-    EXPECT_NE(second, FrmOut::Outcome::Recorded);
+    EXPECT_EQ(one.outcome(), OutputWindow::Outcome::Recorded);
+    EXPECT_NE(second, OutputWindow::Outcome::Recorded);
     for (const ShownMessage& shown : ui.shown)
         EXPECT_NE(shown.buttons, MsgButtons::YesNoCancel) << "asked: " << shown.text.toStdString();
     const QList<int> jobs = queueJobs();
@@ -287,9 +287,9 @@ TEST_F(TwoCopies, AnExportRemovesOnlyPrivateFilesWhoseMakerHasGone)
     const PreparedRun run = PreparePrintRun(*theirs, PrintAllOnTen(10), QStringLiteral("MTN"));
     ASSERT_FALSE(run.refusal);
     preview_.files = {file(QStringLiteral("out/theirs.pdf"))};
-    FrmOut out(run.run, run.printMode, *theirs, QStringLiteral("ZAV"));
+    OutputWindow out(run.run, run.printMode, *theirs, QStringLiteral("ZAV"));
     out.Proceed();
-    EXPECT_EQ(out.outcome(), FrmOut::Outcome::Recorded);
+    EXPECT_EQ(out.outcome(), OutputWindow::Outcome::Recorded);
     EXPECT_TRUE(QFile::exists(live));
     EXPECT_FALSE(QFile::exists(abandoned));
     held.close();

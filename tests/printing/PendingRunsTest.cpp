@@ -8,7 +8,7 @@
 #include "admin/VoucherFlush.h"
 #include "loading/PinLoad.h"
 #include "printing/RunPreview.h"
-#include "printing/FrmOut.h"
+#include "printing/OutputWindow.h"
 #include "printing/PendingRuns.h"
 #include "printing/PrintHandover.h"
 #include "printing/PrintSelection.h"
@@ -306,10 +306,10 @@ TEST_F(PendingRunsTest, ADatabaseWithoutTheNotesGetsThemWithItsFirstRun)
 
     report::ReportRun run;
     run.rows = db().query(QStringLiteral("SELECT * FROM LoadedPin WHERE counta <= 10 ORDER BY counta"));
-    FrmOut out(run, kPrintModeRange, db(), QStringLiteral("Ko-Vren"));
+    OutputWindow out(run, kPrintModeRange, db(), QStringLiteral("Ko-Vren"));
     ui.PreviewThen(PreviewOutcome::Printed);
     out.Proceed();
-    EXPECT_EQ(out.outcome(), FrmOut::Outcome::Recorded);
+    EXPECT_EQ(out.outcome(), OutputWindow::Outcome::Recorded);
     EXPECT_EQ(printed(), Numbers(1, 10));
     EXPECT_EQ(notes(), 0);
 }
@@ -408,7 +408,7 @@ TEST_P(RunNotWrittenDown, ExportsNothing)
 {
     report::ReportRun run;
     run.rows = db().query(QStringLiteral("SELECT * FROM LoadedPin WHERE counta <= 10 ORDER BY counta"));
-    FrmOut out(run, kPrintModeRange, db(), QStringLiteral("Ko-Vren"));
+    OutputWindow out(run, kPrintModeRange, db(), QStringLiteral("Ko-Vren"));
     inject();
     QDir().mkpath(file(QStringLiteral("out")));
     const QString target = file(QStringLiteral("out/cards.pdf"));
@@ -433,7 +433,7 @@ TEST_P(RunNotWrittenDown, ExportsNothing)
     SetInteraction(&ui);
     ASSERT_NE(seen, nullptr);
     EXPECT_FALSE(exported);
-    EXPECT_EQ(out.outcome(), FrmOut::Outcome::NotPrinted);
+    EXPECT_EQ(out.outcome(), OutputWindow::Outcome::NotPrinted);
     ASSERT_EQ(preview.shown.size(), 1u);
     EXPECT_EQ(preview.last().text,
               QStringLiteral("The run could not be recorded before exporting, so nothing was exported:\r\n") +
@@ -583,11 +583,11 @@ TEST_F(PendingRunsTest, ARunRecordingFewerThanItShowedSaysSo)
     preview.meanwhile = [&] { MarkVouchersPrinted(otherCopy(), Vouchers(9, 10), QStringLiteral("ZAV")); };
     report::ReportRun run;
     run.rows = db().query(QStringLiteral("SELECT * FROM LoadedPin WHERE counta <= 10 ORDER BY counta"));
-    FrmOut out(run, kPrintModeRange, db(), QStringLiteral("Ko-Vren"));
+    OutputWindow out(run, kPrintModeRange, db(), QStringLiteral("Ko-Vren"));
     SetInteraction(&preview);
     out.Proceed();
     SetInteraction(&ui);
-    EXPECT_EQ(out.outcome(), FrmOut::Outcome::RecordedInPart);
+    EXPECT_EQ(out.outcome(), OutputWindow::Outcome::RecordedInPart);
     ASSERT_EQ(preview.shown.size(), 1u);
     EXPECT_TRUE(preview.last().text.startsWith(
         QStringLiteral("The run left the program, but only 8 of its 10 vouchers were recorded now")))

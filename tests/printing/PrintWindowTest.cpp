@@ -6,7 +6,7 @@
 #include "platform/Settings.h"
 #include "platform/TextValue.h"
 #include "platform/Twips.h"
-#include "printing/FrmOut.h"
+#include "printing/OutputWindow.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PaperTypes.h"
 #include "printing/PrintChecks.h"

@@ -3,7 +3,7 @@
 #include "VoucherFixture.h"
 #include "support/ProgramFixture.h"
 
-#include "printing/FrmOut.h"
+#include "printing/OutputWindow.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PrintHandover.h"
 #include "printing/RunPreview.h"
@@ -55,9 +55,9 @@ protected:
         ProgramFixture::TearDown();
     }
     // Proceeds in the output window, recording as Ko-Vren.
-    FrmOut::Outcome proceed()
+    OutputWindow::Outcome proceed()
     {
-        FrmOut out(run_, kPrintModeAll, db(), QStringLiteral("Ko-Vren"));
+        OutputWindow out(run_, kPrintModeAll, db(), QStringLiteral("Ko-Vren"));
         out.Proceed();
         return out.outcome();
     }
@@ -84,7 +84,7 @@ TEST_F(RunProgress, ACompletedExportCountsEveryPage)
 {
     bool exported = false;
     preview_.inside.push_back([&](printing::RunPreview& p) { exported = p.exportPdf(target()); });
-    EXPECT_EQ(proceed(), FrmOut::Outcome::Recorded);
+    EXPECT_EQ(proceed(), OutputWindow::Outcome::Recorded);
     ASSERT_TRUE(exported);
     ASSERT_EQ(preview_.pages, 20);  // 200 vouchers, 10 a page
     ASSERT_EQ(ui.progress.size(), 1u);
@@ -132,7 +132,7 @@ TEST_P(CancelledExport, LeavesTheRunAsItWasAndCanBeTriedAgain)
         EXPECT_TRUE(ui.shown.empty());
         second = p.exportPdf(target());
     });
-    EXPECT_EQ(proceed(), FrmOut::Outcome::Recorded);
+    EXPECT_EQ(proceed(), OutputWindow::Outcome::Recorded);
     EXPECT_FALSE(first);
     ASSERT_EQ(ui.progress.size(), 2u);
     EXPECT_TRUE(ui.progress[0].cancelled);
@@ -158,7 +158,7 @@ TEST_F(RunProgress, ACancelledExportClosedAfterwardsPrintsNothing)
         ui.cancelProgressAt = 7;
         EXPECT_FALSE(p.exportPdf(target()));
     });
-    EXPECT_EQ(proceed(), FrmOut::Outcome::NotPrinted);
+    EXPECT_EQ(proceed(), OutputWindow::Outcome::NotPrinted);
     EXPECT_TRUE(filesLeft().isEmpty());
     EXPECT_TRUE(printed().isEmpty());
     EXPECT_EQ(notes(), 0);

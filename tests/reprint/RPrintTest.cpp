@@ -1,7 +1,7 @@
 #include "VoucherFixture.h"
 #include "reprint/RPrint.h"
 #include "platform/TextValue.h"
-#include "printing/FrmOut.h"
+#include "printing/OutputWindow.h"
 #include "printing/VoucherMarking.h"
 #include "printing/PrintWindow.h"
 #include "printing/PendingRuns.h"
@@ -298,7 +298,7 @@ TEST_P(RangeTyping, AppliesTheRulesOnlyOnceTheBoxIsLeft)
     EXPECT_EQ(w->TextF->text(), c.fromAfter);
     EXPECT_EQ(w->TextT->text(), c.toAfter);
     if (c.leave != Leave::Print) return;
-    FrmOut* out = w->outputWindow();
+    OutputWindow* out = w->outputWindow();
     ASSERT_EQ(out != nullptr, c.vouchers > 0) << (ui.shown.empty() ? "" : ui.last().text.toStdString());
     if (!out) return;
     EXPECT_EQ(int(printing::RunVouchers(out->ActiveReport.rows).size()), c.vouchers);

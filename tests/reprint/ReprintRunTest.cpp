@@ -1,5 +1,5 @@
 #include "VoucherFixture.h"
-#include "printing/FrmOut.h"
+#include "printing/OutputWindow.h"
 #include "printing/PrintHandover.h"
 #include "printing/VoucherMarking.h"
 #include "reprint/RPrint.h"

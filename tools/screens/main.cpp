@@ -24,7 +24,7 @@
 #include "platform/Settings.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/PageRenderer.h"
-#include "printing/FrmOut.h"
+#include "printing/OutputWindow.h"
 #include "printing/PaperTypes.h"
 #include "printing/PrintRun.h"
 #include "printing/PrintSelection.h"
@@ -446,7 +446,7 @@ int run()
         const printing::PreparedRun prepared = printing::PreparePrintRun(
             db, printAll(db, QStringLiteral("Plain Paper (10/page)"), QStringLiteral("MTN")), QStringLiteral("MTN"));
         captureModal(QStringLiteral("output"), [&] {
-            FrmOut out(prepared.run, prepared.printMode, db, LoggedInUser, main);
+            OutputWindow out(prepared.run, prepared.printMode, db, LoggedInUser, main);
             out.exec();
         });
         captureModal(QStringLiteral("print-dialog"), [&] {

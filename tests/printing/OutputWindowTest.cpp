@@ -1,7 +1,7 @@
 #include "support/ProgramFixture.h"
 
 #include "VoucherFixture.h"
-#include "printing/FrmOut.h"
+#include "printing/OutputWindow.h"
 #include "printing/PrintHandover.h"
 #include "printing/VoucherMarking.h"
 
@@ -10,7 +10,7 @@
 namespace lv::test {
 namespace {
 
-class FrmOutTest : public ProgramFixture {
+class OutputWindowTest : public ProgramFixture {
 protected:
     void SetUp() override
     {
@@ -28,9 +28,9 @@ protected:
         return run;
     }
     // The output window of a run, recording as Ko-Vren.
-    std::unique_ptr<FrmOut> outputOf(const QString& where, const QString& mode = kPrintModeAll)
+    std::unique_ptr<OutputWindow> outputOf(const QString& where, const QString& mode = kPrintModeAll)
     {
-        return std::make_unique<FrmOut>(runOf(where), mode, db(), QStringLiteral("Ko-Vren"));
+        return std::make_unique<OutputWindow>(runOf(where), mode, db(), QStringLiteral("Ko-Vren"));
     }
     QStringList stamps()
     {
@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(FrmOutTest, OpensOnThePreviewChoice)
+TEST_F(OutputWindowTest, OpensOnThePreviewChoice)
 {
     const auto out = outputOf("counta = 7", kPrintModeRange);
     EXPECT_EQ(out->windowTitle(), "Output Option");
@@ -53,7 +53,7 @@ TEST_F(FrmOutTest, OpensOnThePreviewChoice)
     EXPECT_EQ(out->ActiveReport.rows.size(), 1);
 }
 
-TEST_F(FrmOutTest, ReprintStampsTheShownVouchersOnceTheyLeftTheProgram)
+TEST_F(OutputWindowTest, ReprintStampsTheShownVouchersOnceTheyLeftTheProgram)
 {
     for (PreviewOutcome outcome : {PreviewOutcome::Closed, PreviewOutcome::Exported}) {
         const auto out = outputOf("counta BETWEEN 3 AND 5");  // rows (3 4) and (5 6)
@@ -61,7 +61,7 @@ TEST_F(FrmOutTest, ReprintStampsTheShownVouchersOnceTheyLeftTheProgram)
         ui.PreviewThen(outcome);
         out->kvbutton1->click();
         const bool recorded = outcome != PreviewOutcome::Closed;
-        EXPECT_EQ(out->outcome(), recorded ? FrmOut::Outcome::Recorded : FrmOut::Outcome::NotPrinted);
+        EXPECT_EQ(out->outcome(), recorded ? OutputWindow::Outcome::Recorded : OutputWindow::Outcome::NotPrinted);
         EXPECT_EQ(stamps(), recorded ? QStringList({"Nil/", "Ko-Vren/Ko-Vren", "Ko-Vren/Ko-Vren", "Nil/", "Nil/"})
                                      : QStringList({"Nil/", "Nil/", "Nil/", "Nil/", "Nil/"}));
     }
@@ -72,7 +72,7 @@ TEST_F(FrmOutTest, ReprintStampsTheShownVouchersOnceTheyLeftTheProgram)
               0);
 }
 
-TEST_F(FrmOutTest, APrintRunAfterAReprintStampsNothing)
+TEST_F(OutputWindowTest, APrintRunAfterAReprintStampsNothing)
 {
     const auto out = outputOf("counta = 7");  // the row (7 8); a fresh window: no mark
     ui.PreviewThen(PreviewOutcome::Printed);
@@ -82,12 +82,12 @@ TEST_F(FrmOutTest, APrintRunAfterAReprintStampsNothing)
     EXPECT_EQ(db().query("SELECT printedby FROM LoadedPin WHERE counta = 7").text(0, "printedby"), "Ko-Vren");
 }
 
-TEST_F(FrmOutTest, CloseShowsAndRecordsNothing)
+TEST_F(OutputWindowTest, CloseShowsAndRecordsNothing)
 {
     const auto out = outputOf("counta = 7");
     out->kvbutton2->click();
     EXPECT_TRUE(ui.previewed.empty());
-    EXPECT_EQ(out->outcome(), FrmOut::Outcome::Abandoned);
+    EXPECT_EQ(out->outcome(), OutputWindow::Outcome::Abandoned);
     EXPECT_EQ(PrintedNumbers(db(), "LoadedPin", "B1").size(), 6);
 }
 

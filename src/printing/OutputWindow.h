@@ -16,14 +16,14 @@ namespace lv {
 
 class Database;
 
-class FrmOut : public QDialog {
+class OutputWindow : public QDialog {
     Q_OBJECT
 public:
     // `run` is the prepared layout with the rows it prints: the vouchers in
     // its filled slots are exactly those the run records, on `db` as `user`.
     // `printMode` is "Print" (whole stock) or "RPrint" (a range).
-    FrmOut(const report::ReportRun& run, const QString& printMode, Database& db, const QString& user,
-           QWidget* parent = nullptr);
+    OutputWindow(const report::ReportRun& run, const QString& printMode, Database& db, const QString& user,
+                 QWidget* parent = nullptr);
 
     // The run as handed over; it does not change while the window is open.
     const report::ReportRun ActiveReport;

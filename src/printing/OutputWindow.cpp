@@ -1,4 +1,4 @@
-#include "printing/FrmOut.h"
+#include "printing/OutputWindow.h"
 
 #include "ui/WindowSupport.h"
 #include "platform/Interaction.h"
@@ -19,8 +19,8 @@ namespace {
 const QString kCaption = QStringLiteral("Output Option");
 }
 
-FrmOut::FrmOut(const report::ReportRun& run, const QString& printMode, Database& db, const QString& user,
-               QWidget* parent)
+OutputWindow::OutputWindow(const report::ReportRun& run, const QString& printMode, Database& db, const QString& user,
+                           QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       ActiveReport(run),
       PrintMode(printMode),
@@ -60,14 +60,14 @@ FrmOut::FrmOut(const report::ReportRun& run, const QString& printMode, Database&
     setTabOrder(kvbutton1, kvbutton2);
     Option1->setFocus();
 
-    connect(kvbutton1, &KvButton::Click, this, &FrmOut::Proceed);
-    connect(kvbutton2, &KvButton::Click, this, &FrmOut::CloseWindow);
+    connect(kvbutton1, &KvButton::Click, this, &OutputWindow::Proceed);
+    connect(kvbutton2, &KvButton::Click, this, &OutputWindow::CloseWindow);
 }
 
-QString FrmOut::ReprintMark() const { return Label1->text(); }
-void FrmOut::setReprintMark(const QString& mark) { Label1->setText(mark); }
+QString OutputWindow::ReprintMark() const { return Label1->text(); }
+void OutputWindow::setReprintMark(const QString& mark) { Label1->setText(mark); }
 
-void FrmOut::Proceed()
+void OutputWindow::Proceed()
 {
     // The run is written down before it leaves and recorded the moment it has
     // left, while the preview is still open: a crash, a power cut or a locked
@@ -89,6 +89,6 @@ void FrmOut::Proceed()
     done(QDialog::Accepted);
 }
 
-void FrmOut::CloseWindow() { done(QDialog::Rejected); }
+void OutputWindow::CloseWindow() { done(QDialog::Rejected); }
 
 }  // namespace lv
