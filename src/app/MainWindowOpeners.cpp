@@ -5,7 +5,7 @@
 #include "loading/frmNewPin.h"
 #include "loading/frmcreate.h"
 #include "printing/PrintWindow.h"
-#include "reprint/RPrint.h"
+#include "reprint/ReprintWindow.h"
 
 namespace lv {
 

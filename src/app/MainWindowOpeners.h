@@ -18,7 +18,7 @@ struct MainWindowOpeners {
     std::function<QWidget*(QWidget* parent)> loading17;
     // PrintWindow: the network code goes into its hidden label Label9 before it shows.
     std::function<QWidget*(QWidget* parent, const QString& network)> print;
-    // RPrint: likewise into its Label9.
+    // ReprintWindow: likewise into its Label9.
     std::function<QWidget*(QWidget* parent, const QString& network)> reprint;
     // FrmDel: the mode ("Printed"/"Loaded") into Label4, the heading into Label1.
     std::function<QWidget*(QWidget* parent, const QString& mode, const QString& heading)> flush;

@@ -2,7 +2,7 @@
 #include "printing/OutputWindow.h"
 #include "printing/PrintHandover.h"
 #include "printing/VoucherMarking.h"
-#include "reprint/RPrint.h"
+#include "reprint/ReprintWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,9 +52,9 @@ protected:
         MarkVouchersPrinted(db(), "MTN", "B1", {3, 4, 5, 6, 9});
     }
 
-    std::unique_ptr<RPrint> openOn(const QString& network, const QString& batch)
+    std::unique_ptr<ReprintWindow> openOn(const QString& network, const QString& batch)
     {
-        auto w = std::make_unique<RPrint>(session(QStringLiteral("Ko-Vren"), QStringLiteral("User")));
+        auto w = std::make_unique<ReprintWindow>(session(QStringLiteral("Ko-Vren"), QStringLiteral("User")));
         w->Label9->setText(network);
         EXPECT_TRUE(w->Activate());
         w->Combo1_GotFocus();
@@ -62,7 +62,8 @@ protected:
         w->Combo1_Click();
         return w;
     }
-    static void choose(RPrint& w, const QString& paper, bool whole, const QString& from = "1", const QString& to = "10")
+    static void choose(ReprintWindow& w, const QString& paper, bool whole, const QString& from = "1",
+                       const QString& to = "10")
     {
         w.Combo2_GotFocus();
         w.Combo2->setCurrentIndex(w.Combo2->findText(paper));

@@ -10,7 +10,7 @@
 #include "loading/frmNewPin.h"
 #include "loading/frmcreate.h"
 #include "printing/PrintWindow.h"
-#include "reprint/RPrint.h"
+#include "reprint/ReprintWindow.h"
 #include "support/ProgramFixture.h"
 #include "controls/kvbutton/KvButton.h"
 
@@ -146,7 +146,7 @@ const Step kSteps[] = {
      {kStartup}},
     {"ReprintActivation",
      [](const Session& s, auto&, const QString&) {
-         RPrint w(s);
+         ReprintWindow w(s);
          w.Label9->setText(QStringLiteral("MTN"));
          EXPECT_FALSE(w.Activate());
      },
@@ -154,7 +154,7 @@ const Step kSteps[] = {
       QStringLiteral("Recharge Cards Re-Print Window|No previously printed MTN PINs available for re-printing!")}},
     {"ReprintBatches",
      [](const Session& s, auto&, const QString&) {
-         RPrint w(s);
+         ReprintWindow w(s);
          w.Label9->setText(QStringLiteral("MTN"));
          w.Combo1_GotFocus();
      },

@@ -1,5 +1,5 @@
 #include "VoucherFixture.h"
-#include "reprint/RPrint.h"
+#include "reprint/ReprintWindow.h"
 #include "platform/TextValue.h"
 #include "printing/OutputWindow.h"
 #include "printing/VoucherMarking.h"
@@ -23,17 +23,17 @@ namespace {
 
 const QString kCaption = QStringLiteral("Recharge Cards Re-Print Window");
 
-class RPrintTest : public ProgramFixture {
+class ReprintWindowTest : public ProgramFixture {
 protected:
     // Opens the window for a network as the main window does: code first, then activation.
-    std::unique_ptr<RPrint> open(const QString& network)
+    std::unique_ptr<ReprintWindow> open(const QString& network)
     {
-        auto w = std::make_unique<RPrint>(session());
+        auto w = std::make_unique<ReprintWindow>(session());
         w->Label9->setText(network);
         opened = w->Activate();
         return w;
     }
-    void pick(RPrint& w, const QString& batch)
+    void pick(ReprintWindow& w, const QString& batch)
     {
         w.Combo1_GotFocus();
         const int i = w.Combo1->findText(batch);
@@ -50,7 +50,7 @@ protected:
     bool opened = false;
 };
 
-TEST_F(RPrintTest, NothingPrintedClosesWithTheStoredCode)
+TEST_F(ReprintWindowTest, NothingPrintedClosesWithTheStoredCode)
 {
     LoadVoucherBatch(db(), "MTNN", "N1", 1, 10);
     auto w = open("MTNN");
@@ -65,7 +65,7 @@ TEST_F(RPrintTest, NothingPrintedClosesWithTheStoredCode)
 // A print run that left as a file just before the program died is recorded
 // when the re-printing window opens, and said, so its vouchers can be
 // printed again.
-TEST_F(RPrintTest, OpeningRecordsAPrintRunThatLeftBeforeTheProgramDied)
+TEST_F(ReprintWindowTest, OpeningRecordsAPrintRunThatLeftBeforeTheProgramDied)
 {
     LoadVoucherBatch(db(), "MTN", "B1", 1, 20);
     std::vector<printing::VoucherKey> run;
@@ -89,7 +89,7 @@ TEST_F(RPrintTest, OpeningRecordsAPrintRunThatLeftBeforeTheProgramDied)
     EXPECT_EQ(w->Text1->text(), "10");
 }
 
-TEST_F(RPrintTest, ActivationShowsTheDefaultBatchAndItsCounters)
+TEST_F(ReprintWindowTest, ActivationShowsTheDefaultBatchAndItsCounters)
 {
     LoadVoucherBatch(db(), "ETISALAT", "E1", 1, 20);
     MarkVouchersPrinted(db(), "ETISALAT", "E1", Span(1, 20));
@@ -131,7 +131,7 @@ TEST_F(RPrintTest, ActivationShowsTheDefaultBatchAndItsCounters)
     EXPECT_EQ(w->Text1->text(), "40");
 }
 
-TEST_F(RPrintTest, BatchBoxDiscardsTyping)
+TEST_F(ReprintWindowTest, BatchBoxDiscardsTyping)
 {
     LoadVoucherBatch(db(), "GLO", "G1", 1, 4);
     MarkVouchersPrinted(db(), "GLO", "G1", Span(1, 4));
@@ -148,7 +148,7 @@ TEST_F(RPrintTest, BatchBoxDiscardsTyping)
     EXPECT_EQ(w->Combo1->currentText(), "G1");
 }
 
-TEST_F(RPrintTest, ModeBoxesAndPaperList)
+TEST_F(ReprintWindowTest, ModeBoxesAndPaperList)
 {
     LoadVoucherBatch(db(), "MTN", "M1", 1, 500);
     MarkVouchersPrinted(db(), "MTN", "M1", Span(1, 250));
@@ -184,7 +184,7 @@ TEST_F(RPrintTest, ModeBoxesAndPaperList)
     EXPECT_FALSE(w->Check2->isChecked());
 }
 
-TEST_F(RPrintTest, RangeBoxBounds)
+TEST_F(ReprintWindowTest, RangeBoxBounds)
 {
     LoadVoucherBatch(db(), "AIRTEL", "A1", 1, 500);
     MarkVouchersPrinted(db(), "AIRTEL", "A1", Span(1, 300));
@@ -253,7 +253,7 @@ struct TypingCase {
 
 void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
 
-class RangeTyping : public RPrintTest, public ::testing::WithParamInterface<TypingCase> {};
+class RangeTyping : public ReprintWindowTest, public ::testing::WithParamInterface<TypingCase> {};
 
 TEST_P(RangeTyping, AppliesTheRulesOnlyOnceTheBoxIsLeft)
 {
@@ -313,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypingCase{"StartOfNothingByPrint", "0", "8", Leave::Print, "1", "8", 8}),
     [](const ::testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
 
-TEST_F(RPrintTest, BatchOfOneVoucherDoesNotLoop)
+TEST_F(ReprintWindowTest, BatchOfOneVoucherDoesNotLoop)
 {
     LoadVoucherBatch(db(), "GLO", "ONE", 1, 1);
     MarkVouchersPrinted(db(), "GLO", "ONE", {1});
@@ -349,7 +349,7 @@ struct FiguresCase {
 
 void PrintTo(const FiguresCase& c, std::ostream* os) { *os << c.name; }
 
-class Figures : public RPrintTest, public ::testing::WithParamInterface<FiguresCase> {};
+class Figures : public ReprintWindowTest, public ::testing::WithParamInterface<FiguresCase> {};
 
 TEST_P(Figures, AreWhatTheBatchHolds)
 {
@@ -381,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A re-print is refused whole, naming the file, when the logo its cards show
 // cannot be read; nothing is shown or stamped.
-TEST_F(RPrintTest, AnUnreadableLogoRefusesTheReprint)
+TEST_F(ReprintWindowTest, AnUnreadableLogoRefusesTheReprint)
 {
     LoadVoucherBatch(db(), "AIRTEL", "A1", 1, 20);
     MarkVouchersPrinted(db(), "AIRTEL", "A1", Span(1, 20));
@@ -406,9 +406,9 @@ TEST_F(RPrintTest, AnUnreadableLogoRefusesTheReprint)
 }
 
 // Both print windows show the same printer beside their headings.
-TEST_F(RPrintTest, ShowsThePrinterThePrintingWindowShows)
+TEST_F(ReprintWindowTest, ShowsThePrinterThePrintingWindowShows)
 {
-    RPrint w(session());
+    ReprintWindow w(session());
     PrintWindow print(session());
     EXPECT_EQ(w.Image2->size(), print.Image2->size());
     EXPECT_FALSE(w.Image2->pixmap().isNull());

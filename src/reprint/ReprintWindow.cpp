@@ -1,4 +1,4 @@
-#include "reprint/RPrint.h"
+#include "reprint/ReprintWindow.h"
 
 #include "ui/ShowRefusal.h"
 #include "ui/WindowSupport.h"
@@ -55,7 +55,7 @@ double num(const QLineEdit* box) { return NumericValue(box->text()); }
 
 }  // namespace
 
-RPrint::RPrint(Session session, QWidget* parent)
+ReprintWindow::ReprintWindow(Session session, QWidget* parent)
     : QDialog(parent), range_(rangeView_, printing::RangeRules::Reprinting), session_(std::move(session))
 {
     setObjectName(QStringLiteral("RPrint"));
@@ -179,7 +179,7 @@ RPrint::RPrint(Session session, QWidget* parent)
         {});
 }
 
-bool RPrint::eventFilter(QObject* watched, QEvent* event)
+bool ReprintWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Combo1->lineEdit() || watched == Combo1) {
         // The batch comes from the list only: no key types into the box.
@@ -201,7 +201,7 @@ bool RPrint::eventFilter(QObject* watched, QEvent* event)
 
 // ---- Activation, batch choice and counters ----------------------------------
 
-bool RPrint::Activate()
+bool ReprintWindow::Activate()
 {
     const QString network = Label9->text();
     Label8->setText(QStringLiteral(" Voucher To Print: ") + NetworkDisplayName(network));
@@ -226,7 +226,7 @@ bool RPrint::Activate()
     return true;
 }
 
-bool RPrint::CheckPrintedVouchers(const QString& network)
+bool ReprintWindow::CheckPrintedVouchers(const QString& network)
 {
     bool printed = false;
     try {
@@ -241,7 +241,7 @@ bool RPrint::CheckPrintedVouchers(const QString& network)
     return false;
 }
 
-void RPrint::RefreshReprintCounters(const QString& network, const QString& batch)
+void ReprintWindow::RefreshReprintCounters(const QString& network, const QString& batch)
 {
     // The figures are what the batch holds, whatever order it was loaded or
     // printed in; the range boxes keep to its running numbers.
@@ -263,7 +263,7 @@ void RPrint::RefreshReprintCounters(const QString& network, const QString& batch
     if (Check1->isChecked()) Label10->setText(Text1->text() + QStringLiteral(" vouchers"));
 }
 
-void RPrint::Combo1_GotFocus()
+void ReprintWindow::Combo1_GotFocus()
 {
     db_ = session_.openDatabase();
     QStringList batches;
@@ -279,7 +279,7 @@ void RPrint::Combo1_GotFocus()
     Combo1->clearEditText();
 }
 
-void RPrint::Combo1_Click()
+void ReprintWindow::Combo1_Click()
 {
     const QString network = Label9->text();
     Label8->setText(QStringLiteral(" Voucher To Re-print: ") + network);
@@ -294,11 +294,11 @@ void RPrint::Combo1_Click()
     RefreshReprintCounters(network, Combo1->currentText());
 }
 
-void RPrint::kvbutton2_Click() { CloseWindow(); }
+void ReprintWindow::kvbutton2_Click() { CloseWindow(); }
 
 // ---- The re-print command ------------------------------------------------------
 
-bool RPrint::PassesChecks()
+bool ReprintWindow::PassesChecks()
 {
     reprint::ReprintChoice choice;
     choice.paperType = Combo2->currentText();
@@ -315,7 +315,7 @@ bool RPrint::PassesChecks()
     return false;
 }
 
-QWidget* RPrint::control(reprint::ReprintField field) const
+QWidget* ReprintWindow::control(reprint::ReprintField field) const
 {
     switch (field) {
     case reprint::ReprintField::PaperType:
@@ -330,7 +330,7 @@ QWidget* RPrint::control(reprint::ReprintField field) const
     return nullptr;
 }
 
-void RPrint::kvbutton1_Click()
+void ReprintWindow::kvbutton1_Click()
 {
     rangeView_.commit();
     if (!PassesChecks()) return;
@@ -355,7 +355,7 @@ void RPrint::kvbutton1_Click()
     ShowOutputWindow(std::move(run));
 }
 
-void RPrint::ShowOutputWindow(reprint::ReprintRun run)
+void ReprintWindow::ShowOutputWindow(reprint::ReprintRun run)
 {
     output_ = new OutputWindow(run.run, run.printMode, *db_, session_.user, this);
     output_->setReprintMark(kReprintMark);
@@ -368,7 +368,7 @@ void RPrint::ShowOutputWindow(reprint::ReprintRun run)
     output_->open();
 }
 
-void RPrint::CloseWindow()
+void ReprintWindow::CloseWindow()
 {
     closed_ = true;
     done(QDialog::Rejected);
@@ -376,7 +376,7 @@ void RPrint::CloseWindow()
 
 // ---- Paper list, mode and range inputs --------------------------------------
 
-void RPrint::Combo2_GotFocus()
+void ReprintWindow::Combo2_GotFocus()
 {
     Check1->setChecked(false);
     Check2->setChecked(false);
@@ -385,7 +385,7 @@ void RPrint::Combo2_GotFocus()
     Combo2->setCurrentIndex(-1);
 }
 
-void RPrint::Check1_Click()
+void ReprintWindow::Check1_Click()
 {
     if (Check1->isChecked()) {
         // RE-PRINT ALL ignores the range, so its inputs end disabled even when
@@ -399,7 +399,7 @@ void RPrint::Check1_Click()
     }
 }
 
-void RPrint::Check2_Click()
+void ReprintWindow::Check2_Click()
 {
     if (Check2->isChecked()) {
         Check1->setChecked(false);
@@ -408,20 +408,20 @@ void RPrint::Check2_Click()
     rangeView_.setEnabled(true);
 }
 
-void RPrint::TextF_Change() { range_.StartChanged(); }
-void RPrint::TextT_Change() { range_.EndChanged(); }
-void RPrint::RangeBox_GotFocus() { range_.BoxFocus(); }
-void RPrint::UpDownF_DownClick() { range_.StartDown(); }
-void RPrint::UpDownF_UpClick() { range_.StartUp(); }
-void RPrint::UpDownT_DownClick() { range_.EndDown(); }
-void RPrint::UpDownT_UpClick() { range_.EndUp(); }
-void RPrint::RecountLabel() { range_.RecomputeLabel(); }
+void ReprintWindow::TextF_Change() { range_.StartChanged(); }
+void ReprintWindow::TextT_Change() { range_.EndChanged(); }
+void ReprintWindow::RangeBox_GotFocus() { range_.BoxFocus(); }
+void ReprintWindow::UpDownF_DownClick() { range_.StartDown(); }
+void ReprintWindow::UpDownF_UpClick() { range_.StartUp(); }
+void ReprintWindow::UpDownT_DownClick() { range_.EndDown(); }
+void ReprintWindow::UpDownT_UpClick() { range_.EndUp(); }
+void ReprintWindow::RecountLabel() { range_.RecomputeLabel(); }
 
 // ---- Opening ------------------------------------------------------------------
 
 void ShowReprintWindow(QWidget* parent, const Session& session, const QString& networkCode)
 {
-    RPrint window(session, parent);
+    ReprintWindow window(session, parent);
     window.Label9->setText(networkCode);
     if (!window.Activate()) return;
     window.exec();

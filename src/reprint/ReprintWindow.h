@@ -25,10 +25,10 @@ class OutputWindow;
 class KvButton;
 class UpDown;
 
-class RPrint : public QDialog {
+class ReprintWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit RPrint(Session session, QWidget* parent = nullptr);
+    explicit ReprintWindow(Session session, QWidget* parent = nullptr);
 
     // The window's activation: on first show and whenever a run's output window
     // has closed over it. False when it closed the window (nothing printed).
