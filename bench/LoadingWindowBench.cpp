@@ -18,7 +18,7 @@
 #include "loading/PinParsing.h"
 #include "loading/PinReading.h"
 #include "loading/frmNewPin.h"
-#include "loading/frmcreate.h"
+#include "loading/LoadingWindow.h"
 #include "platform/Database.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
@@ -190,7 +190,7 @@ int windowChild(int argc, char** argv)
         lv::frmNewPin w(session);
         rc = windowLoad(w, w.OptMtn, ui, pins, index);
     } else if (kind) {
-        lv::frmcreate w(session);
+        lv::LoadingWindow w(session);
         rc = windowLoad(w, kind == Kind::Airtel ? w.OptAir : w.OptMtn, ui, pins, index);
     }
     lv::DbConnection->close();

@@ -3,7 +3,7 @@
 #include "admin/AdminWindows.h"
 #include "session/Shared.h"
 #include "loading/frmNewPin.h"
-#include "loading/frmcreate.h"
+#include "loading/LoadingWindow.h"
 #include "printing/PrintWindow.h"
 #include "reprint/ReprintWindow.h"
 

@@ -12,7 +12,7 @@ class QWidget;
 namespace lv {
 
 struct MainWindowOpeners {
-    // frmcreate ("Import PIN File").
+    // LoadingWindow ("Import PIN File").
     std::function<QWidget*(QWidget* parent)> loading;
     // frmNewPin ("Import PIN File (17 Digits MTN)", a hidden item).
     std::function<QWidget*(QWidget* parent)> loading17;

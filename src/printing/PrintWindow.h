@@ -22,7 +22,7 @@ namespace lv {
 
 class OutputWindow;
 
-// Opens the PIN loading window (frmcreate) modally over `parent`.
+// Opens the PIN loading window (LoadingWindow) modally over `parent`.
 using OpenLoadingWindowFn = std::function<void(QWidget* parent)>;
 
 // What the main window's "Print Vouchers" items call: writes the network code

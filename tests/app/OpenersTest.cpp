@@ -1,6 +1,6 @@
 #include "app/MainWindowOpeners.h"
 #include "loading/frmNewPin.h"
-#include "loading/frmcreate.h"
+#include "loading/LoadingWindow.h"
 
 #include "support/ModalWindows.h"
 #include "support/ProgramFixture.h"
@@ -37,8 +37,8 @@ TEST_F(OpenersTest, EveryWindowThatExistsIsWired)
 // closed and are gone.
 TEST_F(OpenersTest, TheLoadingWindowsOpenModal)
 {
-    QPointer<frmcreate> loading;
-    lv::test::WhenShown<frmcreate>([&](frmcreate* w) {
+    QPointer<LoadingWindow> loading;
+    lv::test::WhenShown<LoadingWindow>([&](LoadingWindow* w) {
         loading = w;
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->isModal());

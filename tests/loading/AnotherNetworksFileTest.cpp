@@ -5,7 +5,7 @@
 #include "LoadingSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "loading/frmNewPin.h"
-#include "loading/frmcreate.h"
+#include "loading/LoadingWindow.h"
 #include "support/ProgramFixture.h"
 #include "vouchers/Networks.h"
 
@@ -90,7 +90,7 @@ TEST_P(AnotherNetworksFileTest, StoresNothingAndSaysWhosePinsItSeemsToHold)
     QRadioButton* option = nullptr;
     const QString chosen = QString::fromLatin1(c.option);
     if (c.window == Window::Main) {
-        auto m = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
+        auto m = std::make_unique<LoadingWindow>(session(QStringLiteral("Ko-Vren")));
         for (QRadioButton* o : {m->OptAir, m->OptEti, m->OptGlo, m->OptMtn, m->OptMT10, m->OptVisa})
             if (o->text() == NetworkDisplayName(chosen)) option = o;
         w = std::move(m);

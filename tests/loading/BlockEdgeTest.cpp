@@ -23,8 +23,8 @@ namespace {
 
 // The ways the loading windows read a file.
 enum class Reading {
-    Lines,        // frmcreate, comma networks: ReadPinLine
-    Items,        // frmcreate, MTN and MTNN: ReadMtnItem
+    Lines,        // LoadingWindow, comma networks: ReadPinLine
+    Items,        // LoadingWindow, MTN and MTNN: ReadMtnItem
     ItemViews,    // the same as views into the block
     NewPinItems,  // frmNewPin, MTN: its record source
     NewPinLines,  // frmNewPin, comma networks: its record source

@@ -1,7 +1,7 @@
 // The loading windows' key filters against the keys that move focus or leave,
 // and their range boxes typed into with real keys.
 #include "loading/frmNewPin.h"
-#include "loading/frmcreate.h"
+#include "loading/LoadingWindow.h"
 #include "LoadingSupport.h"
 #include "support/ProgramFixture.h"
 
@@ -43,7 +43,7 @@ protected:
     {
         OwnSessionFixture::SetUp();
         if (this->GetParam().window == Window::Create)
-            w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
+            w = std::make_unique<LoadingWindow>(session(QStringLiteral("Ko-Vren")));
         else
             w = std::make_unique<frmNewPin>(session(QStringLiteral("Ko-Vren")));
     }
@@ -237,7 +237,7 @@ TEST_P(LoadingWindowPlace, OpensWholeOnTheScreen)
 {
     std::unique_ptr<LoadingWindowBase> w;
     if (GetParam() == Window::Create)
-        w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
+        w = std::make_unique<LoadingWindow>(session(QStringLiteral("Ko-Vren")));
     else
         w = std::make_unique<frmNewPin>(session(QStringLiteral("Ko-Vren")));
     w->show();

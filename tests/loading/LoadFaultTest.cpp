@@ -6,7 +6,7 @@
 #include "controls/kvbutton/KvButton.h"
 #include "loading/LoadChecks.h"
 #include "loading/frmNewPin.h"
-#include "loading/frmcreate.h"
+#include "loading/LoadingWindow.h"
 #include "platform/Animation.h"
 #include "platform/Settings.h"
 #include "support/ProgramFixture.h"
@@ -64,7 +64,7 @@ protected:
                      lv::test::ScriptedInteraction* answering = nullptr)
     {
         if (kind == Window::Main)
-            window = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
+            window = std::make_unique<LoadingWindow>(session(QStringLiteral("Ko-Vren")));
         else
             window = std::make_unique<frmNewPin>(session(QStringLiteral("Ko-Vren")));
         window->Text1->setText(path);

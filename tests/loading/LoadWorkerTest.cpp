@@ -5,7 +5,7 @@
 #include "controls/kvbutton/KvButton.h"
 #include "loading/LoadChecks.h"
 #include "loading/frmNewPin.h"
-#include "loading/frmcreate.h"
+#include "loading/LoadingWindow.h"
 #include "platform/Settings.h"
 #include "support/ProgramFixture.h"
 
@@ -73,7 +73,7 @@ protected:
     void start(Window kind, const QString& path)
     {
         if (kind == Window::Main)
-            window = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
+            window = std::make_unique<LoadingWindow>(session(QStringLiteral("Ko-Vren")));
         else
             window = std::make_unique<frmNewPin>(session(QStringLiteral("Ko-Vren")));
         window->Text1->setText(path);

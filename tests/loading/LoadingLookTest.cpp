@@ -1,5 +1,5 @@
 #include "loading/frmNewPin.h"
-#include "loading/frmcreate.h"
+#include "loading/LoadingWindow.h"
 
 #include "platform/Twips.h"
 #include "support/Pixels.h"
@@ -73,7 +73,7 @@ TEST_P(LoadingLookTest, DrawsItsHeadingPictureRulesBandAndFrames)
 INSTANTIATE_TEST_SUITE_P(
     Windows, LoadingLookTest,
     ::testing::Values(
-        LoadingLook{"MainLoadingWindow", [](const Session& s) { return new frmcreate(s); }, qRgb(0, 0, 192)},
+        LoadingLook{"MainLoadingWindow", [](const Session& s) { return new LoadingWindow(s); }, qRgb(0, 0, 192)},
         LoadingLook{"SeventeenDigitWindow", [](const Session& s) { return new frmNewPin(s); }, qRgb(255, 128, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -14,7 +14,7 @@
 #include "loading/PinLoad.h"
 #include "loading/PinReading.h"
 #include "loading/frmNewPin.h"
-#include "loading/frmcreate.h"
+#include "loading/LoadingWindow.h"
 #include "printing/VoucherMarking.h"
 #include "vouchers/PinRegister.h"
 
@@ -153,7 +153,7 @@ TEST_P(StoredOnceWindowTest, EachPinIsStoredOnce)
     for (const Earlier& e : c.earlier) arrange(e);
     std::unique_ptr<LoadingWindowBase> w;
     if (window == Window::Main)
-        w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
+        w = std::make_unique<LoadingWindow>(session(QStringLiteral("Ko-Vren")));
     else
         w = std::make_unique<frmNewPin>(session(QStringLiteral("Ko-Vren")));
     w->Text1->setText(writeFile(QStringLiteral("pins.txt"), c.file));
@@ -170,7 +170,7 @@ TEST_P(StoredOnceWindowTest, EachPinIsStoredOnce)
     // The completion, 2.5 s on.
     if (w->Timer1->isActive()) {
         if (window == Window::Main)
-            static_cast<frmcreate&>(*w).Timer1_Timer();
+            static_cast<LoadingWindow&>(*w).Timer1_Timer();
         else
             static_cast<frmNewPin&>(*w).Timer1_Timer();
     }

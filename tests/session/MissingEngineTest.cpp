@@ -8,7 +8,7 @@
 #include "admin/frmcopy1.h"
 #include "admin/frmfieldutilities.h"
 #include "loading/frmNewPin.h"
-#include "loading/frmcreate.h"
+#include "loading/LoadingWindow.h"
 #include "printing/PrintWindow.h"
 #include "reprint/ReprintWindow.h"
 #include "support/ProgramFixture.h"
@@ -176,7 +176,7 @@ const Step kSteps[] = {
      {QStringLiteral("Recharge Cards Printing Window|") + kClosed}},
     {"Loading",
      [](const Session& s, auto&, const QString& folder) {
-         frmcreate w(s);
+         LoadingWindow w(s);
          loadingStep(w, w.OptAir, folder);
      },
      {kStartup, kLarkvane + kClosed}},

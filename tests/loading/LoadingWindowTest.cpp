@@ -1,4 +1,4 @@
-#include "loading/frmcreate.h"
+#include "loading/LoadingWindow.h"
 
 #include "LoadingSupport.h"
 #include "controls/kvbutton/KvButton.h"
@@ -39,12 +39,12 @@ namespace {
 
 const QString kCaption = QStringLiteral("PIN Loading Window - All MTN Digits");
 
-class frmcreateTest : public lv::test::OwnSessionFixture {
+class LoadingWindowTest : public lv::test::OwnSessionFixture {
 protected:
     void SetUp() override
     {
         OwnSessionFixture::SetUp();
-        w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
+        w = std::make_unique<LoadingWindow>(session(QStringLiteral("Ko-Vren")));
     }
     void TearDown() override
     {
@@ -82,10 +82,10 @@ protected:
         w->waitForLoad();
     }
 
-    std::unique_ptr<frmcreate> w;
+    std::unique_ptr<LoadingWindow> w;
 };
 
-TEST_F(frmcreateTest, OpensWithItsDesignValues)
+TEST_F(LoadingWindowTest, OpensWithItsDesignValues)
 {
     EXPECT_EQ(w->windowTitle(), kCaption);
     EXPECT_EQ(w->Text1->text(), QStringLiteral("Select destination path name..."));
@@ -113,7 +113,7 @@ TEST_F(frmcreateTest, OpensWithItsDesignValues)
     EXPECT_EQ(w->kvbutton3->nextInFocusChain(), w->OptMT10);
 }
 
-TEST_F(frmcreateTest, OptionsWriteTheNetworkCode)
+TEST_F(LoadingWindowTest, OptionsWriteTheNetworkCode)
 {
     const std::pair<QRadioButton*, const char*> cases[] = {{w->OptAir, "AIRTEL"}, {w->OptEti, "9MOBILE"},
                                                            {w->OptGlo, "GLO"},    {w->OptMtn, "MTN"},
@@ -124,7 +124,7 @@ TEST_F(frmcreateTest, OptionsWriteTheNetworkCode)
     }
 }
 
-TEST_F(frmcreateTest, KeyFiltersDropWhatTheBoxesDoNotTake)
+TEST_F(LoadingWindowTest, KeyFiltersDropWhatTheBoxesDoNotTake)
 {
     QTest::keyClicks(w->Text2, QStringLiteral("aZ9._ -/#"));
     QKeyEvent accented(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("\u00e9"));
@@ -147,7 +147,7 @@ TEST_F(frmcreateTest, KeyFiltersDropWhatTheBoxesDoNotTake)
     EXPECT_EQ(w->TextT->text(), QStringLiteral("25"));
 }
 
-TEST_F(frmcreateTest, RangeBoxesClampAndStep)
+TEST_F(LoadingWindowTest, RangeBoxesClampAndStep)
 {
     // Written by the program, a box's rules apply at once (typed, once the
     // box is left: RangeTypingTest).
@@ -173,7 +173,7 @@ TEST_F(frmcreateTest, RangeBoxesClampAndStep)
     EXPECT_EQ(w->TextF->text(), QStringLiteral("2"));
 }
 
-TEST_F(frmcreateTest, ModeBoxesFollowTheLastClick)
+TEST_F(LoadingWindowTest, ModeBoxesFollowTheLastClick)
 {
     w->Check2->click();
     EXPECT_FALSE(w->Check1->isChecked());
@@ -203,7 +203,7 @@ TEST_F(frmcreateTest, ModeBoxesFollowTheLastClick)
     EXPECT_TRUE(w->Check2->isChecked());
 }
 
-TEST_F(frmcreateTest, PathBoxPlaceholderAndFileChooser)
+TEST_F(LoadingWindowTest, PathBoxPlaceholderAndFileChooser)
 {
     w->show();
     w->activateWindow();
@@ -229,7 +229,7 @@ TEST_F(frmcreateTest, PathBoxPlaceholderAndFileChooser)
 
 // Dealers send .csv files too: the dialog offers them, opens where the last
 // file came from, and a .csv file loads like a .txt one.
-TEST_F(frmcreateTest, ACsvFileIsOfferedRememberedAndLoaded)
+TEST_F(LoadingWindowTest, ACsvFileIsOfferedRememberedAndLoaded)
 {
     installSupportFiles();
     click(w->kvbutton2);
@@ -249,7 +249,7 @@ TEST_F(frmcreateTest, ACsvFileIsOfferedRememberedAndLoaded)
     EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin"), 2), QStringList({"1 2", "3 -"}));
 }
 
-TEST_F(frmcreateTest, InputChecksRefuseInOrderAndWriteNothing)
+TEST_F(LoadingWindowTest, InputChecksRefuseInOrderAndWriteNothing)
 {
     struct Case {
         const char* name;
@@ -280,7 +280,7 @@ TEST_F(frmcreateTest, InputChecksRefuseInOrderAndWriteNothing)
          QStringLiteral("Select Quantity to Load [LOAD ALL/LOAD RANGE]."), kCaption},
     };
     for (const Case& c : cases) {
-        w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
+        w = std::make_unique<LoadingWindow>(session(QStringLiteral("Ko-Vren")));
         fill(w->OptAir, AirtelLine(1));
         c.spoil();
         ui.shown.clear();
@@ -296,7 +296,7 @@ TEST_F(frmcreateTest, InputChecksRefuseInOrderAndWriteNothing)
     EXPECT_TRUE(w->Check1->isChecked());
     EXPECT_FALSE(w->TextF->isEnabled());
     // A path ending ".Txt" passes the format check and a single blank passes the index check.
-    w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
+    w = std::make_unique<LoadingWindow>(session(QStringLiteral("Ko-Vren")));
     fill(w->OptAir, AirtelLine(1), QStringLiteral(" "));
     w->Text1->setText(writeFile(QStringLiteral("pins.Txt"), AirtelLine(1)));
     ui.shown.clear();
@@ -309,13 +309,13 @@ TEST_F(frmcreateTest, InputChecksRefuseInOrderAndWriteNothing)
     EXPECT_EQ(voucherRows(), 0);
 }
 
-TEST_F(frmcreateTest, IndexAndStockRefusals)
+TEST_F(LoadingWindowTest, IndexAndStockRefusals)
 {
     fill(w->OptEti, "123456789012345,77123456789,0000000200,00000,31/12/2027\r\n", QStringLiteral("Lot 7"));
     loadConfirmed();
     ASSERT_EQ(voucherRows(), 1);
 
-    w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
+    w = std::make_unique<LoadingWindow>(session(QStringLiteral("Ko-Vren")));
     fill(w->OptGlo, "x", QStringLiteral(" lot 7"));
     ui.shown.clear();
     w->LoadPinFile();
@@ -325,7 +325,7 @@ TEST_F(frmcreateTest, IndexAndStockRefusals)
     EXPECT_EQ(ui.last().title, kCaption);
     EXPECT_EQ(w->Text2->selectedText(), QStringLiteral(" lot 7"));
 
-    w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
+    w = std::make_unique<LoadingWindow>(session(QStringLiteral("Ko-Vren")));
     fill(w->OptEti, "x", QStringLiteral("Lot 8"));
     ui.shown.clear();
     w->LoadPinFile();
@@ -340,7 +340,7 @@ TEST_F(frmcreateTest, IndexAndStockRefusals)
 // since: a new batch under its index waits until the run is settled. The
 // window settles it first, asking what it cannot know; while the run stays
 // open, the load is refused and says why.
-TEST_F(frmcreateTest, AnIndexOfARunNotYetSettledWaitsForIt)
+TEST_F(LoadingWindowTest, AnIndexOfARunNotYetSettledWaitsForIt)
 {
     data().execScript(printing::PendingRunSchema());
     data().exec(
@@ -362,7 +362,7 @@ TEST_F(frmcreateTest, AnIndexOfARunNotYetSettledWaitsForIt)
     EXPECT_EQ(voucherRows(), 0);
 }
 
-TEST_F(frmcreateTest, FileThatCannotBeOpenedGivesTheSystemsDescription)
+TEST_F(LoadingWindowTest, FileThatCannotBeOpenedGivesTheSystemsDescription)
 {
     fill(w->OptMtn, MtnRecord(1));
     w->Text1->setText(file(QStringLiteral("gone.txt")));
@@ -377,7 +377,7 @@ TEST_F(frmcreateTest, FileThatCannotBeOpenedGivesTheSystemsDescription)
     EXPECT_EQ(voucherRows(), 0);
 }
 
-TEST_F(frmcreateTest, LoadAllEndToEnd)
+TEST_F(LoadingWindowTest, LoadAllEndToEnd)
 {
     installSupportFiles();
     fill(w->OptAir, Lines(
@@ -418,7 +418,7 @@ TEST_F(frmcreateTest, LoadAllEndToEnd)
 }
 
 // The CR of one record is the last byte of a block the reader reads.
-TEST_F(frmcreateTest, ARecordWhoseLineEndStraddlesABlockEdgeIsStored)
+TEST_F(LoadingWindowTest, ARecordWhoseLineEndStraddlesABlockEdgeIsStored)
 {
     installSupportFiles();
     fill(w->OptMtn, lv::test::MtnFileWithACrOnABlockEdge());
@@ -438,7 +438,7 @@ TEST_F(frmcreateTest, ARecordWhoseLineEndStraddlesABlockEdgeIsStored)
                              "Lines passed over: 0\r\nAlready loaded: 0"));
 }
 
-TEST_F(frmcreateTest, LoadRangeReportsTheVouchersStored)
+TEST_F(LoadingWindowTest, LoadRangeReportsTheVouchersStored)
 {
     const struct {
         const char* from;
@@ -455,7 +455,7 @@ TEST_F(frmcreateTest, LoadRangeReportsTheVouchersStored)
     for (const auto& c : cases) {
         data().exec(QStringLiteral("DELETE FROM LoadedPin"));
         lv::test::ForgetStoredPins(data());
-        w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
+        w = std::make_unique<LoadingWindow>(session(QStringLiteral("Ko-Vren")));
         fill(w->OptVisa,
              Lines(1, c.accepted,
                    [](int n) {
@@ -479,7 +479,7 @@ TEST_F(frmcreateTest, LoadRangeReportsTheVouchersStored)
 
 // A range past the file's last voucher stores nothing: said at once, with
 // why, and the window is ready for another load without Refresh.
-TEST_F(frmcreateTest, ARangePastTheFileSaysNothingWasLoaded)
+TEST_F(LoadingWindowTest, ARangePastTheFileSaysNothingWasLoaded)
 {
     fill(w->OptVisa, Lines(1, 4, [](int n) {
              return QStringLiteral("%1,77%2,0000000750")
@@ -497,7 +497,7 @@ TEST_F(frmcreateTest, ARangePastTheFileSaysNothingWasLoaded)
     EXPECT_TRUE(RowsOf(data(), QStringLiteral("LoadedPin"), 2).isEmpty());
 }
 
-TEST_F(frmcreateTest, CompletionNamesTheNetworkAsTheOperatorKnowsIt)
+TEST_F(LoadingWindowTest, CompletionNamesTheNetworkAsTheOperatorKnowsIt)
 {
     fill(w->OptEti, "123456789012345,77123456789,0000000200\n");
     loadConfirmed();
@@ -507,7 +507,7 @@ TEST_F(frmcreateTest, CompletionNamesTheNetworkAsTheOperatorKnowsIt)
     EXPECT_TRUE(ui.last().text.startsWith(QStringLiteral("9MOBILE PINs loaded successfully.")));
     EXPECT_EQ(w->net->text(), QStringLiteral("9MOBILE"));
 
-    w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
+    w = std::make_unique<LoadingWindow>(session(QStringLiteral("Ko-Vren")));
     fill(w->OptMT10, "98765432100123456789100\r\n\r\n", QStringLiteral("B2"));
     loadConfirmed();
     w->Timer1_Timer();
@@ -516,7 +516,7 @@ TEST_F(frmcreateTest, CompletionNamesTheNetworkAsTheOperatorKnowsIt)
 
     // A file of refused units says nothing was loaded, and no denomination
     // of the loads before.
-    w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
+    w = std::make_unique<LoadingWindow>(session(QStringLiteral("Ko-Vren")));
     fill(w->OptMtn, "header line\r\n", QStringLiteral("B3"));
     loadConfirmed();
     EXPECT_EQ(ui.last().text, QStringLiteral("No MTN PINs were loaded: no line of the file fits the MTN layout (a PIN "
@@ -529,7 +529,7 @@ TEST_F(frmcreateTest, CompletionNamesTheNetworkAsTheOperatorKnowsIt)
 // A dealer's file as it comes: a heading, a blank line, a total, a PIN with
 // letters, a repeated line and an N200 card among N100 cards. Only the cards
 // are stored, and the message says how many lines were passed over.
-TEST_F(frmcreateTest, AFileWithLinesThatAreNoVouchersStoresOnlyTheVouchers)
+TEST_F(LoadingWindowTest, AFileWithLinesThatAreNoVouchersStoresOnlyTheVouchers)
 {
     installSupportFiles();
     fill(w->OptAir, "PIN,Serial,Amount,Batch,Expiry Date of the card\r\n\r\n" + AirtelLine(1) + "\r\n" + AirtelLine(2) +
@@ -553,7 +553,7 @@ TEST_F(frmcreateTest, AFileWithLinesThatAreNoVouchersStoresOnlyTheVouchers)
 
 // A file of another network loaded after a good load: nothing is stored,
 // the operator is told why, and no denomination of the earlier load shows.
-TEST_F(frmcreateTest, AFileOfAnotherNetworkSaysNothingWasLoadedAndWhy)
+TEST_F(LoadingWindowTest, AFileOfAnotherNetworkSaysNothingWasLoadedAndWhy)
 {
     installSupportFiles();
     fill(w->OptAir, AirtelLine(1, "0000200") + "\r\n");
@@ -562,7 +562,7 @@ TEST_F(frmcreateTest, AFileOfAnotherNetworkSaysNothingWasLoadedAndWhy)
     ASSERT_TRUE(ui.last().text.contains(QStringLiteral("Denomination: N200")));
     data().exec(QStringLiteral("UPDATE LoadedPin SET pstatus = 'Printed'"));
 
-    w = std::make_unique<frmcreate>(session(QStringLiteral("Ko-Vren")));
+    w = std::make_unique<LoadingWindow>(session(QStringLiteral("Ko-Vren")));
     fill(w->OptAir, Lines(1, 6, [](int n) { return MtnRecord(n); }), QStringLiteral("B2"));
     loadConfirmed();
     EXPECT_EQ(ui.last().text, QStringLiteral("No AIRTEL PINs were loaded: no line of the file fits the AIRTEL layout "
@@ -579,7 +579,7 @@ TEST_F(frmcreateTest, AFileOfAnotherNetworkSaysNothingWasLoadedAndWhy)
     EXPECT_EQ(voucherRows(), 1);
 }
 
-TEST_F(frmcreateTest, StoppedMtnRangeLoadShowsTheErrorAndNoCompletion)
+TEST_F(LoadingWindowTest, StoppedMtnRangeLoadShowsTheErrorAndNoCompletion)
 {
     data().execScript(
         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON LoadedPin WHEN NEW.counta = 3 "
@@ -594,16 +594,16 @@ TEST_F(frmcreateTest, StoppedMtnRangeLoadShowsTheErrorAndNoCompletion)
     EXPECT_EQ(RowsOf(data(), QStringLiteral("LoadedPin"), 2), QStringList({"1 2"}));
 }
 
-TEST_F(frmcreateTest, RefreshReopensAFreshModelessWindow)
+TEST_F(LoadingWindowTest, RefreshReopensAFreshModelessWindow)
 {
     w.reset();
-    QPointer<frmcreate> first;
-    QPointer<frmcreate> fresh;
+    QPointer<LoadingWindow> first;
+    QPointer<LoadingWindow> fresh;
     size_t shownBefore = 0;
     bool loadPending = false;
     // Refresh ends the modal show: ShowLoadingWindow returns with the fresh
     // window left open.
-    lv::test::WhenShown<frmcreate>([&](frmcreate* opened) {
+    lv::test::WhenShown<LoadingWindow>([&](LoadingWindow* opened) {
         first = opened;
         ASSERT_TRUE(first);
         EXPECT_TRUE(first->isModal() || first->windowModality() != Qt::NonModal);
@@ -615,7 +615,7 @@ TEST_F(frmcreateTest, RefreshReopensAFreshModelessWindow)
         first->waitForLoad();
         loadPending = first->Timer1->isActive();
         shownBefore = ui.shown.size();
-        QObject::connect(first, &frmcreate::Reopened, [&](frmcreate* f) { fresh = f; });
+        QObject::connect(first, &LoadingWindow::Reopened, [&](LoadingWindow* f) { fresh = f; });
         Q_EMIT first->kvbutton3->Click();
     });
     ShowLoadingWindow(nullptr, session(QStringLiteral("Ko-Vren")));

@@ -1,4 +1,4 @@
-#include "loading/frmcreate.h"
+#include "loading/LoadingWindow.h"
 
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
@@ -50,7 +50,7 @@ void setTextColour(QLineEdit* box, const QColor& colour)
 
 }  // namespace
 
-frmcreate::frmcreate(const Session& session, QWidget* parent) : LoadingWindowBase(session, parent)
+LoadingWindow::LoadingWindow(const Session& session, QWidget* parent) : LoadingWindowBase(session, parent)
 {
     setObjectName(QStringLiteral("frmcreate"));
     setWindowTitle(QStringLiteral("PIN Loading Window - All MTN Digits"));
@@ -158,18 +158,18 @@ frmcreate::frmcreate(const Session& session, QWidget* parent) : LoadingWindowBas
     for (qsizetype i = 1; i < tabs.size(); ++i) QWidget::setTabOrder(tabs[i - 1], tabs[i]);
 
     connectSharedControls();
-    connect(kvbutton1, &KvButton::Click, this, &frmcreate::LoadPinFile);
-    connect(kvbutton3, &KvButton::Click, this, &frmcreate::kvbutton3_Click);
-    connect(kvbutton, &KvButton::Click, this, &frmcreate::kvbutton_Click);
-    connect(Timer1, &QTimer::timeout, this, &frmcreate::Timer1_Timer);
-    connect(Text1, &QLineEdit::textChanged, this, &frmcreate::Text1_Change);
+    connect(kvbutton1, &KvButton::Click, this, &LoadingWindow::LoadPinFile);
+    connect(kvbutton3, &KvButton::Click, this, &LoadingWindow::kvbutton3_Click);
+    connect(kvbutton, &KvButton::Click, this, &LoadingWindow::kvbutton_Click);
+    connect(Timer1, &QTimer::timeout, this, &LoadingWindow::Timer1_Timer);
+    connect(Text1, &QLineEdit::textChanged, this, &LoadingWindow::Text1_Change);
     for (QWidget* w : std::initializer_list<QWidget*>{Text1, Text2, TextF, TextT}) w->installEventFilter(this);
 
     kvbutton2->setFocus();
     openingSteps();
 }
 
-bool frmcreate::eventFilter(QObject* watched, QEvent* event)
+bool LoadingWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (IsOwnFocusIn(event)) {
         if (watched == Text1)
@@ -186,7 +186,7 @@ bool frmcreate::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void frmcreate::keyPressEvent(QKeyEvent* e)
+void LoadingWindow::keyPressEvent(QKeyEvent* e)
 {
     // The window has no close box; Escape does not close it either.
     if (e->key() == Qt::Key_Escape) {
@@ -196,15 +196,15 @@ void frmcreate::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
-void frmcreate::closeEvent(QCloseEvent* e)
+void LoadingWindow::closeEvent(QCloseEvent* e)
 {
     LoadingWindowBase::closeEvent(e);
     if (e->isAccepted()) Timer1->stop();
 }
 
-void frmcreate::kvbutton3_Click()
+void LoadingWindow::kvbutton3_Click()
 {
-    auto* fresh = new frmcreate(session(), parentWidget());
+    auto* fresh = new LoadingWindow(session(), parentWidget());
     fresh->setAttribute(Qt::WA_DeleteOnClose);
     fresh->setModal(false);
     fresh->show();
@@ -213,24 +213,24 @@ void frmcreate::kvbutton3_Click()
     done(QDialog::Rejected);
 }
 
-void frmcreate::kvbutton_Click()
+void LoadingWindow::kvbutton_Click()
 {
     Timer1->stop();
     done(QDialog::Accepted);
 }
 
-void frmcreate::Text1_GotFocus()
+void LoadingWindow::Text1_GotFocus()
 {
     if (Text1->text() == kPathPlaceholder) Text1->clear();
     setTextColour(Text1, Qt::black);
 }
 
-void frmcreate::Text1_Change()
+void LoadingWindow::Text1_Change()
 {
     setTextColour(Text1, Text1->text() == kPathPlaceholder ? kShadowColour : QColor(Qt::black));
 }
 
-void frmcreate::LoadPinFile()
+void LoadingWindow::LoadPinFile()
 {
     const bool networkChosen = OptAir->isChecked() || OptEti->isChecked() || OptGlo->isChecked() ||
                                OptMtn->isChecked() || OptMT10->isChecked() || OptVisa->isChecked();
@@ -286,12 +286,15 @@ void frmcreate::LoadPinFile()
     }
 }
 
-void frmcreate::Timer1_Timer()
+void LoadingWindow::Timer1_Timer()
 {
     // The vouchers the load stored, not the lines it read or the range asked for.
     completeLoad(nullptr);
 }
 
-void ShowLoadingWindow(QWidget* parent, const Session& session) { ShowLoadingWindowModal<frmcreate>(parent, session); }
+void ShowLoadingWindow(QWidget* parent, const Session& session)
+{
+    ShowLoadingWindowModal<LoadingWindow>(parent, session);
+}
 
 }  // namespace lv

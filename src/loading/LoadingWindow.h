@@ -5,10 +5,10 @@
 
 namespace lv {
 
-class frmcreate : public LoadingWindowBase {
+class LoadingWindow : public LoadingWindowBase {
     Q_OBJECT
 public:
-    explicit frmcreate(const Session& session, QWidget* parent = nullptr);
+    explicit LoadingWindow(const Session& session, QWidget* parent = nullptr);
 
     // Handlers, public so tests can drive them as the events would.
     void LoadPinFile();   // "&Load PINs"
@@ -18,7 +18,7 @@ public:
 
 Q_SIGNALS:
     // Refresh replaced this window by a fresh one, shown modeless.
-    void Reopened(lv::frmcreate* fresh);
+    void Reopened(lv::LoadingWindow* fresh);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,7 +32,7 @@ private:
     void Text1_Change();
 };
 
-// "Import PIN File": shows frmcreate modally and returns when it is closed by
+// "Import PIN File": shows LoadingWindow modally and returns when it is closed by
 // Done, or by Refresh, which leaves a fresh modeless window open.
 void ShowLoadingWindow(QWidget* parent, const Session& session);
 
