@@ -17,7 +17,7 @@
 #include "loading/PinLoad.h"
 #include "loading/PinParsing.h"
 #include "loading/PinReading.h"
-#include "loading/frmNewPin.h"
+#include "loading/Mtn17LoadingWindow.h"
 #include "loading/LoadingWindow.h"
 #include "platform/Database.h"
 #include "platform/ProgramFolder.h"
@@ -187,7 +187,7 @@ int windowChild(int argc, char** argv)
     const lv::Session session = lv::SharedSession(QStringLiteral("ZAV"), QStringLiteral("Admin"));
     int rc = 2;
     if (kind == Kind::Mtn17) {
-        lv::frmNewPin w(session);
+        lv::Mtn17LoadingWindow w(session);
         rc = windowLoad(w, w.OptMtn, ui, pins, index);
     } else if (kind) {
         lv::LoadingWindow w(session);

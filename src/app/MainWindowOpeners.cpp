@@ -2,7 +2,7 @@
 
 #include "admin/AdminWindows.h"
 #include "session/Shared.h"
-#include "loading/frmNewPin.h"
+#include "loading/Mtn17LoadingWindow.h"
 #include "loading/LoadingWindow.h"
 #include "printing/PrintWindow.h"
 #include "reprint/ReprintWindow.h"

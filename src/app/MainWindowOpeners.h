@@ -14,7 +14,7 @@ namespace lv {
 struct MainWindowOpeners {
     // LoadingWindow ("Import PIN File").
     std::function<QWidget*(QWidget* parent)> loading;
-    // frmNewPin ("Import PIN File (17 Digits MTN)", a hidden item).
+    // Mtn17LoadingWindow ("Import PIN File (17 Digits MTN)", a hidden item).
     std::function<QWidget*(QWidget* parent)> loading17;
     // PrintWindow: the network code goes into its hidden label Label9 before it shows.
     std::function<QWidget*(QWidget* parent, const QString& network)> print;

@@ -1,5 +1,5 @@
 #include "app/MainWindowOpeners.h"
-#include "loading/frmNewPin.h"
+#include "loading/Mtn17LoadingWindow.h"
 #include "loading/LoadingWindow.h"
 
 #include "support/ModalWindows.h"
@@ -47,8 +47,8 @@ TEST_F(OpenersTest, TheLoadingWindowsOpenModal)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(loading.isNull());
 
-    QPointer<frmNewPin> loading17;
-    lv::test::WhenShown<frmNewPin>([&](frmNewPin* w) {
+    QPointer<Mtn17LoadingWindow> loading17;
+    lv::test::WhenShown<Mtn17LoadingWindow>([&](Mtn17LoadingWindow* w) {
         loading17 = w;
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->isModal());

@@ -4,7 +4,7 @@
 // lines and whose PINs the file seems to hold.
 #include "LoadingSupport.h"
 #include "controls/kvbutton/KvButton.h"
-#include "loading/frmNewPin.h"
+#include "loading/Mtn17LoadingWindow.h"
 #include "loading/LoadingWindow.h"
 #include "support/ProgramFixture.h"
 #include "vouchers/Networks.h"
@@ -95,7 +95,7 @@ TEST_P(AnotherNetworksFileTest, StoresNothingAndSaysWhosePinsItSeemsToHold)
             if (o->text() == NetworkDisplayName(chosen)) option = o;
         w = std::move(m);
     } else {
-        auto n = std::make_unique<frmNewPin>(session(QStringLiteral("Ko-Vren")));
+        auto n = std::make_unique<Mtn17LoadingWindow>(session(QStringLiteral("Ko-Vren")));
         for (QRadioButton* o : {n->OptAir, n->OptEti, n->OptGlo, n->OptMtn, n->OptStar, n->OptVisa})
             if (o->text() == NetworkDisplayName(chosen)) option = o;
         w = std::move(n);
@@ -133,7 +133,7 @@ class SeventeenDigitMtnTest : public lv::test::OwnSessionFixture {};
 // The 17-digit window names why it takes no 16-digit MTN PIN.
 TEST_F(SeventeenDigitMtnTest, SaysWhyA16DigitPinIsNoneOfItsOwn)
 {
-    frmNewPin w(session(QStringLiteral("Ko-Vren")));
+    Mtn17LoadingWindow w(session(QStringLiteral("Ko-Vren")));
     w.Text1->setText(lv::test::SourceFolder() + QStringLiteral("/data/pins/mtn-16-digit-pin.txt"));
     w.OptMtn->setChecked(true);
     w.Text2->setText(QStringLiteral("D1"));

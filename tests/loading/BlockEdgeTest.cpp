@@ -26,8 +26,8 @@ enum class Reading {
     Lines,        // LoadingWindow, comma networks: ReadPinLine
     Items,        // LoadingWindow, MTN and MTNN: ReadMtnItem
     ItemViews,    // the same as views into the block
-    NewPinItems,  // frmNewPin, MTN: its record source
-    NewPinLines,  // frmNewPin, comma networks: its record source
+    NewPinItems,  // Mtn17LoadingWindow, MTN: its record source
+    NewPinLines,  // Mtn17LoadingWindow, comma networks: its record source
 };
 constexpr Reading kReadings[] = {Reading::Lines, Reading::Items, Reading::ItemViews, Reading::NewPinItems,
                                  Reading::NewPinLines};

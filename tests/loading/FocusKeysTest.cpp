@@ -1,6 +1,6 @@
 // The loading windows' key filters against the keys that move focus or leave,
 // and their range boxes typed into with real keys.
-#include "loading/frmNewPin.h"
+#include "loading/Mtn17LoadingWindow.h"
 #include "loading/LoadingWindow.h"
 #include "LoadingSupport.h"
 #include "support/ProgramFixture.h"
@@ -45,7 +45,7 @@ protected:
         if (this->GetParam().window == Window::Create)
             w = std::make_unique<LoadingWindow>(session(QStringLiteral("Ko-Vren")));
         else
-            w = std::make_unique<frmNewPin>(session(QStringLiteral("Ko-Vren")));
+            w = std::make_unique<Mtn17LoadingWindow>(session(QStringLiteral("Ko-Vren")));
     }
     void TearDown() override
     {
@@ -239,7 +239,7 @@ TEST_P(LoadingWindowPlace, OpensWholeOnTheScreen)
     if (GetParam() == Window::Create)
         w = std::make_unique<LoadingWindow>(session(QStringLiteral("Ko-Vren")));
     else
-        w = std::make_unique<frmNewPin>(session(QStringLiteral("Ko-Vren")));
+        w = std::make_unique<Mtn17LoadingWindow>(session(QStringLiteral("Ko-Vren")));
     w->show();
     QApplication::processEvents();
     const QRect avail = w->screen()->availableGeometry();

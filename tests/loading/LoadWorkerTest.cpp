@@ -4,7 +4,7 @@
 #include "LoadingSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "loading/LoadChecks.h"
-#include "loading/frmNewPin.h"
+#include "loading/Mtn17LoadingWindow.h"
 #include "loading/LoadingWindow.h"
 #include "platform/Settings.h"
 #include "support/ProgramFixture.h"
@@ -75,7 +75,7 @@ protected:
         if (kind == Window::Main)
             window = std::make_unique<LoadingWindow>(session(QStringLiteral("Ko-Vren")));
         else
-            window = std::make_unique<frmNewPin>(session(QStringLiteral("Ko-Vren")));
+            window = std::make_unique<Mtn17LoadingWindow>(session(QStringLiteral("Ko-Vren")));
         window->Text1->setText(path);
         window->OptAir->setChecked(true);
         window->Text2->setText(kNewIndex);

@@ -1,4 +1,4 @@
-#include "loading/frmNewPin.h"
+#include "loading/Mtn17LoadingWindow.h"
 #include "loading/LoadingWindow.h"
 
 #include "platform/Twips.h"
@@ -72,9 +72,10 @@ TEST_P(LoadingLookTest, DrawsItsHeadingPictureRulesBandAndFrames)
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, LoadingLookTest,
-    ::testing::Values(
-        LoadingLook{"MainLoadingWindow", [](const Session& s) { return new LoadingWindow(s); }, qRgb(0, 0, 192)},
-        LoadingLook{"SeventeenDigitWindow", [](const Session& s) { return new frmNewPin(s); }, qRgb(255, 128, 0)}),
+    ::testing::Values(LoadingLook{"MainLoadingWindow", [](const Session& s) { return new LoadingWindow(s); },
+                                  qRgb(0, 0, 192)},
+                      LoadingLook{"SeventeenDigitWindow", [](const Session& s) { return new Mtn17LoadingWindow(s); },
+                                  qRgb(255, 128, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "controls/kvbutton/KvButton.h"
 #include "controls/updown/UpDown.h"
-#include "loading/frmNewPin.h"
+#include "loading/Mtn17LoadingWindow.h"
 #include "platform/Animation.h"
 
 #include <QApplication>
@@ -41,7 +41,7 @@ protected:
     {
         OwnSessionFixture::SetUp();
         installSupportFiles();
-        w = std::make_unique<frmNewPin>(session(QStringLiteral("Ko-Vren")));
+        w = std::make_unique<Mtn17LoadingWindow>(session(QStringLiteral("Ko-Vren")));
         w->show();
     }
     void TearDown() override
@@ -101,7 +101,7 @@ protected:
     }
     QTimer* timer() const { return w->findChild<QTimer*>(QStringLiteral("Timer1")); }
 
-    std::unique_ptr<frmNewPin> w;
+    std::unique_ptr<Mtn17LoadingWindow> w;
 };
 
 TEST_F(NewPinWindowTest, OpensWithItsDesignValuesAndTheConnectionClosed)
@@ -428,8 +428,8 @@ TEST_F(NewPinWindowTest, RefreshBuildsAFreshModelessWindowAndDropsThePendingComp
     fill(writeFile(QStringLiteral("a.txt"), mtnRecord(1) + "\n" + mtnRecord(2)), "OptMtn", QStringLiteral("Q"));
     loadConfirmed();
     ASSERT_TRUE(timer()->isActive());
-    frmNewPin* fresh = nullptr;
-    QObject::connect(w.get(), &frmNewPin::Refreshed, [&](frmNewPin* f) { fresh = f; });
+    Mtn17LoadingWindow* fresh = nullptr;
+    QObject::connect(w.get(), &Mtn17LoadingWindow::Refreshed, [&](Mtn17LoadingWindow* f) { fresh = f; });
     click("kvbutton3");
     ASSERT_NE(fresh, nullptr);
     EXPECT_FALSE(timer()->isActive());

@@ -13,7 +13,7 @@
 #include "loading/NewPinLoader.h"
 #include "loading/PinLoad.h"
 #include "loading/PinReading.h"
-#include "loading/frmNewPin.h"
+#include "loading/Mtn17LoadingWindow.h"
 #include "loading/LoadingWindow.h"
 #include "printing/VoucherMarking.h"
 #include "vouchers/PinRegister.h"
@@ -155,7 +155,7 @@ TEST_P(StoredOnceWindowTest, EachPinIsStoredOnce)
     if (window == Window::Main)
         w = std::make_unique<LoadingWindow>(session(QStringLiteral("Ko-Vren")));
     else
-        w = std::make_unique<frmNewPin>(session(QStringLiteral("Ko-Vren")));
+        w = std::make_unique<Mtn17LoadingWindow>(session(QStringLiteral("Ko-Vren")));
     w->Text1->setText(writeFile(QStringLiteral("pins.txt"), c.file));
     w->OptAir->setChecked(true);
     w->Text2->setText(QStringLiteral("NEW"));
@@ -172,7 +172,7 @@ TEST_P(StoredOnceWindowTest, EachPinIsStoredOnce)
         if (window == Window::Main)
             static_cast<LoadingWindow&>(*w).Timer1_Timer();
         else
-            static_cast<frmNewPin&>(*w).Timer1_Timer();
+            static_cast<Mtn17LoadingWindow&>(*w).Timer1_Timer();
     }
 
     EXPECT_EQ(BatchVouchers(data(), QStringLiteral("NEW")), c.stored);

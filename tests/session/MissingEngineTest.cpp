@@ -7,7 +7,7 @@
 #include "admin/LIndex.h"
 #include "admin/frmcopy1.h"
 #include "admin/frmfieldutilities.h"
-#include "loading/frmNewPin.h"
+#include "loading/Mtn17LoadingWindow.h"
 #include "loading/LoadingWindow.h"
 #include "printing/PrintWindow.h"
 #include "reprint/ReprintWindow.h"
@@ -182,7 +182,7 @@ const Step kSteps[] = {
      {kStartup, kLarkvane + kClosed}},
     {"SeventeenDigitLoading",
      [](const Session& s, auto&, const QString& folder) {
-         frmNewPin w(s);
+         Mtn17LoadingWindow w(s);
          loadingStep(w, w.OptMtn, folder);
      },
      {kStartup, kLarkvane + kClosed}},

@@ -1,4 +1,4 @@
-#include "loading/frmNewPin.h"
+#include "loading/Mtn17LoadingWindow.h"
 
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
@@ -42,13 +42,13 @@ void setTextColour(QWidget* w, const QColor& c)
 
 }  // namespace
 
-frmNewPin::frmNewPin(const Session& session, QWidget* parent) : LoadingWindowBase(session, parent)
+Mtn17LoadingWindow::Mtn17LoadingWindow(const Session& session, QWidget* parent) : LoadingWindowBase(session, parent)
 {
     build();
     openingSteps();
 }
 
-void frmNewPin::build()
+void Mtn17LoadingWindow::build()
 {
     setObjectName(QStringLiteral("frmNewPin"));
     setWindowTitle(kNewPinCaption);
@@ -143,10 +143,10 @@ void frmNewPin::build()
     connect(Text1, &QLineEdit::textChanged, this, [this](const QString& t) {
         setTextColour(Text1, t == kPathPlaceholder ? palette().color(QPalette::Dark) : QColor(Qt::black));
     });
-    connect(kvbutton1, &KvButton::Click, this, &frmNewPin::LoadPinFile);
-    connect(kvbutton3, &KvButton::Click, this, &frmNewPin::refresh);
-    connect(kvbutton, &KvButton::Click, this, &frmNewPin::done_);
-    connect(Timer1, &QTimer::timeout, this, &frmNewPin::Timer1_Timer);
+    connect(kvbutton1, &KvButton::Click, this, &Mtn17LoadingWindow::LoadPinFile);
+    connect(kvbutton3, &KvButton::Click, this, &Mtn17LoadingWindow::refresh);
+    connect(kvbutton, &KvButton::Click, this, &Mtn17LoadingWindow::done_);
+    connect(Timer1, &QTimer::timeout, this, &Mtn17LoadingWindow::Timer1_Timer);
 
     QWidget* order[] = {kvbutton2, Text1,   kvbutton, kvbutton1, Text2,  Check1, Check2,  TextF,   UpDownF,
                         TextT,     UpDownT, OptAir,   OptEti,    OptGlo, OptMtn, OptStar, OptVisa, kvbutton3};
@@ -154,7 +154,7 @@ void frmNewPin::build()
     kvbutton2->setFocus();
 }
 
-bool frmNewPin::eventFilter(QObject* watched, QEvent* event)
+bool Mtn17LoadingWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -175,7 +175,7 @@ bool frmNewPin::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void frmNewPin::LoadPinFile()
+void Mtn17LoadingWindow::LoadPinFile()
 {
     const bool networkChosen = OptAir->isChecked() || OptEti->isChecked() || OptGlo->isChecked() ||
                                OptMtn->isChecked() || OptStar->isChecked() || OptVisa->isChecked();
@@ -244,16 +244,16 @@ void frmNewPin::LoadPinFile()
     }
 }
 
-void frmNewPin::Timer1_Timer()
+void Mtn17LoadingWindow::Timer1_Timer()
 {
     // The units loaded are the vouchers this run actually stored.
     completeLoad(this);
 }
 
-void frmNewPin::refresh()
+void Mtn17LoadingWindow::refresh()
 {
     Timer1->stop();
-    auto* fresh = new frmNewPin(session(), parentWidget());
+    auto* fresh = new Mtn17LoadingWindow(session(), parentWidget());
     fresh->setAttribute(Qt::WA_DeleteOnClose);
     Q_EMIT Refreshed(fresh);
     done(0);
@@ -261,12 +261,15 @@ void frmNewPin::refresh()
     fresh->show();
 }
 
-void frmNewPin::done_()
+void Mtn17LoadingWindow::done_()
 {
     Timer1->stop();
     done(0);
 }
 
-void ShowNewPinWindow(QWidget* parent, const Session& session) { ShowLoadingWindowModal<frmNewPin>(parent, session); }
+void ShowNewPinWindow(QWidget* parent, const Session& session)
+{
+    ShowLoadingWindowModal<Mtn17LoadingWindow>(parent, session);
+}
 
 }  // namespace lv

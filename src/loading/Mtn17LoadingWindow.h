@@ -6,10 +6,10 @@
 
 namespace lv {
 
-class frmNewPin : public LoadingWindowBase {
+class Mtn17LoadingWindow : public LoadingWindowBase {
     Q_OBJECT
 public:
-    explicit frmNewPin(const Session& session, QWidget* parent = nullptr);
+    explicit Mtn17LoadingWindow(const Session& session, QWidget* parent = nullptr);
 
     // "&Load PINs".
     void LoadPinFile();
@@ -21,7 +21,7 @@ public:
 
 Q_SIGNALS:
     // Refresh built this fresh window in place of the old one.
-    void Refreshed(frmNewPin* fresh);
+    void Refreshed(Mtn17LoadingWindow* fresh);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,7 +32,7 @@ private:
     void done_();
 };
 
-// "Import PIN File (17 Digits MTN)": shows frmNewPin modally and returns when
+// "Import PIN File (17 Digits MTN)": shows Mtn17LoadingWindow modally and returns when
 // Done closes it, or when Refresh leaves a fresh modeless window open.
 void ShowNewPinWindow(QWidget* parent, const Session& session);
 
