@@ -8,7 +8,7 @@
 #include "app/AboutBox.h"
 #include "app/SplashScreen.h"
 #include "extract/Extraction.h"
-#include "extract/FrmPins.h"
+#include "extract/ExtractorWindow.h"
 #include "session/Shared.h"
 #include "ui/WindowSupport.h"
 
@@ -125,7 +125,7 @@ const std::vector<ProgramWindow>& ProgramWindows()
         modal("StaffList", [] { OpenUsersWindow(nullptr); }),
         modal("BatchList", [] { OpenBatchListWindow(nullptr); }),
         shown<AboutBox>("About", [] { return new AboutBox(nullptr); }),
-        shown<FrmPins>("Extractor", [] { return new FrmPins(extract::Stock::Default()); }),
+        shown<ExtractorWindow>("Extractor", [] { return new ExtractorWindow(extract::Stock::Default()); }),
     };
     return all;
 }

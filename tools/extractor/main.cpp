@@ -1,6 +1,6 @@
 // larkvane-extractor: the bulk PIN extractor, a window of its own that no
 // other window opens; closing it ends the program.
-#include "extract/FrmPins.h"
+#include "extract/ExtractorWindow.h"
 #include "extract/PrivateFiles.h"
 #include "extract/Stock.h"
 #include "platform/QtInteraction.h"
@@ -34,7 +34,7 @@ int main(int argc, char** argv)
         if (!settled.note().isEmpty()) lv::Msg(settled.note(), lv::MsgIcon::Information, QStringLiteral("Larkvane"));
         if (settled.failure) lv::Msg(settled.failure->text, lv::MsgIcon::Critical, QStringLiteral("Larkvane"));
     }
-    lv::FrmPins window(stock);
+    lv::ExtractorWindow window(stock);
     window.show();
     return app.exec();
 }

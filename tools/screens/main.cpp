@@ -17,7 +17,7 @@
 #include "app/AboutBox.h"
 #include "app/SplashScreen.h"
 #include "extract/Extraction.h"
-#include "extract/FrmPins.h"
+#include "extract/ExtractorWindow.h"
 #include "platform/DateText.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtInteraction.h"
@@ -486,7 +486,7 @@ int run()
     captureModal(QStringLiteral("batch-list"), [&] { OpenBatchListWindow(main); });
 
     extract::ExtractorPlaces places = extract::DefaultPlaces();
-    captureShown(new FrmPins(extract::Stock(places)), QStringLiteral("extractor"));
+    captureShown(new ExtractorWindow(extract::Stock(places)), QStringLiteral("extractor"));
 
     main->hide();
     main->deleteLater();

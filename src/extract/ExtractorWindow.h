@@ -18,10 +18,10 @@ namespace lv {
 
 class KvButton;
 
-class FrmPins : public QWidget {
+class ExtractorWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit FrmPins(extract::Stock stock, QWidget* parent = nullptr);
+    explicit ExtractorWindow(extract::Stock stock, QWidget* parent = nullptr);
 
     // Event handlers, one per control event, as the controls raise them.
     void Form_Load();

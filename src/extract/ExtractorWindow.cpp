@@ -1,4 +1,4 @@
-#include "extract/FrmPins.h"
+#include "extract/ExtractorWindow.h"
 
 #include "controls/kvbutton/KvButton.h"
 #include "extract/SellableRecord.h"
@@ -62,7 +62,7 @@ QPixmap banner(QSize size) { return HorizontalGradient(size, QColor(0x12, 0x2b, 
 
 }  // namespace
 
-FrmPins::FrmPins(extract::Stock stock, QWidget* parent)
+ExtractorWindow::ExtractorWindow(extract::Stock stock, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), stock_(std::move(stock))
 {
     setObjectName(QStringLiteral("FrmPins"));
@@ -151,19 +151,19 @@ FrmPins::FrmPins(extract::Stock stock, QWidget* parent)
         b->setBackColor(0);
     }
 
-    connect(Option2, &QRadioButton::clicked, this, &FrmPins::Option2_Click);
-    connect(Option1, &QRadioButton::clicked, this, &FrmPins::Option1_Click);
+    connect(Option2, &QRadioButton::clicked, this, &ExtractorWindow::Option2_Click);
+    connect(Option1, &QRadioButton::clicked, this, &ExtractorWindow::Option1_Click);
     connect(Text1, &QLineEdit::textChanged, this, [this] { PathBox_Change(Text1); });
     connect(Text3, &QLineEdit::textChanged, this, [this] { PathBox_Change(Text3); });
-    connect(kvbutton2, &KvButton::Click, this, &FrmPins::kvbutton2_Click);
-    connect(kvbutton10, &KvButton::Click, this, &FrmPins::kvbutton10_Click);
-    connect(kvbutton4, &KvButton::Click, this, &FrmPins::kvbutton4_Click);
-    connect(kvbutton9, &KvButton::Click, this, &FrmPins::kvbutton9_Click);
-    connect(kvbutton1, &KvButton::Click, this, &FrmPins::kvbutton1_Click);
-    connect(kvbutton5, &KvButton::Click, this, &FrmPins::kvbutton5_Click);
-    connect(kvbutton6, &KvButton::Click, this, &FrmPins::kvbutton6_Click);
-    connect(kvbutton7, &KvButton::Click, this, &FrmPins::kvbutton7_Click);
-    connect(kvbutton3, &KvButton::Click, this, &FrmPins::kvbutton3_Click);
+    connect(kvbutton2, &KvButton::Click, this, &ExtractorWindow::kvbutton2_Click);
+    connect(kvbutton10, &KvButton::Click, this, &ExtractorWindow::kvbutton10_Click);
+    connect(kvbutton4, &KvButton::Click, this, &ExtractorWindow::kvbutton4_Click);
+    connect(kvbutton9, &KvButton::Click, this, &ExtractorWindow::kvbutton9_Click);
+    connect(kvbutton1, &KvButton::Click, this, &ExtractorWindow::kvbutton1_Click);
+    connect(kvbutton5, &KvButton::Click, this, &ExtractorWindow::kvbutton5_Click);
+    connect(kvbutton6, &KvButton::Click, this, &ExtractorWindow::kvbutton6_Click);
+    connect(kvbutton7, &KvButton::Click, this, &ExtractorWindow::kvbutton7_Click);
+    connect(kvbutton3, &KvButton::Click, this, &ExtractorWindow::kvbutton3_Click);
     for (QObject* o : {static_cast<QObject*>(Combo1), static_cast<QObject*>(Combo2), static_cast<QObject*>(Text3)})
         o->installEventFilter(this);
 
@@ -171,7 +171,7 @@ FrmPins::FrmPins(extract::Stock stock, QWidget* parent)
     Form_Load();
 }
 
-bool FrmPins::eventFilter(QObject* watched, QEvent* event)
+bool ExtractorWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // A list that took the focus while the window was inactive (after a
     // message, at start) missed its got-focus: it is filled when first used.
@@ -189,18 +189,18 @@ bool FrmPins::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void FrmPins::Form_Load()
+void ExtractorWindow::Form_Load()
 {
     Text3->setText(QStringLiteral("0"));
     SelectedNetwork = QStringLiteral("MTN");
     ExtractMode = QStringLiteral("EC");
 }
 
-void FrmPins::NetworkOption_Click(QRadioButton* option) { SelectedNetwork = option->text(); }
-void FrmPins::Option2_Click() { ExtractMode = QStringLiteral("EC"); }
-void FrmPins::Option1_Click() { ExtractMode = QStringLiteral("Fresh"); }
+void ExtractorWindow::NetworkOption_Click(QRadioButton* option) { SelectedNetwork = option->text(); }
+void ExtractorWindow::Option2_Click() { ExtractMode = QStringLiteral("EC"); }
+void ExtractorWindow::Option1_Click() { ExtractMode = QStringLiteral("Fresh"); }
 
-void FrmPins::Combo1_GotFocus()
+void ExtractorWindow::Combo1_GotFocus()
 {
     Combo1->clear();
     // What the conversion takes into the stock is what this list sells.
@@ -208,7 +208,7 @@ void FrmPins::Combo1_GotFocus()
     Combo1->setCurrentIndex(-1);
 }
 
-void FrmPins::Combo2_GotFocus()
+void ExtractorWindow::Combo2_GotFocus()
 {
     Combo2->clear();
     for (int n : {10, 20, 30, 40, 50, 100, 150, 200, 250, 300, 400, 500, 600, 700, 1000})
@@ -216,9 +216,9 @@ void FrmPins::Combo2_GotFocus()
     Combo2->setCurrentIndex(-1);
 }
 
-void FrmPins::Text3_GotFocus() { Text3->clear(); }
+void ExtractorWindow::Text3_GotFocus() { Text3->clear(); }
 
-void FrmPins::PathBox_Change(QLineEdit* box)
+void ExtractorWindow::PathBox_Change(QLineEdit* box)
 {
     QPalette p = box->palette();
     p.setColor(QPalette::Text, box->text() == QStringLiteral("Enter destination path name...")
@@ -227,7 +227,7 @@ void FrmPins::PathBox_Change(QLineEdit* box)
     box->setPalette(p);
 }
 
-void FrmPins::PickFile(const QString& filter)
+void ExtractorWindow::PickFile(const QString& filter)
 {
     const QString chosen = Ui().OpenFile(QString(), filter, this);
     // A cancelled dialog keeps the name it had, and that name is taken again.
@@ -237,12 +237,12 @@ void FrmPins::PickFile(const QString& filter)
     BulkFilePath = dialogFile_;
 }
 
-void FrmPins::kvbutton2_Click() { PickFile(QStringLiteral("Text file (*.csv)")); }
-void FrmPins::kvbutton10_Click() { PickFile(QStringLiteral("Text file (*.txt)")); }
-void FrmPins::kvbutton4_Click() { ConvertCsv(); }
-void FrmPins::kvbutton9_Click() { ConvertTxt(); }
+void ExtractorWindow::kvbutton2_Click() { PickFile(QStringLiteral("Text file (*.csv)")); }
+void ExtractorWindow::kvbutton10_Click() { PickFile(QStringLiteral("Text file (*.txt)")); }
+void ExtractorWindow::kvbutton4_Click() { ConvertCsv(); }
+void ExtractorWindow::kvbutton9_Click() { ConvertTxt(); }
 
-QWidget* FrmPins::control(extract::ExtractField field) const
+QWidget* ExtractorWindow::control(extract::ExtractField field) const
 {
     switch (field) {
     case extract::ExtractField::BulkFile:
@@ -261,9 +261,12 @@ QWidget* FrmPins::control(extract::ExtractField field) const
     return nullptr;
 }
 
-void FrmPins::Report(const extract::Refusal& refusal) { ShowRefusal(this, kTitle, refusal, control(refusal.focus)); }
+void ExtractorWindow::Report(const extract::Refusal& refusal)
+{
+    ShowRefusal(this, kTitle, refusal, control(refusal.focus));
+}
 
-bool FrmPins::Convert(extract::BulkLayout layout)
+bool ExtractorWindow::Convert(extract::BulkLayout layout)
 {
     if (PendingBulkFile.isEmpty()) {
         Msg(QStringLiteral("Selected file has been loaded! Select another."), MsgIcon::Exclamation, kTitle,
@@ -297,7 +300,7 @@ bool FrmPins::Convert(extract::BulkLayout layout)
     return true;
 }
 
-void FrmPins::ExtractPins(extract::ExtractNetwork network)
+void ExtractorWindow::ExtractPins(extract::ExtractNetwork network)
 {
     extract::ExtractInputs inputs;
     inputs.direct = ExtractMode != QStringLiteral("EC");
@@ -336,12 +339,12 @@ void FrmPins::ExtractPins(extract::ExtractNetwork network)
     Text2->clear();
 }
 
-void FrmPins::kvbutton1_Click() { ExtractPins(extract::ExtractNetwork::Mtn); }
-void FrmPins::kvbutton5_Click() { ExtractPins(extract::ExtractNetwork::Airtel); }
-void FrmPins::kvbutton6_Click() { ExtractPins(extract::ExtractNetwork::Glo); }
-void FrmPins::kvbutton7_Click() { ExtractPins(extract::ExtractNetwork::NineMobile); }
+void ExtractorWindow::kvbutton1_Click() { ExtractPins(extract::ExtractNetwork::Mtn); }
+void ExtractorWindow::kvbutton5_Click() { ExtractPins(extract::ExtractNetwork::Airtel); }
+void ExtractorWindow::kvbutton6_Click() { ExtractPins(extract::ExtractNetwork::Glo); }
+void ExtractorWindow::kvbutton7_Click() { ExtractPins(extract::ExtractNetwork::NineMobile); }
 
 // The staging file is the stock of PINs not yet extracted: it stays.
-void FrmPins::kvbutton3_Click() { Ui().EndProgram(0); }
+void ExtractorWindow::kvbutton3_Click() { Ui().EndProgram(0); }
 
 }  // namespace lv

@@ -1,4 +1,4 @@
-#include "extract/FrmPins.h"
+#include "extract/ExtractorWindow.h"
 
 #include "ExtractSupport.h"
 #include "controls/kvbutton/KvButton.h"
@@ -19,12 +19,12 @@ using namespace lv::test;
 
 namespace {
 
-class FrmPinsTest : public ExtractFixture {
+class ExtractorWindowTest : public ExtractFixture {
 protected:
     void SetUp() override
     {
         ExtractFixture::SetUp();
-        w = std::make_unique<FrmPins>(extract::Stock(places));
+        w = std::make_unique<ExtractorWindow>(extract::Stock(places));
     }
     void focus(QWidget* box)
     {
@@ -43,10 +43,10 @@ protected:
             text += StagingLine(network, amount, SerialFor(network, i), PinFor(network, i)) + ",\r\n";
         return writeFile(QStringLiteral("in/bulk.csv"), text);
     }
-    std::unique_ptr<FrmPins> w;
+    std::unique_ptr<ExtractorWindow> w;
 };
 
-TEST_F(FrmPinsTest, StartsAsDesigned)
+TEST_F(ExtractorWindowTest, StartsAsDesigned)
 {
     EXPECT_EQ(w->Text3->text(), QStringLiteral("0"));
     EXPECT_EQ(w->Text1->text(), QStringLiteral("Select destination path name..."));
@@ -62,7 +62,7 @@ TEST_F(FrmPinsTest, StartsAsDesigned)
     EXPECT_EQ(w->ExtractMode, QStringLiteral("Fresh"));
 }
 
-TEST_F(FrmPinsTest, FocusingAListRefillsItAndClearsTheChoice)
+TEST_F(ExtractorWindowTest, FocusingAListRefillsItAndClearsTheChoice)
 {
     choose(w->Combo1, QStringLiteral("1500"));
     EXPECT_EQ(w->Combo1->currentText(), QStringLiteral("1500"));
@@ -74,7 +74,7 @@ TEST_F(FrmPinsTest, FocusingAListRefillsItAndClearsTheChoice)
     EXPECT_TRUE(w->Text3->text().isEmpty());
 }
 
-TEST_F(FrmPinsTest, ConvertWithNothingPickedSaysSoAndTouchesNothing)
+TEST_F(ExtractorWindowTest, ConvertWithNothingPickedSaysSoAndTouchesNothing)
 {
     w->kvbutton2_Click();  // cancelled
     EXPECT_TRUE(w->Text1->text().isEmpty());
@@ -84,7 +84,7 @@ TEST_F(FrmPinsTest, ConvertWithNothingPickedSaysSoAndTouchesNothing)
     EXPECT_FALSE(QFile::exists(places.staging));
 }
 
-TEST_F(FrmPinsTest, AMissingBusinessNameKeepsTheFilePendingUntilItIsTyped)
+TEST_F(ExtractorWindowTest, AMissingBusinessNameKeepsTheFilePendingUntilItIsTyped)
 {
     const QString bulk = bulkOf(3);
     ui.ChooseFile(bulk);
@@ -111,7 +111,7 @@ TEST_F(FrmPinsTest, AMissingBusinessNameKeepsTheFilePendingUntilItIsTyped)
     EXPECT_EQ(Lines(places.staging).size(), 3);
 }
 
-TEST_F(FrmPinsTest, ExtractsFromTheConvertedStockAndReportsTheFile)
+TEST_F(ExtractorWindowTest, ExtractsFromTheConvertedStockAndReportsTheFile)
 {
     ui.ChooseFile(bulkOf(30));
     w->kvbutton2_Click();
@@ -135,7 +135,7 @@ TEST_F(FrmPinsTest, ExtractsFromTheConvertedStockAndReportsTheFile)
 }
 
 // The dealer's CSV of 25 MTN 100s where one PIN stands under two serials.
-TEST_F(FrmPinsTest, ABulkFileWithOnePinUnderTwoSerialsIsRefusedWithItsLine)
+TEST_F(ExtractorWindowTest, ABulkFileWithOnePinUnderTwoSerialsIsRefusedWithItsLine)
 {
     QByteArray text = "Batch No.,Network,Denomination,Serial No.,PIN,\r\n";
     for (int i = 1; i <= 25; ++i)
@@ -157,7 +157,7 @@ TEST_F(FrmPinsTest, ABulkFileWithOnePinUnderTwoSerialsIsRefusedWithItsLine)
 
 // A dealer's file converted again with a few new PINs: the window says how
 // many joined the stock and which lines were set aside.
-TEST_F(FrmPinsTest, AFileSeenBeforeSaysWhichLinesWereSetAside)
+TEST_F(ExtractorWindowTest, AFileSeenBeforeSaysWhichLinesWereSetAside)
 {
     const QString first = bulkOf(5);
     ui.ChooseFile(first);
@@ -178,7 +178,7 @@ TEST_F(FrmPinsTest, AFileSeenBeforeSaysWhichLinesWereSetAside)
     EXPECT_EQ(Lines(places.staging).size(), 5 + 3);
 }
 
-TEST_F(FrmPinsTest, ChecksComeBeforeAnyWork)
+TEST_F(ExtractorWindowTest, ChecksComeBeforeAnyWork)
 {
     w->kvbutton5_Click();
     EXPECT_EQ(ui.last().text, QStringLiteral("Select PIN denomination"));
@@ -200,9 +200,9 @@ struct RefusedInput {
 };
 void PrintTo(const RefusedInput& c, std::ostream* os) { *os << c.name; }
 
-class FrmPinsRefusalTest : public FrmPinsTest, public ::testing::WithParamInterface<RefusedInput> {};
+class ExtractorWindowRefusalTest : public ExtractorWindowTest, public ::testing::WithParamInterface<RefusedInput> {};
 
-TEST_P(FrmPinsRefusalTest, TheRefusedInputTakesTheFocus)
+TEST_P(ExtractorWindowRefusalTest, TheRefusedInputTakesTheFocus)
 {
     const RefusedInput& c = GetParam();
     w->show();
@@ -220,7 +220,7 @@ TEST_P(FrmPinsRefusalTest, TheRefusedInputTakesTheFocus)
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.control));
 }
 
-INSTANTIATE_TEST_SUITE_P(Checks, FrmPinsRefusalTest,
+INSTANTIATE_TEST_SUITE_P(Checks, ExtractorWindowRefusalTest,
                          ::testing::Values(RefusedInput{"NoBulkFile", true, "100", "10", "shop", "1", "kvbutton2"},
                                            RefusedInput{"NoDenomination", false, "", "10", "shop", "1", "Combo1"},
                                            RefusedInput{"NoQuantity", false, "100", "", "shop", "1", "Combo2"},
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Checks, FrmPinsRefusalTest,
                                            RefusedInput{"StartNotANumber", false, "100", "10", "shop", "x", "Text3"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FrmPinsTest, DirectModeConvertsThenExtractsAndKeepsEarlierStock)
+TEST_F(ExtractorWindowTest, DirectModeConvertsThenExtractsAndKeepsEarlierStock)
 {
     writeStaging({StagingLine("GLO", 200, SerialFor("GLO", 900), PinFor("GLO", 900))});
     ui.ChooseFile(bulkOf(10, "AIRTEL", 500));
@@ -245,7 +245,7 @@ TEST_F(FrmPinsTest, DirectModeConvertsThenExtractsAndKeepsEarlierStock)
     EXPECT_TRUE(glo);
 }
 
-TEST_F(FrmPinsTest, CloseKeepsTheStockAndEndsTheProgram)
+TEST_F(ExtractorWindowTest, CloseKeepsTheStockAndEndsTheProgram)
 {
     writeStaging({StagingLine("MTN", 100, SerialFor("MTN", 1), PinFor("MTN", 1))});
     w->kvbutton3_Click();
@@ -257,7 +257,7 @@ TEST_F(FrmPinsTest, CloseKeepsTheStockAndEndsTheProgram)
 
 namespace {
 
-TEST_F(FrmPinsTest, AListThatMissedItsGotFocusIsFilledWhenUsed)
+TEST_F(ExtractorWindowTest, AListThatMissedItsGotFocusIsFilledWhenUsed)
 {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
@@ -274,7 +274,7 @@ namespace {
 
 // Each Extract button and each Convert button answers its own Alt letter,
 // typed on the window as the operator types it.
-TEST_F(FrmPinsTest, EachExtractAndConvertButtonHasItsOwnAccessKey)
+TEST_F(ExtractorWindowTest, EachExtractAndConvertButtonHasItsOwnAccessKey)
 {
     w->show();
     w->activateWindow();
