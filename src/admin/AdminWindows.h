@@ -14,7 +14,7 @@ namespace lv::admin {
 // `caption`, when the session's member of staff is none; true when it did.
 bool RefusedToNonAdministrator(const Session& session, const QString& caption, QWidget* parent);
 
-// frmcopy1: "New Staff" when `presetUser` is empty; otherwise "Change
+// NewStaffWindow: "New Staff" when `presetUser` is empty; otherwise "Change
 // Password" for the logged-in user, with the name shown in a disabled box.
 void ShowStaffWindow(QWidget* parent, const Session& session, const QString& presetUser);
 // FrmUser ("Delete Staff").

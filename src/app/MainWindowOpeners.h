@@ -22,7 +22,7 @@ struct MainWindowOpeners {
     std::function<QWidget*(QWidget* parent, const QString& network)> reprint;
     // FrmDel: the mode ("Printed"/"Loaded") into Label4, the heading into Label1.
     std::function<QWidget*(QWidget* parent, const QString& mode, const QString& heading)> flush;
-    // frmcopy1: an empty preset shows it as designed ("New Staff"); otherwise
+    // NewStaffWindow: an empty preset shows it as designed ("New Staff"); otherwise
     // Text1 takes the preset and is disabled ("Change Password").
     std::function<QWidget*(QWidget* parent, const QString& presetUser)> staff;
     // FrmUser ("Delete Staff").

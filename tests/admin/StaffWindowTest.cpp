@@ -1,6 +1,6 @@
 #include "AdminFixture.h"
 #include "admin/AdminWindows.h"
-#include "admin/frmcopy1.h"
+#include "admin/NewStaffWindow.h"
 #include "platform/Passwords.h"
 
 #include <QApplication>
@@ -11,28 +11,28 @@
 namespace lv::test {
 namespace {
 
-using admin::frmcopy1;
+using admin::NewStaffWindow;
 
 class StaffWindowTest : public AdminFixture {
 protected:
-    std::unique_ptr<frmcopy1> open(const QString& user = QStringLiteral("ZAV"),
-                                   const QString& desig = QStringLiteral("Admin"),
-                                   frmcopy1::Use use = frmcopy1::Use::NewStaff)
+    std::unique_ptr<NewStaffWindow> open(const QString& user = QStringLiteral("ZAV"),
+                                         const QString& desig = QStringLiteral("Admin"),
+                                         NewStaffWindow::Use use = NewStaffWindow::Use::NewStaff)
     {
-        auto w = std::make_unique<frmcopy1>(session(user, desig), use);
-        if (use == frmcopy1::Use::ChangePassword) {
+        auto w = std::make_unique<NewStaffWindow>(session(user, desig), use);
+        if (use == NewStaffWindow::Use::ChangePassword) {
             w->Text1->setText(user);
             w->Text1->setEnabled(false);
         }
         return w;
     }
-    void type(frmcopy1& w, const QString& name, const QString& password, const QString& retype)
+    void type(NewStaffWindow& w, const QString& name, const QString& password, const QString& retype)
     {
         if (w.Text1->isEnabled()) w.Text1->setText(name);
         w.t4->setText(password);
         w.t5->setText(retype);
     }
-    void save(frmcopy1& w, const QString& name, const QString& password)
+    void save(NewStaffWindow& w, const QString& name, const QString& password)
     {
         type(w, name, password, password);
         w.kvbutton1_Click();
@@ -235,7 +235,7 @@ TEST_F(StaffWindowTest, ChangePasswordChangesOnlyTheLoggedInAccount)
 {
     AddAccount(QStringLiteral("Ada"), QStringLiteral("User"));
     const QString zav = StoredHash(QStringLiteral("ZAV"));
-    auto w = open(QStringLiteral("Ada"), QStringLiteral("User"), frmcopy1::Use::ChangePassword);
+    auto w = open(QStringLiteral("Ada"), QStringLiteral("User"), NewStaffWindow::Use::ChangePassword);
     w->Text1->setText(QStringLiteral("ZAV"));  // whatever the disabled box holds
     ui.AnswerNext(MsgResult::Yes);
     save(*w, QString(), QStringLiteral("ada-new-1"));
@@ -271,7 +271,7 @@ TEST_F(StaffWindowTest, AnAdministratorsPasswordChangeIsRefusedByTheWindowToo)
 struct RefusedWriteCase {
     const char* name;
     const char* refused;  // the statement tblusers refuses
-    frmcopy1::Use use;
+    NewStaffWindow::Use use;
     const char* user;  // logged in
     const char* desig;
     const char* typed;    // the name typed (New Staff)
@@ -305,15 +305,15 @@ TEST_P(StaffRefusedWriteTest, SaysWhatWasNotDoneWithTheEnginesTextAndNoSuccess)
     EXPECT_EQ(StoredHash(QStringLiteral("Ada")), hash);
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, StaffRefusedWriteTest,
-                         ::testing::Values(RefusedWriteCase{"NewStaff", "INSERT", frmcopy1::Use::NewStaff, "ZAV",
-                                                            "Admin", "Bola", false, "The account was not saved."},
-                                           RefusedWriteCase{"NewPasswordFromNewStaff", "UPDATE",
-                                                            frmcopy1::Use::NewStaff, "ZAV", "Admin", "ada", true,
-                                                            "The password was not changed."},
-                                           RefusedWriteCase{"ChangePassword", "UPDATE", frmcopy1::Use::ChangePassword,
-                                                            "Ada", "User", "", true, "The password was not changed."}),
-                         [](const ::testing::TestParamInfo<RefusedWriteCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Writes, StaffRefusedWriteTest,
+    ::testing::Values(RefusedWriteCase{"NewStaff", "INSERT", NewStaffWindow::Use::NewStaff, "ZAV", "Admin", "Bola",
+                                       false, "The account was not saved."},
+                      RefusedWriteCase{"NewPasswordFromNewStaff", "UPDATE", NewStaffWindow::Use::NewStaff, "ZAV",
+                                       "Admin", "ada", true, "The password was not changed."},
+                      RefusedWriteCase{"ChangePassword", "UPDATE", NewStaffWindow::Use::ChangePassword, "Ada", "User",
+                                       "", true, "The password was not changed."}),
+    [](const ::testing::TestParamInfo<RefusedWriteCase>& i) { return std::string(i.param.name); });
 
 TEST_F(StaffWindowTest, ShowPasswordShowsBothBoxesInClearAndBack)
 {

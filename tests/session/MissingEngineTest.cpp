@@ -5,7 +5,7 @@
 #include "admin/FrmDel.h"
 #include "admin/FrmUser.h"
 #include "admin/LIndex.h"
-#include "admin/frmcopy1.h"
+#include "admin/NewStaffWindow.h"
 #include "admin/frmfieldutilities.h"
 #include "loading/Mtn17LoadingWindow.h"
 #include "loading/LoadingWindow.h"
@@ -98,7 +98,7 @@ const Step kSteps[] = {
      {kStartup, kStartup}},
     {"StaffSaving",
      [](const Session& s, auto&, const QString&) {
-         admin::frmcopy1 w(s, admin::frmcopy1::Use::NewStaff);
+         admin::NewStaffWindow w(s, admin::NewStaffWindow::Use::NewStaff);
          w.Text1->setText(QStringLiteral("Ada"));
          w.t4->setText(QStringLiteral("secret1"));
          w.t5->setText(QStringLiteral("secret1"));

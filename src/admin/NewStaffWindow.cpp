@@ -1,4 +1,4 @@
-#include "admin/frmcopy1.h"
+#include "admin/NewStaffWindow.h"
 
 #include "admin/AdminWindows.h"
 #include "admin/StaffAccounts.h"
@@ -25,7 +25,8 @@ void MaskPassword(QLineEdit* box, bool clear)
 
 }  // namespace
 
-frmcopy1::frmcopy1(Session session, Use use, QWidget* parent) : QDialog(parent), session_(std::move(session)), use_(use)
+NewStaffWindow::NewStaffWindow(Session session, Use use, QWidget* parent)
+    : QDialog(parent), session_(std::move(session)), use_(use)
 {
     setObjectName(QStringLiteral("frmcopy1"));
     setWindowTitle(kStaffCaption);
@@ -83,14 +84,14 @@ frmcopy1::frmcopy1(Session session, Use use, QWidget* parent) : QDialog(parent),
     connect(Check1, &QCheckBox::toggled, this, [this] { Check1_Click(); });
 }
 
-void frmcopy1::Check1_Click()
+void NewStaffWindow::Check1_Click()
 {
     for (QLineEdit* box : {t4, t5}) MaskPassword(box, Check1->isChecked());
 }
 
-void frmcopy1::kvbutton2_Click() { reject(); }
+void NewStaffWindow::kvbutton2_Click() { reject(); }
 
-void frmcopy1::refuse(const StaffRefusal& refusal)
+void NewStaffWindow::refuse(const StaffRefusal& refusal)
 {
     QLineEdit* box = refusal.focus == StaffField::UserName   ? Text1
                      : refusal.focus == StaffField::Password ? t4
@@ -99,7 +100,7 @@ void frmcopy1::refuse(const StaffRefusal& refusal)
     ShowRefusal(this, kStaffFrameCaption, refusal, box);
 }
 
-void frmcopy1::kvbutton1_Click()
+void NewStaffWindow::kvbutton1_Click()
 {
     if (const auto refusal = CheckStaffInput(Text1->text(), t4->text(), t5->text())) {
         refuse(*refusal);
@@ -163,7 +164,8 @@ void ShowStaffWindow(QWidget* parent, const Session& session, const QString& pre
         return;
     }
     if (!changePassword && RefusedToNonAdministrator(session, kStaffCaption, parent)) return;
-    frmcopy1 window(session, changePassword ? frmcopy1::Use::ChangePassword : frmcopy1::Use::NewStaff, parent);
+    NewStaffWindow window(session, changePassword ? NewStaffWindow::Use::ChangePassword : NewStaffWindow::Use::NewStaff,
+                          parent);
     if (changePassword) {
         window.Text1->setText(presetUser);
         window.Text1->setEnabled(false);

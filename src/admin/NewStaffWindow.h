@@ -17,12 +17,12 @@ class KvButton;
 
 namespace lv::admin {
 
-class frmcopy1 : public QDialog {
+class NewStaffWindow : public QDialog {
     Q_OBJECT
 public:
     enum class Use { NewStaff, ChangePassword };
 
-    frmcopy1(Session session, Use use, QWidget* parent = nullptr);
+    NewStaffWindow(Session session, Use use, QWidget* parent = nullptr);
 
     Use use() const { return use_; }
 
