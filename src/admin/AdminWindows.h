@@ -23,7 +23,7 @@ void ShowUsersWindow(QWidget* parent, const Session& session);
 void ShowFlushWindow(QWidget* parent, const Session& session, const QString& mode, const QString& heading);
 // LIndex ("List of Index").
 void ShowReferenceListWindow(QWidget* parent, const Session& session);
-// frmfieldutilities ("Company Settings").
+// CompanySettingsWindow ("Company Settings").
 void ShowCompanyWindow(QWidget* parent, const Session& session);
 
 }  // namespace lv::admin

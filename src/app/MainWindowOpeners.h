@@ -27,7 +27,7 @@ struct MainWindowOpeners {
     std::function<QWidget*(QWidget* parent, const QString& presetUser)> staff;
     // FrmUser ("Delete Staff").
     std::function<QWidget*(QWidget* parent)> users;
-    // frmfieldutilities ("Company Settings").
+    // CompanySettingsWindow ("Company Settings").
     std::function<QWidget*(QWidget* parent)> company;
     // LIndex ("List of Index").
     std::function<QWidget*(QWidget* parent)> batchList;

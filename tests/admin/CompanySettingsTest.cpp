@@ -1,7 +1,7 @@
 #include "AdminFixture.h"
 #include "admin/AdminWindows.h"
 #include "admin/CompanyDetails.h"
-#include "admin/frmfieldutilities.h"
+#include "admin/CompanySettingsWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,13 +11,13 @@
 namespace lv::test {
 namespace {
 
-using admin::frmfieldutilities;
+using admin::CompanySettingsWindow;
 
 class CompanySettingsTest : public AdminFixture {
 protected:
-    std::unique_ptr<frmfieldutilities> open()
+    std::unique_ptr<CompanySettingsWindow> open()
     {
-        auto w = std::make_unique<frmfieldutilities>(session());
+        auto w = std::make_unique<CompanySettingsWindow>(session());
         w->Form_Load();
         return w;
     }

@@ -6,7 +6,7 @@
 #include "admin/FrmUser.h"
 #include "admin/LIndex.h"
 #include "admin/NewStaffWindow.h"
-#include "admin/frmfieldutilities.h"
+#include "admin/CompanySettingsWindow.h"
 #include "loading/Mtn17LoadingWindow.h"
 #include "loading/LoadingWindow.h"
 #include "printing/PrintWindow.h"
@@ -107,11 +107,11 @@ const Step kSteps[] = {
      {kStartup}},
     {"ReferenceList", [](const Session& s, auto&, const QString&) { admin::LIndex(s).Form_Activate(); }, {kStartup}},
     {"CompanyLoading",
-     [](const Session& s, auto&, const QString&) { admin::frmfieldutilities(s).Form_Load(); },
+     [](const Session& s, auto&, const QString&) { admin::CompanySettingsWindow(s).Form_Load(); },
      {kStartup}},
     // The missing engine stops Save before the empty name is looked at.
     {"CompanySaving",
-     [](const Session& s, auto&, const QString&) { admin::frmfieldutilities(s).kvbutton1_Click(); },
+     [](const Session& s, auto&, const QString&) { admin::CompanySettingsWindow(s).kvbutton1_Click(); },
      {kStartup}},
     {"FlushActivation",
      [](const Session& s, auto&, const QString&) {

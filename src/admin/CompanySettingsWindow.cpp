@@ -1,4 +1,4 @@
-#include "admin/frmfieldutilities.h"
+#include "admin/CompanySettingsWindow.h"
 
 #include "admin/AdminWindows.h"
 #include "admin/CompanyDetails.h"
@@ -50,7 +50,8 @@ protected:
 
 }  // namespace
 
-frmfieldutilities::frmfieldutilities(Session session, QWidget* parent) : QDialog(parent), session_(std::move(session))
+CompanySettingsWindow::CompanySettingsWindow(Session session, QWidget* parent)
+    : QDialog(parent), session_(std::move(session))
 {
     setObjectName(QStringLiteral("frmfieldutilities"));
     setWindowTitle(kCaption);
@@ -94,7 +95,7 @@ frmfieldutilities::frmfieldutilities(Session session, QWidget* parent) : QDialog
     connect(kvbutton2, &KvButton::Click, this, [this] { kvbutton2_Click(); });
 }
 
-void frmfieldutilities::Form_Load()
+void CompanySettingsWindow::Form_Load()
 {
     try {
         const CompanyDetails details = LoadCompanyDetails(*session_.database());
@@ -108,7 +109,7 @@ void frmfieldutilities::Form_Load()
     }
 }
 
-void frmfieldutilities::kvbutton1_Click()
+void CompanySettingsWindow::kvbutton1_Click()
 {
     if (RefusedToNonAdministrator(session_, kCaption, this)) return;
     std::shared_ptr<Database> db;
@@ -132,12 +133,12 @@ void frmfieldutilities::kvbutton1_Click()
     Msg(QStringLiteral("Updated Successfully."), MsgIcon::Information, kFrameCaption, MsgButtons::Ok, this);
 }
 
-void frmfieldutilities::kvbutton2_Click() { reject(); }
+void CompanySettingsWindow::kvbutton2_Click() { reject(); }
 
 void ShowCompanyWindow(QWidget* parent, const Session& session)
 {
     if (RefusedToNonAdministrator(session, kCaption, parent)) return;
-    frmfieldutilities window(session, parent);
+    CompanySettingsWindow window(session, parent);
     window.Form_Load();
     window.exec();
 }

@@ -14,10 +14,10 @@ class KvButton;
 
 namespace lv::admin {
 
-class frmfieldutilities : public QDialog {
+class CompanySettingsWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit frmfieldutilities(Session session, QWidget* parent = nullptr);
+    explicit CompanySettingsWindow(Session session, QWidget* parent = nullptr);
 
     void Form_Load();        // fills both boxes
     void kvbutton1_Click();  // Save
