@@ -19,7 +19,7 @@ bool RefusedToNonAdministrator(const Session& session, const QString& caption, Q
 void ShowStaffWindow(QWidget* parent, const Session& session, const QString& presetUser);
 // FrmUser ("Delete Staff").
 void ShowUsersWindow(QWidget* parent, const Session& session);
-// FrmDel: `mode` "Loaded" or "Printed" and the heading the window shows.
+// FlushWindow: `mode` "Loaded" or "Printed" and the heading the window shows.
 void ShowFlushWindow(QWidget* parent, const Session& session, const QString& mode, const QString& heading);
 // LIndex ("List of Index").
 void ShowReferenceListWindow(QWidget* parent, const Session& session);

@@ -20,7 +20,7 @@ struct MainWindowOpeners {
     std::function<QWidget*(QWidget* parent, const QString& network)> print;
     // ReprintWindow: likewise into its Label9.
     std::function<QWidget*(QWidget* parent, const QString& network)> reprint;
-    // FrmDel: the mode ("Printed"/"Loaded") into Label4, the heading into Label1.
+    // FlushWindow: the mode ("Printed"/"Loaded") into Label4, the heading into Label1.
     std::function<QWidget*(QWidget* parent, const QString& mode, const QString& heading)> flush;
     // NewStaffWindow: an empty preset shows it as designed ("New Staff"); otherwise
     // Text1 takes the preset and is disabled ("Change Password").

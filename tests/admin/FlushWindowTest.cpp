@@ -1,5 +1,5 @@
 #include "AdminFixture.h"
-#include "admin/FrmDel.h"
+#include "admin/FlushWindow.h"
 #include "platform/print/PrintSystem.h"
 #include "printing/PendingRuns.h"
 #include "support/VoucherRows.h"
@@ -15,7 +15,7 @@
 namespace lv::test {
 namespace {
 
-using admin::FrmDel;
+using admin::FlushWindow;
 
 const QStringList kTables{QStringLiteral("LoadedPin"), QStringLiteral("LoadedPin_Suppl"),
                           QStringLiteral("LoadedPin_Suppl_2")};
@@ -30,15 +30,15 @@ protected:
         LoadStock(QStringLiteral("MTNN"), QStringLiteral("T-1"), 1, 5, QStringLiteral("200"));
     }
     // Opened as the main window opens it: mode and heading first, then activation.
-    std::unique_ptr<FrmDel> open(const QString& mode, const QString& desig = QStringLiteral("Admin"))
+    std::unique_ptr<FlushWindow> open(const QString& mode, const QString& desig = QStringLiteral("Admin"))
     {
-        auto w = std::make_unique<FrmDel>(session(QStringLiteral("ZAV"), desig));
+        auto w = std::make_unique<FlushWindow>(session(QStringLiteral("ZAV"), desig));
         w->Label4->setText(mode);
         w->Label1->setText(QStringLiteral("Flush %1 Vouchers").arg(mode));
         opened = w->Form_Activate();
         return w;
     }
-    void pickItem(FrmDel& w, const QString& text)
+    void pickItem(FlushWindow& w, const QString& text)
     {
         w.Combo1_GotFocus();
         const int i = w.Combo1->findText(text);

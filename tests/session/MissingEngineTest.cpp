@@ -2,7 +2,7 @@
 // cannot be opened, so the opener shows why and hands out nothing. Each
 // window then stops its step quietly, or goes on and shows what a closed
 // connection answers; none shows the stock as empty.
-#include "admin/FrmDel.h"
+#include "admin/FlushWindow.h"
 #include "admin/FrmUser.h"
 #include "admin/LIndex.h"
 #include "admin/NewStaffWindow.h"
@@ -115,14 +115,14 @@ const Step kSteps[] = {
      {kStartup}},
     {"FlushActivation",
      [](const Session& s, auto&, const QString&) {
-         admin::FrmDel w(s);
+         admin::FlushWindow w(s);
          w.Label4->setText(QStringLiteral("Loaded"));
          EXPECT_FALSE(w.Form_Activate());
      },
      {kStartup}},
     {"FlushNetworks",
      [](const Session& s, auto&, const QString&) {
-         admin::FrmDel w(s);
+         admin::FlushWindow w(s);
          w.Label4->setText(QStringLiteral("Loaded"));
          w.Combo1_GotFocus();
          EXPECT_EQ(w.Combo1->count(), 0);
@@ -130,7 +130,7 @@ const Step kSteps[] = {
      {kStartup}},
     {"FlushReferences",
      [](const Session& s, auto&, const QString&) {
-         admin::FrmDel w(s);
+         admin::FlushWindow w(s);
          w.Label4->setText(QStringLiteral("Loaded"));
          w.Combo2_GotFocus();
          EXPECT_EQ(w.Combo2->count(), 0);
@@ -138,7 +138,7 @@ const Step kSteps[] = {
      {kStartup}},
     {"Flushing",
      [](const Session& s, auto&, const QString&) {
-         admin::FrmDel w(s);
+         admin::FlushWindow w(s);
          w.Label4->setText(QStringLiteral("Loaded"));
          w.Option1->setChecked(true);
          w.kvbutton1_Click();

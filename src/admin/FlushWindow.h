@@ -20,10 +20,10 @@ class KvButton;
 
 namespace lv::admin {
 
-class FrmDel : public QDialog {
+class FlushWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmDel(Session session, QWidget* parent = nullptr);
+    explicit FlushWindow(Session session, QWidget* parent = nullptr);
 
     // The window's activation: the option's caption and the stock check.
     // False when it refused or found no stock and closed the window.

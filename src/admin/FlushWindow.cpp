@@ -1,4 +1,4 @@
-#include "admin/FrmDel.h"
+#include "admin/FlushWindow.h"
 #include "printing/SettleInWindow.h"
 
 #include "admin/AdminWindows.h"
@@ -36,7 +36,7 @@ QLabel* Text(QWidget* parent, const char* name, const QString& text, double l, d
 
 }  // namespace
 
-FrmDel::FrmDel(Session session, QWidget* parent) : QDialog(parent), session_(std::move(session))
+FlushWindow::FlushWindow(Session session, QWidget* parent) : QDialog(parent), session_(std::move(session))
 {
     setObjectName(QStringLiteral("FrmDel"));
     setWindowTitle(kFlushCaption);
@@ -122,7 +122,7 @@ FrmDel::FrmDel(Session session, QWidget* parent) : QDialog(parent), session_(std
     connect(kvbutton2, &KvButton::Click, this, [this] { kvbutton2_Click(); });
 }
 
-bool FrmDel::eventFilter(QObject* watched, QEvent* event)
+bool FlushWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (IsOwnFocusIn(event)) {
         if (watched == Combo1) Combo1_GotFocus();
@@ -131,15 +131,15 @@ bool FrmDel::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-FlushMode FrmDel::mode() const { return FlushModeFromText(Label4->text()).value_or(FlushMode::Loaded); }
+FlushMode FlushWindow::mode() const { return FlushModeFromText(Label4->text()).value_or(FlushMode::Loaded); }
 
-void FrmDel::finish(QDialog::DialogCode code)
+void FlushWindow::finish(QDialog::DialogCode code)
 {
     done(code);
     hide();
 }
 
-bool FrmDel::Form_Activate()
+bool FlushWindow::Form_Activate()
 {
     Option1->setText(QString());
     if (RefusedToNonAdministrator(session_, kFlushCaption, this)) {
@@ -167,7 +167,7 @@ bool FrmDel::Form_Activate()
     return false;
 }
 
-void FrmDel::Combo1_GotFocus()
+void FlushWindow::Combo1_GotFocus()
 {
     Combo1->clear();
     Combo1->setCurrentIndex(-1);
@@ -183,7 +183,7 @@ void FrmDel::Combo1_GotFocus()
     Combo1->setCurrentIndex(-1);
 }
 
-void FrmDel::Combo1_Click()
+void FlushWindow::Combo1_Click()
 {
     if (Combo1->currentIndex() < 0) return;
     const QStringList pair = Combo1->currentData().toStringList();
@@ -196,7 +196,7 @@ void FrmDel::Combo1_Click()
     Combo2->setCurrentIndex(-1);
 }
 
-void FrmDel::showFacts(const NetworkItem& item)
+void FlushWindow::showFacts(const NetworkItem& item)
 {
     std::shared_ptr<Database> db;
     try {
@@ -226,7 +226,7 @@ void FrmDel::showFacts(const NetworkItem& item)
     }
 }
 
-void FrmDel::Combo2_GotFocus()
+void FlushWindow::Combo2_GotFocus()
 {
     Combo2->clear();
     Combo2->setCurrentIndex(-1);
@@ -242,11 +242,11 @@ void FrmDel::Combo2_GotFocus()
     Combo2->setCurrentIndex(-1);
 }
 
-void FrmDel::Option1_Click() { Combo2->setEnabled(false); }
+void FlushWindow::Option1_Click() { Combo2->setEnabled(false); }
 
-void FrmDel::Option2_Click() { Combo2->setEnabled(true); }
+void FlushWindow::Option2_Click() { Combo2->setEnabled(true); }
 
-void FrmDel::kvbutton1_Click()
+void FlushWindow::kvbutton1_Click()
 {
     auto refuse = [this](const QString& text, QWidget* focus) {
         Msg(text, MsgIcon::Exclamation, kFlushCaption, MsgButtons::Ok, this);
@@ -311,7 +311,7 @@ void FrmDel::kvbutton1_Click()
     finish(QDialog::Accepted);
 }
 
-FlushResult FrmDel::runFlush(const std::shared_ptr<Database>& db, const FlushRequest& request)
+FlushResult FlushWindow::runFlush(const std::shared_ptr<Database>& db, const FlushRequest& request)
 {
     // What the worker tells the window, and the window the worker.
     struct Shared {
@@ -365,11 +365,11 @@ FlushResult FrmDel::runFlush(const std::shared_ptr<Database>& db, const FlushReq
     return result;
 }
 
-void FrmDel::kvbutton2_Click() { finish(QDialog::Rejected); }
+void FlushWindow::kvbutton2_Click() { finish(QDialog::Rejected); }
 
 void ShowFlushWindow(QWidget* parent, const Session& session, const QString& mode, const QString& heading)
 {
-    FrmDel window(session, parent);
+    FlushWindow window(session, parent);
     window.Label4->setText(mode);
     window.Label1->setText(heading);
     if (!window.Form_Activate()) return;
