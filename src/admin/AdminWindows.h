@@ -17,7 +17,7 @@ bool RefusedToNonAdministrator(const Session& session, const QString& caption, Q
 // NewStaffWindow: "New Staff" when `presetUser` is empty; otherwise "Change
 // Password" for the logged-in user, with the name shown in a disabled box.
 void ShowStaffWindow(QWidget* parent, const Session& session, const QString& presetUser);
-// FrmUser ("Delete Staff").
+// UsersWindow ("Delete Staff").
 void ShowUsersWindow(QWidget* parent, const Session& session);
 // FlushWindow: `mode` "Loaded" or "Printed" and the heading the window shows.
 void ShowFlushWindow(QWidget* parent, const Session& session, const QString& mode, const QString& heading);

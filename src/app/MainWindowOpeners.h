@@ -25,7 +25,7 @@ struct MainWindowOpeners {
     // NewStaffWindow: an empty preset shows it as designed ("New Staff"); otherwise
     // Text1 takes the preset and is disabled ("Change Password").
     std::function<QWidget*(QWidget* parent, const QString& presetUser)> staff;
-    // FrmUser ("Delete Staff").
+    // UsersWindow ("Delete Staff").
     std::function<QWidget*(QWidget* parent)> users;
     // CompanySettingsWindow ("Company Settings").
     std::function<QWidget*(QWidget* parent)> company;

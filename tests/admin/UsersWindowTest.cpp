@@ -1,6 +1,6 @@
 #include "AdminFixture.h"
 #include "admin/AdminWindows.h"
-#include "admin/FrmUser.h"
+#include "admin/UsersWindow.h"
 
 #include <QLabel>
 #include <QTreeWidget>
@@ -8,18 +8,18 @@
 namespace lv::test {
 namespace {
 
-using admin::FrmUser;
+using admin::UsersWindow;
 
 class UsersWindowTest : public AdminFixture {
 protected:
-    std::unique_ptr<FrmUser> open(const QString& user = QStringLiteral("ZAV"),
-                                  const QString& desig = QStringLiteral("Admin"))
+    std::unique_ptr<UsersWindow> open(const QString& user = QStringLiteral("ZAV"),
+                                      const QString& desig = QStringLiteral("Admin"))
     {
-        auto w = std::make_unique<FrmUser>(session(user, desig));
+        auto w = std::make_unique<UsersWindow>(session(user, desig));
         w->Form_Load();
         return w;
     }
-    static QStringList rows(const FrmUser& w)
+    static QStringList rows(const UsersWindow& w)
     {
         QStringList out;
         for (int i = 0; i < w.lv->topLevelItemCount(); ++i) {
@@ -28,7 +28,7 @@ protected:
         }
         return out;
     }
-    static void choose(FrmUser& w, const QString& name)
+    static void choose(UsersWindow& w, const QString& name)
     {
         const auto found = w.lv->findItems(name, Qt::MatchExactly, 0);
         ASSERT_EQ(found.size(), 1);

@@ -3,7 +3,7 @@
 // window then stops its step quietly, or goes on and shows what a closed
 // connection answers; none shows the stock as empty.
 #include "admin/FlushWindow.h"
-#include "admin/FrmUser.h"
+#include "admin/UsersWindow.h"
 #include "admin/LIndex.h"
 #include "admin/NewStaffWindow.h"
 #include "admin/CompanySettingsWindow.h"
@@ -77,10 +77,10 @@ void loadingStep(LoadingWindowBase& w, QRadioButton* option, const QString& fold
 const QString kLarkvane = QStringLiteral("Larkvane|");
 
 const Step kSteps[] = {
-    {"UsersListing", [](const Session& s, auto&, const QString&) { admin::FrmUser(s).Form_Load(); }, {kStartup}},
+    {"UsersListing", [](const Session& s, auto&, const QString&) { admin::UsersWindow(s).Form_Load(); }, {kStartup}},
     {"UsersChoosing",
      [](const Session& s, auto&, const QString&) {
-         admin::FrmUser w(s);
+         admin::UsersWindow w(s);
          w.Form_Load();
          w.lv->setCurrentItem(new QTreeWidgetItem(w.lv, {QStringLiteral("ZAV")}));
          w.lv_Click();
@@ -88,7 +88,7 @@ const Step kSteps[] = {
      {kStartup, kLarkvane + kClosed}},
     {"UsersDeleting",
      [](const Session& s, auto&, const QString&) {
-         admin::FrmUser w(s);
+         admin::UsersWindow w(s);
          w.Form_Load();
          new QTreeWidgetItem(w.lv, {QStringLiteral("ZAV")});
          new QTreeWidgetItem(w.lv, {QStringLiteral("Ko-Vren")});

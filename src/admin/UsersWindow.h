@@ -14,10 +14,10 @@ class KvButton;
 
 namespace lv::admin {
 
-class FrmUser : public QDialog {
+class UsersWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmUser(Session session, QWidget* parent = nullptr);
+    explicit UsersWindow(Session session, QWidget* parent = nullptr);
 
     // The window's load: renews the connection and lists the accounts.
     void Form_Load();

@@ -1,4 +1,4 @@
-#include "admin/FrmUser.h"
+#include "admin/UsersWindow.h"
 
 #include "admin/AdminWindows.h"
 #include "admin/StaffAccounts.h"
@@ -20,7 +20,7 @@ const QString kCaption = QStringLiteral("Registered Users");
 const QString kTitle = QStringLiteral("Larkvane");
 }  // namespace
 
-FrmUser::FrmUser(Session session, QWidget* parent) : QDialog(parent), session_(std::move(session))
+UsersWindow::UsersWindow(Session session, QWidget* parent) : QDialog(parent), session_(std::move(session))
 {
     setObjectName(QStringLiteral("FrmUser"));
     setWindowTitle(kCaption);
@@ -56,13 +56,13 @@ FrmUser::FrmUser(Session session, QWidget* parent) : QDialog(parent), session_(s
     connect(kvbutton2, &KvButton::Click, this, [this] { kvbutton2_Click(); });
 }
 
-void FrmUser::Form_Load()
+void UsersWindow::Form_Load()
 {
     db_ = session_.openDatabase();
     user();
 }
 
-void FrmUser::user()
+void UsersWindow::user()
 {
     lv->clear();
     Label1->clear();
@@ -84,7 +84,7 @@ void FrmUser::user()
     }
 }
 
-void FrmUser::lv_Click()
+void UsersWindow::lv_Click()
 {
     if (lv->topLevelItemCount() == 0) return;
     QTreeWidgetItem* item = lv->currentItem();
@@ -99,7 +99,7 @@ void FrmUser::lv_Click()
     }
 }
 
-void FrmUser::kvbutton1_Click()
+void UsersWindow::kvbutton1_Click()
 {
     if (Label2->text().isEmpty()) {
         Msg(QStringLiteral(" No user selected! Select user to delete."), MsgIcon::Exclamation,
@@ -145,12 +145,12 @@ void FrmUser::kvbutton1_Click()
     user();
 }
 
-void FrmUser::kvbutton2_Click() { reject(); }
+void UsersWindow::kvbutton2_Click() { reject(); }
 
 void ShowUsersWindow(QWidget* parent, const Session& session)
 {
     if (RefusedToNonAdministrator(session, kCaption, parent)) return;
-    FrmUser window(session, parent);
+    UsersWindow window(session, parent);
     window.Form_Load();
     window.exec();
 }
