@@ -21,7 +21,7 @@ void ShowStaffWindow(QWidget* parent, const Session& session, const QString& pre
 void ShowUsersWindow(QWidget* parent, const Session& session);
 // FlushWindow: `mode` "Loaded" or "Printed" and the heading the window shows.
 void ShowFlushWindow(QWidget* parent, const Session& session, const QString& mode, const QString& heading);
-// LIndex ("List of Index").
+// ReferenceListWindow ("List of Index").
 void ShowReferenceListWindow(QWidget* parent, const Session& session);
 // CompanySettingsWindow ("Company Settings").
 void ShowCompanyWindow(QWidget* parent, const Session& session);

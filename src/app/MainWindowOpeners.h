@@ -29,7 +29,7 @@ struct MainWindowOpeners {
     std::function<QWidget*(QWidget* parent)> users;
     // CompanySettingsWindow ("Company Settings").
     std::function<QWidget*(QWidget* parent)> company;
-    // LIndex ("List of Index").
+    // ReferenceListWindow ("List of Index").
     std::function<QWidget*(QWidget* parent)> batchList;
 };
 

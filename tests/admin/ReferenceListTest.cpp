@@ -1,5 +1,5 @@
 #include "AdminFixture.h"
-#include "admin/LIndex.h"
+#include "admin/ReferenceListWindow.h"
 #include "admin/ReferenceList.h"
 
 #include <QTreeWidget>
@@ -11,7 +11,7 @@ class ReferenceListTest : public AdminFixture {};
 
 TEST_F(ReferenceListTest, AnEmptyTableGivesAnEmptyList)
 {
-    admin::LIndex w(session());
+    admin::ReferenceListWindow w(session());
     w.Form_Activate();
     EXPECT_EQ(w.lv->topLevelItemCount(), 0);
     EXPECT_TRUE(ui.shown.empty());
@@ -26,7 +26,7 @@ TEST_F(ReferenceListTest, OneLinePerReferenceAndStatusFromItsFirstRow)
     // Only LoadedPin counts: a load flushed from it does not show.
     LoadStock(QStringLiteral("GLO"), QStringLiteral("G1"), 1, 3);
     db().exec(QStringLiteral("DELETE FROM LoadedPin WHERE indexrt = 'G1'"));
-    admin::LIndex w(session());
+    admin::ReferenceListWindow w(session());
     w.Form_Activate();
     QStringList lines;
     for (int i = 0; i < w.lv->topLevelItemCount(); ++i) {

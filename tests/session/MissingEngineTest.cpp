@@ -4,7 +4,7 @@
 // connection answers; none shows the stock as empty.
 #include "admin/FlushWindow.h"
 #include "admin/UsersWindow.h"
-#include "admin/LIndex.h"
+#include "admin/ReferenceListWindow.h"
 #include "admin/NewStaffWindow.h"
 #include "admin/CompanySettingsWindow.h"
 #include "loading/Mtn17LoadingWindow.h"
@@ -105,7 +105,9 @@ const Step kSteps[] = {
          w.kvbutton1_Click();
      },
      {kStartup}},
-    {"ReferenceList", [](const Session& s, auto&, const QString&) { admin::LIndex(s).Form_Activate(); }, {kStartup}},
+    {"ReferenceList",
+     [](const Session& s, auto&, const QString&) { admin::ReferenceListWindow(s).Form_Activate(); },
+     {kStartup}},
     {"CompanyLoading",
      [](const Session& s, auto&, const QString&) { admin::CompanySettingsWindow(s).Form_Load(); },
      {kStartup}},

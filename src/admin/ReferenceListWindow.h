@@ -13,10 +13,10 @@ class KvButton;
 
 namespace lv::admin {
 
-class LIndex : public QDialog {
+class ReferenceListWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit LIndex(Session session, QWidget* parent = nullptr);
+    explicit ReferenceListWindow(Session session, QWidget* parent = nullptr);
 
     // Builds the list afresh, as each activation does.
     void Form_Activate();

@@ -1,4 +1,4 @@
-#include "admin/LIndex.h"
+#include "admin/ReferenceListWindow.h"
 
 #include "admin/AdminWindows.h"
 #include "admin/ReferenceList.h"
@@ -15,7 +15,8 @@ namespace {
 const QString kCaption = QStringLiteral("Reference List");
 }
 
-LIndex::LIndex(Session session, QWidget* parent) : QDialog(parent), session_(std::move(session))
+ReferenceListWindow::ReferenceListWindow(Session session, QWidget* parent)
+    : QDialog(parent), session_(std::move(session))
 {
     setObjectName(QStringLiteral("LIndex"));
     setWindowTitle(kCaption);
@@ -37,7 +38,7 @@ LIndex::LIndex(Session session, QWidget* parent) : QDialog(parent), session_(std
     connect(kvbutton2, &KvButton::Click, this, [this] { kvbutton2_Click(); });
 }
 
-void LIndex::Form_Activate()
+void ReferenceListWindow::Form_Activate()
 {
     lv->clear();
     std::vector<ReferenceLine> lines;
@@ -61,11 +62,11 @@ void LIndex::Form_Activate()
     lv->addTopLevelItems(items);
 }
 
-void LIndex::kvbutton2_Click() { reject(); }
+void ReferenceListWindow::kvbutton2_Click() { reject(); }
 
 void ShowReferenceListWindow(QWidget* parent, const Session& session)
 {
-    LIndex window(session, parent);
+    ReferenceListWindow window(session, parent);
     window.Form_Activate();
     window.exec();
 }
