@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/Interaction.h"
 #include "platform/report/ReportModel.h"
-#include "printing/RunHandoff.h"
+#include "printing/RunExitRecord.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -30,7 +30,7 @@ public:
     QString BrowseFolder(const QString&, QWidget*) override { return {}; }
     void OpenInShell(const QString&, std::function<void()>) override {}
     void EndProgram(int) override {}
-    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget*) override
+    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunExitRecord& handoff, QWidget*) override
     {
         RunExit exit;
         exit.target = QStringLiteral("bench");

@@ -6,7 +6,7 @@
 // run are held back from printing, those of an open re-print run from
 // re-printing.
 #include "platform/Database.h"
-#include "printing/RunHandoff.h"
+#include "printing/RunExitRecord.h"
 #include "printing/VoucherMarking.h"
 
 #include <QDateTime>

@@ -45,7 +45,7 @@ bool WriteWhole(const QString& path, const std::function<bool(const QString& sta
 
 }  // namespace
 
-RunDispatch::RunDispatch(const report::ReportRun& run, RunHandoff handoff, QString title, QWidget* parent)
+RunDispatch::RunDispatch(const report::ReportRun& run, RunExitRecord handoff, QString title, QWidget* parent)
     : run_(run), renderer_(run), handoff_(std::move(handoff)), title_(std::move(title)), parent_(parent)
 {
 }

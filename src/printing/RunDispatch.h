@@ -7,7 +7,7 @@
 // a screen.
 #include "platform/Interaction.h"
 #include "platform/report/PageRenderer.h"
-#include "printing/RunHandoff.h"
+#include "printing/RunExitRecord.h"
 
 #include <QPageSize>
 #include <QString>
@@ -23,7 +23,7 @@ class RunDispatch {
 public:
     // `run` must outlive it. Its messages and progress windows are titled
     // `title` and open over `parent`.
-    RunDispatch(const report::ReportRun& run, RunHandoff handoff, QString title, QWidget* parent = nullptr);
+    RunDispatch(const report::ReportRun& run, RunExitRecord handoff, QString title, QWidget* parent = nullptr);
 
     enum class Sent {
         Left,       // printed (the print system took the job) or exported (the file has its name), and handed to
@@ -83,7 +83,7 @@ private:
 
     const report::ReportRun& run_;
     report::PageRenderer renderer_;
-    RunHandoff handoff_;
+    RunExitRecord handoff_;
     QString title_;
     QWidget* parent_;
     int jobId_ = 0;

@@ -66,7 +66,7 @@ QIcon DrawnPrinterIcon()
 
 }  // namespace
 
-RunPreview::RunPreview(const ReportRun& run, QWidget* parent, RunHandoff handoff)
+RunPreview::RunPreview(const ReportRun& run, QWidget* parent, RunExitRecord handoff)
     : QDialog(parent),
       run_(run),
       renderer_(run),
@@ -427,14 +427,14 @@ PreviewOutcome RunPreview::outcome() const
     return PreviewOutcome::Closed;
 }
 
-PreviewOutcome RunPreviewWindow::PreviewReport(const ReportRun& run, const RunHandoff& handoff, QWidget* parent)
+PreviewOutcome RunPreviewWindow::PreviewReport(const ReportRun& run, const RunExitRecord& handoff, QWidget* parent)
 {
     RunPreview preview(run, parent ? parent : QApplication::activeWindow(), handoff);
     preview.exec();
     return preview.outcome();
 }
 
-PreviewOutcome PreviewRun(const ReportRun& run, const RunHandoff& handoff, QWidget* parent)
+PreviewOutcome PreviewRun(const ReportRun& run, const RunExitRecord& handoff, QWidget* parent)
 {
     if (auto* answers = dynamic_cast<RunPreviews*>(&Ui())) return answers->PreviewReport(run, handoff, parent);
     RunPreviewWindow window;

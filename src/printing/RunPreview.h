@@ -8,7 +8,7 @@
 #include "platform/print/PrintSystem.h"
 #include "platform/report/PageRenderer.h"
 #include "printing/RunDispatch.h"
-#include "printing/RunHandoff.h"
+#include "printing/RunExitRecord.h"
 
 #include <QDialog>
 #include <QPageSize>
@@ -29,8 +29,8 @@ class RunPreview : public QDialog {
     Q_OBJECT
 public:
     // The run must outlive the window. The hand-off is asked before the run
-    // leaves and told once when it has left (RunHandoff).
-    explicit RunPreview(const report::ReportRun& run, QWidget* parent = nullptr, RunHandoff handoff = {});
+    // leaves and told once when it has left (RunExitRecord).
+    explicit RunPreview(const report::ReportRun& run, QWidget* parent = nullptr, RunExitRecord handoff = {});
 
     int pageCount() const { return renderer_.pageCount(); }
     int currentPage() const { return current_; }  // 0-based
@@ -115,11 +115,11 @@ private:
 // The preview window, as the program shows it.
 class RunPreviewWindow : public RunPreviews {
 public:
-    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override;
+    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunExitRecord& handoff, QWidget* parent) override;
 };
 
 // Shows a run in the preview, modally: through the installed Interaction when
 // it answers previews itself (a test's), else in the preview window.
-PreviewOutcome PreviewRun(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent);
+PreviewOutcome PreviewRun(const report::ReportRun& run, const RunExitRecord& handoff, QWidget* parent);
 
 }  // namespace lv::printing

@@ -32,9 +32,9 @@ void RunRecording::notRecordedBefore(const DbError& e)
     tell(QStringLiteral("The run could not be recorded %1:\r\n").arg(what) + e.description());
 }
 
-RunHandoff RunRecording::handoff()
+RunExitRecord RunRecording::handoff()
 {
-    RunHandoff handoff;
+    RunExitRecord handoff;
     handoff.writeDown = [this](const RunExit& exit) { return writeDown(exit); };
     handoff.claim = [this] { return claimed([this] { ClaimRun(db_, written_->id); }, true); };
     handoff.sent = [this](int jobId) { return claimed([&] { ConfirmRun(db_, written_->id, jobId); }, false); };

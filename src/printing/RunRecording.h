@@ -7,7 +7,7 @@
 // to the preview, and tests drive it without a screen.
 #include "platform/Interaction.h"
 #include "printing/PendingRuns.h"
-#include "printing/RunHandoff.h"
+#include "printing/RunExitRecord.h"
 
 #include <QString>
 #include <optional>
@@ -43,7 +43,7 @@ public:
 
     // The hand-off to give the preview: it refers to this object, which
     // must outlive the preview.
-    RunHandoff handoff();
+    RunExitRecord handoff();
 
     // What became of the run so far; Abandoned until it left or was refused.
     RunOutcome outcome() const { return outcome_; }

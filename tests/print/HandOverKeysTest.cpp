@@ -33,9 +33,9 @@ public:
     std::function<void(RunPreview&)> whileOpen;
     // Runs once, in the next run, between writing it down and handing it over.
     std::function<void()> beforeHandOver;
-    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override
+    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunExitRecord& handoff, QWidget* parent) override
     {
-        const RunHandoff paused = PausedBeforeHandOver(handoff, beforeHandOver);
+        const RunExitRecord paused = PausedBeforeHandOver(handoff, beforeHandOver);
         RunPreview preview(run, parent, paused);
         preview.show();
         if (whileOpen) whileOpen(preview);

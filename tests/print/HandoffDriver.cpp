@@ -50,7 +50,7 @@ public:
     QString BrowseFolder(const QString&, QWidget*) override { return {}; }
     void OpenInShell(const QString&, std::function<void()>) override {}
     void EndProgram(int) override {}
-    lv::PreviewOutcome PreviewReport(const lv::report::ReportRun& run, const lv::RunHandoff& handoff,
+    lv::PreviewOutcome PreviewReport(const lv::report::ReportRun& run, const lv::RunExitRecord& handoff,
                                      QWidget* parent) override
     {
         lv::printing::RunPreview preview(run, parent, handoff);

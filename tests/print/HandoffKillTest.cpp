@@ -215,7 +215,7 @@ TEST_F(DriverFixture, ARunAnotherRunningCopyIsInTheMiddleOfIsLeftToIt)
 class ExportFromPreview : public ScriptedInteraction {
 public:
     explicit ExportFromPreview(QString path) : path_(std::move(path)) {}
-    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override
+    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunExitRecord& handoff, QWidget* parent) override
     {
         printing::RunPreview preview(run, parent, handoff);
         (void)preview.exportPdf(path_);

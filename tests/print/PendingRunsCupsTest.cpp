@@ -46,7 +46,7 @@ class PrintFromPreview : public ScriptedInteraction {
 public:
     QString queue;
     int jobId = 0;
-    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override
+    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunExitRecord& handoff, QWidget* parent) override
     {
         printing::RunPreview preview(run, parent, handoff);
         preview.printOn({queue, QPageSize(QPageSize::A4)});

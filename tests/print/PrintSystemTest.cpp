@@ -53,7 +53,7 @@ QList<qint64> Numbers(qint64 from, qint64 to)
 // test work in it while it is open.
 class OpenPreview : public ScriptedInteraction {
 public:
-    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override
+    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunExitRecord& handoff, QWidget* parent) override
     {
         printing::RunPreview preview(run, parent, handoff);
         if (whileOpen) whileOpen(preview);

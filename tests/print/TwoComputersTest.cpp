@@ -35,7 +35,7 @@ const QString kTitle = QStringLiteral("Recharge Cards Printing Window");
 class PrintHere : public ScriptedInteraction {
 public:
     QString queue;
-    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override
+    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunExitRecord& handoff, QWidget* parent) override
     {
         printing::RunPreview preview(run, parent, handoff);
         preview.printOn({queue, QPageSize(QPageSize::A4)});

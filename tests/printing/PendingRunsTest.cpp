@@ -417,7 +417,7 @@ TEST_P(RunNotWrittenDown, ExportsNothing)
     class ExportInPreview : public ScriptedInteraction {
     public:
         std::function<void(printing::RunPreview&)> inside;
-        PreviewOutcome PreviewReport(const report::ReportRun& r, const RunHandoff& h, QWidget* parent) override
+        PreviewOutcome PreviewReport(const report::ReportRun& r, const RunExitRecord& h, QWidget* parent) override
         {
             printing::RunPreview preview(r, parent, h);
             inside(preview);
@@ -539,7 +539,7 @@ TEST_P(RefusedRecord, SaysWhatItsVouchersAreHeldFrom)
     if (c.kind == RunKind::Reprint) MarkVouchersPrinted(db(), Vouchers(1, 10), QStringLiteral("ZAV"));
     RunRecording recording(db(), c.kind, AsShown(db(), Vouchers(1, 10)), QStringLiteral("Ko-Vren"),
                            QStringLiteral("MTN Vouchers"), nullptr);
-    const RunHandoff handoff = recording.handoff();
+    const RunExitRecord handoff = recording.handoff();
     ASSERT_TRUE(handoff.writeDown(
         RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, QStringLiteral("MTN"), {}, false}));
     db().execScript(
@@ -570,7 +570,7 @@ TEST_F(PendingRunsTest, ARunRecordingFewerThanItShowedSaysSo)
     class MarkedMeanwhile : public ScriptedInteraction {
     public:
         std::function<void()> meanwhile;
-        PreviewOutcome PreviewReport(const report::ReportRun&, const RunHandoff& h, QWidget*) override
+        PreviewOutcome PreviewReport(const report::ReportRun&, const RunExitRecord& h, QWidget*) override
         {
             if (!h.writeDown(
                     RunExit{PreviewOutcome::Printed, QStringLiteral("Shop"), {}, QStringLiteral("MTN"), {}, false}))

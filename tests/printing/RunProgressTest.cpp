@@ -21,7 +21,7 @@ namespace {
 // from it, as many times as the test says.
 class ExportInPreview : public ScriptedInteraction {
 public:
-    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override
+    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunExitRecord& handoff, QWidget* parent) override
     {
         printing::RunPreview preview(run, parent, handoff);
         pages = preview.pageCount();

@@ -89,7 +89,7 @@ void ScriptedInteraction::EndProgram(int code)
     endCode = code;
 }
 
-PreviewOutcome ScriptedInteraction::PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget*)
+PreviewOutcome ScriptedInteraction::PreviewReport(const report::ReportRun& run, const RunExitRecord& handoff, QWidget*)
 {
     previewed.push_back(run);
     if (previewOutcomes.empty()) return PreviewOutcome::Closed;

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/Interaction.h"
 #include "platform/report/ReportModel.h"
-#include "printing/RunHandoff.h"
+#include "printing/RunExitRecord.h"
 
 #include <QString>
 #include <QStringList>
@@ -54,7 +54,7 @@ public:
     // the preview's does while it is open: written down, claimed (an export's
     // file noted as empty), then told it left; a run the hand-off refuses to let
     // go comes back Closed.
-    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff, QWidget* parent) override;
+    PreviewOutcome PreviewReport(const report::ReportRun& run, const RunExitRecord& handoff, QWidget* parent) override;
     // Records what was offered and answers with the next queued choice
     // (cancelled when none).
     std::optional<PrintChoice> ChoosePrinter(const PrintChoice& offered, const QStringList& printers,

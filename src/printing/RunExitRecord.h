@@ -66,7 +66,7 @@ struct Claimed {
 // program, so that a crash, a power cut or a locked database at any step
 // leaves every voucher either recorded as gone or still offered, never both.
 // A callback left empty keeps no record: the run leaves under its caption.
-struct RunHandoff {
+struct RunExitRecord {
     // Before anything leaves: writes the run down and gives the name to send
     // it under.
     std::function<WrittenDown(const RunExit&)> writeDown = {};
@@ -105,7 +105,7 @@ public:
     virtual ~RunPreviews() = default;
     // Shows a run in the preview, modally; the run leaves through `handoff`.
     // Says whether it was printed or exported before the preview closed.
-    virtual PreviewOutcome PreviewReport(const report::ReportRun& run, const RunHandoff& handoff,
+    virtual PreviewOutcome PreviewReport(const report::ReportRun& run, const RunExitRecord& handoff,
                                          QWidget* parent = nullptr) = 0;
 };
 
