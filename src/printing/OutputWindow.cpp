@@ -3,7 +3,7 @@
 #include "ui/WindowSupport.h"
 #include "platform/Interaction.h"
 #include "platform/Twips.h"
-#include "printing/PrintHandover.h"
+#include "printing/PrintModes.h"
 #include "printing/RunPreview.h"
 #include "printing/RunRecording.h"
 #include "printing/VoucherMarking.h"

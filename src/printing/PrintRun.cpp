@@ -3,7 +3,7 @@
 #include "platform/TextValue.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PaperTypes.h"
-#include "printing/PrintHandover.h"
+#include "printing/PrintModes.h"
 #include "printing/PrintSelection.h"
 #include "printing/VoucherMarking.h"
 #include "vouchers/Networks.h"

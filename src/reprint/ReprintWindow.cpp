@@ -13,7 +13,7 @@
 #include "printing/OutputWindow.h"
 #include "printing/PaperTypes.h"
 #include "printing/SettleInWindow.h"
-#include "printing/PrintHandover.h"
+#include "printing/PrintModes.h"
 #include "printing/PrinterPicture.h"
 #include "vouchers/Networks.h"
 #include "reprint/ReprintCommand.h"

@@ -13,7 +13,7 @@
 #include "printing/OutputWindow.h"
 #include "printing/LayoutPreparation.h"
 #include "printing/PendingRuns.h"
-#include "printing/PrintHandover.h"
+#include "printing/PrintModes.h"
 #include "printing/RunPreview.h"
 #include "printing/VoucherMarking.h"
 

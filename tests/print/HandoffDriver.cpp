@@ -19,7 +19,7 @@
 #include "printing/RunPreview.h"
 #include "printing/OutputWindow.h"
 #include "printing/PrintChecks.h"
-#include "printing/PrintHandover.h"
+#include "printing/PrintModes.h"
 #include "printing/PrintRun.h"
 #include "printing/RunSettling.h"
 #include "reprint/ReprintCommand.h"

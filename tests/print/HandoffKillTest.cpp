@@ -21,7 +21,7 @@
 #include "printing/PrintRun.h"
 #include "printing/RunPreview.h"
 #include "printing/PrintChecks.h"
-#include "printing/PrintHandover.h"
+#include "printing/PrintModes.h"
 #include "printing/PrintSelection.h"
 #include "printing/RunSettling.h"
 #include "printing/VoucherMarking.h"

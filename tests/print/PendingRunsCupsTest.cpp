@@ -13,7 +13,7 @@
 #include "printing/LayoutPreparation.h"
 #include "printing/PendingRuns.h"
 #include "printing/PrintChecks.h"
-#include "printing/PrintHandover.h"
+#include "printing/PrintModes.h"
 #include "printing/PrintSelection.h"
 #include "printing/RunSettling.h"
 #include "printing/VoucherMarking.h"

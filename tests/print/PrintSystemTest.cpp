@@ -11,7 +11,7 @@
 #include "printing/RunPreview.h"
 #include "printing/OutputWindow.h"
 #include "printing/LayoutPreparation.h"
-#include "printing/PrintHandover.h"
+#include "printing/PrintModes.h"
 #include "printing/PrintWindow.h"
 #include "printing/PrintSelection.h"
 

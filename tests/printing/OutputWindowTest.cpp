@@ -2,7 +2,7 @@
 
 #include "VoucherFixture.h"
 #include "printing/OutputWindow.h"
-#include "printing/PrintHandover.h"
+#include "printing/PrintModes.h"
 #include "printing/VoucherMarking.h"
 
 #include <QRadioButton>

@@ -10,7 +10,7 @@
 #include "printing/RunPreview.h"
 #include "printing/OutputWindow.h"
 #include "printing/PendingRuns.h"
-#include "printing/PrintHandover.h"
+#include "printing/PrintModes.h"
 #include "printing/PrintSelection.h"
 #include "printing/RunSettling.h"
 #include "platform/ProcessIdentity.h"

@@ -10,7 +10,7 @@
 #include "printing/LayoutPreparation.h"
 #include "printing/PaperTypes.h"
 #include "printing/PrintChecks.h"
-#include "printing/PrintHandover.h"
+#include "printing/PrintModes.h"
 #include "printing/PrinterPicture.h"
 #include "support/Pixels.h"
 #include "printing/VoucherMarking.h"

@@ -5,7 +5,7 @@
 
 #include "printing/OutputWindow.h"
 #include "printing/LayoutPreparation.h"
-#include "printing/PrintHandover.h"
+#include "printing/PrintModes.h"
 #include "printing/RunPreview.h"
 
 #include <QDir>

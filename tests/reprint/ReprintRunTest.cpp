@@ -1,6 +1,6 @@
 #include "VoucherFixture.h"
 #include "printing/OutputWindow.h"
-#include "printing/PrintHandover.h"
+#include "printing/PrintModes.h"
 #include "printing/VoucherMarking.h"
 #include "reprint/ReprintWindow.h"
 
