@@ -2,7 +2,7 @@
 
 #include "extract/ExtractedRecord.h"
 #include "extract/Extraction.h"
-#include "extract/HandOff.h"
+#include "extract/PendingMoves.h"
 #include "extract/PrivateFiles.h"
 #include "extract/RepeatedPins.h"
 #include "extract/Stock.h"

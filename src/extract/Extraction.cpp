@@ -2,7 +2,7 @@
 
 #include "extract/BulkConversion.h"
 #include "extract/ExtractedRecord.h"
-#include "extract/HandOff.h"
+#include "extract/PendingMoves.h"
 #include "extract/PrivateFiles.h"
 #include "extract/SellableRecord.h"
 #include "extract/Stock.h"

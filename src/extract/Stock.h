@@ -7,7 +7,7 @@
 #include "extract/BulkConversion.h"
 #include "extract/ExtractTypes.h"
 #include "extract/Extraction.h"
-#include "extract/HandOff.h"
+#include "extract/PendingMoves.h"
 #include "extract/PrivateFiles.h"
 #include "extract/StockPlaces.h"
 

@@ -1,6 +1,6 @@
 #include "extract/StockPlaces.h"
 
-#include "extract/HandOff.h"
+#include "extract/PendingMoves.h"
 #include "extract/PrivateFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SystemText.h"

@@ -11,7 +11,7 @@
 #include "extract/Stock.h"
 #include "extract/BulkConversion.h"
 #include "extract/Extraction.h"
-#include "extract/HandOff.h"
+#include "extract/PendingMoves.h"
 #include "platform/ProgramFolder.h"
 
 #include <QCoreApplication>

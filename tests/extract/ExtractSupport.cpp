@@ -3,7 +3,7 @@
 #include "extract/BulkConversion.h"
 #include "extract/ExtractFileLine.h"
 #include "extract/ExtractedRecord.h"
-#include "extract/HandOff.h"
+#include "extract/PendingMoves.h"
 #include "extract/StockLine.h"
 
 #include <QDir>

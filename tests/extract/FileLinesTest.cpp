@@ -3,7 +3,7 @@
 // gives back the fields it was given.
 #include "extract/ExtractFileLine.h"
 #include "extract/ExtractedRecord.h"
-#include "extract/HandOff.h"
+#include "extract/PendingMoves.h"
 #include "extract/StockLine.h"
 
 #include <QRandomGenerator>

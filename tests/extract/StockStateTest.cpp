@@ -9,7 +9,7 @@
 #include "ExtractSupport.h"
 #include "extract/BulkConversion.h"
 #include "extract/ExtractedRecord.h"
-#include "extract/HandOff.h"
+#include "extract/PendingMoves.h"
 #include "extract/PrivateFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"

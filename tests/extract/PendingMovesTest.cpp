@@ -3,7 +3,7 @@
 // stock or in exactly one extract file, the record of extracted PINs says
 // which, and no hidden temporary file is left.
 #include "extract/Stock.h"
-#include "extract/HandOff.h"
+#include "extract/PendingMoves.h"
 
 #include "ExtractSupport.h"
 #include "extract/BulkConversion.h"
@@ -41,7 +41,7 @@ static_assert(!SettlesFromOutside<Stock>);
 static_assert(!std::is_constructible_v<StockLock, const Stock&>);
 static_assert(!std::is_copy_constructible_v<StockLock> && !std::is_move_constructible_v<StockLock>);
 
-class HandOffFixture : public ExtractFixture {
+class PendingMovesFixture : public ExtractFixture {
 protected:
     void SetUp() override
     {
@@ -147,11 +147,11 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 // Runs steps of the extractor in a child process, under strace with a fault
 // injected at the n-th call of one system call.
-class ChildFixture : public HandOffFixture {
+class ChildFixture : public PendingMovesFixture {
 protected:
     void SetUp() override
     {
-        HandOffFixture::SetUp();
+        PendingMovesFixture::SetUp();
         strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
         ASSERT_FALSE(strace.isEmpty()) << "strace is missing (scripts/deps installs it)";
         QProcess probe;
@@ -553,7 +553,7 @@ namespace {
 
 // ---- What the next start finds ----
 
-using SettleTest = HandOffFixture;
+using SettleTest = PendingMovesFixture;
 
 TEST_F(SettleTest, ARecordCutShortIsTakenBackAndItsPinsStayInStock)
 {

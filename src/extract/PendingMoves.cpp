@@ -1,4 +1,4 @@
-#include "extract/HandOff.h"
+#include "extract/PendingMoves.h"
 
 #include "extract/ExtractedRecord.h"
 #include "extract/PrivateFiles.h"
