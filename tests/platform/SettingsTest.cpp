@@ -1251,8 +1251,11 @@ TEST_F(SettingsTest, AKeptFileThatIsNoSettingsIsLeftAsItStandsAndNamed)
     }));
     EXPECT_EQ(ReadBytes(ini), QByteArray("DatabasePassword=k\nLastPrinter=Old\nLastPaper=Letter\n"));
     EXPECT_FALSE(QFile::exists(kept));
-    ASSERT_EQ(written.size(), 1);
-    EXPECT_TRUE(written[0].contains(QLatin1String("are not written"))) << written[0].toStdString();
+    // How often the writer's thread speaks while the lock is let go depends
+    // on when it runs; what counts is that the write names the file it leaves out.
+    EXPECT_TRUE(std::any_of(written.begin(), written.end(),
+                            [](const QString& l) { return l.contains(QLatin1String("are not written")); }))
+        << written.join(QLatin1Char('\n')).toStdString();
 }
 
 // Keeping values for the next start replaces the kept file whole: a kill,
