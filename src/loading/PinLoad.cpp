@@ -186,10 +186,6 @@ void EndIfNotOneStatement(Database& db, const DbError& e)
 
 }  // namespace
 
-namespace {
-
-}  // namespace
-
 void NamePassedOver(LoadTally& tally, qint64 line, const QString& network, const QString& unit)
 {
     if (tally.firstPassedOver.size() >= kNamedPassedOver) return;
