@@ -2,6 +2,7 @@
 #include "printing/SettleInWindow.h"
 
 #include "admin/AdminWindows.h"
+#include "platform/Database.h"
 #include "ui/WindowSupport.h"
 #include "controls/kvbutton/KvButton.h"
 #include "platform/DateText.h"
@@ -347,6 +348,7 @@ FlushResult FlushWindow::runFlush(const std::shared_ptr<Database>& db, const Flu
         });
         Database& engine = lent.db();
         watcher.setFuture(QtConcurrent::run([&engine, &request, &result, &error, shared] {
+            const EngineThreadUse engineUse;
             try {
                 result = FlushVouchers(engine, request, [shared](qint64 done, qint64 total) {
                     shared->permille = total > 0 ? done * 1000 / total : 0;

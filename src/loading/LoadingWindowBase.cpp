@@ -7,6 +7,7 @@
 #include "loading/PinLoad.h"
 #include "loading/PinReading.h"
 #include "platform/Animation.h"
+#include "platform/Database.h"
 #include "platform/Interaction.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Settings.h"
@@ -394,6 +395,7 @@ void LoadingWindowBase::startLoad(const std::shared_ptr<Database>& db, std::shar
         endLoad();
     });
     load->future = QtConcurrent::run([load, work = std::move(work), progress] {
+        const EngineThreadUse engineUse;
         try {
             work(load->lent.db(), progress);
         } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "platform/SystemText.h"
 
+#include <openssl/crypto.h>
 #include <sqlcipher/sqlite3.h>
 
 #include <QDir>
@@ -455,5 +456,7 @@ void Transaction::commit()
     db_.commit();
     done_ = true;
 }
+
+EngineThreadUse::~EngineThreadUse() { OPENSSL_thread_stop(); }
 
 }  // namespace lv

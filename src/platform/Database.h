@@ -114,6 +114,18 @@ void AdvanceNumbered(QByteArray& out, QByteArrayView prefix, qint64 previous, qi
 // The same for a copy of `bytes`; `out` shares nothing afterwards.
 void AssignBytes(QByteArray& out, QByteArrayView bytes);
 
+// A worker thread of the pool that used a connection gives back the cipher
+// library's share of the thread before the pool keeps it idle. An idle pool
+// thread ends only as the program ends, and the library's clean-up at a
+// thread's end then runs beside the program's own, damaging the heap.
+class EngineThreadUse {
+public:
+    EngineThreadUse() = default;
+    ~EngineThreadUse();
+    EngineThreadUse(const EngineThreadUse&) = delete;
+    EngineThreadUse& operator=(const EngineThreadUse&) = delete;
+};
+
 // A result read whole into memory; the statement behind it is already reset.
 class ResultSet {
 public:

@@ -1,5 +1,6 @@
 #include "platform/QtInteraction.h"
 
+#include "platform/Database.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
@@ -260,7 +261,10 @@ public:
         QFutureWatcher<void> watcher;
         QEventLoop loop;
         QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(QtConcurrent::run(work));
+        watcher.setFuture(QtConcurrent::run([&work] {
+            const EngineThreadUse engineUse;
+            work();
+        }));
         if (!watcher.isFinished()) loop.exec();
         watcher.waitForFinished();
     }

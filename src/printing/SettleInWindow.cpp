@@ -1,5 +1,6 @@
 #include "printing/SettleInWindow.h"
 
+#include "platform/Database.h"
 #include "platform/Interaction.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ std::optional<Result> WhileWaiting(QWidget* window, std::function<Result()> look
     QObject::connect(&watcher, &QFutureWatcher<Result>::finished, &wait, &QEventLoop::quit);
     QTimer::singleShot(kSettleWaitMs, &wait, &QEventLoop::quit);
     watcher.setFuture(QtConcurrent::run([look = std::move(look), server] {
+        const EngineThreadUse engineUse;
         print::UsePrintSystem(server);
         return look();
     }));
@@ -184,6 +186,7 @@ void KeepSettling(QWidget* window, std::function<Database*()> db, const QString&
             if ((!told.isEmpty() || askNow) && settledSome) settledSome();
         });
         watcher->setFuture(QtConcurrent::run([notes, place, server] {
+            const EngineThreadUse engineUse;
             print::UsePrintSystem(server);
             Look look;
             look.own = OwnRunsText(FinishOwnRuns(place));
