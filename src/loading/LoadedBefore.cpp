@@ -89,12 +89,7 @@ void LoadedBefore::decideKind(KeyKind kind)
         const auto c = a.key <=> b.key;
         return c != 0 ? c < 0 : a.at < b.at;
     });
-    Statement insert = db_.prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (%2, indexrt, copies) VALUES (?, ?, 1)")
-                                       .arg(RegisterTable(kind), RegisterKeyColumn(kind)));
-    insert.bindText(2, indexrt_);
-    std::array<char, 16> bytes;
-    // Bound once: each key is written into the same bytes.
-    insert.bindBlob(1, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    KeyAdder adder(db_, kind, indexrt_);
     const std::uint8_t owns = pins ? kOwnsPin : kOwnsSerial;
     // Passed over for this kind of key: the PIN's is told apart in messages.
     const std::uint8_t before = pins ? std::uint8_t(kPassedOver | kPinBefore) : std::uint8_t(kPassedOver);
@@ -102,8 +97,7 @@ void LoadedBefore::decideKind(KeyKind kind)
         const Entry& first = order[g];
         std::size_t end = g + 1;
         while (end < order.size() && order[end].key == first.key) fate_[order[end++].at] |= before;
-        bytes = first.key.raw();
-        if (insert.runKeepingValues() == 1) {
+        if (adder.add(first.key)) {
             fate_[first.at] |= owns;
         } else {
             fate_[first.at] |= before;
@@ -111,7 +105,7 @@ void LoadedBefore::decideKind(KeyKind kind)
         }
         g = end;
     }
-    insert.clearValues();
+    adder.finish();
 }
 
 void LoadedBefore::noteHolders(KeyKind kind, const std::vector<RegisterKey>& keys)
@@ -125,9 +119,14 @@ void LoadedBefore::noteHolders(KeyKind kind, const std::vector<RegisterKey>& key
         params.reserve(n);
         for (std::size_t k = at; k < at + n; ++k) params.emplace_back(keys[k].bytes());
         const QString marks = QStringLiteral("?,").repeated(qsizetype(n)).chopped(1);
-        const ResultSet held = db_.query(QStringLiteral("SELECT DISTINCT indexrt FROM %1 WHERE %2 IN (%3)")
-                                             .arg(RegisterTable(kind), RegisterKeyColumn(kind), marks),
-                                         params);
+        QStringList parts;
+        for (const QString& table : RegisterTables(kind))
+            parts
+                << QStringLiteral("SELECT indexrt FROM %1 WHERE %2 IN (%3)").arg(table, RegisterKeyColumn(kind), marks);
+        // Each part's marks are numbered on from the last: the keys are bound once a part.
+        Params bound = params;
+        for (qsizetype k = 1; k < parts.size(); ++k) bound.insert(bound.end(), params.begin(), params.end());
+        const ResultSet held = db_.query(parts.join(QStringLiteral(" UNION ")), bound);
         for (int r = 0; r < held.size() && holders_.size() < 2; ++r) {
             const QString batch = held.text(r, QStringLiteral("indexrt"));
             // Batch indexes compare as the index check compares them.

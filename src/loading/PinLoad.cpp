@@ -94,7 +94,8 @@ void UpgradeUsedIndexes(Database& db)
     QStringList sources;
     for (const VoucherTable& table : VoucherTables()) sources << table.name;
     for (KeyKind kind : {KeyKind::Pin, KeyKind::Serial})
-        if (HasTable(db, RegisterTable(kind))) sources << RegisterTable(kind);
+        for (const QString& table : RegisterTables(kind))
+            if (HasTable(db, table)) sources << table;
     for (const QString& source : sources)
         db.exec(QStringLiteral("INSERT OR IGNORE INTO %1 (indexrt) SELECT DISTINCT trim(indexrt) FROM %2 "
                                "WHERE indexrt IS NOT NULL")

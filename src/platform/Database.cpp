@@ -311,6 +311,17 @@ int Statement::runKeepingValues()
     return sqlite3_changes(db_->db_);
 }
 
+bool Statement::givesRowKeepingValues()
+{
+    struct Reset {
+        sqlite3_stmt* s;
+        ~Reset() { sqlite3_reset(s); }
+    } reset{stmt_};
+    const int rc = sqlite3_step(stmt_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) db_->fail(rc);
+    return rc == SQLITE_ROW;
+}
+
 void Statement::clearValues() { sqlite3_clear_bindings(stmt_); }
 
 void AssignUtf8(QByteArray& out, QStringView text)

@@ -65,6 +65,8 @@ public:
     // anew, so a text changed in place between runs, at the same length,
     // needs no new binding (see BoundText).
     int runKeepingValues();
+    // Runs a query as runKeepingValues() runs a change: true when it gives a row.
+    bool givesRowKeepingValues();
     void clearValues();
 
 private:

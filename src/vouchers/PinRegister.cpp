@@ -3,8 +3,11 @@
 #include "vouchers/VoucherSchema.h"
 
 #include <QVarLengthArray>
+#include <QtEndian>
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <optional>
 #include <sodium.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -134,6 +137,115 @@ void CountHeldVouchers(Database& db, HeldKeys& pins, HeldKeys& serials)
     }
 }
 
+}  // namespace
+
+// Which keys the register may hold: a key whose bits are not all set is
+// surely not in it, so a load looks up in the register itself only the few
+// keys that pass. It is made anew whenever keys go into the register (at a
+// fill, into an empty register, and at a merge), from every key it then
+// holds; a key taken out leaves its bits, which cost a needless lookup at most.
+class KeyFilter {
+public:
+    explicit KeyFilter(std::size_t keys) : words_((std::max<std::size_t>(kLeastBits, keys * kBitsAKey) + 63) / 64, 0) {}
+    static std::optional<KeyFilter> fromBytes(QByteArrayView bytes)
+    {
+        if (bytes.isEmpty() || bytes.size() % 8 != 0) return std::nullopt;
+        KeyFilter f(0);
+        f.words_.assign(std::size_t(bytes.size() / 8), 0);
+        for (std::size_t w = 0; w < f.words_.size(); ++w)
+            f.words_[w] = qFromLittleEndian<quint64>(bytes.data() + 8 * w);
+        return f;
+    }
+    QByteArray bytes() const
+    {
+        QByteArray out(qsizetype(words_.size() * 8), Qt::Uninitialized);
+        for (std::size_t w = 0; w < words_.size(); ++w) qToLittleEndian(words_[w], out.data() + 8 * w);
+        return out;
+    }
+    void add(const RegisterKey& key)
+    {
+        forEachBit(key, [this](quint64 bit) {
+            words_[bit / 64] |= quint64(1) << (bit % 64);
+            return true;
+        });
+    }
+    bool mayHold(const RegisterKey& key) const
+    {
+        return forEachBit(key, [this](quint64 bit) { return (words_[bit / 64] >> (bit % 64)) & 1; });
+    }
+
+private:
+    // About one key in a hundred that the register does not hold passes.
+    static constexpr std::size_t kBitsAKey = 10, kProbes = 7, kLeastBits = 1 << 16;
+
+    // The key is a digest already: its two halves give every probe.
+    template <typename Visit>
+    bool forEachBit(const RegisterKey& key, Visit visit) const
+    {
+        const quint64 bits = quint64(words_.size()) * 64;
+        quint64 at = key.low % bits;
+        const quint64 step = (key.high % bits) | 1;
+        for (std::size_t i = 0; i < kProbes; ++i) {
+            if (!visit(at)) return false;
+            at = (at + step) % bits;
+        }
+        return true;
+    }
+
+    std::vector<quint64> words_;
+};
+
+namespace {
+
+const QString kFilterTable = QStringLiteral("RegisterFilter");
+
+// The filter of the register's keys, stored with how many they are: the
+// newer part is merged once more keys went into it since.
+void SaveFilter(Database& db, KeyKind kind, const std::vector<RegisterKey>& keys)
+{
+    KeyFilter filter(keys.size());
+    for (const RegisterKey& k : keys) filter.add(k);
+    db.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (name, bits, keys, since) VALUES (?, ?, ?, 0)").arg(kFilterTable),
+            {RegisterTable(kind), filter.bytes(), qint64(keys.size())});
+}
+
+// Every key the register holds, read a part at a time.
+std::vector<RegisterKey> RegisteredKeys(Database& db, KeyKind kind)
+{
+    const QString column = RegisterKeyColumn(kind);
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %1 > ? ORDER BY %1 LIMIT 8192").arg(column, RegisterTable(kind));
+    std::vector<RegisterKey> keys;
+    QByteArray after("");
+    for (;;) {
+        const ResultSet part = db.query(sql, {after});
+        for (int r = 0; r < part.size(); ++r) keys.push_back(RegisterKey::fromBytes(part.value(r, 0).toByteArray()));
+        if (part.size() < 8192) break;
+        after = part.value(part.size() - 1, 0).toByteArray();
+    }
+    return keys;
+}
+
+struct StoredFilter {
+    KeyFilter filter;
+    qint64 keys = 0, since = 0;
+};
+
+// The register's filter as stored; made from the register when it has none.
+StoredFilter FilterOf(Database& db, KeyKind kind)
+{
+    const QString sql = QStringLiteral("SELECT bits, keys, since FROM %1 WHERE name = ?").arg(kFilterTable);
+    const ResultSet r = db.query(sql, {RegisterTable(kind)});
+    if (!r.empty())
+        if (auto f = KeyFilter::fromBytes(r.value(0, 0).toByteArray()))
+            return {std::move(*f), r.integer(0, QStringLiteral("keys")), r.integer(0, QStringLiteral("since"))};
+    const std::vector<RegisterKey> keys = RegisteredKeys(db, kind);
+    SaveFilter(db, kind, keys);
+    KeyFilter filter(keys.size());
+    for (const RegisterKey& k : keys) filter.add(k);
+    return {std::move(filter), qint64(keys.size()), 0};
+}
+
 // In key order, so the register's pages are each written once.
 void Fill(Database& db, KeyKind kind, const HeldKeys& keys)
 {
@@ -151,6 +263,10 @@ void Fill(Database& db, KeyKind kind, const HeldKeys& keys)
         insert.bind(3, entry->second.copies);
         insert.run();
     }
+    std::vector<RegisterKey> filled;
+    filled.reserve(sorted.size());
+    for (const auto* entry : sorted) filled.push_back(entry->first);
+    SaveFilter(db, kind, filled);
 }
 
 }  // namespace
@@ -206,6 +322,10 @@ QString RegisterTable(KeyKind kind)
     return kind == KeyKind::Pin ? QStringLiteral("PinRegister") : QStringLiteral("SerialRegister");
 }
 
+QString RecentRegisterTable(KeyKind kind) { return RegisterTable(kind) + QStringLiteral("Recent"); }
+
+QStringList RegisterTables(KeyKind kind) { return {RegisterTable(kind), RecentRegisterTable(kind)}; }
+
 QString RegisterKeyColumn(KeyKind kind)
 {
     return kind == KeyKind::Pin ? QStringLiteral("pin") : QStringLiteral("serial");
@@ -217,48 +337,143 @@ QString PinRegisterSchema()
     // in one tree, which is all a load adds to it.
     QString sql;
     for (KeyKind kind : {KeyKind::Pin, KeyKind::Serial})
-        sql += QStringLiteral(
-                   "CREATE TABLE IF NOT EXISTS %1 (\n"
-                   "  %2 BLOB NOT NULL PRIMARY KEY,\n"
-                   "  indexrt TEXT NOT NULL,\n"
-                   "  copies INTEGER NOT NULL\n"
-                   ") WITHOUT ROWID;\n")
-                   .arg(RegisterTable(kind), RegisterKeyColumn(kind));
+        for (const QString& table : RegisterTables(kind))
+            sql += QStringLiteral(
+                       "CREATE TABLE IF NOT EXISTS %1 (\n"
+                       "  %2 BLOB NOT NULL PRIMARY KEY,\n"
+                       "  indexrt TEXT NOT NULL,\n"
+                       "  copies INTEGER NOT NULL\n"
+                       ") WITHOUT ROWID;\n")
+                       .arg(table, RegisterKeyColumn(kind));
+    // Of each register: its filter, the keys it was made of, and the keys
+    // the newer part took since.
+    sql += QStringLiteral(
+               "CREATE TABLE IF NOT EXISTS %1 (\n  name TEXT NOT NULL PRIMARY KEY,\n  bits BLOB NOT NULL,\n"
+               "  keys INTEGER NOT NULL,\n  since INTEGER NOT NULL\n);\n")
+               .arg(kFilterTable);
     return sql;
 }
 
 void UpgradePinRegister(Database& db)
 {
-    const bool pins = TableExists(db, RegisterTable(KeyKind::Pin));
-    const bool serials = TableExists(db, RegisterTable(KeyKind::Serial));
-    if (pins && serials) return;
+    bool whole = true, filled[2] = {true, true};
+    for (KeyKind kind : {KeyKind::Pin, KeyKind::Serial}) {
+        const bool held = TableExists(db, RegisterTable(kind));
+        const bool recent = TableExists(db, RecentRegisterTable(kind));
+        whole = whole && held && recent;
+        filled[int(kind)] = held;
+        // The register is filled anew from the vouchers: a newer part left
+        // without it would stand a key twice.
+        if (!held && recent) db.exec(QStringLiteral("DROP TABLE %1").arg(RecentRegisterTable(kind)));
+    }
+    if (whole && TableExists(db, kFilterTable)) return;
     db.execScript(PinRegisterSchema());
+    if (filled[0] && filled[1]) return;
     HeldKeys pinKeys, serialKeys;
     CountHeldVouchers(db, pinKeys, serialKeys);
-    if (!pins) Fill(db, KeyKind::Pin, pinKeys);
-    if (!serials) Fill(db, KeyKind::Serial, serialKeys);
+    if (!filled[int(KeyKind::Pin)]) Fill(db, KeyKind::Pin, pinKeys);
+    if (!filled[int(KeyKind::Serial)]) Fill(db, KeyKind::Serial, serialKeys);
+}
+
+qint64 RegisteredCopies(Database& db, KeyKind kind, const RegisterKey& key)
+{
+    for (const QString& table : RegisterTables(kind)) {
+        const ResultSet r = db.query(
+            QStringLiteral("SELECT copies FROM %1 WHERE %2 = ?").arg(table, RegisterKeyColumn(kind)), {key.bytes()});
+        if (!r.empty()) return r.integer(0, QStringLiteral("copies"));
+    }
+    return 0;
+}
+
+KeyAdder::KeyAdder(Database& db, KeyKind kind, const QByteArray& indexrt) : db_(db), kind_(kind)
+{
+    const QString held = RegisterTable(kind), column = RegisterKeyColumn(kind);
+    // Only while both are empty: a key the newer part holds must not stand in the register too.
+    intoRegister_ = db.query(QStringLiteral("SELECT 1 FROM %1 UNION ALL SELECT 1 FROM %2 LIMIT 1")
+                                 .arg(held, RecentRegisterTable(kind)))
+                        .empty();
+    const QByteArrayView key(bytes_.data(), qsizetype(bytes_.size()));
+    if (!intoRegister_) {
+        StoredFilter stored = FilterOf(db, kind);
+        filter_ = std::make_unique<KeyFilter>(std::move(stored.filter));
+        registered_ = stored.keys;
+        since_ = sinceBefore_ = stored.since;
+        held_ = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(held, column));
+        held_->bindBlob(1, key);
+    }
+    insert_ = db.prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (%2, indexrt, copies) VALUES (?, ?, 1)")
+                             .arg(intoRegister_ ? held : RecentRegisterTable(kind), column));
+    insert_->bindBlob(1, key);
+    insert_->bindText(2, indexrt);
+}
+
+KeyAdder::~KeyAdder() = default;
+
+bool KeyAdder::add(const RegisterKey& key)
+{
+    bytes_ = key.raw();
+    if (filter_ && filter_->mayHold(key) && held_->givesRowKeepingValues()) return false;
+    if (insert_->runKeepingValues() != 1) return false;
+    if (intoRegister_)
+        added_.push_back(key);
+    else
+        ++since_;
+    return true;
+}
+
+void KeyAdder::finish()
+{
+    // The texts bound belong to the caller and to this object.
+    if (held_) held_->clearValues();
+    insert_->clearValues();
+    if (intoRegister_) {
+        SaveFilter(db_, kind_, added_);
+        return;
+    }
+    const QString held = RegisterTable(kind_), recent = RecentRegisterTable(kind_), column = RegisterKeyColumn(kind_);
+    // A key given back since counts still: at worst the merge comes early.
+    if (since_ <= registered_) {
+        if (since_ == sinceBefore_) return;
+        db_.exec(QStringLiteral("UPDATE %1 SET since = ? WHERE name = ?").arg(kFilterTable), {since_, held});
+        return;
+    }
+    // No key stands in both: a plain insert, which would rather fail the load
+    // than let one key stand twice.
+    db_.exec(QStringLiteral("INSERT INTO %1 (%2, indexrt, copies) SELECT %2, indexrt, copies FROM %3 ORDER BY %2")
+                 .arg(held, column, recent));
+    db_.exec(QStringLiteral("DELETE FROM %1").arg(recent));
+    SaveFilter(db_, kind_, RegisteredKeys(db_, kind_));
 }
 
 void ReleaseKeys(Database& db, KeyKind kind, std::vector<RegisterKey> keys)
 {
     std::sort(keys.begin(), keys.end());
-    const QString table = RegisterTable(kind), column = RegisterKeyColumn(kind);
-    // Almost every key stands for one voucher: its DELETE is the one
-    // statement it needs, and only a key left standing for more counts down.
-    Statement remove = db.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND copies <= ?").arg(table, column));
-    Statement countDown =
-        db.prepare(QStringLiteral("UPDATE %1 SET copies = copies - ? WHERE %2 = ?").arg(table, column));
+    const QString column = RegisterKeyColumn(kind);
+    // Almost every key stands for one voucher: its DELETE, in the table that
+    // holds it, is all it needs, and only a key left standing for more
+    // counts down. The newer part first: a flush mostly gives back the keys
+    // of the latest loads.
+    std::vector<Statement> removes, countDowns;
+    for (const QString& table : {RecentRegisterTable(kind), RegisterTable(kind)}) {
+        removes.push_back(db.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND copies <= ?").arg(table, column)));
+        countDowns.push_back(
+            db.prepare(QStringLiteral("UPDATE %1 SET copies = copies - ? WHERE %2 = ?").arg(table, column)));
+    }
     for (size_t i = 0; i < keys.size();) {
         size_t j = i + 1;
         while (j < keys.size() && keys[j] == keys[i]) ++j;
         const QByteArray key = keys[i].bytes();
-        remove.bindBlob(1, key);
-        remove.bind(2, qint64(j - i));
-        if (remove.run() == 0) {
+        const auto removed = [&](Statement& remove) {
+            remove.bindBlob(1, key);
+            remove.bind(2, qint64(j - i));
+            return remove.run() > 0;
+        };
+        const auto countedDown = [&](Statement& countDown) {
             countDown.bind(1, qint64(j - i));
             countDown.bindBlob(2, key);
-            countDown.run();
-        }
+            return countDown.run() > 0;
+        };
+        if (!removed(removes[0]) && !removed(removes[1]) && !countedDown(countDowns[0])) countedDown(countDowns[1]);
         i = j;
     }
 }

@@ -27,7 +27,10 @@ const QString kAirtel = QStringLiteral("AIRTEL");
 // Line n of the dealer's AIRTEL files: a PIN and a serial of its own.
 QString PinOf(int n) { return QStringLiteral("7%1").arg(n, 15, 10, QLatin1Char('0')); }
 QString SerialOf(int n) { return QStringLiteral("%1").arg(n, 14, 10, QLatin1Char('0')); }
-QByteArray Line(int n) { return (PinOf(n) + QLatin1Char(',') + SerialOf(n) + QStringLiteral(",0000100,00000,31/12/2027")).toLatin1(); }
+QByteArray Line(int n)
+{
+    return (PinOf(n) + QLatin1Char(',') + SerialOf(n) + QStringLiteral(",0000100,00000,31/12/2027")).toLatin1();
+}
 
 QByteArray FileOf(const std::vector<int>& lines)
 {
@@ -78,25 +81,17 @@ protected:
         for (const VoucherTable& table : VoucherTables())
             for (qint64 n : numbers)
                 for (int k = 0; k < 2; ++k)
-                    db().exec(QStringLiteral("UPDATE %1 SET %2 = 'Printed', %3 = 'ZAV' WHERE tnetwork = ? AND "
-                                             "indexrt = ? AND %4 = ? AND %2 = 'Unused'")
-                                  .arg(table.name, SlotColumn(QStringLiteral("pstatus"), k),
-                                       SlotColumn(QStringLiteral("printedby"), k), SlotColumn(QStringLiteral("counta"), k)),
-                              {kAirtel, batch, n});
+                    db().exec(
+                        QStringLiteral("UPDATE %1 SET %2 = 'Printed', %3 = 'ZAV' WHERE tnetwork = ? AND "
+                                       "indexrt = ? AND %4 = ? AND %2 = 'Unused'")
+                            .arg(table.name, SlotColumn(QStringLiteral("pstatus"), k),
+                                 SlotColumn(QStringLiteral("printedby"), k), SlotColumn(QStringLiteral("counta"), k)),
+                        {kAirtel, batch, n});
         tx.commit();
     }
 
-    bool pinKept(int n)
-    {
-        return !db().query(QStringLiteral("SELECT 1 FROM PinRegister WHERE pin = ?"), {PinKey(PinOf(n)).bytes()})
-                    .empty();
-    }
-    bool serialKept(int n)
-    {
-        return !db().query(QStringLiteral("SELECT 1 FROM SerialRegister WHERE serial = ?"),
-                           {SerialKey(kAirtel, SerialOf(n)).bytes()})
-                    .empty();
-    }
+    bool pinKept(int n) { return RegisteredCopies(db(), KeyKind::Pin, PinKey(PinOf(n))) > 0; }
+    bool serialKept(int n) { return RegisteredCopies(db(), KeyKind::Serial, SerialKey(kAirtel, SerialOf(n))) > 0; }
 
     // Every voucher of every table: table, batch, number, status.
     std::set<std::tuple<int, QString, qint64, QString>> copies()
@@ -156,15 +151,21 @@ TEST_P(FlushOrderTest, OnlyTheUnprintedPinsLoadAgain)
 INSTANTIATE_TEST_SUITE_P(
     Orders, FlushOrderTest,
     ::testing::Values(
-        OrderCase{"OlderMarksEveryVoucherPrintedFlushPrintedFirst", Marks::Older, {1, 2, 3, 4, 5, 6}, FlushMode::Printed,
+        OrderCase{"OlderMarksEveryVoucherPrintedFlushPrintedFirst",
+                  Marks::Older,
+                  {1, 2, 3, 4, 5, 6},
+                  FlushMode::Printed,
                   false},
-        OrderCase{"OlderMarksEveryVoucherPrintedFlushLoadedFirst", Marks::Older, {1, 2, 3, 4, 5, 6}, FlushMode::Loaded,
+        OrderCase{"OlderMarksEveryVoucherPrintedFlushLoadedFirst",
+                  Marks::Older,
+                  {1, 2, 3, 4, 5, 6},
+                  FlushMode::Loaded,
                   false},
         OrderCase{"OlderMarksTwoToFourPrintedFlushPrintedFirst", Marks::Older, {2, 3, 4}, FlushMode::Printed, false},
         OrderCase{"OlderMarksTwoToFourPrintedFlushLoadedFirst", Marks::Older, {2, 3, 4}, FlushMode::Loaded, false},
         OrderCase{"OlderMarksOutOfOrderFlushingEveryNetwork", Marks::Older, {3, 6, 1}, FlushMode::Printed, true},
-        OrderCase{"NewMarksEveryVoucherPrintedFlushPrintedFirst", Marks::New, {1, 2, 3, 4, 5, 6}, FlushMode::Printed,
-                  false},
+        OrderCase{
+            "NewMarksEveryVoucherPrintedFlushPrintedFirst", Marks::New, {1, 2, 3, 4, 5, 6}, FlushMode::Printed, false},
         OrderCase{"NewMarksTwoToFourPrintedFlushLoadedFirst", Marks::New, {2, 3, 4}, FlushMode::Loaded, false},
         OrderCase{"NewMarksOutOfOrderFlushingEveryNetwork", Marks::New, {3, 6, 1}, FlushMode::Loaded, true}),
     [](const ::testing::TestParamInfo<OrderCase>& i) { return std::string(i.param.name); });
@@ -247,7 +248,8 @@ TEST_F(FlushRegisterFixture, AStampNamingAPrinterKeepsTheKeys)
 // of it, and its unprinted vouchers give their keys back.
 TEST_F(FlushRegisterFixture, ABatchInLoadedPinAloneGivesBackTheKeysOfItsUnprintedVouchers)
 {
-    VoucherBatch b = NumberedBatch(QStringLiteral("MTN"), QStringLiteral("N1"), 1, 5, QStringLiteral("5100000000000000"));
+    VoucherBatch b =
+        NumberedBatch(QStringLiteral("MTN"), QStringLiteral("N1"), 1, 5, QStringLiteral("5100000000000000"));
     b.loadedPinOnly = true;
     WriteVoucherBatch(db(), b);
     printing::MarkVouchersPrinted(db(), {{QStringLiteral("MTN"), QStringLiteral("N1"), 2}}, QStringLiteral("ZAV"));
@@ -268,7 +270,7 @@ QByteArray Digest(Database& db)
     QCryptographicHash h(QCryptographicHash::Sha256);
     QStringList tables;
     for (const VoucherTable& t : VoucherTables()) tables << t.name;
-    tables << RegisterTable(KeyKind::Pin) << RegisterTable(KeyKind::Serial);
+    tables << RegisterTables(KeyKind::Pin) << RegisterTables(KeyKind::Serial);
     for (const QString& t : tables) {
         const ResultSet r = db.query(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(t));
         for (int i = 0; i < r.size(); ++i)
@@ -391,7 +393,7 @@ TEST_F(FlushRoundTest, NoPrintedPinsKeyEverLeavesTheRegister)
                         h.printed = true;
                         sold.insert(n);
                     }
-                const Marks marks = marking == 0 ? Marks::New
+                const Marks marks = marking == 0   ? Marks::New
                                     : marking == 1 ? Marks::Older
                                                    : (pick(2) ? Marks::New : Marks::Older);
                 print(marks, batch, numbers);
@@ -467,11 +469,12 @@ TEST_F(FlushRoundTest, NoPrintedPinsKeyEverLeavesTheRegister)
     EXPECT_GT(census.soldAndFlushed, 60);
     EXPECT_GT(census.refusedAsSold, 30);
     EXPECT_GT(census.freedAndStoredAgain, 20);
-    std::printf("census: %lld loads storing %lld vouchers, %lld lines refused as sold before, %lld freed and stored "
-                "again; %lld prints; %lld flushes meeting %lld \"Unused\" copies of printed vouchers; %lld sold "
-                "vouchers flushed; %lld checks of a sold PIN's keys\n",
-                census.loads, census.stored, census.refusedAsSold, census.freedAndStoredAgain, census.prints,
-                census.flushes, census.staleCopiesFlushed, census.soldAndFlushed, census.soldKeysChecked);
+    std::printf(
+        "census: %lld loads storing %lld vouchers, %lld lines refused as sold before, %lld freed and stored "
+        "again; %lld prints; %lld flushes meeting %lld \"Unused\" copies of printed vouchers; %lld sold "
+        "vouchers flushed; %lld checks of a sold PIN's keys\n",
+        census.loads, census.stored, census.refusedAsSold, census.freedAndStoredAgain, census.prints, census.flushes,
+        census.staleCopiesFlushed, census.soldAndFlushed, census.soldKeysChecked);
 }
 
 }  // namespace

@@ -319,10 +319,7 @@ QByteArray Glo(int n)
         .arg(n, 10, 10, QLatin1Char('0'))
         .toLatin1();
 }
-QByteArray Starcomms(int n)
-{
-    return QStringLiteral("%1,7%2,0000000050").arg(100000000000000LL + n).arg(n).toLatin1();
-}
+QByteArray Starcomms(int n) { return QStringLiteral("%1,7%2,0000000050").arg(100000000000000LL + n).arg(n).toLatin1(); }
 
 const Layout kLayouts[] = {
     {"MainWindowMtn", "MTN", false, Mtn},
@@ -404,7 +401,7 @@ protected:
         // The PINs stored and the index used go with them, so the next load
         // stores them again under the same index.
         for (KeyKind kind : {KeyKind::Pin, KeyKind::Serial})
-            db().exec(QStringLiteral("DELETE FROM %1").arg(RegisterTable(kind)));
+            for (const QString& table : RegisterTables(kind)) db().exec(QStringLiteral("DELETE FROM %1").arg(table));
         db().exec(QStringLiteral("DELETE FROM %1").arg(UsedIndexTable()));
         return out;
     }

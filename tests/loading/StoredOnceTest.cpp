@@ -360,9 +360,7 @@ protected:
     }
     qint64 copies(int line)
     {
-        const ResultSet r = db().query(QStringLiteral("SELECT copies FROM PinRegister WHERE pin = ?"),
-                                       {PinKey(QString::fromLatin1(AirtelLine(line).left(16))).bytes()});
-        return r.empty() ? 0 : r.integer(0, "copies");
+        return RegisteredCopies(db(), KeyKind::Pin, PinKey(QString::fromLatin1(AirtelLine(line).left(16))));
     }
     void flush(admin::FlushMode mode, const QString& batch)
     {
@@ -387,7 +385,10 @@ TEST_F(OlderDatabaseTest, ItsFirstLoadRegistersTheVouchersItHolds)
     EXPECT_EQ(BatchVouchers(db(), QStringLiteral("NEW")), QStringList({"1:" + Pin(7), "2:" + Pin(8)}));
     const std::vector<qint64> expected{1, 1, 2, 2, 1, 1, 1, 1};
     for (int n = 1; n <= 8; ++n) EXPECT_EQ(copies(n), expected[size_t(n - 1)]) << n;
-    EXPECT_EQ(db().query(QStringLiteral("SELECT count(*) AS n FROM SerialRegister")).integer(0, "n"), 8);
+    EXPECT_EQ(db().query(QStringLiteral("SELECT (SELECT count(*) FROM SerialRegister) + "
+                                        "(SELECT count(*) FROM SerialRegisterRecent) AS n"))
+                  .integer(0, "n"),
+              8);
 }
 
 // The first step after the update may be a flush: the register is made

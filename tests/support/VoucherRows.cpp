@@ -112,7 +112,7 @@ QByteArray OtherPins(QByteArray file)
 void ForgetStoredPins(Database& db)
 {
     for (KeyKind kind : {KeyKind::Pin, KeyKind::Serial})
-        db.exec(QStringLiteral("DELETE FROM %1").arg(RegisterTable(kind)));
+        for (const QString& table : RegisterTables(kind)) db.exec(QStringLiteral("DELETE FROM %1").arg(table));
 }
 
 std::vector<printing::ShownVoucher> AsShown(Database& db, const std::vector<printing::VoucherKey>& vouchers)

@@ -1,0 +1,134 @@
+// The register finds every key it holds, in whichever of its two tables the
+// key stands, before and after its newer part is merged into it, whether its
+// filter is stored or has to be made again; and gives each key back from
+// where it stands.
+#include "support/ProgramFixture.h"
+
+#include "vouchers/PinRegister.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace lv;
+
+namespace {
+
+class PinRegisterTest : public lv::test::ProgramFixture {
+protected:
+    static RegisterKey Key(int n) { return PinKey(QStringLiteral("9%1").arg(n, 15, 10, QLatin1Char('0'))); }
+
+    // Adds the keys of first..last as one load does, in key order, and
+    // returns those it took; kept only with `keep`.
+    std::vector<int> load(int first, int last, bool keep = true)
+    {
+        std::vector<std::pair<RegisterKey, int>> keys;
+        for (int n = first; n <= last; ++n) keys.emplace_back(Key(n), n);
+        std::sort(keys.begin(), keys.end());
+        std::vector<int> taken;
+        Transaction tx(db());
+        KeyAdder adder(db(), KeyKind::Pin, QByteArray("B") + QByteArray::number(first));
+        for (const auto& [key, n] : keys)
+            if (adder.add(key)) taken.push_back(n);
+        adder.finish();
+        if (keep) tx.commit();
+        std::sort(taken.begin(), taken.end());
+        return taken;
+    }
+    qint64 rows(const QString& table)
+    {
+        return db().query(QStringLiteral("SELECT count(*) AS n FROM %1").arg(table)).integer(0, "n");
+    }
+    qint64 inBoth()
+    {
+        return db()
+            .query(QStringLiteral("SELECT count(*) AS n FROM PinRegister JOIN PinRegisterRecent USING (pin)"))
+            .integer(0, "n");
+    }
+    // Every key of 1..last is held once, and a load of them all again takes none.
+    void expectHeld(int last, const std::string& where)
+    {
+        for (int n = 1; n <= last; ++n) ASSERT_EQ(RegisteredCopies(db(), KeyKind::Pin, Key(n)), 1) << where << " " << n;
+        EXPECT_TRUE(load(1, last, false).empty()) << where;
+        EXPECT_EQ(rows(QStringLiteral("PinRegister")) + rows(QStringLiteral("PinRegisterRecent")), last) << where;
+        EXPECT_EQ(inBoth(), 0) << where;
+    }
+};
+
+struct LoadsCase {
+    const char* name;
+    std::vector<int> sizes;    // of the loads, one after another
+    std::vector<bool> merged;  // whether the newer part is empty after each
+};
+
+class RegisterLoadsTest : public PinRegisterTest, public ::testing::WithParamInterface<LoadsCase> {};
+
+TEST_P(RegisterLoadsTest, EveryKeyIsFoundWhereverItStands)
+{
+    const LoadsCase& c = GetParam();
+    int last = 0;
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+        const std::string where = "load " + std::to_string(i + 1);
+        // Each load shares its first keys with the one before.
+        const int first = std::max(1, last - 4), end = last + c.sizes[i];
+        std::vector<int> expected;
+        for (int n = last + 1; n <= end; ++n) expected.push_back(n);
+        EXPECT_EQ(load(first, end), expected) << where;
+        last = end;
+        expectHeld(last, where);
+        EXPECT_EQ(rows(QStringLiteral("PinRegisterRecent")) == 0, bool(c.merged[i])) << where;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, RegisterLoadsTest,
+    ::testing::Values(LoadsCase{"IntoAnEmptyRegisterThenItsNewerPart", {300, 40, 50}, {true, false, false}},
+                      LoadsCase{"MergedOnceTheNewerPartOutgrowsIt", {60, 40, 30, 10}, {true, false, true, false}},
+                      LoadsCase{"ALoadLargerThanTheRegister", {5, 400, 20}, {true, true, false}},
+                      LoadsCase{
+                          "SeveralLoadsBeforeAMerge", {10, 4, 4, 4, 20, 1}, {true, false, false, true, false, false}},
+                      LoadsCase{"EachLoadOutgrowingAllBefore", {1, 2, 4, 8, 16}, {true, true, true, true, true}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The filter lost or unreadable is made again from the register: no key
+// it holds is taken twice.
+class RegisterFilterTest : public PinRegisterTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RegisterFilterTest, AFilterLostIsMadeAgain)
+{
+    ASSERT_EQ(load(1, 200).size(), 200u);
+    ASSERT_EQ(load(201, 250).size(), 50u);
+    db().exec(QString::fromLatin1(GetParam()));
+    expectHeld(250, GetParam());
+    EXPECT_EQ(load(240, 300).size(), 50u);
+    expectHeld(300, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, RegisterFilterTest,
+                         ::testing::Values("DELETE FROM RegisterFilter", "UPDATE RegisterFilter SET bits = x'0102'",
+                                           "UPDATE RegisterFilter SET bits = x''"));
+
+TEST_F(PinRegisterTest, AKeyIsGivenBackFromTheTableThatHoldsIt)
+{
+    ASSERT_EQ(load(1, 100).size(), 100u);   // into the register
+    ASSERT_EQ(load(101, 120).size(), 20u);  // into its newer part
+    ReleaseKeys(db(), KeyKind::Pin, {Key(5), Key(110), Key(111), Key(111)});
+    for (int n : {5, 110, 111}) EXPECT_EQ(RegisteredCopies(db(), KeyKind::Pin, Key(n)), 0) << n;
+    EXPECT_EQ(load(1, 120), (std::vector<int>{5, 110, 111}));
+    expectHeld(120, "taken again");
+}
+
+TEST_F(PinRegisterTest, ARegisterWithoutItsNewerPartGainsIt)
+{
+    ASSERT_EQ(load(1, 100).size(), 100u);
+    db().execScript(
+        QStringLiteral("DROP TABLE PinRegisterRecent; DROP TABLE SerialRegisterRecent; "
+                       "DROP TABLE RegisterFilter;"));
+    UpgradePinRegister(db());
+    expectHeld(100, "after the upgrade");
+    EXPECT_EQ(load(90, 130).size(), 30u);
+    expectHeld(130, "after a load");
+}
+
+}  // namespace
