@@ -199,6 +199,17 @@ namespace {
 
 const QString kFilterTable = QStringLiteral("RegisterFilter");
 
+QString RegisterTableSql(const QString& table, const QString& column)
+{
+    return QStringLiteral(
+               "CREATE TABLE IF NOT EXISTS %1 (\n"
+               "  %2 BLOB NOT NULL PRIMARY KEY,\n"
+               "  indexrt TEXT NOT NULL,\n"
+               "  copies INTEGER NOT NULL\n"
+               ") WITHOUT ROWID;\n")
+        .arg(table, column);
+}
+
 // The filter of the register's keys, stored with how many they are: the
 // newer part is merged once more keys went into it since.
 void SaveFilter(Database& db, KeyKind kind, const std::vector<RegisterKey>& keys)
@@ -337,14 +348,7 @@ QString PinRegisterSchema()
     // in one tree, which is all a load adds to it.
     QString sql;
     for (KeyKind kind : {KeyKind::Pin, KeyKind::Serial})
-        for (const QString& table : RegisterTables(kind))
-            sql += QStringLiteral(
-                       "CREATE TABLE IF NOT EXISTS %1 (\n"
-                       "  %2 BLOB NOT NULL PRIMARY KEY,\n"
-                       "  indexrt TEXT NOT NULL,\n"
-                       "  copies INTEGER NOT NULL\n"
-                       ") WITHOUT ROWID;\n")
-                       .arg(table, RegisterKeyColumn(kind));
+        for (const QString& table : RegisterTables(kind)) sql += RegisterTableSql(table, RegisterKeyColumn(kind));
     // Of each register: its filter, the keys it was made of, and the keys
     // the newer part took since.
     sql += QStringLiteral(
@@ -437,10 +441,18 @@ void KeyAdder::finish()
         db_.exec(QStringLiteral("UPDATE %1 SET since = ? WHERE name = ?").arg(kFilterTable), {since_, held});
         return;
     }
-    // No key stands in both: a plain insert, which would rather fail the load
-    // than let one key stand twice.
-    db_.exec(QStringLiteral("INSERT INTO %1 (%2, indexrt, copies) SELECT %2, indexrt, copies FROM %3 ORDER BY %2")
-                 .arg(held, column, recent));
+    // The two made into one table in key order, each page written once (the
+    // newer part's keys put into the register one by one would rewrite
+    // nearly every page of it); no key stands in both, so a plain key
+    // refuses the merge, and the load, rather than let one key stand twice.
+    const QString merged = held + QStringLiteral("Merged");
+    db_.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(merged));
+    db_.execScript(RegisterTableSql(merged, column));
+    db_.exec(QStringLiteral("INSERT INTO %1 (%2, indexrt, copies) SELECT %2, indexrt, copies FROM %3 UNION ALL "
+                            "SELECT %2, indexrt, copies FROM %4 ORDER BY 1")
+                 .arg(merged, column, held, recent));
+    db_.exec(QStringLiteral("DROP TABLE %1").arg(held));
+    db_.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(merged, held));
     db_.exec(QStringLiteral("DELETE FROM %1").arg(recent));
     SaveFilter(db_, kind_, RegisteredKeys(db_, kind_));
 }
