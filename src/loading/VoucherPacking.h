@@ -11,6 +11,7 @@
 #include "loading/PinParsing.h"
 #include "platform/Database.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <array>
 #include <optional>
@@ -45,6 +46,11 @@ public:
     // A failure of the database itself, or one after which the transaction is
     // no longer open, is thrown at once: no further row is written.
     void PackVoucher(const ParsedVoucher& voucher, qint64 loadcount);
+    // The same for a voucher's texts made UTF-8 already.
+    struct VoucherBytes {
+        QByteArrayView pin, serial, denom;
+    };
+    void PackVoucherBytes(const VoucherBytes& voucher, qint64 loadcount);
     // Writes the load's half-filled last rows. Throws the first refusal.
     void FinishLoadBatch();
 
@@ -95,6 +101,11 @@ private:
     };
 
     const QByteArray& denomBytes(const QString& denom);
+    const QByteArray& denomBytes(QByteArrayView denom);
+    // The slot of the next voucher, its running number written; then, once
+    // its texts are in, packed into every table's open row.
+    Slot& nextSlot(qint64 loadcount);
+    void packSlot();
     Slot& slotOf(qint64 seq) { return ring_[static_cast<size_t>(seq) % ring_.size()]; }
     void writeRow(Table& table);
     void bindShared(Table& table);
