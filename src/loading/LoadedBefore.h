@@ -15,6 +15,7 @@
 #include <QByteArrayView>
 #include <QStringList>
 #include <QStringView>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -43,6 +44,8 @@ public:
     void note(QStringView pin, QStringView serial);
     void note(QByteArrayView pin, QByteArrayView serial);
     void note(const Keys& keys) { noted_.push_back(keys); }
+    // Room for about this many vouchers noted, made at once.
+    void expect(qint64 vouchers) { noted_.reserve(static_cast<std::size_t>(std::max<qint64>(vouchers, 0))); }
     qint64 noted() const { return static_cast<qint64>(noted_.size()); }
 
     // Decides every noted voucher and registers the keys of those let

@@ -243,19 +243,41 @@ UnitReader::Parse ParseOf(const QString& network, const LoadedBefore& before, bo
     };
 }
 
+// The vouchers of a file of `fileSize` bytes that begins as `block` does,
+// a little over: the note of them is made room for once, not grown and
+// copied at every doubling. At most a few million: room not written to costs
+// no memory.
+qint64 VouchersExpected(qint64 fileSize, const UnitBlock& block)
+{
+    constexpr qint64 kAtMost = qint64(1) << 22;
+    const qint64 vouchers = std::count_if(block.parsed.begin(), block.parsed.end(), [](const ParsedUnit& u) {
+        return u.kind == ParsedUnit::Kind::Voucher;
+    });
+    // Each unit's end takes a byte at least.
+    const qint64 bytes = block.unit(block.size() - 1).end() - block.unit(0).begin() + qint64(block.size());
+    if (vouchers == 0 || bytes <= 0) return 0;
+    return std::min(kAtMost, vouchers * fileSize / bytes + vouchers);
+}
+
 // The first reading: the vouchers the load would store, noted in file order.
 void NoteVouchers(PinFile& file, const PinLoadRequest& request, LoadedBefore& before)
 {
     const QString& network = request.batch.network;
     UnitReader reader(file, ReadsByItem(network), ParseOf(network, before, true), request.progress, kProgressEvery);
     qint64 fitting = 0;
-    while (const UnitBlock* block = reader.next())
+    bool expected = false;
+    while (const UnitBlock* block = reader.next()) {
+        if (!expected && block->size() > 0 && !request.range) {
+            before.expect(VouchersExpected(file.size(), *block));
+            expected = true;
+        }
         for (const ParsedUnit& u : block->parsed) {
             if (u.kind != ParsedUnit::Kind::Voucher) continue;
             ++fitting;
             if (request.range && (fitting < request.from || fitting > request.to)) continue;
             before.note(u.keys);
         }
+    }
 }
 
 }  // namespace

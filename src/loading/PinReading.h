@@ -57,6 +57,8 @@ public:
     // end lie there whole (the usual case), into the kept item otherwise.
     QByteArrayView ReadMtnItemView();
 
+    // The file's size when it was opened, in bytes.
+    qint64 size() const { return reader_.size(); }
     // Bytes of the file read so far, in this reading.
     qint64 position() const { return reader_.position(); }
     // True when the item read last ended its line (not at a comma).
