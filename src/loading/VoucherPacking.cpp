@@ -18,6 +18,10 @@ const QByteArray kLatest = stored::kLatest.toUtf8();
 // A file holds a few denominations: each is made UTF-8 once.
 constexpr size_t kDenomsKept = 16;
 
+// A voucher's text as the slot keeps it: UTF-8.
+void AssignText(QByteArray& out, QStringView text) { AssignUtf8(out, text); }
+void AssignText(QByteArray& out, QByteArrayView utf8) { AssignBytes(out, utf8); }
+
 QString insertSql(const QString& table, int slots)
 {
     QStringList cols{QStringLiteral("tnetwork"), QStringLiteral("indexrt"), QStringLiteral("printedby"),
@@ -73,19 +77,21 @@ void VoucherPacker::BeginLoadBatch(const LoadBatch& batch, Tables tables)
 
 void VoucherPacker::PackVoucher(const ParsedVoucher& voucher, qint64 loadcount)
 {
-    Slot& slot = nextSlot(loadcount);
-    AssignUtf8(slot.pin, voucher.pin);
-    AssignUtf8(slot.serial, voucher.serial);
-    slot.denom = denomBytes(voucher.denom);
-    packSlot();
+    pack<QStringView>(voucher.pin, voucher.serial, voucher.denom, loadcount);
 }
 
 void VoucherPacker::PackVoucherBytes(const VoucherBytes& voucher, qint64 loadcount)
 {
+    pack<QByteArrayView>(voucher.pin, voucher.serial, voucher.denom, loadcount);
+}
+
+template <typename Text>
+void VoucherPacker::pack(Text pin, Text serial, Text denom, qint64 loadcount)
+{
     Slot& slot = nextSlot(loadcount);
-    AssignBytes(slot.pin, voucher.pin);
-    AssignBytes(slot.serial, voucher.serial);
-    slot.denom = denomBytes(voucher.denom);
+    AssignText(slot.pin, pin);
+    AssignText(slot.serial, serial);
+    slot.denom = denomBytes(denom);
     packSlot();
 }
 
@@ -123,12 +129,12 @@ void VoucherPacker::packSlot()
     if (refused) throw *refused;
 }
 
-const QByteArray& VoucherPacker::denomBytes(const QString& denom)
+const QByteArray& VoucherPacker::denomBytes(QStringView denom)
 {
     for (const auto& [text, bytes] : denoms_)
         if (text == denom) return bytes;
     if (denoms_.size() == kDenomsKept) denoms_.pop_back();
-    denoms_.emplace(denoms_.begin(), denom, denom.toUtf8());
+    denoms_.emplace(denoms_.begin(), denom.toString(), denom.toUtf8());
     return denoms_.front().second;
 }
 

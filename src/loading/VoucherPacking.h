@@ -13,6 +13,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 #include <array>
 #include <optional>
 #include <utility>
@@ -100,8 +101,10 @@ private:
         QByteArray network, indexrt, ldate, ltime, loadby;
     };
 
-    const QByteArray& denomBytes(const QString& denom);
+    const QByteArray& denomBytes(QStringView denom);
     const QByteArray& denomBytes(QByteArrayView denom);
+    template <typename Text>
+    void pack(Text pin, Text serial, Text denom, qint64 loadcount);
     // The slot of the next voucher, its running number written; then, once
     // its texts are in, packed into every table's open row.
     Slot& nextSlot(qint64 loadcount);
