@@ -249,7 +249,7 @@ UnitReader::Parse ParseOf(const QString& network, const LoadedBefore& before, bo
 // no memory.
 qint64 VouchersExpected(qint64 fileSize, const UnitBlock& block)
 {
-    constexpr qint64 kAtMost = qint64(1) << 22;
+    constexpr qint64 kAtMost = qint64(1) << 21;
     const qint64 vouchers = std::count_if(block.parsed.begin(), block.parsed.end(), [](const ParsedUnit& u) {
         return u.kind == ParsedUnit::Kind::Voucher;
     });
