@@ -15,6 +15,7 @@
 #include <QByteArrayView>
 #include <QStringList>
 #include <QStringView>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -25,9 +26,26 @@ class LoadedBefore {
 public:
     LoadedBefore(Database& db, const LoadBatch& batch);
 
+    // What a voucher is noted and read again by.
+    struct Keys {
+        RegisterKey pin, serial;
+        // The PIN and serial as read, hashed: the second reading is held
+        // to the first by this, at a fraction of the digests' cost.
+        quint64 asRead = 0;
+    };
+    // Made on any thread while the load notes and reads: they only read
+    // what the constructor set.
+    Keys keysOf(QStringView pin, QStringView serial) const;
+    Keys keysOf(QByteArrayView pin, QByteArrayView serial) const;
+    static quint64 asRead(QStringView pin, QStringView serial);
+    static quint64 asRead(QByteArrayView pin, QByteArrayView serial);
+
     // The first reading: the next voucher the load would store.
     void note(QStringView pin, QStringView serial);
     void note(QByteArrayView pin, QByteArrayView serial);
+    void note(const Keys& keys) { noted_.push_back(keys); }
+    // Room for about this many vouchers noted, made at once.
+    void expect(qint64 vouchers) { noted_.reserve(static_cast<std::size_t>(std::max<qint64>(vouchers, 0))); }
     qint64 noted() const { return static_cast<qint64>(noted_.size()); }
 
     // Decides every noted voucher and registers the keys of those let
@@ -51,6 +69,8 @@ public:
     // that place (the file changed between the readings).
     bool passesOver(QStringView pin, QStringView serial);
     bool passesOver(QByteArrayView pin, QByteArrayView serial);
+    // The same for the keys made of it (asRead alone is looked at).
+    bool passesOver(const Keys& read) { return againAt(read.asRead); }
     // Throws PinFileError when the second reading found fewer vouchers than
     // the first.
     void checkEveryVoucherReadAgain() const;
@@ -61,19 +81,9 @@ public:
     void settle(const std::function<bool(qint64 k)>& stored);
 
 private:
-    struct Keys {
-        RegisterKey pin, serial;
-        // The PIN and serial as read, hashed: the second reading is held
-        // to the first by this, at a fraction of the digests' cost.
-        quint64 asRead = 0;
-    };
     // What decide() made of a noted voucher.
     enum : std::uint8_t { kPassedOver = 1, kOwnsPin = 2, kOwnsSerial = 4, kPinBefore = 8 };
 
-    Keys keysOf(QStringView pin, QStringView serial) const;
-    Keys keysOf(QByteArrayView pin, QByteArrayView serial) const;
-    static quint64 asRead(QStringView pin, QStringView serial);
-    static quint64 asRead(QByteArrayView pin, QByteArrayView serial);
     bool againAt(quint64 asRead);
     void decideKind(KeyKind kind);
     // Adds the batches holding `keys` to holders_, up to two.

@@ -5,18 +5,13 @@
 
 #include "loading/LoadedBefore.h"
 #include "loading/PinParsing.h"
+#include "loading/UnitReading.h"
 #include "platform/DateText.h"
 #include "vouchers/NewestLoads.h"
 #include "vouchers/PinRegister.h"
 #include "vouchers/VoucherSchema.h"
 
-#include <condition_variable>
-#include <deque>
-#include <exception>
-#include <mutex>
-#include <system_error>
 #include <optional>
-#include <thread>
 
 namespace lv {
 
@@ -197,139 +192,93 @@ void NamePassedOver(LoadTally& tally, qint64 line, const QString& network, const
 
 namespace {
 
-// A unit of the file as a reading cut it.
-struct ReadUnit {
-    std::optional<ParsedVoucher> voucher;
-    bool blank = false;    // no voucher, and nothing a voucher could be
-    bool endsLine = true;  // the last unit of its line
-    QString text;          // a unit that is neither: its line is named
-};
-
-// One reading of the file, cut into units on a thread of its own, a few
-// thousand units ahead of the load's thread, which takes them in file order.
-// Cutting the units was a fifth of a load, and the load's thread does the
-// rest (the digests, the register, the rows) meanwhile. The reader alone
-// touches the file, and tells the progress, until it is done or stopped; the
-// destructor stops it and waits for it.
-class UnitReader {
-public:
-    UnitReader(PinFile& file, const PinLoadRequest& request) : file_(file), request_(request)
-    {
-        try {
-            thread_ = std::thread([this] { read(); });
-        } catch (const std::system_error& e) {
-            // Nothing is read yet: the load ends with nothing stored.
-            throw PinFileError(QStringLiteral("The file could not be read: %1").arg(QString::fromLocal8Bit(e.what())));
+// The UTF-8 of `text` after what `out` holds.
+void AppendUtf8(QByteArray& out, QStringView text)
+{
+    const qsizetype from = out.size();
+    out.resize(from + text.size());
+    char* d = out.data() + from;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u >= 0x80) {
+            out.resize(from);
+            out += text.toUtf8();
+            return;
         }
+        d[i] = static_cast<char>(u);
     }
-    ~UnitReader()
-    {
-        {
-            const std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-    UnitReader(const UnitReader&) = delete;
-    UnitReader& operator=(const UnitReader&) = delete;
+}
 
-    // The next units, in file order; false once the file is read to its end.
-    // Throws what the reading threw (PinFileError when the file could not be
-    // read whole), once the units read before it are taken.
-    bool next(std::vector<ReadUnit>& units)
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !ready_.empty() || done_; });
-        if (ready_.empty()) {
-            if (error_) std::rethrow_exception(std::exchange(error_, nullptr));
-            return false;
-        }
-        units = std::move(ready_.front());
-        ready_.pop_front();
-        lock.unlock();
-        changed_.notify_all();
-        return true;
-    }
-
-private:
-    static constexpr std::size_t kUnitsAtATime = 2048;
-    static constexpr std::size_t kAhead = 16;  // batches of units waiting at most
-
-    // False once the load's thread has stopped the reading.
-    bool hand(std::vector<ReadUnit>& units)
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return ready_.size() < kAhead || stop_; });
-        if (stop_) return false;
-        ready_.push_back(std::move(units));
-        lock.unlock();
-        changed_.notify_all();
-        units = {};
-        units.reserve(kUnitsAtATime);
-        return true;
-    }
-
-    void read()
-    {
-        try {
-            const QString& network = request_.batch.network;
-            const bool byItem = ReadsByItem(network);
-            QString unit, denom;
-            qint64 unitsRead = 0;
-            std::vector<ReadUnit> units;
-            units.reserve(kUnitsAtATime);
-            while (!file_.AtEnd()) {
-                if (byItem)
-                    file_.ReadMtnItem(unit);
-                else
-                    file_.ReadPinLine(unit);
-                if (++unitsRead % kProgressEvery == 0 && request_.progress) request_.progress(unitsRead);
-                ReadUnit& u = units.emplace_back();
-                u.voucher = ParseUnit(network, unit, denom);
-                if (!u.voucher) {
-                    u.blank = IsBlankUnit(unit);
-                    if (!u.blank) u.text = unit;
-                }
-                u.endsLine = !byItem || file_.ItemEndedLine();
-                if (units.size() == kUnitsAtATime && !hand(units)) return;
+// The parse of a block: each unit through the network's parser. At the first
+// reading a voucher's keys are made here, at the second the texts it is
+// stored with, off the load's thread either way.
+UnitReader::Parse ParseOf(const QString& network, const LoadedBefore& before, bool first)
+{
+    return [network, &before, first](UnitBlock& block) {
+        QString unit, denom;
+        block.parsed.resize(block.size());
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            ParsedUnit& u = block.parsed[i];
+            u.endsLine = block.endsLine(i);
+            const QByteArrayView bytes = block.unit(i);
+            unit = QLatin1StringView(bytes);
+            const std::optional<ParsedVoucher> voucher = ParseUnit(network, unit, denom);
+            if (!voucher) {
+                u.kind = IsBlankUnit(QLatin1StringView(bytes)) ? ParsedUnit::Kind::Blank : ParsedUnit::Kind::Misfit;
+                continue;
             }
-            file_.ThrowIfFailed();
-            if (!units.empty() && !hand(units)) return;
-        } catch (...) {
-            const std::lock_guard lock(mutex_);
-            error_ = std::current_exception();
+            u.kind = ParsedUnit::Kind::Voucher;
+            if (first) {
+                u.keys = before.keysOf(voucher->pin, voucher->serial);
+                continue;
+            }
+            u.keys.asRead = LoadedBefore::asRead(voucher->pin, voucher->serial);
+            u.at = block.texts.size();
+            AppendUtf8(block.texts, voucher->pin);
+            u.pinSize = block.texts.size() - u.at;
+            AppendUtf8(block.texts, voucher->serial);
+            u.serialSize = block.texts.size() - u.at - u.pinSize;
+            AppendUtf8(block.texts, voucher->denom);
+            u.denomSize = block.texts.size() - u.at - u.pinSize - u.serialSize;
         }
-        {
-            const std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        changed_.notify_all();
-    }
+    };
+}
 
-    PinFile& file_;
-    const PinLoadRequest& request_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::vector<ReadUnit>> ready_;
-    bool done_ = false, stop_ = false;
-    std::exception_ptr error_;
-    std::thread thread_;  // last: started once the rest is made
-};
+// The vouchers of a file of `fileSize` bytes that begins as `block` does,
+// a little over: the note of them is made room for once, not grown and
+// copied at every doubling. At most a few million: room not written to costs
+// no memory.
+qint64 VouchersExpected(qint64 fileSize, const UnitBlock& block)
+{
+    constexpr qint64 kAtMost = qint64(1) << 21;
+    const qint64 vouchers = std::count_if(block.parsed.begin(), block.parsed.end(), [](const ParsedUnit& u) {
+        return u.kind == ParsedUnit::Kind::Voucher;
+    });
+    // Each unit's end takes a byte at least.
+    const qint64 bytes = block.unit(block.size() - 1).end() - block.unit(0).begin() + qint64(block.size());
+    if (vouchers == 0 || bytes <= 0) return 0;
+    return std::min(kAtMost, vouchers * fileSize / bytes + vouchers);
+}
 
 // The first reading: the vouchers the load would store, noted in file order.
 void NoteVouchers(PinFile& file, const PinLoadRequest& request, LoadedBefore& before)
 {
-    UnitReader reader(file, request);
-    std::vector<ReadUnit> units;
+    const QString& network = request.batch.network;
+    UnitReader reader(file, ReadsByItem(network), ParseOf(network, before, true), request.progress, kProgressEvery);
     qint64 fitting = 0;
-    while (reader.next(units))
-        for (const ReadUnit& u : units) {
-            if (!u.voucher) continue;
+    bool expected = false;
+    while (const UnitBlock* block = reader.next()) {
+        if (!expected && block->size() > 0 && !request.range) {
+            before.expect(VouchersExpected(file.size(), *block));
+            expected = true;
+        }
+        for (const ParsedUnit& u : block->parsed) {
+            if (u.kind != ParsedUnit::Kind::Voucher) continue;
             ++fitting;
             if (request.range && (fitting < request.from || fitting > request.to)) continue;
-            before.note(u.voucher->pin, u.voucher->serial);
+            before.note(u.keys);
         }
+    }
 }
 
 }  // namespace
@@ -369,7 +318,7 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
         NoteVouchers(file, request, before);
         // The second reading begins while the register is asked.
         if (!file.Rewind()) throw NothingStored(file.error());
-        again.emplace(file, request);
+        again.emplace(file, byItem, ParseOf(network, before, false), request.progress, kProgressEvery);
         before.decide();
     } catch (const DbError& e) {
         throw NothingStored(NothingStoredText(e));
@@ -385,7 +334,8 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
     // A range's vouchers are numbered on from its first number, without a
     // gap where one was passed over: a batch is numbered without gaps.
     qint64 number = request.range ? std::max<qint64>(request.from, 1) - 1 : 0;
-    std::vector<ReadUnit> units;
+    // The denomination of the last voucher packed, as stored.
+    QByteArray lastDenom;
     // Lines are counted, not the items an MTN line is cut into.
     bool lineMisfit = false, lineLoadedBefore = false;
     qint64 lineNumber = 1;  // the line the unit read stands on
@@ -396,28 +346,32 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
         ++lineNumber;
     };
     try {
-        while (!stop && again->next(units))
-            for (const ReadUnit& u : units) {
-                if (stop) break;
-                const std::optional<ParsedVoucher>& voucher = u.voucher;
-                if (!voucher) {
-                    if (!u.blank) {
-                        if (!lineMisfit) NamePassedOver(outcome, lineNumber, network, u.text);
-                        lineMisfit = true;
-                    }
-                } else {
+        while (!stop) {
+            const UnitBlock* block = again->next();
+            if (!block) break;
+            for (std::size_t i = 0; i < block->size() && !stop; ++i) {
+                const ParsedUnit& u = block->parsed[i];
+                if (u.kind == ParsedUnit::Kind::Misfit) {
+                    if (!lineMisfit && outcome.firstPassedOver.size() < kNamedPassedOver)
+                        NamePassedOver(outcome, lineNumber, network, QString::fromLatin1(block->unit(i)));
+                    lineMisfit = true;
+                } else if (u.kind == ParsedUnit::Kind::Voucher) {
                     ++outcome.loadcount;
-                    const bool inRange =
-                        !request.range || (outcome.loadcount >= request.from && outcome.loadcount <= request.to);
-                    if (inRange && before.passesOver(voucher->pin, voucher->serial)) {
+                    const bool inRange = !request.range ||
+                                         (outcome.loadcount >= request.from && outcome.loadcount <= request.to);
+                    if (inRange && before.passesOver(u.keys)) {
                         ++outcome.inRange;
                         lineLoadedBefore = true;
                     } else if (inRange) {
                         ++outcome.inRange;
                         ++outcome.packed;
-                        if (outcome.loaddenom != voucher->denom) outcome.loaddenom = voucher->denom;
+                        const QByteArrayView denom = block->denom(u);
+                        if (lastDenom != denom) {
+                            lastDenom = denom.toByteArray();
+                            outcome.loaddenom = QString::fromUtf8(denom);
+                        }
                         try {
-                            packer.PackVoucher(*voucher, ++number);
+                            packer.PackVoucherBytes({block->pin(u), block->serial(u), denom}, ++number);
                         } catch (const DbError& e) {
                             EndIfNotOneStatement(db, e);
                             if (stopAtRefusal) stop = e;
@@ -426,6 +380,7 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
                 }
                 if (u.endsLine) endLine();
             }
+        }
         endLine();
         // The reading is done, or stopped with the load.
         again.reset();

@@ -67,6 +67,11 @@ void PinFile::ReadPinLine(QString& line)
     if (!isOpen() || !reader_.nextLine(line)) line.resize(0);
 }
 
+void PinFile::ReadPinLine(QByteArray& line)
+{
+    if (!isOpen() || !reader_.nextLine(line)) line.resize(0);
+}
+
 QString PinFile::ReadMtnItem()
 {
     QString item;

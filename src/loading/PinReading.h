@@ -43,6 +43,8 @@ public:
     QString ReadPinLine();
     // The same into `line`, whose storage is kept from line to line.
     void ReadPinLine(QString& line);
+    // The same as bytes, each byte one Latin-1 character.
+    void ReadPinLine(QByteArray& line);
     // The next item of an "MTN" or "MTNN" file. An item ends at a comma or at
     // the line end; one that begins with a double quote runs to the next
     // double quote (commas included), and what follows the closing quote up
@@ -55,6 +57,8 @@ public:
     // end lie there whole (the usual case), into the kept item otherwise.
     QByteArrayView ReadMtnItemView();
 
+    // The file's size when it was opened, in bytes.
+    qint64 size() const { return reader_.size(); }
     // Bytes of the file read so far, in this reading.
     qint64 position() const { return reader_.position(); }
     // True when the item read last ended its line (not at a comma).

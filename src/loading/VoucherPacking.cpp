@@ -15,6 +15,13 @@ const QByteArray kUnused = stored::kUnused.toUtf8();
 const QByteArray kNil = stored::kNil.toUtf8();
 const QByteArray kLatest = stored::kLatest.toUtf8();
 
+// A file holds a few denominations: each is made UTF-8 once.
+constexpr size_t kDenomsKept = 16;
+
+// A voucher's text as the slot keeps it: UTF-8.
+void AssignText(QByteArray& out, QStringView text) { AssignUtf8(out, text); }
+void AssignText(QByteArray& out, QByteArrayView utf8) { AssignBytes(out, utf8); }
+
 QString insertSql(const QString& table, int slots)
 {
     QStringList cols{QStringLiteral("tnetwork"), QStringLiteral("indexrt"), QStringLiteral("printedby"),
@@ -70,17 +77,39 @@ void VoucherPacker::BeginLoadBatch(const LoadBatch& batch, Tables tables)
 
 void VoucherPacker::PackVoucher(const ParsedVoucher& voucher, qint64 loadcount)
 {
-    const qint64 seq = packed();
-    missing_.push_back(0);
+    pack<QStringView>(voucher.pin, voucher.serial, voucher.denom, loadcount);
+}
+
+void VoucherPacker::PackVoucherBytes(const VoucherBytes& voucher, qint64 loadcount)
+{
+    pack<QByteArrayView>(voucher.pin, voucher.serial, voucher.denom, loadcount);
+}
+
+template <typename Text>
+void VoucherPacker::pack(Text pin, Text serial, Text denom, qint64 loadcount)
+{
+    Slot& slot = nextSlot(loadcount);
+    AssignText(slot.pin, pin);
+    AssignText(slot.serial, serial);
+    slot.denom = denomBytes(denom);
+    packSlot();
+}
+
+VoucherPacker::Slot& VoucherPacker::nextSlot(qint64 loadcount)
+{
     // The slot's previous voucher is in no open row: the widest row is written
     // (or refused) once its last slot is packed.
-    Slot& slot = slotOf(seq);
+    Slot& slot = slotOf(packed());
     // The slot held the voucher that many before, its number a little smaller.
     AdvanceNumbered(slot.indexno, indexPrefix_, slot.loadcount, loadcount);
-    AssignUtf8(slot.pin, voucher.pin);
-    AssignUtf8(slot.serial, voucher.serial);
-    slot.denom = denomBytes(voucher.denom);
     slot.loadcount = loadcount;
+    return slot;
+}
+
+void VoucherPacker::packSlot()
+{
+    const qint64 seq = packed();
+    missing_.push_back(0);
     std::optional<DbError> refused;
     for (Table& t : tables_) {
         if (t.open++ == 0) t.openFrom = seq;
@@ -100,14 +129,21 @@ void VoucherPacker::PackVoucher(const ParsedVoucher& voucher, qint64 loadcount)
     if (refused) throw *refused;
 }
 
-const QByteArray& VoucherPacker::denomBytes(const QString& denom)
+const QByteArray& VoucherPacker::denomBytes(QStringView denom)
 {
-    // A file holds a few denominations: each is made UTF-8 once.
-    constexpr size_t kKept = 16;
     for (const auto& [text, bytes] : denoms_)
         if (text == denom) return bytes;
-    if (denoms_.size() == kKept) denoms_.pop_back();
-    denoms_.emplace(denoms_.begin(), denom, denom.toUtf8());
+    if (denoms_.size() == kDenomsKept) denoms_.pop_back();
+    denoms_.emplace(denoms_.begin(), denom.toString(), denom.toUtf8());
+    return denoms_.front().second;
+}
+
+const QByteArray& VoucherPacker::denomBytes(QByteArrayView denom)
+{
+    for (const auto& [text, bytes] : denoms_)
+        if (bytes == denom) return bytes;
+    if (denoms_.size() == kDenomsKept) denoms_.pop_back();
+    denoms_.emplace(denoms_.begin(), QString::fromUtf8(denom), denom.toByteArray());
     return denoms_.front().second;
 }
 

@@ -11,7 +11,9 @@
 #include "loading/PinParsing.h"
 #include "platform/Database.h"
 
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 #include <array>
 #include <optional>
 #include <utility>
@@ -45,6 +47,11 @@ public:
     // A failure of the database itself, or one after which the transaction is
     // no longer open, is thrown at once: no further row is written.
     void PackVoucher(const ParsedVoucher& voucher, qint64 loadcount);
+    // The same for a voucher's texts made UTF-8 already.
+    struct VoucherBytes {
+        QByteArrayView pin, serial, denom;
+    };
+    void PackVoucherBytes(const VoucherBytes& voucher, qint64 loadcount);
     // Writes the load's half-filled last rows. Throws the first refusal.
     void FinishLoadBatch();
 
@@ -94,7 +101,14 @@ private:
         QByteArray network, indexrt, ldate, ltime, loadby;
     };
 
-    const QByteArray& denomBytes(const QString& denom);
+    const QByteArray& denomBytes(QStringView denom);
+    const QByteArray& denomBytes(QByteArrayView denom);
+    template <typename Text>
+    void pack(Text pin, Text serial, Text denom, qint64 loadcount);
+    // The slot of the next voucher, its running number written; then, once
+    // its texts are in, packed into every table's open row.
+    Slot& nextSlot(qint64 loadcount);
+    void packSlot();
     Slot& slotOf(qint64 seq) { return ring_[static_cast<size_t>(seq) % ring_.size()]; }
     void writeRow(Table& table);
     void bindShared(Table& table);
