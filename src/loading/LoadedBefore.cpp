@@ -5,6 +5,10 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <exception>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <array>
 
 namespace lv {
@@ -50,8 +54,26 @@ void LoadedBefore::note(QByteArrayView pin, QByteArrayView serial) { noted_.push
 void LoadedBefore::decide()
 {
     fate_.assign(noted_.size(), 0);
-    decideKind(KeyKind::Pin);
-    decideKind(KeyKind::Serial);
+    // The serials' keys are put in order on another thread while the PINs'
+    // go into the register; the note is only read meanwhile.
+    std::vector<Ordered> serials;
+    std::exception_ptr failed;
+    std::optional<std::jthread> sorting;
+    try {
+        sorting.emplace([this, &serials, &failed] {
+            try {
+                serials = orderOf(KeyKind::Serial);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        serials = orderOf(KeyKind::Serial);
+    }
+    decideKind(KeyKind::Pin, orderOf(KeyKind::Pin));
+    sorting.reset();
+    if (failed) std::rethrow_exception(failed);
+    decideKind(KeyKind::Serial, std::move(serials));
     // A voucher passed over for one key gives back the other it took.
     std::vector<std::uint32_t> passed;
     for (std::uint32_t i = 0; i < fate_.size(); ++i)
@@ -72,29 +94,29 @@ void LoadedBefore::decide()
     heldSerials_ = {};
 }
 
-void LoadedBefore::decideKind(KeyKind kind)
+std::vector<LoadedBefore::Ordered> LoadedBefore::orderOf(KeyKind kind) const
 {
     const bool pins = kind == KeyKind::Pin;
-    // The keys copied out beside their places, so the sort compares what
-    // lies next to it rather than reaching into the vouchers noted.
-    struct Entry {
-        RegisterKey key;
-        std::uint32_t at;
-    };
-    std::vector<Entry> order;
+    std::vector<Ordered> order;
     order.reserve(noted_.size());
     for (std::uint32_t i = 0; i < noted_.size(); ++i) order.push_back({pins ? noted_[i].pin : noted_[i].serial, i});
     // Equal keys stand together, the earliest in the file first.
-    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
+    std::sort(order.begin(), order.end(), [](const Ordered& a, const Ordered& b) {
         const auto c = a.key <=> b.key;
         return c != 0 ? c < 0 : a.at < b.at;
     });
+    return order;
+}
+
+void LoadedBefore::decideKind(KeyKind kind, std::vector<Ordered> order)
+{
+    const bool pins = kind == KeyKind::Pin;
     KeyAdder adder(db_, kind, indexrt_);
     const std::uint8_t owns = pins ? kOwnsPin : kOwnsSerial;
     // Passed over for this kind of key: the PIN's is told apart in messages.
     const std::uint8_t before = pins ? std::uint8_t(kPassedOver | kPinBefore) : std::uint8_t(kPassedOver);
     for (std::size_t g = 0; g < order.size();) {
-        const Entry& first = order[g];
+        const Ordered& first = order[g];
         std::size_t end = g + 1;
         while (end < order.size() && order[end].key == first.key) fate_[order[end++].at] |= before;
         if (adder.add(first.key)) {

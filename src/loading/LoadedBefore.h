@@ -85,7 +85,14 @@ private:
     enum : std::uint8_t { kPassedOver = 1, kOwnsPin = 2, kOwnsSerial = 4, kPinBefore = 8 };
 
     bool againAt(quint64 asRead);
-    void decideKind(KeyKind kind);
+    // A kind's keys beside their places, in key order: the sort compares
+    // what lies next to it rather than reaching into the vouchers noted.
+    struct Ordered {
+        RegisterKey key;
+        std::uint32_t at;
+    };
+    std::vector<Ordered> orderOf(KeyKind kind) const;
+    void decideKind(KeyKind kind, std::vector<Ordered> order);
     // Adds the batches holding `keys` to holders_, up to two.
     void noteHolders(KeyKind kind, const std::vector<RegisterKey>& keys);
     // Takes out the keys `owned` notes of the vouchers at `at`.
