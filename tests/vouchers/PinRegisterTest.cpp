@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
     Loads, RegisterLoadsTest,
     ::testing::Values(LoadsCase{"IntoAnEmptyRegisterThenItsNewerPart", {300, 40, 50}, {true, false, false}},
                       LoadsCase{"MergedOnceTheNewerPartOutgrowsIt", {60, 40, 30, 10}, {true, false, true, false}},
-                      LoadsCase{"ALoadLargerThanTheRegister", {5, 400, 20}, {true, true, false}},
+                      LoadsCase{"ALoadLargerThanTheRegister", {5, 9000, 20}, {true, true, false}},
                       LoadsCase{
                           "SeveralLoadsBeforeAMerge", {10, 4, 4, 4, 20, 1}, {true, false, false, true, false, false}},
                       LoadsCase{"EachLoadOutgrowingAllBefore", {1, 2, 4, 8, 16}, {true, true, true, true, true}}),
