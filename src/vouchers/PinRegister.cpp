@@ -212,12 +212,13 @@ QString RegisterTableSql(const QString& table, const QString& column)
 
 // The filter of the register's keys, stored with how many they are: the
 // newer part is merged once more keys went into it since.
-void SaveFilter(Database& db, KeyKind kind, const std::vector<RegisterKey>& keys)
+KeyFilter SaveFilter(Database& db, KeyKind kind, const std::vector<RegisterKey>& keys)
 {
     KeyFilter filter(keys.size());
     for (const RegisterKey& k : keys) filter.add(k);
     db.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (name, bits, keys, since) VALUES (?, ?, ?, 0)").arg(kFilterTable),
             {RegisterTable(kind), filter.bytes(), qint64(keys.size())});
+    return filter;
 }
 
 // Every key the register holds, read a part at a time.
@@ -251,10 +252,7 @@ StoredFilter FilterOf(Database& db, KeyKind kind)
         if (auto f = KeyFilter::fromBytes(r.value(0, 0).toByteArray()))
             return {std::move(*f), r.integer(0, QStringLiteral("keys")), r.integer(0, QStringLiteral("since"))};
     const std::vector<RegisterKey> keys = RegisteredKeys(db, kind);
-    SaveFilter(db, kind, keys);
-    KeyFilter filter(keys.size());
-    for (const RegisterKey& k : keys) filter.add(k);
-    return {std::move(filter), qint64(keys.size()), 0};
+    return {SaveFilter(db, kind, keys), qint64(keys.size()), 0};
 }
 
 // In key order, so the register's pages are each written once.

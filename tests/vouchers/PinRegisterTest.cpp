@@ -119,6 +119,27 @@ TEST_F(PinRegisterTest, AKeyIsGivenBackFromTheTableThatHoldsIt)
     expectHeld(120, "taken again");
 }
 
+// A merge the disk cannot take fails the load whole: the register stands as
+// it was, its newer part too, and a later merge takes every key.
+TEST_F(PinRegisterTest, AMergeThatCannotBeWrittenChangesNothing)
+{
+    ASSERT_EQ(load(1, 100).size(), 100u);
+    ASSERT_EQ(load(101, 190).size(), 90u);
+    const qint64 pages = db().query(QStringLiteral("PRAGMA page_count")).integer(0, "page_count");
+    db().execScript(QStringLiteral("PRAGMA max_page_count = %1;").arg(pages));
+    // Without a merge the file has room for a load's keys: the merge is what fails.
+    ASSERT_EQ(load(191, 200, false).size(), 10u);
+    EXPECT_THROW(load(191, 210), DbError);
+    db().execScript(QStringLiteral("PRAGMA max_page_count = 1073741823;"));
+    EXPECT_TRUE(db().query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'PinRegisterMerged'")).empty());
+    EXPECT_EQ(rows(QStringLiteral("PinRegister")), 100);
+    EXPECT_EQ(rows(QStringLiteral("PinRegisterRecent")), 90);
+    expectHeld(190, "after the failed merge");
+    EXPECT_EQ(load(191, 210).size(), 20u);
+    EXPECT_EQ(rows(QStringLiteral("PinRegisterRecent")), 0);
+    expectHeld(210, "after the merge");
+}
+
 TEST_F(PinRegisterTest, ARegisterWithoutItsNewerPartGainsIt)
 {
     ASSERT_EQ(load(1, 100).size(), 100u);
