@@ -329,7 +329,8 @@ PinLoadOutcome LoadPinFile(Database& db, PinFile& file, const PinLoadRequest& re
     outcome.loadedBeforeBySerial = before.passedOverBySerial();
 
     VoucherPacker packer(db);
-    packer.BeginLoadBatch(request.batch, request.tables);
+    packer.BeginLoadBatch(request.batch, request.tables,
+                          stopAtRefusal ? VoucherPacker::Writing::EachRowAsItFills : VoucherPacker::Writing::InRuns);
     std::optional<DbError> stop;
     // A range's vouchers are numbered on from its first number, without a
     // gap where one was passed over: a batch is numbered without gaps.

@@ -22,17 +22,47 @@ constexpr size_t kDenomsKept = 16;
 void AssignText(QByteArray& out, QStringView text) { AssignUtf8(out, text); }
 void AssignText(QByteArray& out, QByteArrayView utf8) { AssignBytes(out, utf8); }
 
-QString insertSql(const QString& table, int slots)
+// Rows of LoadedPin written by one statement: about a thousand, where the
+// statement's own start costs little and the run's vouchers still fit the
+// processor's cache.
+constexpr int kRowsPerRun = 1024;
+
+// The columns a row is written with: the row's five, then each slot's in
+// SlotColumnNames order.
+QStringList rowColumns(int slots)
 {
     QStringList cols{QStringLiteral("tnetwork"), QStringLiteral("indexrt"), QStringLiteral("printedby"),
                      QStringLiteral("rprintedby"), QStringLiteral("lstatus")};
     for (int k = 0; k < slots; ++k)
         for (const QString& c : SlotColumnNames()) cols << SlotColumn(c, k);
+    return cols;
+}
+constexpr int kRowColumns = 5;
+
+QString insertSql(const QString& table, int slots)
+{
+    const QStringList cols = rowColumns(slots);
     QStringList marks;
     for (qsizetype i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
         .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
+
+QString fedSql(const QString& table, int slots)
+{
+    const QStringList cols = rowColumns(slots);
+    QStringList fed;
+    for (qsizetype i = 0; i < cols.size(); ++i) fed << QStringLiteral("c%1").arg(i);
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+        .arg(table, cols.join(QStringLiteral(", ")), fed.join(QStringLiteral(", ")), QLatin1String(kFedRows));
+}
+
+// The run's rows stand or go together: a trigger that fails a row keeps the
+// rows before it in the statement, which the rows written again one by one
+// would then duplicate.
+const QString kRunSavepoint = QStringLiteral("SAVEPOINT voucher_run");
+const QString kRunRelease = QStringLiteral("RELEASE voucher_run");
+const QString kRunRollback = QStringLiteral("ROLLBACK TO voucher_run");
 
 }  // namespace
 
@@ -49,7 +79,61 @@ void VoucherPacker::releaseStatements()
     }
 }
 
-void VoucherPacker::BeginLoadBatch(const LoadBatch& batch, Tables tables)
+// A table's open vouchers as the rows of a run.
+class VoucherPacker::RunFeed : public RowFeed {
+public:
+    RunFeed(VoucherPacker& packer, const Table& table) : packer_(packer), table_(table) {}
+
+    qint64 rowCount() const override { return (table_.open + table_.slots - 1) / table_.slots; }
+
+    void value(qint64 row, int column, FedValue& out) const override
+    {
+        const BatchText& batch = packer_.text_;
+        switch (column) {
+        case 0:
+            return out.setText(batch.network);
+        case 1:
+            return out.setText(batch.indexrt);
+        case 2:
+        case 3:
+            return out.setText(kNil);
+        case 4:
+            return out.setText(kLatest);
+        }
+        const int fields = static_cast<int>(SlotColumnNames().size());
+        const int slot = (column - kRowColumns) / fields;
+        const int field = (column - kRowColumns) % fields;
+        const qint64 seq = row * table_.slots + slot;
+        if (seq >= table_.open) return out.setValue(EmptySlotValue(SlotColumnNames()[field]));
+        const Slot& s = packer_.slotOf(table_.openFrom + seq);
+        switch (field) {
+        case 0:
+            return out.setText(s.indexno);
+        case 1:
+            return out.setText(s.pin);
+        case 2:
+            return out.setText(s.serial);
+        case 3:
+            return out.setText(batch.ldate);
+        case 4:
+            return out.setText(batch.ltime);
+        case 5:
+            return out.setText(s.denom);
+        case 6:
+            return out.setText(batch.loadby);
+        case 7:
+            return out.setInteger(s.loadcount);
+        default:
+            return out.setText(kUnused);
+        }
+    }
+
+private:
+    VoucherPacker& packer_;
+    const Table& table_;
+};
+
+void VoucherPacker::BeginLoadBatch(const LoadBatch& batch, Tables tables, Writing writing)
 {
     releaseStatements();
     batch_ = batch;
@@ -61,13 +145,16 @@ void VoucherPacker::BeginLoadBatch(const LoadBatch& batch, Tables tables)
     for (const VoucherTable& t : VoucherTables()) {
         Table table;
         table.insertSql = insertSql(t.name, t.slots);
+        table.fedSql = fedSql(t.name, t.slots);
         table.slots = t.slots;
         table.texts.resize(static_cast<size_t>(t.slots));
         tables_.push_back(std::move(table));
         widest = std::max(widest, t.slots);
         if (tables == Tables::LoadedPinOnly) break;
     }
-    ring_.assign(static_cast<size_t>(widest), Slot{});
+    // The same number of rows a run in every table: a wider row's run spans more vouchers.
+    rowsPerRun_ = writing == Writing::InRuns ? kRowsPerRun : 1;
+    ring_.assign(static_cast<size_t>(widest) * static_cast<size_t>(rowsPerRun_), Slot{});
     denoms_.clear();
     inTransaction_ = db_.inTransaction();
     missing_.clear();
@@ -113,9 +200,9 @@ void VoucherPacker::packSlot()
     std::optional<DbError> refused;
     for (Table& t : tables_) {
         if (t.open++ == 0) t.openFrom = seq;
-        if (t.open < t.slots) continue;
+        if (t.open < t.slots * rowsPerRun_) continue;
         try {
-            writeRow(t);
+            writeOpen(t);
         } catch (const DbError& e) {
             giveUpUnlessOneRow(e);
             if (!refused) refused = e;
@@ -153,7 +240,7 @@ void VoucherPacker::FinishLoadBatch()
     for (Table& t : tables_) {
         if (t.open == 0) continue;
         try {
-            writeRow(t);
+            writeOpen(t);
         } catch (const DbError& e) {
             giveUpUnlessOneRow(e);
             if (!refused) refused = e;
@@ -181,6 +268,82 @@ void VoucherPacker::bindShared(Table& t)
         insert.bindText(p + 8, kUnused);
     }
     t.sharedBound = true;
+}
+
+void VoucherPacker::writeOpen(Table& t)
+{
+    if (t.open <= t.slots)
+        writeRow(t);
+    else
+        writeRun(t);
+}
+
+void VoucherPacker::writeRun(Table& t)
+{
+    const auto lost = [&](const DbError& e) {
+        markMissing(t);
+        t.open = 0;
+        // No half of the run stays, nor a transaction the savepoint began.
+        try {
+            if (db_.inTransaction()) {
+                db_.exec(kRunRollback);
+                db_.exec(kRunRelease);
+            }
+        } catch (const DbError&) {
+        }
+        throw e;
+    };
+    try {
+        if (!t.fed) t.fed = db_.prepare(t.fedSql);
+        db_.exec(kRunSavepoint);
+    } catch (const DbError& e) {
+        lost(e);
+    }
+    try {
+        t.fed->runFed(RunFeed(*this, t));
+    } catch (const DbError& e) {
+        if (!e.refusesStatementOnly() || !db_.inTransaction()) lost(e);
+        try {
+            db_.exec(kRunRollback);
+            db_.exec(kRunRelease);
+        } catch (const DbError& undone) {
+            lost(undone);
+        }
+        writeRowByRow(t);
+        return;
+    }
+    try {
+        db_.exec(kRunRelease);
+    } catch (const DbError& e) {
+        lost(e);
+    }
+    t.open = 0;
+}
+
+void VoucherPacker::writeRowByRow(Table& t)
+{
+    const qint64 from = t.openFrom, end = t.openFrom + t.open;
+    std::optional<DbError> refused;
+    for (qint64 at = from; at < end; at += t.slots) {
+        t.openFrom = at;
+        t.open = static_cast<int>(std::min<qint64>(t.slots, end - at));
+        try {
+            writeRow(t);
+        } catch (const DbError& e) {
+            try {
+                giveUpUnlessOneRow(e);
+            } catch (const DbError&) {
+                // Nothing after it is written.
+                t.openFrom = at + t.slots;
+                t.open = static_cast<int>(std::max<qint64>(0, end - t.openFrom));
+                markMissing(t);
+                t.open = 0;
+                throw;
+            }
+            if (!refused) refused = e;
+        }
+    }
+    if (refused) throw *refused;
 }
 
 void VoucherPacker::writeRow(Table& t)

@@ -4,10 +4,13 @@
 // packed lies in slot (k-1) mod N of the load's row (k-1) div N + 1; only a
 // load's last row can have empty slots, and no load ever fills another's row.
 //
-// Rows are written whole: the open row of each table is kept here until its
-// last slot is packed (or the load finishes), then inserted with one
-// statement. An empty slot holds " " in RPin and serial, 0 in counta and
-// nothing in its other columns. The caller runs the load in a transaction.
+// Rows are written whole. Each table's rows are kept here until a run of
+// them is full (or the load finishes), then inserted by one statement; when
+// the database refuses a row of the run, nothing of the run stays and its
+// rows are written one by one, so that only the refused ones are missing.
+// Written each as it fills, a row is inserted once its last slot is packed.
+// An empty slot holds " " in RPin and serial, 0 in counta and nothing in its
+// other columns. The caller runs the load in a transaction.
 #include "loading/PinParsing.h"
 #include "platform/Database.h"
 
@@ -32,6 +35,10 @@ struct LoadBatch {
 class VoucherPacker {
 public:
     enum class Tables { AllThree, LoadedPinOnly };
+    // In runs, a refusal is thrown when the run it is in is written, some
+    // vouchers later; a load that stops at its first refusal writes each row
+    // as it fills, so that nothing after the refused voucher is written.
+    enum class Writing { InRuns, EachRowAsItFills };
 
     explicit VoucherPacker(Database& db);
     ~VoucherPacker();
@@ -39,11 +46,12 @@ public:
     VoucherPacker& operator=(const VoucherPacker&) = delete;
 
     // Starts a load: remembers the batch; no row is open.
-    void BeginLoadBatch(const LoadBatch& batch, Tables tables = Tables::AllThree);
+    void BeginLoadBatch(const LoadBatch& batch, Tables tables = Tables::AllThree,
+                        Writing writing = Writing::InRuns);
     // Packs one accepted voucher with its running number into every table.
     // When the database refuses a row, the vouchers of that row are missing
-    // from that table only, the other tables still get this voucher, and the
-    // first refusal is then thrown (DbError) for the caller to carry on or stop.
+    // from that table only, the other tables still get them, and the first
+    // refusal is then thrown (DbError) for the caller to carry on or stop.
     // A failure of the database itself, or one after which the transaction is
     // no longer open, is thrown at once: no further row is written.
     void PackVoucher(const ParsedVoucher& voucher, qint64 loadcount);
@@ -76,11 +84,13 @@ private:
         qint64 loadcount = 0;
     };
     struct Table {
-        QString insertSql;
+        QString insertSql;  // one row, bound
+        QString fedSql;     // a run of rows, fed
         int slots = 0;
-        qint64 openFrom = 0;              // seq of the open row's first slot
-        int open = 0;                     // the open row's filled slots
+        qint64 openFrom = 0;              // seq of the first voucher not yet written to it
+        int open = 0;                     // the vouchers packed but not yet written to it
         std::optional<Statement> insert;  // prepared at the first row
+        std::optional<Statement> fed;     // prepared at the first run
         // The values every full row shares (the batch's, the slots' load
         // words) are bound: only each voucher's own are bound per row.
         bool sharedBound = false;
@@ -110,7 +120,12 @@ private:
     Slot& nextSlot(qint64 loadcount);
     void packSlot();
     Slot& slotOf(qint64 seq) { return ring_[static_cast<size_t>(seq) % ring_.size()]; }
+    // The table's open vouchers written: one row bound, or a run of rows fed.
+    void writeOpen(Table& table);
     void writeRow(Table& table);
+    void writeRun(Table& table);
+    void writeRowByRow(Table& table);
+    class RunFeed;
     void bindShared(Table& table);
     // No statement keeps pointers to this load's texts.
     void releaseStatements();
@@ -122,8 +137,10 @@ private:
     LoadBatch batch_;
     BatchText text_;
     std::vector<Table> tables_;
-    // The vouchers of the open rows: as many as the widest row holds, each
-    // slot's storage reused by the voucher that comes that many later.
+    int rowsPerRun_ = 1;
+    // The vouchers not yet written to every table: as many as a run of the
+    // widest rows holds, each slot's storage reused by the voucher that
+    // comes that many later.
     std::vector<Slot> ring_;
     QByteArray indexPrefix_;  // indexrt and "-", before each running number
     // The denominations of this load made UTF-8: equal ones share their bytes.

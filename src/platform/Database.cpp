@@ -110,7 +110,126 @@ qint64 ResultSet::integer(int row, const QString& name) const
 
 bool ResultSet::isNull(int row, const QString& name) const { return value(row, name).isNull(); }
 
-Database::Database(sqlite3* handle, QString path) : db_(handle), path_(std::move(path)) {}
+// The table kFedRows: the rows of the feed of the statement running now on
+// its connection, read in order. A statement run any other way reads none.
+struct FedRowsTable {
+    struct Table {
+        sqlite3_vtab base{};
+        Database* db = nullptr;
+    };
+    struct Cursor {
+        sqlite3_vtab_cursor base{};
+        const RowFeed* feed = nullptr;
+        qint64 row = 0, rows = 0;
+    };
+
+    static int connect(sqlite3* handle, void* aux, int, const char* const*, sqlite3_vtab** out, char**)
+    {
+        QByteArray columns = "CREATE TABLE x(c0";
+        for (int i = 1; i < kFedColumns; ++i) columns += ", c" + QByteArray::number(i);
+        columns += ')';
+        const int rc = sqlite3_declare_vtab(handle, columns.constData());
+        if (rc != SQLITE_OK) return rc;
+        auto* table = new Table;
+        table->db = static_cast<Database*>(aux);
+        *out = &table->base;
+        return SQLITE_OK;
+    }
+    static int disconnect(sqlite3_vtab* table)
+    {
+        delete reinterpret_cast<Table*>(table);
+        return SQLITE_OK;
+    }
+    static int bestIndex(sqlite3_vtab*, sqlite3_index_info* info)
+    {
+        info->estimatedCost = 1e6;
+        return SQLITE_OK;
+    }
+    static int open(sqlite3_vtab* table, sqlite3_vtab_cursor** out)
+    {
+        auto* cursor = new Cursor;
+        cursor->feed = reinterpret_cast<Table*>(table)->db->feed_;
+        *out = &cursor->base;
+        return SQLITE_OK;
+    }
+    static int close(sqlite3_vtab_cursor* cursor)
+    {
+        delete reinterpret_cast<Cursor*>(cursor);
+        return SQLITE_OK;
+    }
+    static int filter(sqlite3_vtab_cursor* c, int, const char*, int, sqlite3_value**)
+    {
+        auto* cursor = reinterpret_cast<Cursor*>(c);
+        cursor->row = 0;
+        cursor->rows = cursor->feed ? cursor->feed->rowCount() : 0;
+        return SQLITE_OK;
+    }
+    static int next(sqlite3_vtab_cursor* c)
+    {
+        ++reinterpret_cast<Cursor*>(c)->row;
+        return SQLITE_OK;
+    }
+    static int eof(sqlite3_vtab_cursor* c)
+    {
+        const auto* cursor = reinterpret_cast<Cursor*>(c);
+        return cursor->row >= cursor->rows;
+    }
+    static int column(sqlite3_vtab_cursor* c, sqlite3_context* context, int i)
+    {
+        const auto* cursor = reinterpret_cast<Cursor*>(c);
+        sqlite3_result_null(context);
+        FedValue value(context);
+        cursor->feed->value(cursor->row, i, value);
+        return SQLITE_OK;
+    }
+    static int rowid(sqlite3_vtab_cursor* c, sqlite3_int64* out)
+    {
+        *out = reinterpret_cast<Cursor*>(c)->row;
+        return SQLITE_OK;
+    }
+
+    // Read-only, and only ever named, never made: xCreate is left out.
+    static const sqlite3_module* module()
+    {
+        static const sqlite3_module m = [] {
+            sqlite3_module x{};
+            x.xConnect = connect;
+            x.xBestIndex = bestIndex;
+            x.xDisconnect = disconnect;
+            x.xOpen = open;
+            x.xClose = close;
+            x.xFilter = filter;
+            x.xNext = next;
+            x.xEof = eof;
+            x.xColumn = column;
+            x.xRowid = rowid;
+            return x;
+        }();
+        return &m;
+    }
+};
+
+void FedValue::setNull() { sqlite3_result_null(static_cast<sqlite3_context*>(context_)); }
+
+void FedValue::setInteger(qint64 value) { sqlite3_result_int64(static_cast<sqlite3_context*>(context_), value); }
+
+void FedValue::setText(QByteArrayView utf8)
+{
+    sqlite3_result_text(static_cast<sqlite3_context*>(context_), utf8.data(), static_cast<int>(utf8.size()),
+                        SQLITE_STATIC);
+}
+
+void FedValue::setBlob(QByteArrayView bytes)
+{
+    sqlite3_result_blob(static_cast<sqlite3_context*>(context_), bytes.data(), static_cast<int>(bytes.size()),
+                        SQLITE_STATIC);
+}
+
+Database::Database(sqlite3* handle, QString path) : db_(handle), path_(std::move(path))
+{
+    // Fails only for want of memory; a statement naming the table then fails.
+    sqlite3_create_module(db_, kFedRows, FedRowsTable::module(), this);
+}
 
 Database::~Database()
 {
@@ -213,10 +332,17 @@ sqlite3_stmt* Database::prepared(const QString& sql)
 namespace {
 
 // One value as the engine stores it: whole numbers as integers, other numbers
-// as reals, bytes as a blob, anything else as UTF-8 text; the engine copies it.
-int BindVariant(sqlite3_stmt* stmt, int index, const QVariant& v)
+// as reals, bytes as a blob, anything else as UTF-8 text.
+struct StoredValue {
+    enum Kind { Null, Integer, Real, Blob, Text } kind = Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;
+};
+
+StoredValue AsStored(const QVariant& v)
 {
-    if (v.isNull() || !v.isValid()) return sqlite3_bind_null(stmt, index);
+    if (v.isNull() || !v.isValid()) return {};
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -224,22 +350,55 @@ int BindVariant(sqlite3_stmt* stmt, int index, const QVariant& v)
     case QMetaType::ULongLong:
     case QMetaType::Long:
     case QMetaType::Bool:
-        return sqlite3_bind_int64(stmt, index, v.toLongLong());
+        return {StoredValue::Integer, v.toLongLong(), 0, {}};
     case QMetaType::Double:
     case QMetaType::Float:
-        return sqlite3_bind_double(stmt, index, v.toDouble());
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        return sqlite3_bind_blob(stmt, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
-    }
-    default: {
-        const QByteArray t = v.toString().toUtf8();
-        return sqlite3_bind_text(stmt, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-    }
+        return {StoredValue::Real, 0, v.toDouble(), {}};
+    case QMetaType::QByteArray:
+        return {StoredValue::Blob, 0, 0, v.toByteArray()};
+    default:
+        return {StoredValue::Text, 0, 0, v.toString().toUtf8()};
     }
 }
 
+// The engine copies the value.
+int BindVariant(sqlite3_stmt* stmt, int index, const QVariant& v)
+{
+    const StoredValue s = AsStored(v);
+    switch (s.kind) {
+    case StoredValue::Null:
+        return sqlite3_bind_null(stmt, index);
+    case StoredValue::Integer:
+        return sqlite3_bind_int64(stmt, index, s.integer);
+    case StoredValue::Real:
+        return sqlite3_bind_double(stmt, index, s.real);
+    case StoredValue::Blob:
+        return sqlite3_bind_blob(stmt, index, s.bytes.constData(), static_cast<int>(s.bytes.size()), SQLITE_TRANSIENT);
+    case StoredValue::Text:
+        return sqlite3_bind_text(stmt, index, s.bytes.constData(), static_cast<int>(s.bytes.size()), SQLITE_TRANSIENT);
+    }
+    return SQLITE_MISUSE;
+}
+
 }  // namespace
+
+void FedValue::setValue(const QVariant& v)
+{
+    auto* context = static_cast<sqlite3_context*>(context_);
+    const StoredValue s = AsStored(v);
+    switch (s.kind) {
+    case StoredValue::Null:
+        return sqlite3_result_null(context);
+    case StoredValue::Integer:
+        return sqlite3_result_int64(context, s.integer);
+    case StoredValue::Real:
+        return sqlite3_result_double(context, s.real);
+    case StoredValue::Blob:
+        return sqlite3_result_blob(context, s.bytes.constData(), static_cast<int>(s.bytes.size()), SQLITE_TRANSIENT);
+    case StoredValue::Text:
+        return sqlite3_result_text(context, s.bytes.constData(), static_cast<int>(s.bytes.size()), SQLITE_TRANSIENT);
+    }
+}
 
 void Database::bindAll(sqlite3_stmt* stmt, const Params& params)
 {
@@ -320,6 +479,17 @@ bool Statement::givesRowKeepingValues()
     const int rc = sqlite3_step(stmt_);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) db_->fail(rc);
     return rc == SQLITE_ROW;
+}
+
+int Statement::runFed(const RowFeed& feed)
+{
+    struct Fed {
+        Database* db;
+        const RowFeed* kept;
+        ~Fed() { db->feed_ = kept; }
+    } fed{db_, db_->feed_};
+    db_->feed_ = &feed;
+    return runKeepingValues();
 }
 
 void Statement::clearValues() { sqlite3_clear_bindings(stmt_); }

@@ -40,6 +40,7 @@ private:
 using Params = std::vector<QVariant>;
 
 class Database;
+class RowFeed;
 
 // A statement prepared once and run many times, as a load runs its inserts:
 // no text to look up per run and no values wrapped or converted by the layer.
@@ -67,6 +68,9 @@ public:
     int runKeepingValues();
     // Runs a query as runKeepingValues() runs a change: true when it gives a row.
     bool givesRowKeepingValues();
+    // Runs a statement that reads the feed's rows from kFedRows; returns the
+    // number of rows it changed. Bound values stay, as runKeepingValues().
+    int runFed(const RowFeed& feed);
     void clearValues();
 
 private:
@@ -76,6 +80,40 @@ private:
 
     Database* db_;
     sqlite3_stmt* stmt_;
+};
+
+// Rows handed from memory to one statement, which reads them as the table
+// kFedRows with the columns c0, c1, ... (kFedColumns of them), e.g.
+// "INSERT INTO t (a, b) SELECT c0, c1 FROM lv_fed_rows". One statement writing
+// many rows keeps its place in each table and index between them; a
+// statement per row finds it anew every time.
+inline constexpr const char* kFedRows = "lv_fed_rows";
+inline constexpr int kFedColumns = 64;
+
+// One value of a fed row, as the statement reads it.
+class FedValue {
+public:
+    void setNull();
+    void setInteger(qint64 value);
+    // Not copied: the bytes must stay unchanged until the run returns.
+    void setText(QByteArrayView utf8);
+    void setBlob(QByteArrayView bytes);
+    // Copied, stored as a query's parameter is (see Database::query).
+    void setValue(const QVariant& value);
+
+private:
+    friend struct FedRowsTable;
+    explicit FedValue(void* context) : context_(context) {}
+    void* context_;
+};
+
+class RowFeed {
+public:
+    virtual ~RowFeed() = default;
+    virtual qint64 rowCount() const = 0;
+    // The value of column `column` (from 0) of row `row` (from 0); a column
+    // left unset reads NULL.
+    virtual void value(qint64 row, int column, FedValue& out) const = 0;
 };
 
 // A text parameter of a statement run row after row (runKeepingValues) that
@@ -203,6 +241,7 @@ public:
 
 private:
     friend class Statement;
+    friend struct FedRowsTable;
     Database(sqlite3* handle, QString path);
     sqlite3_stmt* prepared(const QString& sql);
     void bindAll(sqlite3_stmt* stmt, const Params& params);
@@ -213,6 +252,8 @@ private:
     // Prepared statements are kept for reuse: loops run the same text thousands of times.
     std::unordered_map<QString, sqlite3_stmt*> cache_;
     std::function<bool(int)> busyHandler_;
+    // The rows kFedRows gives while a statement runs fed (runFed).
+    const RowFeed* feed_ = nullptr;
 };
 
 // Groups work that belongs together; rolls back unless committed.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace lv;
 using lv::test::RowsOf;
 
@@ -135,6 +137,86 @@ TEST_F(VoucherPackingTest, ARefusedRowIsMissingFromThatTableOnly)
     expectTables({"1 2", "3 4", "5 -"}, {"1 2 3"}, {"1 2 3 4", "5 - - -"});
     EXPECT_EQ(p.packed(), 5);
     EXPECT_EQ(p.stored(), 3);
+}
+
+// A load of several runs in every table, each table's last row half filled,
+// stores in runs exactly what it stores row by row.
+TEST_F(VoucherPackingTest, ALoadInRunsStoresWhatItStoresRowByRow)
+{
+    constexpr qint64 kVouchers = 2 * 4 * 1024 + 7;
+    const auto contents = [&](const VoucherTable& t) {
+        const ResultSet r = db().query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(t.name));
+        QStringList rows;
+        for (int i = 0; i < r.size(); ++i) {
+            QStringList cells;
+            for (int c = 0; c < r.columns().size(); ++c)
+                if (r.columns()[c] != QLatin1String("id"))
+                    cells << QStringLiteral("%1:%2").arg(r.value(i, c).typeId()).arg(r.value(i, c).toString());
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    std::map<QString, QStringList> byRow;
+    for (const auto writing : {VoucherPacker::Writing::EachRowAsItFills, VoucherPacker::Writing::InRuns}) {
+        for (const VoucherTable& t : VoucherTables()) db().exec(QStringLiteral("DELETE FROM %1").arg(t.name));
+        Transaction tx(db());
+        VoucherPacker p(db());
+        p.BeginLoadBatch(batch(), VoucherPacker::Tables::AllThree, writing);
+        for (qint64 n = 1; n <= kVouchers; ++n)
+            p.PackVoucher({QStringLiteral("S%1").arg(n), QStringLiteral("P%1").arg(n), n % 3 ? QStringLiteral("100") : QStringLiteral("1500")}, n);
+        p.FinishLoadBatch();
+        tx.commit();
+        EXPECT_EQ(p.stored(), kVouchers);
+        for (const VoucherTable& t : VoucherTables()) {
+            const QStringList rows = contents(t);
+            EXPECT_EQ(rows.size(), (kVouchers + t.slots - 1) / t.slots) << t.name;
+            if (writing == VoucherPacker::Writing::EachRowAsItFills)
+                byRow[t.name] = rows;
+            else
+                EXPECT_TRUE(rows == byRow[t.name]) << t.name;
+        }
+    }
+    const QStringList fours = RowsOf(db(), QStringLiteral("LoadedPin_Suppl_2"), 4);
+    ASSERT_FALSE(fours.empty());
+    EXPECT_EQ(fours.back(), QStringLiteral("8197 8198 8199 -"));
+}
+
+// A row refused in the middle of a run, by a trigger that keeps the run's
+// rows before it (FAIL) or not (ABORT): the refusal is thrown once, and only
+// that row's vouchers are missing, from that table alone; no row stands twice.
+TEST_F(VoucherPackingTest, ARowRefusedInARunIsTheOnlyOneMissing)
+{
+    constexpr qint64 kVouchers = 5000;
+    for (const char* how : {"ABORT", "FAIL"}) {
+        for (const VoucherTable& t : VoucherTables()) db().exec(QStringLiteral("DELETE FROM %1").arg(t.name));
+        db().execScript(QStringLiteral("DROP TRIGGER IF EXISTS refuse; "
+                                       "CREATE TRIGGER refuse BEFORE INSERT ON LoadedPin_Suppl WHEN NEW.counta = 3001 "
+                                       "BEGIN SELECT RAISE(%1, 'row refused'); END;")
+                            .arg(QLatin1String(how)));
+        Transaction tx(db());
+        VoucherPacker p(db());
+        p.BeginLoadBatch(batch());
+        QStringList refusals;
+        for (qint64 n = 1; n <= kVouchers + 1; ++n) {
+            try {
+                if (n <= kVouchers)
+                    p.PackVoucher(voucher(n), n);
+                else
+                    p.FinishLoadBatch();
+            } catch (const DbError& e) {
+                refusals << e.description();
+            }
+        }
+        EXPECT_EQ(refusals, QStringList{QStringLiteral("row refused")}) << how;
+        const QStringList threes = RowsOf(db(), QStringLiteral("LoadedPin_Suppl"), 3);
+        EXPECT_EQ(threes.size(), (kVouchers + 2) / 3 - 1) << how;
+        EXPECT_FALSE(threes.contains(QStringLiteral("3001 3002 3003"))) << how;
+        EXPECT_EQ(QStringList(threes).removeDuplicates(), 0) << how;
+        EXPECT_EQ(RowsOf(db(), QStringLiteral("LoadedPin"), 2).size(), kVouchers / 2) << how;
+        EXPECT_EQ(RowsOf(db(), QStringLiteral("LoadedPin_Suppl_2"), 4).size(), kVouchers / 4) << how;
+        EXPECT_EQ(p.stored(), kVouchers - 3) << how;
+        EXPECT_TRUE(p.inSomeTable(3000)) << how;
+    }
 }
 
 TEST_F(VoucherPackingTest, LoadedPinOnlyLeavesTheOtherTables)

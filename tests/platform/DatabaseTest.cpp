@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace lv;
 
 namespace {
@@ -97,9 +99,24 @@ TEST_F(DatabaseTest, AQueryKeptFromBeforeAColumnWasAddedGivesIt)
     EXPECT_EQ(rs.text(0, QStringLiteral("computer")), QStringLiteral("till-1"));
 }
 
-// A value is stored as the same type whether it is a query's parameter or
-// bound to a prepared statement.
-TEST_F(DatabaseTest, BothWaysOfBindingStoreAValueAsTheSameType)
+// The rows of a feed, each given by a function of its row and column.
+class FunctionFeed : public RowFeed {
+public:
+    FunctionFeed(qint64 rows, std::function<void(qint64, int, FedValue&)> value)
+        : rows_(rows), value_(std::move(value))
+    {
+    }
+    qint64 rowCount() const override { return rows_; }
+    void value(qint64 row, int column, FedValue& out) const override { value_(row, column, out); }
+
+private:
+    qint64 rows_;
+    std::function<void(qint64, int, FedValue&)> value_;
+};
+
+// A value is stored as the same type whether it is a query's parameter,
+// bound to a prepared statement or fed.
+TEST_F(DatabaseTest, EveryWayOfBindingStoresAValueAsTheSameType)
 {
     auto db = fresh();
     db->execScript(QStringLiteral("CREATE TABLE v (x);"));
@@ -113,16 +130,47 @@ TEST_F(DatabaseTest, BothWaysOfBindingStoreAValueAsTheSameType)
         {QVariant(QDate(2026, 12, 15)), "text"},
     };
     Statement insert = db->prepare(QStringLiteral("INSERT INTO v (x) VALUES (?)"));
+    Statement fed = db->prepare(QStringLiteral("INSERT INTO v (x) SELECT c0 FROM %1").arg(QLatin1String(kFedRows)));
     for (const auto& [value, type] : cases) {
         db->exec(QStringLiteral("DELETE FROM v"));
         db->exec(QStringLiteral("INSERT INTO v (x) VALUES (?)"), {value});
         insert.bindValue(1, value);
         insert.run();
+        EXPECT_EQ(fed.runFed(FunctionFeed(1, [&](qint64, int, FedValue& out) { out.setValue(value); })), 1);
         const ResultSet rs = db->query(QStringLiteral("SELECT typeof(x) AS t, quote(x) AS q FROM v"));
-        ASSERT_EQ(rs.size(), 2) << type;
-        EXPECT_EQ(rs.text(0, QStringLiteral("t")), QLatin1String(type));
-        EXPECT_EQ(rs.text(1, QStringLiteral("t")), QLatin1String(type));
-        EXPECT_EQ(rs.text(0, QStringLiteral("q")), rs.text(1, QStringLiteral("q"))) << type;
+        ASSERT_EQ(rs.size(), 3) << type;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(rs.text(i, QStringLiteral("t")), QLatin1String(type)) << i;
+            EXPECT_EQ(rs.text(i, QStringLiteral("q")), rs.text(0, QStringLiteral("q"))) << type << i;
+        }
+    }
+}
+
+// A fed statement reads the feed's rows in order, each column as given (one
+// left unset reads NULL); run any other way, or once the run is over, it
+// reads none.
+TEST_F(DatabaseTest, AFedStatementReadsItsFeedsRowsAndNoOthers)
+{
+    auto db = fresh();
+    db->execScript(QStringLiteral("CREATE TABLE w (a, b, c);"));
+    const QString sql = QStringLiteral("INSERT INTO w (a, b, c) SELECT c0, c1, c%1 FROM %2")
+                            .arg(kFedColumns - 1)
+                            .arg(QLatin1String(kFedRows));
+    Statement fed = db->prepare(sql);
+    const QByteArray names[] = {"PIN-1", "PIN-22", "PIN-333"};
+    const FunctionFeed feed(3, [&](qint64 row, int column, FedValue& out) {
+        if (column == 0) out.setInteger(row * 10);
+        if (column == 1) out.setText(names[row]);
+    });
+    EXPECT_EQ(fed.runFed(feed), 3);
+    EXPECT_EQ(fed.runFed(FunctionFeed(0, [](qint64, int, FedValue&) {})), 0);
+    EXPECT_EQ(db->exec(sql), 0);
+    const ResultSet rs = db->query(QStringLiteral("SELECT a, b, c FROM w ORDER BY rowid"));
+    ASSERT_EQ(rs.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rs.integer(i, QStringLiteral("a")), i * 10);
+        EXPECT_EQ(rs.text(i, QStringLiteral("b")), QString::fromLatin1(names[i]));
+        EXPECT_TRUE(rs.isNull(i, QStringLiteral("c")));
     }
 }
 
