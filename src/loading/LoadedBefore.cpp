@@ -115,18 +115,33 @@ void LoadedBefore::decideKind(KeyKind kind, std::vector<Ordered> order)
     const std::uint8_t owns = pins ? kOwnsPin : kOwnsSerial;
     // Passed over for this kind of key: the PIN's is told apart in messages.
     const std::uint8_t before = pins ? std::uint8_t(kPassedOver | kPinBefore) : std::uint8_t(kPassedOver);
+    // The first voucher of each key, a run of keys at a time.
+    constexpr std::size_t kKeysARun = 1024;
+    std::vector<RegisterKey> keys;
+    std::vector<std::uint32_t> firsts;
+    const auto addRun = [&] {
+        const std::vector<bool> added = adder.add(keys);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (added[i]) {
+                fate_[firsts[i]] |= owns;
+            } else {
+                fate_[firsts[i]] |= before;
+                (pins ? heldPins_ : heldSerials_).push_back(keys[i]);
+            }
+        }
+        keys.clear();
+        firsts.clear();
+    };
     for (std::size_t g = 0; g < order.size();) {
         const Ordered& first = order[g];
         std::size_t end = g + 1;
         while (end < order.size() && order[end].key == first.key) fate_[order[end++].at] |= before;
-        if (adder.add(first.key)) {
-            fate_[first.at] |= owns;
-        } else {
-            fate_[first.at] |= before;
-            (pins ? heldPins_ : heldSerials_).push_back(first.key);
-        }
+        keys.push_back(first.key);
+        firsts.push_back(first.at);
+        if (keys.size() == kKeysARun) addRun();
         g = end;
     }
+    addRun();
     adder.finish();
 }
 

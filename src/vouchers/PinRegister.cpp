@@ -403,24 +403,86 @@ KeyAdder::KeyAdder(Database& db, KeyKind kind, const QByteArray& indexrt) : db_(
         held_ = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(held, column));
         held_->bindBlob(1, key);
     }
-    insert_ = db.prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (%2, indexrt, copies) VALUES (?, ?, 1)")
-                             .arg(intoRegister_ ? held : RecentRegisterTable(kind), column));
+    const QString into = intoRegister_ ? held : RecentRegisterTable(kind);
+    insert_ = db.prepare(
+        QStringLiteral("INSERT OR IGNORE INTO %1 (%2, indexrt, copies) VALUES (?, ?, 1)").arg(into, column));
     insert_->bindBlob(1, key);
     insert_->bindText(2, indexrt);
+    fed_ = db.prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (%2, indexrt, copies) SELECT c0, ?, 1 FROM %3")
+                          .arg(into, column, QLatin1String(kFedRows)));
+    fed_->bindText(1, indexrt);
 }
 
 KeyAdder::~KeyAdder() = default;
 
-bool KeyAdder::add(const RegisterKey& key)
+namespace {
+
+// The keys at `at` of a run, fed as rows of one column.
+class KeysFeed : public RowFeed {
+public:
+    KeysFeed(const std::vector<RegisterKey>& keys, const std::vector<std::size_t>& at)
+    {
+        bytes_.reserve(at.size());
+        for (std::size_t i : at) bytes_.push_back(keys[i].raw());
+    }
+    qint64 rowCount() const override { return qint64(bytes_.size()); }
+    void value(qint64 row, int, FedValue& out) const override
+    {
+        const std::array<char, 16>& b = bytes_[std::size_t(row)];
+        out.setBlob(QByteArrayView(b.data(), qsizetype(b.size())));
+    }
+
+private:
+    std::vector<std::array<char, 16>> bytes_;
+};
+
+const QString kKeysSavepoint = QStringLiteral("SAVEPOINT register_keys");
+const QString kKeysRelease = QStringLiteral("RELEASE register_keys");
+const QString kKeysRollback = QStringLiteral("ROLLBACK TO register_keys");
+
+}  // namespace
+
+std::vector<bool> KeyAdder::add(const std::vector<RegisterKey>& keys)
 {
-    bytes_ = key.raw();
-    if (filter_ && filter_->mayHold(key) && held_->givesRowKeepingValues()) return false;
-    if (insert_->runKeepingValues() != 1) return false;
+    std::vector<bool> answer(keys.size(), false);
+    std::vector<std::size_t> fresh;
+    fresh.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        bytes_ = keys[i].raw();
+        if (filter_ && filter_->mayHold(keys[i]) && held_->givesRowKeepingValues()) continue;
+        fresh.push_back(i);
+    }
+    // One statement for the run, when the newer part (or the empty register)
+    // takes every key of it; otherwise key by key, to tell which it held.
+    if (fresh.size() > 1) {
+        // A failure ends the load, and its transaction goes back whole.
+        db_.exec(kKeysSavepoint);
+        if (std::size_t(fed_->runFed(KeysFeed(keys, fresh))) == fresh.size()) {
+            db_.exec(kKeysRelease);
+            for (std::size_t i : fresh) {
+                answer[i] = true;
+                added(keys[i]);
+            }
+            return answer;
+        }
+        db_.exec(kKeysRollback);
+        db_.exec(kKeysRelease);
+    }
+    for (std::size_t i : fresh) {
+        bytes_ = keys[i].raw();
+        if (insert_->runKeepingValues() != 1) continue;
+        answer[i] = true;
+        added(keys[i]);
+    }
+    return answer;
+}
+
+void KeyAdder::added(const RegisterKey& key)
+{
     if (intoRegister_)
         added_.push_back(key);
     else
         ++since_;
-    return true;
 }
 
 void KeyAdder::finish()
@@ -428,6 +490,7 @@ void KeyAdder::finish()
     // The texts bound belong to the caller and to this object.
     if (held_) held_->clearValues();
     insert_->clearValues();
+    fed_->clearValues();
     if (intoRegister_) {
         SaveFilter(db_, kind_, added_);
         return;

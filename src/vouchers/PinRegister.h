@@ -88,9 +88,10 @@ public:
     ~KeyAdder();
     KeyAdder(const KeyAdder&) = delete;
     KeyAdder& operator=(const KeyAdder&) = delete;
-    // True when the register held no such key and now holds it for the
-    // batch; false when it holds it already.
-    bool add(const RegisterKey& key);
+    // Adds keys, distinct and ascending (after those added before); the
+    // answer's i-th is true when the register held no such key and now holds
+    // it for the batch, false when it held it already.
+    std::vector<bool> add(const std::vector<RegisterKey>& keys);
     // The load's keys are all added: the newer part is merged into the
     // register once it holds more keys.
     void finish();
@@ -102,12 +103,13 @@ private:
     // land at its end.
     bool intoRegister_ = false;
     std::array<char, 16> bytes_{};  // bound once: each key is written here
-    std::optional<Statement> held_, insert_;
+    std::optional<Statement> held_, insert_, fed_;
     std::unique_ptr<KeyFilter> filter_;  // of the register, when the keys go to the newer part
     qint64 registered_ = 0;              // the keys the filter was made of
     qint64 since_ = 0;                   // the keys the newer part took since, this load's too
     qint64 sinceBefore_ = 0;
     std::vector<RegisterKey> added_;  // to the register itself
+    void added(const RegisterKey& key);
 };
 
 // A database made before the register gets it, filled from every voucher it

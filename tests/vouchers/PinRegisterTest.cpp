@@ -29,8 +29,11 @@ protected:
         std::vector<int> taken;
         Transaction tx(db());
         KeyAdder adder(db(), KeyKind::Pin, QByteArray("B") + QByteArray::number(first));
-        for (const auto& [key, n] : keys)
-            if (adder.add(key)) taken.push_back(n);
+        std::vector<RegisterKey> ordered;
+        for (const auto& [key, n] : keys) ordered.push_back(key);
+        const std::vector<bool> added = adder.add(ordered);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (added[i]) taken.push_back(keys[i].second);
         adder.finish();
         if (keep) tx.commit();
         std::sort(taken.begin(), taken.end());
