@@ -140,6 +140,15 @@ const FaultCase kFaults[] = {
          return t.writeFile(QStringLiteral("pins.txt"), airtelFile(3000));
      },
      QStringLiteral("The disk is full: nothing of this file was stored.")},
+    {"DiskFillsOnceTheRowsAreWritten",
+     [](LoadFaultTest& t) {
+         // Room for the load's keys, not for its rows.
+         const qint64 pages =
+             t.data().query(QStringLiteral("PRAGMA page_count")).integer(0, QStringLiteral("page_count"));
+         t.data().execScript(QStringLiteral("PRAGMA max_page_count = %1;").arg(pages + 120));
+         return t.writeFile(QStringLiteral("pins.txt"), airtelFile(3000));
+     },
+     QStringLiteral("The disk is full: nothing of this file was stored.")},
     {"EngineGivesUpTheTransaction",
      [](LoadFaultTest& t) {
          t.data().execScript(
