@@ -136,7 +136,8 @@ TEST_F(DatabaseTest, EveryWayOfBindingStoresAValueAsTheSameType)
         db->exec(QStringLiteral("INSERT INTO v (x) VALUES (?)"), {value});
         insert.bindValue(1, value);
         insert.run();
-        EXPECT_EQ(fed.runFed(FunctionFeed(1, [&](qint64, int, FedValue& out) { out.setValue(value); })), 1);
+        const QVariant given = value;  // a structured binding is not captured by every compiler
+        EXPECT_EQ(fed.runFed(FunctionFeed(1, [&given](qint64, int, FedValue& out) { out.setValue(given); })), 1);
         const ResultSet rs = db->query(QStringLiteral("SELECT typeof(x) AS t, quote(x) AS q FROM v"));
         ASSERT_EQ(rs.size(), 3) << type;
         for (int i = 0; i < 3; ++i) {
