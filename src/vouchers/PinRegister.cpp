@@ -454,7 +454,9 @@ std::vector<bool> KeyAdder::add(const std::vector<RegisterKey>& keys)
     }
     // One statement for the run, when the newer part (or the empty register)
     // takes every key of it; otherwise key by key, to tell which it held.
-    if (fresh.size() > 1) {
+    // A file loaded again meets held keys run after run: after a run that
+    // met one, the runs go key by key until one takes every key.
+    if (fresh.size() > 1 && !keyByKey_) {
         // A failure ends the load, and its transaction goes back whole.
         db_.exec(kKeysSavepoint);
         if (std::size_t(fed_->runFed(KeysFeed(keys, fresh))) == fresh.size()) {
@@ -467,13 +469,17 @@ std::vector<bool> KeyAdder::add(const std::vector<RegisterKey>& keys)
         }
         db_.exec(kKeysRollback);
         db_.exec(kKeysRelease);
+        keyByKey_ = true;
     }
+    std::size_t taken = 0;
     for (std::size_t i : fresh) {
         bytes_ = keys[i].raw();
         if (insert_->runKeepingValues() != 1) continue;
         answer[i] = true;
         added(keys[i]);
+        ++taken;
     }
+    if (taken == fresh.size()) keyByKey_ = false;
     return answer;
 }
 

@@ -109,6 +109,7 @@ private:
     qint64 since_ = 0;                   // the keys the newer part took since, this load's too
     qint64 sinceBefore_ = 0;
     std::vector<RegisterKey> added_;  // to the register itself
+    bool keyByKey_ = false;           // the last run met a key held already
     void added(const RegisterKey& key);
 };
 
