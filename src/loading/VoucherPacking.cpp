@@ -22,11 +22,6 @@ constexpr size_t kDenomsKept = 16;
 void AssignText(QByteArray& out, QStringView text) { AssignUtf8(out, text); }
 void AssignText(QByteArray& out, QByteArrayView utf8) { AssignBytes(out, utf8); }
 
-// Rows of LoadedPin written by one statement: about a thousand, where the
-// statement's own start costs little and the run's vouchers still fit the
-// processor's cache.
-constexpr int kRowsPerRun = 1024;
-
 // The columns a row is written with: the row's five, then each slot's in
 // SlotColumnNames order.
 QStringList rowColumns(int slots)
@@ -66,7 +61,7 @@ const QString kRunRollback = QStringLiteral("ROLLBACK TO voucher_run");
 
 }  // namespace
 
-VoucherPacker::VoucherPacker(Database& db) : db_(db) {}
+VoucherPacker::VoucherPacker(Database& db, int rowsPerRun) : db_(db), runRows_(std::max(rowsPerRun, 1)) {}
 
 VoucherPacker::~VoucherPacker() { releaseStatements(); }
 
@@ -153,7 +148,7 @@ void VoucherPacker::BeginLoadBatch(const LoadBatch& batch, Tables tables, Writin
         if (tables == Tables::LoadedPinOnly) break;
     }
     // The same number of rows a run in every table: a wider row's run spans more vouchers.
-    rowsPerRun_ = writing == Writing::InRuns ? kRowsPerRun : 1;
+    rowsPerRun_ = writing == Writing::InRuns ? runRows_ : 1;
     ring_.assign(static_cast<size_t>(widest) * static_cast<size_t>(rowsPerRun_), Slot{});
     denoms_.clear();
     inTransaction_ = db_.inTransaction();

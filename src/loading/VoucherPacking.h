@@ -40,7 +40,12 @@ public:
     // as it fills, so that nothing after the refused voucher is written.
     enum class Writing { InRuns, EachRowAsItFills };
 
-    explicit VoucherPacker(Database& db);
+    // Rows of a table written by one statement, when written in runs: about
+    // a thousand, where the statement's own start costs little and the
+    // run's vouchers still fit the processor's cache.
+    static constexpr int kRowsPerRun = 1024;
+
+    explicit VoucherPacker(Database& db, int rowsPerRun = kRowsPerRun);
     ~VoucherPacker();
     VoucherPacker(const VoucherPacker&) = delete;
     VoucherPacker& operator=(const VoucherPacker&) = delete;
@@ -137,7 +142,8 @@ private:
     LoadBatch batch_;
     BatchText text_;
     std::vector<Table> tables_;
-    int rowsPerRun_ = 1;
+    const int runRows_;  // in runs
+    int rowsPerRun_ = 1;  // in this load
     // The vouchers not yet written to every table: as many as a run of the
     // widest rows holds, each slot's storage reused by the voucher that
     // comes that many later.

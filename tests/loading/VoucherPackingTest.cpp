@@ -181,6 +181,61 @@ TEST_F(VoucherPackingTest, ALoadInRunsStoresWhatItStoresRowByRow)
     EXPECT_EQ(fours.back(), QStringLiteral("8197 8198 8199 -"));
 }
 
+// With runs made small, a load ending at every place around their ends, and
+// a row refused at every place in them, stores what row by row stores: the
+// same rows, the same refusal, the same vouchers counted as stored.
+TEST_F(VoucherPackingTest, RunsMadeSmallStoreWhatRowByRowStoresAtEveryBoundary)
+{
+    const auto tablesNow = [&] {
+        QStringList all;
+        for (const VoucherTable& t : VoucherTables()) all << RowsOf(db(), t.name, t.slots).join(QLatin1Char('|'));
+        return all;
+    };
+    struct Outcome {
+        QStringList tables, refusals;
+        qint64 stored = 0;
+        bool operator==(const Outcome&) const = default;
+    };
+    // Each load, and its trigger, goes back with its transaction.
+    const auto packed = [&](int rowsPerRun, VoucherPacker::Writing writing, int vouchers, int refused) {
+        Transaction tx(db());
+        db().execScript(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON LoadedPin_Suppl WHEN NEW.counta = %1 "
+                                       "BEGIN SELECT RAISE(FAIL, 'row refused'); END;")
+                            .arg(refused));
+        VoucherPacker p(db(), rowsPerRun);
+        p.BeginLoadBatch(batch(), VoucherPacker::Tables::AllThree, writing);
+        Outcome o;
+        for (int n = 1; n <= vouchers + 1; ++n) {
+            try {
+                if (n <= vouchers)
+                    p.PackVoucher(voucher(n), n);
+                else
+                    p.FinishLoadBatch();
+            } catch (const DbError& e) {
+                o.refusals << e.description();
+            }
+        }
+        o.stored = p.stored();
+        o.tables = tablesNow();
+        return o;
+    };
+    for (const int rowsPerRun : {2, 3}) {
+        // Past two runs of the widest rows, every count of vouchers.
+        for (int vouchers = 1; vouchers <= 4 * rowsPerRun * 2 + 1; ++vouchers) {
+            // No row refused (0), then a refusal at every running number.
+            for (int refused = 0; refused <= vouchers; ++refused) {
+                const std::string at = "runs of " + std::to_string(rowsPerRun) + ", " + std::to_string(vouchers) +
+                                       " vouchers, refused at " + std::to_string(refused);
+                const Outcome byRow = packed(rowsPerRun, VoucherPacker::Writing::EachRowAsItFills, vouchers, refused);
+                const Outcome inRuns = packed(rowsPerRun, VoucherPacker::Writing::InRuns, vouchers, refused);
+                ASSERT_EQ(inRuns.tables, byRow.tables) << at;
+                ASSERT_EQ(inRuns.refusals, byRow.refusals) << at;
+                ASSERT_EQ(inRuns.stored, byRow.stored) << at;
+            }
+        }
+    }
+}
+
 // A row refused in the middle of a run, by a trigger that keeps the run's
 // rows before it (FAIL) or not (ABORT): the refusal is thrown once, and only
 // that row's vouchers are missing, from that table alone; no row stands twice.

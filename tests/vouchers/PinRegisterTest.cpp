@@ -112,6 +112,59 @@ INSTANTIATE_TEST_SUITE_P(Damage, RegisterFilterTest,
                          ::testing::Values("DELETE FROM RegisterFilter", "UPDATE RegisterFilter SET bits = x'0102'",
                                            "UPDATE RegisterFilter SET bits = x''"));
 
+// Keys added in runs made small, with keys the register holds, keys its
+// newer part holds and new keys falling at every place in the runs (the keys
+// are digests: their order mixes the three), and stretches of each: every
+// key is answered as it would be alone, and only the new ones are taken.
+TEST_F(PinRegisterTest, KeysAddedInSmallRunsAreAnsweredEachAsAlone)
+{
+    ASSERT_EQ(load(1, 30).size(), 30u);   // the register
+    ASSERT_EQ(load(31, 45).size(), 15u);  // its newer part
+    for (const std::size_t runSize : {2u, 3u, 5u}) {
+        for (int seed = 0; seed < 8; ++seed) {
+            std::vector<std::pair<RegisterKey, int>> keys;
+            for (int n = 1; n <= 45; ++n)
+                if ((n * 7 + seed) % (seed % 3 + 2) == 0) keys.emplace_back(Key(n), n);
+            for (int n = 46; n <= 46 + seed * 4; ++n) keys.emplace_back(Key(n), n);
+            std::sort(keys.begin(), keys.end());
+            // For odd seeds, stretches: held keys only in the first and last
+            // thirds of the order, new ones only in the middle third.
+            if (seed % 2) {
+                std::vector<std::pair<RegisterKey, int>> kept;
+                for (std::size_t p = 0; p < keys.size(); ++p) {
+                    const bool edge = p < keys.size() / 3 || p >= 2 * keys.size() / 3;
+                    if (edge == (keys[p].second <= 45)) kept.push_back(keys[p]);
+                }
+                keys = kept;
+            }
+            std::vector<int> taken, expected;
+            for (const auto& [key, n] : keys)
+                if (n > 45) expected.push_back(n);
+            std::sort(expected.begin(), expected.end());
+            {
+                Transaction tx(db());  // goes back: each case starts from the same register
+                KeyAdder adder(db(), KeyKind::Pin, QByteArray("R"));
+                std::vector<RegisterKey> run;
+                std::vector<int> ns;
+                for (std::size_t i = 0; i < keys.size(); ++i) {
+                    run.push_back(keys[i].first);
+                    ns.push_back(keys[i].second);
+                    if (run.size() < runSize && i + 1 < keys.size()) continue;
+                    const std::vector<bool> added = adder.add(run);
+                    for (std::size_t k = 0; k < run.size(); ++k)
+                        if (added[k]) taken.push_back(ns[k]);
+                    run.clear();
+                    ns.clear();
+                }
+                adder.finish();
+            }
+            std::sort(taken.begin(), taken.end());
+            EXPECT_EQ(taken, expected) << "runs of " << runSize << ", seed " << seed;
+        }
+    }
+    expectHeld(45, "after every case went back");
+}
+
 TEST_F(PinRegisterTest, AKeyIsGivenBackFromTheTableThatHoldsIt)
 {
     ASSERT_EQ(load(1, 100).size(), 100u);   // into the register
