@@ -32,6 +32,23 @@ protected:
         p.FinishLoadBatch();
         return p.stored();
     }
+    // Packs 1..count and finishes, carrying on past refusals as a load does;
+    // returns the refusals thrown.
+    static QStringList packPastRefusals(VoucherPacker& p, qint64 count)
+    {
+        QStringList refusals;
+        for (qint64 n = 1; n <= count + 1; ++n) {
+            try {
+                if (n <= count)
+                    p.PackVoucher(voucher(n), n);
+                else
+                    p.FinishLoadBatch();
+            } catch (const DbError& e) {
+                refusals << e.description();
+            }
+        }
+        return refusals;
+    }
     void expectTables(const QStringList& pairs, const QStringList& threes, const QStringList& fours)
     {
         EXPECT_EQ(RowsOf(db(), QStringLiteral("LoadedPin"), 2), pairs);
@@ -205,16 +222,7 @@ TEST_F(VoucherPackingTest, RunsMadeSmallStoreWhatRowByRowStoresAtEveryBoundary)
         VoucherPacker p(db(), rowsPerRun);
         p.BeginLoadBatch(batch(), VoucherPacker::Tables::AllThree, writing);
         Outcome o;
-        for (int n = 1; n <= vouchers + 1; ++n) {
-            try {
-                if (n <= vouchers)
-                    p.PackVoucher(voucher(n), n);
-                else
-                    p.FinishLoadBatch();
-            } catch (const DbError& e) {
-                o.refusals << e.description();
-            }
-        }
+        o.refusals = packPastRefusals(p, vouchers);
         o.stored = p.stored();
         o.tables = tablesNow();
         return o;
@@ -251,17 +259,7 @@ TEST_F(VoucherPackingTest, ARowRefusedInARunIsTheOnlyOneMissing)
         Transaction tx(db());
         VoucherPacker p(db());
         p.BeginLoadBatch(batch());
-        QStringList refusals;
-        for (qint64 n = 1; n <= kVouchers + 1; ++n) {
-            try {
-                if (n <= kVouchers)
-                    p.PackVoucher(voucher(n), n);
-                else
-                    p.FinishLoadBatch();
-            } catch (const DbError& e) {
-                refusals << e.description();
-            }
-        }
+        const QStringList refusals = packPastRefusals(p, kVouchers);
         EXPECT_EQ(refusals, QStringList{QStringLiteral("row refused")}) << how;
         const QStringList threes = RowsOf(db(), QStringLiteral("LoadedPin_Suppl"), 3);
         EXPECT_EQ(threes.size(), (kVouchers + 2) / 3 - 1) << how;
