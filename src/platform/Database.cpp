@@ -209,8 +209,6 @@ struct FedRowsTable {
     }
 };
 
-void FedValue::setNull() { sqlite3_result_null(static_cast<sqlite3_context*>(context_)); }
-
 void FedValue::setInteger(qint64 value) { sqlite3_result_int64(static_cast<sqlite3_context*>(context_), value); }
 
 void FedValue::setText(QByteArrayView utf8)

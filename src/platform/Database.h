@@ -93,7 +93,6 @@ inline constexpr int kFedColumns = 64;
 // One value of a fed row, as the statement reads it.
 class FedValue {
 public:
-    void setNull();
     void setInteger(qint64 value);
     // Not copied: the bytes must stay unchanged until the run returns.
     void setText(QByteArrayView utf8);
